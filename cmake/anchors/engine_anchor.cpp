@@ -1,0 +1,1 @@
+namespace engine { int engineAnchor = 0; }
