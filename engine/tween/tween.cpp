@@ -456,6 +456,8 @@ void Tweens::gotoTime(Record& r, float time, bool allowCallbacks) {
     } else if (r.duration > 0.0f) {
         loop = static_cast<int>(std::floor(p / r.duration));
         fraction = (p - static_cast<float>(loop) * r.duration) / r.duration;
+        // Exactly on a loop boundary the finished loop shows its end; the next one starts after.
+        if (fraction <= 0.0f && loop > 0) { --loop; fraction = 1.0f; }
     }
     applyProgress(r, loop, fraction);
     if (!r.active) return;
