@@ -1,0 +1,227 @@
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    bool enabled = true;
+    LogConsole console = LogConsole::Stderr;
+    std::FILE* file = nullptr;
+    std::uint64_t frame = 0;
+    double realTime = 0.0;
+    std::string pending;  // keeps its capacity, so steady-state logging does not allocate
+    std::vector<LogCapture*> captures;
+    bool exitHookInstalled = false;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+// Lines accumulate until flush; a run of errors within one frame should not grow without bound.
+constexpr std::size_t kFlushThreshold = 256 * 1024;
+
+void writePendingLocked(LogState& s) {
+    if (s.pending.empty()) return;
+    if (s.console == LogConsole::Stderr) {
+        std::fwrite(s.pending.data(), 1, s.pending.size(), stderr);
+        std::fflush(stderr);
+    } else if (s.console == LogConsole::Stdout) {
+        std::fwrite(s.pending.data(), 1, s.pending.size(), stdout);
+        std::fflush(stdout);
+    }
+    if (s.file) {
+        std::fwrite(s.pending.data(), 1, s.pending.size(), s.file);
+        std::fflush(s.file);
+    }
+    s.pending.clear();
+}
+
+void flushAtExit() { Log::flush(); }
+
+const char* levelLabel(LogLevel level) {
+    switch (level) {
+        case LogLevel::Warning: return "Warning: ";
+        case LogLevel::Error: return "Error: ";
+        case LogLevel::Info: break;
+    }
+    return "";
+}
+
+void write(LogLevel level, std::string_view text) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.exitHookInstalled) {
+        s.exitHookInstalled = true;
+        std::atexit(flushAtExit);
+    }
+    if (!s.captures.empty()) {
+        const LogLine line{level, std::string(text), false};
+        for (LogCapture* c : s.captures) c->add(line);
+    }
+    char prefix[64];
+    const int n = std::snprintf(prefix, sizeof prefix, "[%llu %.3f] ",
+                                static_cast<unsigned long long>(s.frame), s.realTime);
+    s.pending.append(prefix, static_cast<std::size_t>(std::max(n, 0)));
+    s.pending.append(levelLabel(level));
+    s.pending.append(text);
+    s.pending.push_back('\n');
+    if (s.pending.size() > kFlushThreshold) writePendingLocked(s);
+}
+
+void writeGame(LogLevel level, std::string_view text) {
+    if (Log::enabled()) {
+        write(level, text);
+    } else {
+        detail::logMuted(level, text);
+    }
+}
+
+}  // namespace
+
+void detail::logMuted(LogLevel level, std::string_view text) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    bool anyWants = false;
+    for (LogCapture* c : s.captures) anyWants = anyWants || c->includesMuted();
+    if (!anyWants) return;
+    const LogLine line{level, std::string(text), true};
+    for (LogCapture* c : s.captures)
+        if (c->includesMuted()) c->add(line);
+}
+
+void logInfo(std::string_view text) { writeGame(LogLevel::Info, text); }
+void logWarning(std::string_view text) { writeGame(LogLevel::Warning, text); }
+void logError(std::string_view text) { writeGame(LogLevel::Error, text); }
+void logEngine(std::string_view text) { write(LogLevel::Info, text); }
+void logEngineError(std::string_view text) { write(LogLevel::Error, text); }
+void logAlways(LogLevel level, std::string_view text) { write(level, text); }
+
+void Log::setEnabled(bool on) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.enabled = on;
+}
+
+bool Log::enabled() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.enabled;
+}
+
+bool Log::wants() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.enabled) return true;
+    return std::any_of(s.captures.begin(), s.captures.end(),
+                       [](const LogCapture* c) { return c->includesMuted(); });
+}
+
+bool Log::openFile(const std::string& dataDir) {
+    namespace fs = std::filesystem;
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    writePendingLocked(s);
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    std::error_code ec;
+    const fs::path dir(dataDir);
+    fs::create_directories(dir, ec);
+    const fs::path current = dir / "log.txt";
+    if (fs::exists(current, ec)) fs::rename(current, dir / "log.previous.txt", ec);
+    s.file = std::fopen(current.string().c_str(), "wb");
+    return s.file != nullptr;
+}
+
+void Log::closeFile() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    writePendingLocked(s);
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+}
+
+void Log::setConsole(LogConsole console) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    writePendingLocked(s);
+    s.console = console;
+}
+
+void Log::setFrameInfo(std::uint64_t frame, double realTime) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.frame = frame;
+    s.realTime = realTime;
+}
+
+void Log::flush() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    writePendingLocked(s);
+}
+
+void Log::resetForTests() {
+    closeFile();
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.enabled = true;
+    s.console = LogConsole::Stderr;
+    s.frame = 0;
+    s.realTime = 0.0;
+}
+
+LogCapture::LogCapture(bool includeMuted) : includeMuted_(includeMuted) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
+}
+
+void LogCapture::add(const LogLine& line) { lines_.push_back(line); }
+
+std::vector<LogLine> LogCapture::lines() const {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return lines_;
+}
+
+int LogCapture::count(LogLevel level) const {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                          [level](const LogLine& l) { return l.level == level; }));
+}
+
+bool LogCapture::contains(std::string_view fragment) const {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return std::any_of(lines_.begin(), lines_.end(), [fragment](const LogLine& l) {
+        return l.text.find(fragment) != std::string::npos;
+    });
+}
+
+void LogCapture::clear() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    lines_.clear();
+}
+
+}  // namespace engine
