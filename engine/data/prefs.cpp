@@ -1,0 +1,417 @@
+#include "engine/data/prefs.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <variant>
+
+#include "engine/data/data_log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Version 1: one row per key, `kind` says which of the three types `value` holds.
+constexpr int kSchemaVersion = 1;
+constexpr const char* kFileName = "prefs.sqlite3";
+
+enum class Kind : int { Int = 1, Float = 2, String = 3 };
+
+using Value = std::variant<int32_t, float, std::string>;
+
+struct State {
+    std::mutex mutex;
+    sqlite3* db = nullptr;
+    bool persistent = false;
+    std::map<std::string, Value, std::less<>> values;
+    std::set<std::string, std::less<>> dirty;
+    std::set<std::string, std::less<>> deleted;
+    bool clearAll = false;  // delete every stored row before writing the dirty ones
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string sqliteMessage(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// RAII prepared statement.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
+    int prepareCode() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+bool isDamageCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+enum class OpenResult { Ok, Damaged, CannotWrite };
+
+void closeDb(State& s) {
+    if (s.db) sqlite3_close(s.db);
+    s.db = nullptr;
+    s.persistent = false;
+}
+
+void clearMemory(State& s) {
+    s.values.clear();
+    s.dirty.clear();
+    s.deleted.clear();
+    s.clearAll = false;
+}
+
+// Reads every row into the map. Rows of an unknown kind are skipped.
+int loadRows(State& s) {
+    Statement q(s.db, "SELECT key, kind, value FROM prefs");
+    if (!q.ok()) return q.prepareCode();
+    int rc;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(q.get(), 0)));
+        int kind = sqlite3_column_int(q.get(), 1);
+        int valueType = sqlite3_column_type(q.get(), 2);
+        switch (static_cast<Kind>(kind)) {
+            case Kind::Int: s.values[key] = static_cast<int32_t>(sqlite3_column_int64(q.get(), 2)); break;
+            case Kind::Float:
+                // SQLite stores NaN as NULL.
+                s.values[key] = valueType == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                         : static_cast<float>(sqlite3_column_double(q.get(), 2));
+                break;
+            case Kind::String: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 2));
+                s.values[key] = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(q.get(), 2)));
+                break;
+            }
+            default: data_detail::warning("Prefs: skipped a stored key of unknown kind"); break;
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int userVersion(sqlite3* db, int& version) {
+    Statement q(db, "PRAGMA user_version");
+    if (!q.ok()) return q.prepareCode();
+    int rc = sqlite3_step(q.get());
+    if (rc != SQLITE_ROW) return rc;
+    version = sqlite3_column_int(q.get(), 0);
+    return SQLITE_OK;
+}
+
+int integrityCheck(sqlite3* db, bool& intact) {
+    Statement q(db, "PRAGMA integrity_check");
+    if (!q.ok()) return q.prepareCode();
+    int rc = sqlite3_step(q.get());
+    if (rc != SQLITE_ROW) return rc;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+    intact = text && std::string_view(text) == "ok";
+    return SQLITE_OK;
+}
+
+int createSchema(sqlite3* db) {
+    const char* sql =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+        "PRAGMA user_version = 1;"
+        "COMMIT;";
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) exec(db, "ROLLBACK");
+    return rc;
+}
+
+// Opens the file, checks it and loads its rows into the (empty) map.
+OpenResult openFile(State& s, const fs::path& path, std::string& why) {
+    int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        why = sqliteMessage(s.db);
+        closeDb(s);
+        return OpenResult::CannotWrite;
+    }
+    sqlite3_busy_timeout(s.db, 50);
+    auto fail = [&](int code) {
+        why = sqliteMessage(s.db);
+        closeDb(s);
+        clearMemory(s);
+        return isDamageCode(code) ? OpenResult::Damaged : OpenResult::CannotWrite;
+    };
+    bool intact = false;
+    if (int code = integrityCheck(s.db, intact); code != SQLITE_OK) return fail(code);
+    if (!intact) {
+        why = "integrity check failed";
+        closeDb(s);
+        return OpenResult::Damaged;
+    }
+    int version = 0;
+    if (int code = userVersion(s.db, version); code != SQLITE_OK) return fail(code);
+    if (version > kSchemaVersion) {
+        // Written by a newer build: not ours to interpret, and not ours to destroy.
+        why = "unknown schema version " + std::to_string(version);
+        closeDb(s);
+        return OpenResult::Damaged;
+    }
+    if (version < kSchemaVersion) {
+        if (int code = createSchema(s.db); code != SQLITE_OK) return fail(code);
+    }
+    if (int code = loadRows(s); code != SQLITE_OK) return fail(code);
+    if (sqlite3_db_readonly(s.db, "main") == 1) {
+        // Keep what was read; later writes live in memory only.
+        why = "the file is read-only";
+        sqlite3_close(s.db);
+        s.db = nullptr;
+        return OpenResult::CannotWrite;
+    }
+    s.persistent = true;
+    return OpenResult::Ok;
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &parts);
+    return buf;
+}
+
+// Renames the store and its journal files to "<name>.damaged-<stamp>[-n]". False when it failed.
+bool moveAside(const fs::path& path) {
+    std::string base = path.string() + ".damaged-" + utcStamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(target, ec) && n < 1000; ++n) target = base + "-" + std::to_string(n);
+    fs::rename(path, target, ec);
+    if (ec) return false;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        fs::path side = path.string() + suffix;
+        if (fs::exists(side, ec)) fs::rename(side, target + suffix, ec);
+    }
+    return true;
+}
+
+void openMemoryDb(State& s) {
+    closeDb(s);
+    if (sqlite3_open(":memory:", &s.db) != SQLITE_OK || createSchema(s.db) != SQLITE_OK) {
+        data_detail::error("Prefs: could not create the in-memory store: " + sqliteMessage(s.db));
+        closeDb(s);
+    }
+}
+
+void ensureOpen(State& s) {
+    if (!s.db) openMemoryDb(s);
+}
+
+const Value* find(State& s, std::string_view key) {
+    auto it = s.values.find(key);
+    return it == s.values.end() ? nullptr : &it->second;
+}
+
+void set(std::string_view key, Value value) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    auto it = s.values.find(key);
+    if (it == s.values.end()) {
+        it = s.values.emplace(std::string(key), std::move(value)).first;
+    } else {
+        it->second = std::move(value);
+    }
+    if (auto d = s.deleted.find(key); d != s.deleted.end()) s.deleted.erase(d);
+    if (!s.dirty.contains(key)) s.dirty.emplace(key);
+}
+
+bool bindKey(sqlite3_stmt* stmt, int index, const std::string& key) {
+    return sqlite3_bind_text(stmt, index, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) == SQLITE_OK;
+}
+
+int writeChanges(State& s) {
+    if (s.clearAll && !exec(s.db, "DELETE FROM prefs")) return sqlite3_errcode(s.db);
+    if (!s.deleted.empty()) {
+        Statement del(s.db, "DELETE FROM prefs WHERE key = ?1");
+        if (!del.ok()) return del.prepareCode();
+        for (const std::string& key : s.deleted) {
+            sqlite3_reset(del.get());
+            if (!bindKey(del.get(), 1, key)) return sqlite3_errcode(s.db);
+            if (int rc = sqlite3_step(del.get()); rc != SQLITE_DONE) return rc;
+        }
+    }
+    if (!s.dirty.empty()) {
+        Statement put(s.db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)");
+        if (!put.ok()) return put.prepareCode();
+        for (const std::string& key : s.dirty) {
+            const Value* value = find(s, key);
+            if (!value) continue;
+            sqlite3_reset(put.get());
+            sqlite3_clear_bindings(put.get());
+            int rc = bindKey(put.get(), 1, key) ? SQLITE_OK : SQLITE_ERROR;
+            if (rc == SQLITE_OK) {
+                if (const auto* i = std::get_if<int32_t>(value)) {
+                    sqlite3_bind_int(put.get(), 2, static_cast<int>(Kind::Int));
+                    rc = sqlite3_bind_int64(put.get(), 3, *i);
+                } else if (const auto* f = std::get_if<float>(value)) {
+                    sqlite3_bind_int(put.get(), 2, static_cast<int>(Kind::Float));
+                    rc = sqlite3_bind_double(put.get(), 3, static_cast<double>(*f));
+                } else {
+                    const auto& str = std::get<std::string>(*value);
+                    sqlite3_bind_int(put.get(), 2, static_cast<int>(Kind::String));
+                    rc = sqlite3_bind_text(put.get(), 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
+                }
+            }
+            if (rc != SQLITE_OK) return rc;
+            if (rc = sqlite3_step(put.get()); rc != SQLITE_DONE) return rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+void Prefs::open(const std::string& dataDir) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    closeDb(s);
+    clearMemory(s);
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    fs::path path = fs::path(dataDir) / kFileName;
+    std::string why;
+    OpenResult result = openFile(s, path, why);
+    if (result == OpenResult::Damaged) {
+        data_detail::error("Prefs: the store " + path.string() + " is damaged (" + why +
+                           "); it is moved aside and an empty store is used");
+        if (moveAside(path)) {
+            result = openFile(s, path, why);
+        } else {
+            why = "it could not be moved aside";
+            result = OpenResult::CannotWrite;
+        }
+    }
+    if (result != OpenResult::Ok) {
+        data_detail::error("Prefs: cannot write " + path.string() + " (" + why +
+                           "); preferences are kept in memory only");
+        openMemoryDb(s);
+    }
+}
+
+void Prefs::openInMemory() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    clearMemory(s);
+    openMemoryDb(s);
+}
+
+void Prefs::close() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    closeDb(s);
+    clearMemory(s);
+}
+
+bool Prefs::isPersistent() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.persistent;
+}
+
+int32_t Prefs::getInt(std::string_view key, int32_t def) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const Value* v = find(s, key);
+    const auto* i = v ? std::get_if<int32_t>(v) : nullptr;
+    return i ? *i : def;
+}
+
+float Prefs::getFloat(std::string_view key, float def) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const Value* v = find(s, key);
+    const auto* f = v ? std::get_if<float>(v) : nullptr;
+    return f ? *f : def;
+}
+
+std::string Prefs::getString(std::string_view key, std::string_view def) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const Value* v = find(s, key);
+    const auto* str = v ? std::get_if<std::string>(v) : nullptr;
+    return str ? *str : std::string(def);
+}
+
+bool Prefs::hasKey(std::string_view key) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return find(s, key) != nullptr;
+}
+
+void Prefs::setInt(std::string_view key, int32_t value) { set(key, value); }
+void Prefs::setFloat(std::string_view key, float value) { set(key, value); }
+void Prefs::setString(std::string_view key, std::string_view value) { set(key, std::string(value)); }
+
+void Prefs::deleteKey(std::string_view key) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return;
+    s.values.erase(it);
+    if (auto d = s.dirty.find(key); d != s.dirty.end()) s.dirty.erase(d);
+    if (!s.clearAll) s.deleted.emplace(key);
+}
+
+void Prefs::deleteAll() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.values.clear();
+    s.dirty.clear();
+    s.deleted.clear();
+    s.clearAll = true;
+}
+
+bool Prefs::save() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    ensureOpen(s);
+    if (!s.db) return false;
+    if (s.dirty.empty() && s.deleted.empty() && !s.clearAll) return true;
+    int rc = exec(s.db, "BEGIN IMMEDIATE") ? SQLITE_OK : sqlite3_errcode(s.db);
+    if (rc == SQLITE_OK) rc = writeChanges(s);
+    if (rc == SQLITE_OK) rc = exec(s.db, "COMMIT") ? SQLITE_OK : sqlite3_errcode(s.db);
+    if (rc != SQLITE_OK) {
+        std::string why = sqliteMessage(s.db);
+        if (!sqlite3_get_autocommit(s.db)) exec(s.db, "ROLLBACK");
+        data_detail::error("Prefs: save failed (" + why + "); the changes stay pending");
+        return false;
+    }
+    s.dirty.clear();
+    s.deleted.clear();
+    s.clearAll = false;
+    return true;
+}
+
+int Prefs::pendingChanges() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return static_cast<int>(s.dirty.size() + s.deleted.size()) + (s.clearAll ? 1 : 0);
+}
+
+void Prefs::resetForTests() { close(); }
+
+}  // namespace engine

@@ -1,0 +1,272 @@
+#include "engine/data/prefs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Prefs::resetForTests();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("prefs-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        Prefs::resetForTests();
+        fs::remove_all(dir_);
+    }
+    std::string dir() const { return dir_.string(); }
+    fs::path file() const { return dir_ / "prefs.sqlite3"; }
+    std::vector<fs::path> damagedFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().starts_with("prefs.sqlite3.damaged-")) out.push_back(e.path());
+        return out;
+    }
+    void reopen() {
+        Prefs::close();
+        Prefs::open(dir());
+    }
+
+    fs::path dir_;
+};
+
+enum class Type { Int, Float, String };
+
+void setAs(Type t, const std::string& key) {
+    switch (t) {
+        case Type::Int: Prefs::setInt(key, 7); break;
+        case Type::Float: Prefs::setFloat(key, 7.5f); break;
+        case Type::String: Prefs::setString(key, "seven"); break;
+    }
+}
+
+struct MismatchRow {
+    Type stored;
+    Type read;
+    std::string expected;  // value read back as text, with defaults -1 / -2.5 / "none"
+};
+
+std::string readAs(Type t, const std::string& key) {
+    switch (t) {
+        case Type::Int: return std::to_string(Prefs::getInt(key, -1));
+        case Type::Float: return std::to_string(Prefs::getFloat(key, -2.5f));
+        case Type::String: return Prefs::getString(key, "none");
+    }
+    return {};
+}
+
+TEST_F(PrefsTest, ReadingAnotherTypeGivesTheDefault) {
+    const MismatchRow rows[] = {
+        {Type::Int, Type::Int, "7"},          {Type::Int, Type::Float, std::to_string(-2.5f)},
+        {Type::Int, Type::String, "none"},    {Type::Float, Type::Float, std::to_string(7.5f)},
+        {Type::Float, Type::Int, "-1"},       {Type::Float, Type::String, "none"},
+        {Type::String, Type::String, "seven"}, {Type::String, Type::Int, "-1"},
+        {Type::String, Type::Float, std::to_string(-2.5f)},
+    };
+    Prefs::open(dir());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.stored) * 10 + static_cast<int>(row.read));
+        setAs(row.stored, "key");
+        EXPECT_EQ(readAs(row.read, "key"), row.expected);
+        EXPECT_TRUE(Prefs::hasKey("key"));
+        // Survives the file as well.
+        ASSERT_TRUE(Prefs::save());
+        reopen();
+        EXPECT_EQ(readAs(row.read, "key"), row.expected);
+        Prefs::deleteKey("key");
+    }
+}
+
+TEST_F(PrefsTest, SetOfAnotherTypeReplacesTheValue) {
+    Prefs::openInMemory();
+    Prefs::setInt("k", 3);
+    Prefs::setString("k", "text");
+    EXPECT_EQ(Prefs::getInt("k", -1), -1);
+    EXPECT_EQ(Prefs::getString("k"), "text");
+}
+
+TEST_F(PrefsTest, ValuesAndAwkwardKeysSurviveSaveAndReopen) {
+    const std::string quoteKey = "it's \"quoted\"'); DROP TABLE prefs; --";
+    const std::string unicodeKey = "Spieler \xc3\xbc\xe2\x82\xac \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xae";
+    const std::string nulKey = std::string("a\0b", 3);
+    Prefs::open(dir());
+    EXPECT_TRUE(Prefs::isPersistent());
+    Prefs::setInt(quoteKey, std::numeric_limits<int32_t>::min());
+    Prefs::setString(unicodeKey, "\xe2\x9c\x93 ok \"'\n");
+    Prefs::setString(nulKey, std::string("x\0y", 3));
+    Prefs::setString("", "empty key");
+    Prefs::setFloat("tenth", 0.1f);
+    Prefs::setFloat("inf", -std::numeric_limits<float>::infinity());
+    Prefs::setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    Prefs::setInt("max", std::numeric_limits<int32_t>::max());
+    ASSERT_TRUE(Prefs::save());
+    EXPECT_EQ(Prefs::pendingChanges(), 0);
+
+    reopen();
+    EXPECT_EQ(Prefs::getInt(quoteKey), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(Prefs::getString(unicodeKey), "\xe2\x9c\x93 ok \"'\n");
+    EXPECT_EQ(Prefs::getString(nulKey), std::string("x\0y", 3));
+    EXPECT_FALSE(Prefs::hasKey("a"));
+    EXPECT_EQ(Prefs::getString(""), "empty key");
+    EXPECT_EQ(Prefs::getFloat("tenth"), 0.1f);
+    EXPECT_EQ(Prefs::getFloat("inf"), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(Prefs::getFloat("nan", 1.0f)));
+    EXPECT_EQ(Prefs::getInt("max"), std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(PrefsTest, UnsavedWritesAreLostWhenTheProcessDies) {
+    Prefs::open(dir());
+    Prefs::setInt("Coins", 100);
+    Prefs::setInt("XP", 5);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::setInt("Coins", 250);  // not saved
+    Prefs::setInt("Diamonds", 3);
+    Prefs::deleteKey("XP");
+    EXPECT_EQ(Prefs::getInt("Coins"), 250);  // reads see unsaved writes at once
+    EXPECT_EQ(Prefs::pendingChanges(), 3);
+
+    reopen();  // close() drops what was not saved, like a kill
+    EXPECT_EQ(Prefs::getInt("Coins"), 100);
+    EXPECT_FALSE(Prefs::hasKey("Diamonds"));
+    EXPECT_EQ(Prefs::getInt("XP"), 5);
+}
+
+TEST_F(PrefsTest, DeletionsReachTheFile) {
+    Prefs::open(dir());
+    Prefs::setInt("a", 1);
+    Prefs::setInt("b", 2);
+    Prefs::setInt("c", 3);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::deleteKey("a");
+    Prefs::deleteKey("missing");  // nothing to delete, nothing pending
+    EXPECT_EQ(Prefs::pendingChanges(), 1);
+    ASSERT_TRUE(Prefs::save());
+    reopen();
+    EXPECT_FALSE(Prefs::hasKey("a"));
+    EXPECT_TRUE(Prefs::hasKey("b"));
+
+    // Delete-all, then new writes: only the new writes remain.
+    Prefs::deleteAll();
+    EXPECT_FALSE(Prefs::hasKey("b"));
+    Prefs::setInt("d", 4);
+    ASSERT_TRUE(Prefs::save());
+    reopen();
+    EXPECT_FALSE(Prefs::hasKey("b"));
+    EXPECT_FALSE(Prefs::hasKey("c"));
+    EXPECT_EQ(Prefs::getInt("d"), 4);
+
+    // Delete then set again before a save keeps the new value.
+    Prefs::deleteKey("d");
+    Prefs::setInt("d", 5);
+    ASSERT_TRUE(Prefs::save());
+    reopen();
+    EXPECT_EQ(Prefs::getInt("d"), 5);
+}
+
+TEST_F(PrefsTest, DamagedFileIsMovedAsideAndAnEmptyStoreIsUsed) {
+    struct Row {
+        const char* name;
+        void (*damage)(const fs::path&);
+    };
+    const Row rows[] = {
+        {"garbage", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "this is not a database at all"; }},
+        {"truncated", [](const fs::path& f) { fs::resize_file(f, 1000); }},
+        {"overwritten pages",
+         [](const fs::path& f) {
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(4096 + 8);  // inside the first table page
+             std::string junk(3000, '\xA5');
+             io.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         }},
+        {"newer schema",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir_);
+        Prefs::open(dir());
+        for (int i = 0; i < 200; ++i) Prefs::setString("key" + std::to_string(i), std::string(40, 'v'));
+        ASSERT_TRUE(Prefs::save());
+        Prefs::close();
+        row.damage(file());
+        std::uintmax_t damagedSize = fs::file_size(file());
+
+        Prefs::open(dir());
+        EXPECT_FALSE(Prefs::hasKey("key0"));
+        EXPECT_TRUE(Prefs::isPersistent());
+        auto aside = damagedFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(fs::file_size(aside[0]), damagedSize);  // kept as it was
+
+        // The fresh store works.
+        Prefs::setInt("fresh", 1);
+        ASSERT_TRUE(Prefs::save());
+        reopen();
+        EXPECT_EQ(Prefs::getInt("fresh"), 1);
+        Prefs::close();
+    }
+}
+
+TEST_F(PrefsTest, UnwritableFolderFallsBackToMemory) {
+    std::ofstream(dir_ / "plain-file") << "x";
+    Prefs::open((dir_ / "plain-file" / "data").string());  // a folder that cannot exist
+    EXPECT_FALSE(Prefs::isPersistent());
+    Prefs::setInt("k", 4);
+    EXPECT_TRUE(Prefs::save());
+    EXPECT_EQ(Prefs::getInt("k"), 4);
+}
+
+TEST_F(PrefsTest, FailedSaveKeepsChangesPending) {
+    Prefs::open(dir());
+    Prefs::setInt("kept", 1);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::setInt("kept", 2);
+    Prefs::deleteAll();
+    Prefs::setInt("new", 3);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(Prefs::save());
+    EXPECT_EQ(Prefs::pendingChanges(), 2);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(Prefs::save());
+    reopen();
+    EXPECT_FALSE(Prefs::hasKey("kept"));
+    EXPECT_EQ(Prefs::getInt("new"), 3);
+}
+
+TEST_F(PrefsTest, UsableBeforeOpenAndInMemory) {
+    Prefs::setInt("early", 1);
+    EXPECT_EQ(Prefs::getInt("early"), 1);
+    EXPECT_TRUE(Prefs::save());
+    Prefs::openInMemory();
+    EXPECT_FALSE(Prefs::hasKey("early"));
+    EXPECT_FALSE(Prefs::isPersistent());
+}
+
+}  // namespace
+}  // namespace engine
