@@ -619,7 +619,7 @@ void NavWorld::follow(int h, NavVec3 position) {
     const Mesh& m = *impl_->meshes[static_cast<size_t>(a->mesh)];
     a->corridor.movePosition(c, m.query, &a->filter);
     dtVcopy(a->pos, a->corridor.getPos());
-    a->cornersDirty = true;
+    impl_->refreshCorners(*a);
 }
 
 bool NavWorld::goTo(int h, NavVec3 destination) {
