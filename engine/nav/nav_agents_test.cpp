@@ -12,8 +12,8 @@ using test::NavFixture;
 
 constexpr float frame = 1.0f / 60.0f;
 
-float len(NavVec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float dist(NavVec3 a, NavVec3 b) { return len({a.x - b.x, a.y - b.y, a.z - b.z}); }
+float len(Vector3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float dist(Vector3 a, Vector3 b) { return len({a.x - b.x, a.y - b.y, a.z - b.z}); }
 
 class NavAgents : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
         meshId = world.addMesh(*blob);
         ASSERT_GE(meshId, 0);
     }
-    int spawn(NavVec3 at, NavAgentParams p = {}) {
+    int spawn(Vector3 at, NavAgentParams p = {}) {
         const int h = world.addAgent(p, nextOrder++);
         world.place(h, at);
         return h;
@@ -66,7 +66,7 @@ TEST_F(NavAgents, ArrivalTable) {
         {"no braking with stopping distance", 3.5f, 8.0f, 1.0f, false},
         {"slow acceleration", 2.0f, 1.0f, 0.0f, true},
     };
-    const NavVec3 start{-7, 0, 6}, goal{7, 0, 6};
+    const Vector3 start{-7, 0, 6}, goal{7, 0, 6};
     const float length = 14.0f;
     for (const ArrivalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,9 +183,9 @@ TEST_F(NavAgents, Placement) {
 
     struct WarpCase {
         const char* name;
-        NavVec3 to;
+        Vector3 to;
         bool ok;
-        NavVec3 expected;
+        Vector3 expected;
     };
     const WarpCase cases[] = {
         {"onto the floor", {5, 0.5f, 6}, true, {5, 0, 6}},
@@ -272,8 +272,8 @@ TEST_F(NavAgents, ShiftOriginKeepsWalkingWithoutReplanning) {
     world.goTo(h, {7, 0, 6});
     for (int i = 0; i < 60; ++i) world.update(frame);
     const NavAgentState before = world.state(h);
-    const NavVec3 cornerBefore = world.corner(h, world.cornerCount(h) - 1);
-    const NavVec3 offset{-100, 0, 40};
+    const Vector3 cornerBefore = world.corner(h, world.cornerCount(h) - 1);
+    const Vector3 offset{-100, 0, 40};
     world.shiftOrigin(offset);
     const NavAgentState after = world.state(h);
     EXPECT_LT(dist(after.position, {before.position.x - 100, before.position.y, before.position.z + 40}), 1e-3f);
