@@ -273,7 +273,7 @@ public:
     float maxDistance = 0.0f;
 
     // Joins the spring to another body (none: a world point); captures the connected anchor
-    // from the current pose unless it was set.
+    // from the current pose unless it was set. A re-enabled spring joins again.
     void connect(Ref<RigidBody> body);
     void disconnect();
     Ref<RigidBody> connectedBody() const { return connected_; }
@@ -287,6 +287,65 @@ protected:
 private:
     void rebuild();
     Ref<RigidBody> connected_;
+    bool wanted_ = false;
+    phys::JointId id_ = phys::kNone;
+};
+
+// A ball-and-socket joint with twist and swing limits (ragdoll limbs). The twist axis and the
+// anchor are in this object's frame; limits in degrees.
+class ConeTwistJoint : public Component {
+    ENGINE_COMPONENT(ConeTwistJoint, Component)
+
+public:
+    ConeTwistJoint() = default;
+    ConeTwistJoint(const ConeTwistJoint& other);
+
+    Vector3 anchor;
+    Vector3 twistAxis{1, 0, 0};
+    Vector3 swingAxis{0, 1, 0};
+    float lowTwist = -20, highTwist = 20, swing1 = 30, swing2 = 30;
+
+    // Joins this object's body to `body` (none: the world) at the current poses, with the
+    // values above; again while enabled after a re-enable.
+    void connect(Ref<RigidBody> body);
+    void disconnect();
+    Ref<RigidBody> connectedBody() const { return connected_; }
+    bool active() const;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    void build();
+    Ref<RigidBody> connected_;
+    bool wanted_ = false;
+    phys::JointId id_ = phys::kNone;
+};
+
+// Holds this body at its pose relative to the connected body (or the world) from enabling on.
+class WeldJoint : public Component {
+    ENGINE_COMPONENT(WeldJoint, Component)
+
+public:
+    WeldJoint() = default;
+    WeldJoint(const WeldJoint& other);
+
+    void connect(Ref<RigidBody> body);  // none: the world
+    void disconnect();
+    Ref<RigidBody> connectedBody() const { return connected_; }
+    bool active() const;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    void build();
+    Ref<RigidBody> connected_;
+    bool wanted_ = false;
     phys::JointId id_ = phys::kNone;
 };
 

@@ -41,6 +41,8 @@ PhysicsSystem& PhysicsSystem::instance() {
 static PhysicsSystem& physicsSystemRegistered = PhysicsSystem::instance();
 
 PhysicsSystem::PhysicsSystem() {
+    // At start-up, so every run records the same transform writes from its first frame on.
+    consumer_ = Transform::registerChangeConsumer();
     changed_.reserve(256);
     scratch_.reserve(64);
     shapeDirty_.reserve(64);
@@ -52,7 +54,6 @@ PhysicsSystem::PhysicsSystem() {
 
 phys::World& PhysicsSystem::world() {
     if (!world_) world_ = std::make_unique<phys::World>();
-    if (consumer_ < 0) consumer_ = Transform::registerChangeConsumer();
     return *world_;
 }
 
@@ -574,13 +575,13 @@ void RigidBody::explode(float force, Vector3 centre, float radius, float upwards
 DistanceSpring::DistanceSpring(const DistanceSpring& o)
     : Component(o), anchor(o.anchor), connectedAnchor(o.connectedAnchor), autoConnectedAnchor(o.autoConnectedAnchor),
       spring(o.spring), damper(o.damper), minDistance(o.minDistance), maxDistance(o.maxDistance),
-      connected_(o.connected_) {}
+      connected_(o.connected_), wanted_(o.wanted_) {}
 
 void DistanceSpring::rebuild() {
     PhysicsSystem& s = PhysicsSystem::instance();
     phys::World& w = s.world();
     RigidBody* own = object().find<RigidBody>();
-    if (!own || own->physicsId() == phys::kNone || !isActiveAndEnabled()) {
+    if (!wanted_ || !own || own->physicsId() == phys::kNone || !isActiveAndEnabled()) {
         if (id_ != phys::kNone) w.destroyJoint(id_);
         id_ = phys::kNone;
         return;
@@ -605,6 +606,7 @@ void DistanceSpring::rebuild() {
 
 void DistanceSpring::connect(Ref<RigidBody> body) {
     connected_ = body;
+    wanted_ = true;
     rebuild();
 }
 
@@ -612,6 +614,7 @@ void DistanceSpring::disconnect() {
     if (id_ != phys::kNone) PhysicsSystem::instance().world().destroyJoint(id_);
     id_ = phys::kNone;
     connected_ = nullptr;
+    wanted_ = false;
 }
 
 bool DistanceSpring::active() const { return id_ != phys::kNone && PhysicsSystem::instance().world().jointActive(id_); }
@@ -622,6 +625,77 @@ void DistanceSpring::onDisable() {
     id_ = phys::kNone;
 }
 void DistanceSpring::onDestroy() { onDisable(); }
+
+// Cone-twist and weld joints
+
+ConeTwistJoint::ConeTwistJoint(const ConeTwistJoint& o)
+    : Component(o), anchor(o.anchor), twistAxis(o.twistAxis), swingAxis(o.swingAxis), lowTwist(o.lowTwist),
+      highTwist(o.highTwist), swing1(o.swing1), swing2(o.swing2), connected_(o.connected_), wanted_(o.wanted_) {}
+
+void ConeTwistJoint::build() {
+    PhysicsSystem& s = PhysicsSystem::instance();
+    if (id_) s.world().destroyJoint(id_);
+    id_ = phys::kNone;
+    RigidBody* own = object().find<RigidBody>();
+    if (!wanted_ || !isActiveAndEnabled() || !own || !own->physicsId()) return;
+    s.sync();
+    phys::World::ConeTwistDesc d;
+    d.body = own->physicsId();
+    d.connected = connected_ ? connected_->physicsId() : phys::kNone;
+    d.anchor = anchor;
+    d.twistAxis = twistAxis;
+    d.swingAxis = swingAxis;
+    d.lowTwist = lowTwist;
+    d.highTwist = highTwist;
+    d.swing1 = swing1;
+    d.swing2 = swing2;
+    id_ = s.world().createConeTwist(d);
+}
+void ConeTwistJoint::connect(Ref<RigidBody> body) {
+    connected_ = body;
+    wanted_ = true;
+    build();
+}
+void ConeTwistJoint::disconnect() {
+    wanted_ = false;
+    connected_ = nullptr;
+    build();
+}
+void ConeTwistJoint::onEnable() { build(); }
+void ConeTwistJoint::onDisable() {
+    if (id_) PhysicsSystem::instance().world().destroyJoint(id_);
+    id_ = phys::kNone;
+}
+void ConeTwistJoint::onDestroy() { onDisable(); }
+bool ConeTwistJoint::active() const { return id_ && PhysicsSystem::instance().world().jointActive(id_); }
+
+WeldJoint::WeldJoint(const WeldJoint& o) : Component(o), connected_(o.connected_), wanted_(o.wanted_) {}
+void WeldJoint::build() {
+    PhysicsSystem& s = PhysicsSystem::instance();
+    if (id_) s.world().destroyJoint(id_);
+    id_ = phys::kNone;
+    RigidBody* own = object().find<RigidBody>();
+    if (!wanted_ || !isActiveAndEnabled() || !own || !own->physicsId()) return;
+    s.sync();
+    id_ = s.world().createWeld(own->physicsId(), connected_ ? connected_->physicsId() : phys::kNone);
+}
+void WeldJoint::connect(Ref<RigidBody> body) {
+    connected_ = body;
+    wanted_ = true;
+    build();
+}
+void WeldJoint::disconnect() {
+    wanted_ = false;
+    connected_ = nullptr;
+    build();
+}
+void WeldJoint::onEnable() { build(); }
+void WeldJoint::onDisable() {
+    if (id_) PhysicsSystem::instance().world().destroyJoint(id_);
+    id_ = phys::kNone;
+}
+void WeldJoint::onDestroy() { onDisable(); }
+bool WeldJoint::active() const { return id_ && PhysicsSystem::instance().world().jointActive(id_); }
 
 // Ragdoll
 
