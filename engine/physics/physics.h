@@ -4,6 +4,7 @@
 // step; transforms written by game code are pushed to the simulation before every step and query.
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/tags.h"
@@ -17,6 +18,8 @@ namespace engine {
 class RigidBody;
 class Collider;
 class PhysicsSystem;
+struct Mesh;
+class TerrainData;
 
 using phys::Combine;
 using phys::ForceKind;
@@ -89,6 +92,8 @@ protected:
 private:
     friend class PhysicsSystem;
     friend class CharacterMover;
+    friend class MeshCollider;
+    friend class TerrainCollider;
     phys::ColliderId id_ = phys::kNone;
     bool trigger_ = false;
     bool shapeDirty_ = false;
@@ -151,6 +156,52 @@ private:
     float radius_ = 0.5f;
     float height_ = 2.0f;
     int direction_ = 1;
+};
+
+// A content mesh; `convex` uses its hull. A non-convex mesh cannot sit on a dynamic body.
+class MeshCollider : public Collider {
+    ENGINE_COMPONENT(MeshCollider, Collider)
+
+public:
+    MeshCollider() = default;
+    MeshCollider(const MeshCollider& other);
+    // The mesh must outlive the collider (content assets do).
+    void setMesh(const Mesh* mesh);
+    const Mesh* mesh() const { return mesh_; }
+    bool convex() const { return convex_; }
+    void setConvex(bool on);
+
+protected:
+    phys::ShapeDesc localShape() const override;
+
+private:
+    const Mesh* mesh_ = nullptr;
+    bool convex_ = false;
+    std::vector<std::uint32_t> indices_;  // front faces in the world's winding
+    phys::MeshSource source_;
+};
+
+// The height field of a terrain, rebuilt when its heights change. Hit from above only.
+class TerrainCollider : public Collider {
+    ENGINE_COMPONENT(TerrainCollider, Collider)
+
+public:
+    TerrainCollider() = default;
+    TerrainCollider(const TerrainCollider& other);
+    // The data must outlive the collider.
+    void setData(const TerrainData* data);
+    const TerrainData* data() const { return data_; }
+
+protected:
+    phys::ShapeDesc localShape() const override;
+
+private:
+    friend class PhysicsSystem;
+    void refreshHeights();
+    const TerrainData* data_ = nullptr;
+    std::uint64_t seenChanges_ = ~0ull;
+    std::vector<float> heights_;  // world units
+    phys::HeightSource source_;
 };
 
 // An upright capsule moved by collide-and-slide; it does not simulate.

@@ -7,6 +7,8 @@
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/data/mesh.h"
+#include "engine/data/terrain_data.h"
 #include "engine/physics/physics_settings.h"
 
 namespace engine {
@@ -63,6 +65,7 @@ void PhysicsSystem::reset() {
     bodies_.clear();
     writeOrder_.clear();
     shapeDirty_.clear();
+    terrains_.clear();
     events_.clear();
     if (consumer_ >= 0) Transform::drainChanges(consumer_, changed_);
     changed_.clear();
@@ -144,6 +147,7 @@ void PhysicsSystem::colliderEnabled(Collider& c) {
         }
         if (colliders_.size() < c.id_) colliders_.resize(c.id_, nullptr);
         colliders_[c.id_ - 1] = &c;
+        if (auto* t = dynamic_cast<TerrainCollider*>(&c)) terrains_.push_back(t);
     } else {
         w.setColliderEnabled(c.id_, true);
     }
@@ -180,6 +184,8 @@ void PhysicsSystem::colliderDestroyed(Collider& c) {
     if (world_) world_->destroyCollider(c.id_);
     if (Collider*& slot = colliders_[c.id_ - 1]; slot == &c) slot = nullptr;
     shapeDirty_.erase(std::remove(shapeDirty_.begin(), shapeDirty_.end(), &c), shapeDirty_.end());
+    terrains_.erase(std::remove(terrains_.begin(), terrains_.end(), &c), terrains_.end());
+    c.shapeDirty_ = false;
     c.id_ = phys::kNone;
 }
 
@@ -242,6 +248,11 @@ void PhysicsSystem::sync() {
             shapeChanged(*c);  // the lossy scale may have changed
         }
     }
+    for (TerrainCollider* t : terrains_)
+        if (t->data_ && t->data_->changeCount() != t->seenChanges_) {
+            t->refreshHeights();
+            shapeChanged(*t);
+        }
     for (Collider* c : shapeDirty_) {
         c->shapeDirty_ = false;
         if (c->id_ == phys::kNone) continue;
@@ -462,6 +473,74 @@ phys::ShapeDesc CapsuleCollider::localShape() const {
     s.radius = radius_;
     s.height = height_;
     s.axis = std::clamp(direction_, 0, 2);
+    return s;
+}
+
+MeshCollider::MeshCollider(const MeshCollider& o) : Collider(o), convex_(o.convex_) { setMesh(o.mesh_); }
+
+void MeshCollider::setMesh(const Mesh* mesh) {
+    mesh_ = mesh;
+    indices_.clear();
+    source_ = {};
+    if (mesh) {
+        indices_.reserve(mesh->triangles.size());
+        bool flip = mesh->winding == Mesh::Winding::CounterClockwise;
+        for (std::size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
+            indices_.push_back(std::uint32_t(mesh->triangles[i]));
+            indices_.push_back(std::uint32_t(mesh->triangles[flip ? i + 2 : i + 1]));
+            indices_.push_back(std::uint32_t(mesh->triangles[flip ? i + 1 : i + 2]));
+        }
+        source_ = phys::MeshSource{mesh->vertices.data(), int(mesh->vertices.size()), indices_.data(),
+                                   int(indices_.size())};
+    }
+    if (id_ != phys::kNone) {
+        // A different mesh is a different shape: rebuild the collider.
+        PhysicsSystem& s = PhysicsSystem::instance();
+        bool on = isActiveAndEnabled();
+        s.colliderDestroyed(*this);
+        if (on) s.colliderEnabled(*this);
+    }
+}
+
+void MeshCollider::setConvex(bool on) {
+    if (convex_ == on) return;
+    convex_ = on;
+    setMesh(mesh_);
+}
+
+phys::ShapeDesc MeshCollider::localShape() const {
+    phys::ShapeDesc s;
+    s.kind = convex_ ? phys::ShapeKind::ConvexMesh : phys::ShapeKind::Mesh;
+    s.mesh = mesh_ ? &source_ : nullptr;
+    return s;
+}
+
+TerrainCollider::TerrainCollider(const TerrainCollider& o) : Collider(o) { setData(o.data_); }
+
+void TerrainCollider::setData(const TerrainData* data) {
+    data_ = data;
+    seenChanges_ = ~0ull;
+    refreshHeights();
+    shapeChanged();
+}
+
+void TerrainCollider::refreshHeights() {
+    if (!data_) {
+        source_ = {};
+        return;
+    }
+    seenChanges_ = data_->changeCount();
+    const std::vector<float>& h = data_->heights();
+    heights_.resize(h.size());
+    float scale = data_->size().y;
+    for (std::size_t i = 0; i < h.size(); ++i) heights_[i] = h[i] * scale;
+    source_ = phys::HeightSource{heights_.data(), data_->resolution(), data_->resolution(), data_->size()};
+}
+
+phys::ShapeDesc TerrainCollider::localShape() const {
+    phys::ShapeDesc s;
+    s.kind = phys::ShapeKind::Terrain;
+    s.terrain = data_ ? &source_ : nullptr;
     return s;
 }
 
