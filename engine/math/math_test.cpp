@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -19,6 +20,14 @@ void expectNear(Vector3 actual, Vector3 expected, float tol = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
     EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+// Angle in degrees between two rotations, fine enough for tiny differences (Quaternion::angle
+// reads anything below about 0.16 degrees as 0).
+float separation(Quaternion a, Quaternion b) {
+    const float d = Quaternion::dot(a, b) < 0 ? -1.0f : 1.0f;
+    const float dx = a.x - d * b.x, dy = a.y - d * b.y, dz = a.z - d * b.z, dw = a.w - d * b.w;
+    return 2.0f * std::sqrt(dx * dx + dy * dy + dz * dz + dw * dw) * mathf::rad2Deg;
 }
 
 TEST(MathAxes, PositiveYawTurnsForwardToRight) {
@@ -59,7 +68,7 @@ TEST_P(MathEulerRoundTrip, ReadsBackInZeroTo360) {
     }
     expectNear(e, c.readBack, 2e-3f);
     // The read-back describes the same rotation.
-    EXPECT_LT(Quaternion::angle(Quaternion::fromEuler(e), Quaternion::fromEuler(c.in)), 0.01f);
+    EXPECT_LT(separation(Quaternion::fromEuler(e), Quaternion::fromEuler(c.in)), 0.001f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,6 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // Straight down: the roll folds into the yaw.
                       EulerCase{{90, 30, 20}, {90, 10, 0}},
                       EulerCase{{270, 0, 0}, {270, 0, 0}}));
+
+TEST(MathEuler, ReadBackIsTheSameRotationEverywhere) {
+    // Includes pitches just short of straight up/down, where the read-back must stay exact.
+    const float pitches[] = {-135, -90, -89.9f, -89.5f, -45, 0, 30, 89.5f, 89.9f, 90, 91, 180, 269.9f};
+    float worst = 0;
+    for (const float x : pitches)
+        for (float y = -180; y <= 180; y += 45)
+            for (float z = -180; z <= 180; z += 60) {
+                const Quaternion q = Quaternion::fromEuler(x, y, z);
+                worst = std::max(worst, separation(q, Quaternion::fromEuler(q.eulerAngles())));
+            }
+    EXPECT_LT(worst, 0.001f);
+}
 
 TEST(MathLookRotation, FacesForwardWithUpKept) {
     const Vector3 dir = Vector3{1, 0, 1}.normalized();
