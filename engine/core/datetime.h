@@ -100,6 +100,8 @@ public:
     static DateTime now();
     // While set, now() returns this value; none restores the real clock.
     static void setNowForTests(std::optional<DateTime> fixed);
+    // Back to the real clock (runs with every engine reset).
+    static void resetForTests();
 };
 
 }  // namespace engine

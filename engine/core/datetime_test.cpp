@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/datetime.h"
+#include "engine/core/reset.h"
 
 namespace engine {
 namespace {
@@ -85,6 +86,9 @@ TEST(DateTimeClock, NowCanBeFixed) {
     EXPECT_EQ(Clock::now(), fixed);
     Clock::setNowForTests(std::nullopt);
     EXPECT_GT(Clock::now().year(), 2000);
+    Clock::setNowForTests(fixed);
+    runResets();
+    EXPECT_NE(Clock::now(), fixed);
 }
 
 }  // namespace
