@@ -94,6 +94,9 @@ private:
     std::int64_t ticks_ = 0;
 };
 
+// So format("{0}", date) writes the same text.
+inline std::string toText(const DateTime& d) { return d.toText(); }
+
 // The device's local wall clock. Tests and scripted runs fix it.
 class Clock {
 public:

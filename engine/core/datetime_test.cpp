@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/datetime.h"
+#include "engine/core/format.h"
 #include "engine/core/reset.h"
 
 namespace engine {
@@ -56,6 +57,7 @@ TEST(DateTimeText, RoundTripsEveryWrittenDate) {
     EXPECT_EQ(d.toText(), "12/27/2026 16:09:05");
     EXPECT_EQ(DateTime::parse(d.toText()), d);
     EXPECT_EQ(DateTime::minValue().toText(), "01/01/0001 00:00:00");
+    EXPECT_EQ(format("claimed {0}", d), "claimed 12/27/2026 16:09:05");
 }
 
 TEST(DateTimeSpan, ComponentsAndTotals) {
