@@ -45,7 +45,9 @@ ScreenshotPath resolveScreenshotPath(const std::string& root, const std::string&
     if (ok) {
         for (const auto& p : kept) out /= p;
     } else {
-        out /= kept.empty() || kept.back() == ".." ? std::string("capture.png") : kept.back();
+        std::string name = kept.empty() ? std::string() : kept.back();
+        if (auto colon = name.rfind(':'); colon != std::string::npos) name = name.substr(colon + 1);
+        out /= name.empty() || name == ".." ? std::string("capture.png") : name;
     }
     return {out.string(), ok};
 }
