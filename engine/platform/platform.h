@@ -8,7 +8,12 @@
 namespace engine {
 
 class AdsService;
+class AnalyticsService;
 class ConsentService;
+class DeviceService;
+class RemoteConfigService;
+class ReviewService;
+class StoreService;
 
 // Owns every platform service, built from one configuration. Game code reaches the services
 // through their interfaces only. advanceTo() is the per-frame hand-over to the SDK thread;
@@ -30,6 +35,11 @@ public:
 
     ConsentService& consent();
     AdsService& ads();
+    AnalyticsService& analytics();
+    RemoteConfigService& remoteConfig();
+    ReviewService& review();
+    StoreService& store();
+    DeviceService& device();
 
     Reachability reachability() const;
     void setReachability(Reachability r);

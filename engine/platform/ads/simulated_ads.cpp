@@ -184,8 +184,11 @@ private:
             if (!script.canShow) failure = "ad cannot be shown";
             else if (shown) failure = "ad already shown";
             else if (c->fullScreenUp) failure = "another full-screen ad is showing";
-            else if (script.show.rfind("error:", 0) == 0) failure = script.show.substr(6);
-            if (script.canShow) shown = true;
+            else if (script.show.rfind("error:", 0) == 0) {
+                failure = script.show.substr(6);
+                shown = true;  // the SDK gave this ad its one chance
+            }
+            if (failure.empty()) shown = true;
             if (failure.empty()) {
                 up = true;
                 c->fullScreenUp = this;

@@ -1,0 +1,720 @@
+#include "engine/nav/nav_world.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourNode.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourPathCorridor.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "engine/nav/nav_blob.h"
+
+namespace engine {
+namespace {
+
+constexpr int maxPathPolys = 1024;     // search result and corridor size
+constexpr int maxAgentCorners = NavPath::maxCorners;
+constexpr int queryNodes = 8192;
+constexpr float pathReach = 2.0f;      // horizontal half-extent when snapping path ends
+constexpr float restSpeed = 0.001f;    // slower than this counts as standing still
+constexpr int maxNeighbours = 6;
+constexpr float neighbourRangeScale = 12.0f;
+
+struct Mesh {
+    dtNavMesh* nav = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    ~Mesh() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(nav);
+    }
+};
+
+void toArr(Vector3 v, float out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+Vector3 toVec(const float* a) { return {a[0], a[1], a[2]}; }
+
+// Nearest polygon point by true 3D distance (Detour's own pick favours points above a polygon).
+class NearestQuery final : public dtPolyQuery {
+public:
+    NearestQuery(const dtNavMeshQuery& q, const float* center) : q_(q) { dtVcopy(center_, center); }
+    void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count; ++i) {
+            float c[3];
+            bool over = false;
+            if (dtStatusFailed(q_.closestPointOnPoly(refs[i], center_, c, &over))) continue;
+            const float d = dtVdistSqr(c, center_);
+            if (d < bestD2) {
+                bestD2 = d;
+                best = refs[i];
+                dtVcopy(bestPos, c);
+            }
+        }
+    }
+    float bestD2 = FLT_MAX;
+    dtPolyRef best = 0;
+    float bestPos[3] = {0, 0, 0};
+
+private:
+    const dtNavMeshQuery& q_;
+    float center_[3];
+};
+
+struct Snap {
+    int mesh = -1;
+    dtPolyRef ref = 0;
+    float pos[3] = {0, 0, 0};
+    float d2 = FLT_MAX;
+};
+
+struct Agent {
+    Agent() { corridor.init(maxPathPolys); }
+    bool used = false;
+    uint64_t order = 0;
+    NavAgentParams p;
+    dtQueryFilter filter;
+    bool onMesh = false;
+    int mesh = -1;
+    float pos[3] = {0, 0, 0};
+    float vel[3] = {0, 0, 0};       // horizontal steering velocity
+    float velocity[3] = {0, 0, 0};  // reported: displacement / dt
+    float wanted[3] = {0, 0, 0};
+    float dest[3] = {0, 0, 0};
+    bool hasRoute = false;
+    bool planning = false;
+    bool queued = false;
+    NavPathStatus status = NavPathStatus::Invalid;
+    float distanceLeft = 0.0f;
+    dtPathCorridor corridor;
+    float corners[maxAgentCorners * 3] = {};
+    unsigned char cornerFlags[maxAgentCorners] = {};
+    dtPolyRef cornerPolys[maxAgentCorners] = {};
+    int ncorners = 0;
+    bool cornersDirty = false;
+};
+
+}  // namespace
+
+float NavPath::length() const {
+    float len = 0.0f;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        const float d[3] = {corners[i].x - corners[i - 1].x, corners[i].y - corners[i - 1].y,
+                            corners[i].z - corners[i - 1].z};
+        len += std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    }
+    return len;
+}
+
+struct NavWorld::Impl {
+    std::vector<std::unique_ptr<Mesh>> meshes;  // by id; removed ones are null
+    NavAreaTable areas;
+    float agentHeight = 2.0f;
+    float shift[3] = {0, 0, 0};
+    std::vector<std::unique_ptr<Agent>> agents;  // by handle
+    std::vector<int> freeAgents;
+    std::vector<int> order;  // live agents sorted by creation order
+    std::vector<int> queue;  // agents waiting for a path search, first in first out
+    dtObstacleAvoidanceQuery avoidance;
+    dtObstacleAvoidanceParams avoidanceParams{};
+    mutable dtPolyRef polys[maxPathPolys];
+    mutable float straight[maxAgentCorners * 3];
+
+    Impl() {
+        avoidance.init(maxNeighbours, 0);
+        avoidanceParams.velBias = 0.4f;
+        avoidanceParams.weightDesVel = 2.0f;
+        avoidanceParams.weightCurVel = 0.75f;
+        avoidanceParams.weightSide = 0.75f;
+        avoidanceParams.weightToi = 2.5f;
+        avoidanceParams.horizTime = 2.5f;
+        avoidanceParams.gridSize = 33;
+        avoidanceParams.adaptiveDivs = 5;
+        avoidanceParams.adaptiveRings = 2;
+        avoidanceParams.adaptiveDepth = 2;
+    }
+
+    void toInternal(Vector3 v, float out[3]) const {
+        out[0] = v.x - shift[0];
+        out[1] = v.y - shift[1];
+        out[2] = v.z - shift[2];
+    }
+    Vector3 toWorld(const float* a) const { return {a[0] + shift[0], a[1] + shift[1], a[2] + shift[2]}; }
+
+    void makeFilter(uint32_t mask, dtQueryFilter& f) const {
+        f.setIncludeFlags(navFlagsForMask(mask));
+        f.setExcludeFlags(0);
+        for (int a = 0; a < NavAreaTable::count; ++a) f.setAreaCost(a, areas.cost(a));
+    }
+
+    bool snapOn(int id, const float* c, const float* ext, const dtQueryFilter& f, Snap& best) const {
+        const Mesh* m = meshes[static_cast<size_t>(id)].get();
+        if (!m) return false;
+        NearestQuery q(*m->query, c);
+        m->query->queryPolygons(c, ext, &f, &q);
+        if (!q.best || q.bestD2 >= best.d2) return false;
+        best.mesh = id;
+        best.ref = q.best;
+        dtVcopy(best.pos, q.bestPos);
+        best.d2 = q.bestD2;
+        return true;
+    }
+
+    Snap snapAll(const float* c, const float* ext, const dtQueryFilter& f) const {
+        Snap best;
+        for (size_t i = 0; i < meshes.size(); ++i) snapOn(static_cast<int>(i), c, ext, f, best);
+        return best;
+    }
+
+    // Searches on one mesh from a snapped start. Leaves the polygons in `polys`.
+    NavPathStatus search(int meshId, dtPolyRef startRef, const float* start, const float* to,
+                         const dtQueryFilter& f, int& npolys, float* end) const {
+        npolys = 0;
+        // The end snaps to any area, so a goal in an excluded area reads as Partial, not moved.
+        dtQueryFilter any;
+        makeFilter(navAnyArea, any);
+        const float ext[3] = {pathReach, agentHeight, pathReach};
+        Snap goal;
+        if (!snapOn(meshId, to, ext, any, goal)) return NavPathStatus::Invalid;
+        const Mesh& m = *meshes[static_cast<size_t>(meshId)];
+        const dtStatus st = m.query->findPath(startRef, goal.ref, start, goal.pos, &f, polys, &npolys, maxPathPolys);
+        if (dtStatusFailed(st) || npolys == 0) return NavPathStatus::Invalid;
+        if (polys[npolys - 1] == goal.ref && !dtStatusDetail(st, DT_PARTIAL_RESULT)) {
+            dtVcopy(end, goal.pos);
+            return NavPathStatus::Complete;
+        }
+        // Detour stops at the polygon whose entry point looked closest; the reachable point
+        // closest to the goal is found among every polygon the search reached.
+        dtPolyRef bestRef = 0;
+        float bestD2 = FLT_MAX;
+        const dtNodePool& pool = *m.query->getNodePool();
+        for (int i = 1; i <= pool.getNodeCount(); ++i) {
+            const dtNode* node = pool.getNodeAtIdx(static_cast<unsigned>(i));
+            if (!node || !node->id) continue;
+            float c[3];
+            bool over = false;
+            if (dtStatusFailed(m.query->closestPointOnPoly(node->id, goal.pos, c, &over))) continue;
+            const float d2 = dtVdistSqr(c, goal.pos);
+            if (d2 < bestD2 || (d2 == bestD2 && node->id < bestRef)) {
+                bestD2 = d2;
+                bestRef = node->id;
+                dtVcopy(end, c);
+            }
+        }
+        if (!bestRef) return NavPathStatus::Invalid;
+        if (bestRef != polys[npolys - 1]) {
+            const dtStatus again = m.query->findPath(startRef, bestRef, start, end, &f, polys, &npolys, maxPathPolys);
+            if (dtStatusFailed(again) || npolys == 0) return NavPathStatus::Invalid;
+            if (polys[npolys - 1] != bestRef) {
+                bool over = false;
+                m.query->closestPointOnPoly(polys[npolys - 1], goal.pos, end, &over);
+            }
+        }
+        return NavPathStatus::Partial;
+    }
+
+    void writeStraight(int meshId, const float* start, const float* end, int npolys, NavPath& out) const {
+        const Mesh& m = *meshes[static_cast<size_t>(meshId)];
+        int count = 0;
+        m.query->findStraightPath(start, end, polys, npolys, straight, nullptr, nullptr, &count, maxAgentCorners);
+        out.corners.clear();
+        for (int i = 0; i < count; ++i) out.corners.push_back(toWorld(straight + 3 * i));
+    }
+
+    Agent* agent(int h) const {
+        if (h < 0 || static_cast<size_t>(h) >= agents.size()) return nullptr;
+        Agent* a = agents[static_cast<size_t>(h)].get();
+        return a && a->used ? a : nullptr;
+    }
+
+    void dropRoute(Agent& a) {
+        a.hasRoute = false;
+        a.planning = false;
+        a.ncorners = 0;
+        a.distanceLeft = 0.0f;
+        a.cornersDirty = false;
+        if (a.onMesh) a.corridor.reset(a.corridor.getFirstPoly(), a.pos);
+    }
+
+    void goOffMesh(Agent& a) {
+        dropRoute(a);
+        a.onMesh = false;
+        a.mesh = -1;
+        a.corridor.reset(0, a.pos);
+        std::fill(a.vel, a.vel + 3, 0.0f);
+        std::fill(a.velocity, a.velocity + 3, 0.0f);
+        std::fill(a.wanted, a.wanted + 3, 0.0f);
+    }
+
+    void refreshCorners(Agent& a) {
+        a.cornersDirty = false;
+        if (!a.hasRoute || !a.onMesh) {
+            a.ncorners = 0;
+            a.distanceLeft = 0.0f;
+            return;
+        }
+        const Mesh& m = *meshes[static_cast<size_t>(a.mesh)];
+        a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, maxAgentCorners,
+                                            m.query, &a.filter);
+        float len = 0.0f;
+        const float* prev = a.pos;
+        for (int i = 0; i < a.ncorners; ++i) {
+            len += dtVdist(prev, a.corners + 3 * i);
+            prev = a.corners + 3 * i;
+        }
+        a.distanceLeft = len;
+    }
+
+    void plan(Agent& a) {
+        a.planning = false;
+        const Mesh* m = a.mesh >= 0 ? meshes[static_cast<size_t>(a.mesh)].get() : nullptr;
+        if (!m) return;
+        int n = 0;
+        float end[3];
+        const NavPathStatus st = search(a.mesh, a.corridor.getFirstPoly(), a.pos, a.dest, a.filter, n, end);
+        a.status = st;
+        a.corridor.reset(a.corridor.getFirstPoly(), a.pos);
+        if (st == NavPathStatus::Invalid) {
+            a.hasRoute = false;
+            a.ncorners = 0;
+            a.distanceLeft = 0.0f;
+            return;
+        }
+        a.corridor.setCorridor(end, polys, n);
+        a.hasRoute = true;
+        refreshCorners(a);
+    }
+
+    // Velocity picked by local avoidance among nearby agents of equal or higher importance.
+    bool avoid(const Agent& a, const float* desired, float* out) {
+        if (!a.p.avoidance) return false;
+        avoidance.reset();
+        const float range = a.p.radius * neighbourRangeScale;
+        int found = 0;
+        int picks[maxNeighbours];
+        float pickD[maxNeighbours];
+        for (int h : order) {
+            const Agent& o = *agents[static_cast<size_t>(h)];
+            if (&o == &a || !o.onMesh || o.mesh != a.mesh || o.p.priority > a.p.priority) continue;
+            if (std::fabs(o.pos[1] - a.pos[1]) > std::max(a.p.height, o.p.height)) continue;
+            const float d = dtVdist2DSqr(o.pos, a.pos);
+            if (d > range * range) continue;
+            // Keep the nearest few, in a fixed order for equal distances.
+            int at = found;
+            while (at > 0 && pickD[at - 1] > d) --at;
+            if (at >= maxNeighbours) continue;
+            for (int k = std::min(found, maxNeighbours - 1); k > at; --k) {
+                picks[k] = picks[k - 1];
+                pickD[k] = pickD[k - 1];
+            }
+            picks[at] = h;
+            pickD[at] = d;
+            found = std::min(found + 1, maxNeighbours);
+        }
+        if (found == 0) return false;
+        for (int i = 0; i < found; ++i) {
+            const Agent& o = *agents[static_cast<size_t>(picks[i])];
+            avoidance.addCircle(o.pos, o.p.radius, o.vel, o.wanted);
+        }
+        avoidance.sampleVelocityAdaptive(a.pos, a.p.radius, a.p.speed, a.vel, desired, out, &avoidanceParams, nullptr);
+        return true;
+    }
+
+    void move(Agent& a, float dt) {
+        if (!a.onMesh || dt <= 0.0f) return;
+        const Mesh* m = meshes[static_cast<size_t>(a.mesh)].get();
+        if (!m) return;
+        if (a.cornersDirty) refreshCorners(a);
+
+        float desired[3] = {0, 0, 0};
+        const bool following = a.hasRoute && !a.p.stopped && a.ncorners > 0;
+        if (following && a.distanceLeft > a.p.stoppingDistance) {
+            float dir[3];
+            dtVsub(dir, a.corners, a.pos);
+            dir[1] = 0.0f;
+            const float len = dtVlen(dir);
+            if (len > 1e-6f) {
+                float speed = a.p.speed;
+                if (a.p.autoBraking)
+                    speed = std::min(speed, std::sqrt(2.0f * a.p.acceleration * (a.distanceLeft - a.p.stoppingDistance)));
+                dtVscale(desired, dir, speed / len);
+            }
+        }
+        dtVcopy(a.wanted, desired);
+        float steer[3];
+        if (!avoid(a, desired, steer)) dtVcopy(steer, desired);
+        steer[1] = 0.0f;
+
+        float dv[3];
+        dtVsub(dv, steer, a.vel);
+        const float maxDv = a.p.acceleration * dt;
+        const float dvLen = dtVlen(dv);
+        if (dvLen > maxDv) dtVscale(dv, dv, maxDv / dvLen);
+        dtVadd(a.vel, a.vel, dv);
+
+        // Standing at the end of the route: nothing carries the agent past it.
+        if (a.hasRoute && a.ncorners == 0) std::fill(a.vel, a.vel + 3, 0.0f);
+
+        float npos[3];
+        dtVmad(npos, a.pos, a.vel, dt);
+        if (a.hasRoute && a.ncorners == 1 && (a.cornerFlags[0] & DT_STRAIGHTPATH_END)) {
+            const float stepLen = dtVlen(a.vel) * dt;
+            if (stepLen > 0.0f && stepLen >= std::sqrt(dtVdist2DSqr(a.pos, a.corners))) dtVcopy(npos, a.corners);
+        }
+        float before[3];
+        dtVcopy(before, a.pos);
+        if (dtVdist2DSqr(npos, a.pos) > 0.0f) {
+            a.corridor.movePosition(npos, m->query, &a.filter);
+            dtVcopy(a.pos, a.corridor.getPos());
+        }
+        for (int k = 0; k < 3; ++k) a.velocity[k] = (a.pos[k] - before[k]) / dt;
+        if (dtVlen(a.velocity) < restSpeed) std::fill(a.velocity, a.velocity + 3, 0.0f);
+        a.vel[0] = a.velocity[0];
+        a.vel[1] = 0.0f;
+        a.vel[2] = a.velocity[2];
+        refreshCorners(a);
+    }
+};
+
+NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) {}
+NavWorld::~NavWorld() = default;
+
+int NavWorld::addMesh(const NavMeshBlob& blob) {
+    NavBlobHeader header{};
+    auto mesh = std::make_unique<Mesh>();
+    mesh->nav = dtAllocNavMesh();
+    if (!mesh->nav) return -1;
+    bool inited = false;
+    const bool ok = forEachNavBlobTile(blob, header, [&](const uint8_t* bytes, uint32_t size) {
+        if (!inited) {
+            dtNavMeshParams params{};
+            dtVcopy(params.orig, header.origin);
+            params.tileWidth = header.tileWidth;
+            params.tileHeight = header.tileHeight;
+            params.maxTiles = header.maxTiles;
+            params.maxPolys = header.maxPolys;
+            if (dtStatusFailed(mesh->nav->init(&params))) return false;
+            inited = true;
+        }
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+        if (!data) return false;
+        std::memcpy(data, bytes, size);
+        if (dtStatusFailed(mesh->nav->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            return false;
+        }
+        return true;
+    });
+    if (!ok || !inited) return -1;
+    mesh->query = dtAllocNavMeshQuery();
+    if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
+    impl_->meshes.push_back(std::move(mesh));
+    return static_cast<int>(impl_->meshes.size() - 1);
+}
+
+void NavWorld::removeMesh(int id) {
+    if (id < 0 || static_cast<size_t>(id) >= impl_->meshes.size()) return;
+    for (int h : impl_->order) {
+        Agent& a = *impl_->agents[static_cast<size_t>(h)];
+        if (a.mesh == id) impl_->goOffMesh(a);
+    }
+    impl_->meshes[static_cast<size_t>(id)].reset();
+}
+
+int NavWorld::meshCount() const {
+    return static_cast<int>(std::count_if(impl_->meshes.begin(), impl_->meshes.end(),
+                                          [](const auto& m) { return m != nullptr; }));
+}
+
+void NavWorld::setAreas(const NavAreaTable& areas) {
+    impl_->areas = areas;
+    for (auto& a : impl_->agents)
+        if (a && a->used) impl_->makeFilter(a->p.areaMask, a->filter);
+}
+
+void NavWorld::setAgentHeight(float height) { impl_->agentHeight = height; }
+
+std::optional<NavPoint> NavWorld::nearestPoint(Vector3 source, float maxDistance, uint32_t mask) const {
+    if (!(maxDistance > 0.0f) || mask == 0) return std::nullopt;
+    float c[3];
+    impl_->toInternal(source, c);
+    const float ext[3] = {maxDistance, maxDistance, maxDistance};
+    dtQueryFilter f;
+    impl_->makeFilter(mask, f);
+    const Snap s = impl_->snapAll(c, ext, f);
+    if (s.mesh < 0 || s.d2 > maxDistance * maxDistance) return std::nullopt;
+    NavPoint p;
+    p.position = impl_->toWorld(s.pos);
+    p.distance = std::sqrt(s.d2);
+    unsigned char area = 0;
+    impl_->meshes[static_cast<size_t>(s.mesh)]->nav->getPolyArea(s.ref, &area);
+    p.area = area;
+    return p;
+}
+
+bool NavWorld::computePath(Vector3 from, Vector3 to, uint32_t mask, NavPath& out) const {
+    out.corners.clear();
+    out.status = NavPathStatus::Invalid;
+    if (mask == 0) return false;
+    float a[3], b[3], end[3];
+    impl_->toInternal(from, a);
+    impl_->toInternal(to, b);
+    dtQueryFilter f;
+    impl_->makeFilter(mask, f);
+    const float ext[3] = {pathReach, impl_->agentHeight, pathReach};
+    const Snap start = impl_->snapAll(a, ext, f);
+    if (start.mesh < 0) return false;
+    int n = 0;
+    out.status = impl_->search(start.mesh, start.ref, start.pos, b, f, n, end);
+    if (out.status == NavPathStatus::Invalid) return false;
+    impl_->writeStraight(start.mesh, start.pos, end, n, out);
+    return true;
+}
+
+NavRayHit NavWorld::edgeRay(Vector3 from, Vector3 to, uint32_t mask) const {
+    NavRayHit hit;
+    float a[3], b[3];
+    impl_->toInternal(from, a);
+    impl_->toInternal(to, b);
+    dtQueryFilter f;
+    impl_->makeFilter(mask, f);
+    const float ext[3] = {pathReach, impl_->agentHeight, pathReach};
+    const Snap start = mask ? impl_->snapAll(a, ext, f) : Snap{};
+    if (start.mesh < 0) {
+        hit.hit = true;
+        hit.position = from;
+        return hit;
+    }
+    dtRaycastHit rh{};
+    impl_->meshes[static_cast<size_t>(start.mesh)]->query->raycast(start.ref, start.pos, b, &f, 0, &rh);
+    float p[3];
+    if (rh.t >= FLT_MAX * 0.5f) {
+        dtVcopy(p, b);
+    } else {
+        hit.hit = true;
+        dtVlerp(p, start.pos, b, rh.t);
+    }
+    hit.position = impl_->toWorld(p);
+    hit.distance = dtVdist(start.pos, p);
+    return hit;
+}
+
+void NavWorld::shiftOrigin(Vector3 offset) {
+    impl_->shift[0] += offset.x;
+    impl_->shift[1] += offset.y;
+    impl_->shift[2] += offset.z;
+}
+
+Vector3 NavWorld::origin() const { return toVec(impl_->shift); }
+
+int NavWorld::addAgent(const NavAgentParams& params, uint64_t order) {
+    int h;
+    if (!impl_->freeAgents.empty()) {
+        h = impl_->freeAgents.back();
+        impl_->freeAgents.pop_back();
+    } else {
+        h = static_cast<int>(impl_->agents.size());
+        impl_->agents.push_back(std::make_unique<Agent>());
+    }
+    Agent& a = *impl_->agents[static_cast<size_t>(h)];
+    a.used = true;
+    a.order = order;
+    a.p = params;
+    impl_->makeFilter(params.areaMask, a.filter);
+    impl_->goOffMesh(a);
+    a.queued = false;
+    a.status = NavPathStatus::Invalid;
+    auto& ord = impl_->order;
+    const auto at = std::upper_bound(ord.begin(), ord.end(), order, [this](uint64_t o, int other) {
+        return o < impl_->agents[static_cast<size_t>(other)]->order;
+    });
+    ord.insert(at, h);
+    return h;
+}
+
+void NavWorld::removeAgent(int h) {
+    Agent* a = impl_->agent(h);
+    if (!a) return;
+    impl_->goOffMesh(*a);
+    a->used = false;
+    a->queued = false;
+    auto& ord = impl_->order;
+    ord.erase(std::remove(ord.begin(), ord.end(), h), ord.end());
+    auto& q = impl_->queue;
+    q.erase(std::remove(q.begin(), q.end(), h), q.end());
+    impl_->freeAgents.push_back(h);
+}
+
+void NavWorld::reserveAgents(int count) {
+    const auto n = static_cast<size_t>(std::max(0, count));
+    impl_->order.reserve(n);
+    impl_->queue.reserve(n);
+    impl_->freeAgents.reserve(n);
+    impl_->agents.reserve(n);
+}
+
+void NavWorld::setParams(int h, const NavAgentParams& params) {
+    Agent* a = impl_->agent(h);
+    if (!a) return;
+    const bool maskChanged = a->p.areaMask != params.areaMask;
+    a->p = params;
+    if (maskChanged) {
+        impl_->makeFilter(params.areaMask, a->filter);
+        a->cornersDirty = true;
+    }
+}
+
+const NavAgentParams& NavWorld::params(int h) const {
+    static const NavAgentParams none;
+    const Agent* a = impl_->agent(h);
+    return a ? a->p : none;
+}
+
+bool NavWorld::place(int h, Vector3 position) {
+    Agent* a = impl_->agent(h);
+    if (!a) return false;
+    float c[3];
+    impl_->toInternal(position, c);
+    const float ext[3] = {pathReach, a->p.height, pathReach};
+    const Snap s = impl_->snapAll(c, ext, a->filter);
+    impl_->goOffMesh(*a);
+    if (s.mesh < 0) {
+        dtVcopy(a->pos, c);
+        return false;
+    }
+    a->onMesh = true;
+    a->mesh = s.mesh;
+    dtVcopy(a->pos, s.pos);
+    a->corridor.reset(s.ref, s.pos);
+    return true;
+}
+
+bool NavWorld::warp(int h, Vector3 position) {
+    Agent* a = impl_->agent(h);
+    if (!a) return false;
+    float c[3];
+    impl_->toInternal(position, c);
+    const float ext[3] = {pathReach, a->p.height, pathReach};
+    const Snap s = impl_->snapAll(c, ext, a->filter);
+    if (s.mesh < 0) return false;
+    return place(h, position);
+}
+
+void NavWorld::follow(int h, Vector3 position) {
+    Agent* a = impl_->agent(h);
+    if (!a) return;
+    if (!a->onMesh) {
+        place(h, position);
+        return;
+    }
+    float c[3];
+    impl_->toInternal(position, c);
+    if (dtVdistSqr(c, a->pos) < 1e-12f) return;
+    const Mesh& m = *impl_->meshes[static_cast<size_t>(a->mesh)];
+    a->corridor.movePosition(c, m.query, &a->filter);
+    dtVcopy(a->pos, a->corridor.getPos());
+    impl_->refreshCorners(*a);
+}
+
+bool NavWorld::goTo(int h, Vector3 destination) {
+    Agent* a = impl_->agent(h);
+    if (!a || !a->onMesh) return false;
+    impl_->toInternal(destination, a->dest);
+    a->planning = true;
+    if (!a->queued) {
+        a->queued = true;
+        impl_->queue.push_back(h);
+    }
+    return true;
+}
+
+void NavWorld::clearRoute(int h) {
+    Agent* a = impl_->agent(h);
+    if (a) impl_->dropRoute(*a);
+}
+
+bool NavWorld::computeAgentPath(int h, Vector3 target, NavPath& out) const {
+    out.corners.clear();
+    out.status = NavPathStatus::Invalid;
+    const Agent* a = impl_->agent(h);
+    if (!a || !a->onMesh) return false;
+    float b[3], end[3];
+    impl_->toInternal(target, b);
+    int n = 0;
+    out.status = impl_->search(a->mesh, a->corridor.getFirstPoly(), a->pos, b, a->filter, n, end);
+    if (out.status == NavPathStatus::Invalid) return false;
+    impl_->writeStraight(a->mesh, a->pos, end, n, out);
+    return true;
+}
+
+NavAgentState NavWorld::state(int h) const {
+    NavAgentState s;
+    const Agent* a = impl_->agent(h);
+    if (!a) return s;
+    s.onMesh = a->onMesh;
+    s.hasRoute = a->hasRoute;
+    s.planning = a->planning;
+    s.routeStatus = a->status;
+    s.destination = impl_->toWorld(a->dest);
+    s.position = impl_->toWorld(a->pos);
+    s.velocity = toVec(a->velocity);
+    s.wantedVelocity = toVec(a->wanted);
+    s.distanceLeft = a->distanceLeft;
+    return s;
+}
+
+int NavWorld::cornerCount(int h) const {
+    const Agent* a = impl_->agent(h);
+    if (!a || !a->hasRoute) return 0;
+    if (a->cornersDirty) impl_->refreshCorners(*const_cast<Agent*>(a));
+    return a->ncorners + 1;
+}
+
+Vector3 NavWorld::corner(int h, int i) const {
+    const Agent* a = impl_->agent(h);
+    if (!a) return {};
+    if (i <= 0 || i > a->ncorners) return impl_->toWorld(i <= 0 ? a->pos : a->corners + 3 * (a->ncorners - 1));
+    return impl_->toWorld(a->corners + 3 * (i - 1));
+}
+
+void NavWorld::setVelocity(int h, Vector3 v) {
+    Agent* a = impl_->agent(h);
+    if (!a) return;
+    toArr(v, a->velocity);
+    a->vel[0] = v.x;
+    a->vel[1] = 0.0f;
+    a->vel[2] = v.z;
+}
+
+void NavWorld::update(float dt) {
+    Impl& w = *impl_;
+    int searched = 0;
+    size_t taken = 0;
+    while (taken < w.queue.size() && searched < pathBudgetPerUpdate) {
+        Agent* a = w.agent(w.queue[taken++]);
+        if (!a || !a->queued) continue;
+        a->queued = false;
+        if (!a->planning || !a->onMesh) continue;
+        w.plan(*a);
+        ++searched;
+    }
+    w.queue.erase(w.queue.begin(), w.queue.begin() + static_cast<std::ptrdiff_t>(taken));
+    for (int h : w.order) w.move(*w.agents[static_cast<size_t>(h)], dt);
+}
+
+int NavWorld::pendingSearches() const {
+    int n = 0;
+    for (int h : impl_->queue) {
+        const Agent* a = impl_->agent(h);
+        if (a && a->queued && a->planning) ++n;
+    }
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,181 @@
+#pragma once
+// Private to the physics folder: the Bullet side of phys::World. Never include from a public
+// header.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/physics_world.h"
+
+
+namespace engine::phys {
+
+inline btVector3 bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion bt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Vec3 vec(const btVector3& v) { return Vec3{v.x(), v.y(), v.z()}; }
+inline Quat quat(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform bt(const Pose& p) { return btTransform(bt(p.rotation).normalized(), bt(p.position)); }
+inline Pose pose(const btTransform& t) { return Pose{vec(t.getOrigin()), quat(t.getRotation())}; }
+
+struct Body;
+struct Collider;
+
+// Storage for a primitive shape that a shape edit rebuilds in place, so edits never allocate.
+constexpr std::size_t kPrimitiveBytes =
+    std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape), sizeof(btCapsuleShapeX),
+              sizeof(btCapsuleShapeZ)});
+
+struct MoverState {
+    MoverDesc desc;
+    Vec3 position;  // the object's position (capsule centre = position + center)
+    std::uint8_t sides = 0;
+    bool grounded = false;
+};
+
+struct Collider {
+    ColliderId id = kNone;
+    ColliderDesc desc;
+    Body* body = nullptr;  // attached body
+    bool enabled = true;
+    bool inWorld = false;
+    bool empty = false;  // a shape of zero size touches nothing
+    bool isMover = false;
+    std::uint32_t serial = 0;
+
+    // Shape
+    alignas(16) unsigned char primitive[kPrimitiveBytes];
+    btCollisionShape* shape = nullptr;  // points into `primitive` or at one of the owned shapes
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btBvhTriangleMeshShape> meshShape;
+    std::unique_ptr<btConvexHullShape> hullShape;
+    std::unique_ptr<btHeightfieldTerrainShape> terrainShape;
+    btTransform shapeOffset;  // shape centre (and terrain centring) in the collider's frame
+
+    // Own collision object when static, a trigger or a mover; compound child otherwise.
+    std::unique_ptr<btCollisionObject> object;
+    int childIndex = -1;
+
+    std::unique_ptr<MoverState> mover;
+
+    btTransform frame() const;       // collider frame in world
+    btTransform shapeWorld() const;  // shape in world
+    bool ownObject() const { return body == nullptr || desc.trigger || isMover; }
+    bool convex() const { return shape && shape->isConvex(); }
+};
+
+struct Body {
+    BodyId id = kNone;
+    BodyDesc desc;
+    bool active = true;
+    bool inWorld = false;
+    btCompoundShape compound{false};
+    std::unique_ptr<btRigidBody> rigid;
+    std::vector<Collider*> colliders;  // attached, ascending id
+    btVector3 com{0, 0, 0};            // centre of mass in the object's frame
+
+    // Pending forces, applied at the start of the next step
+    btVector3 forceImpulse{0, 0, 0};   // impulse per second, times dt
+    btVector3 impulse{0, 0, 0};
+    btVector3 torqueImpulse{0, 0, 0};  // per second, times dt
+    btVector3 angularImpulse{0, 0, 0};
+    btVector3 spinAccel{0, 0, 0};      // rad/s^2, inertia ignored
+    btVector3 spinDelta{0, 0, 0};
+
+    btTransform objectPose() const;
+    bool dynamic() const { return !desc.kinematic; }
+};
+
+struct Joint {
+    JointId id = kNone;
+    enum class Kind { Spring, ConeTwist, Weld } kind = Kind::Spring;
+    World::SpringDesc spring;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyId body = kNone, connected = kNone;
+    bool inWorld = false;
+};
+
+struct PairKey {
+    ColliderId a = kNone, b = kNone;
+    bool trigger = false;
+    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+};
+
+
+struct World::Impl {
+    Impl();
+    ~Impl();
+
+    btDefaultCollisionConfiguration config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<std::unique_ptr<Collider>> colliders;  // index = id - 1
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<std::unique_ptr<Joint>> joints;
+    std::vector<PairKey> ignored;  // sorted
+
+    std::vector<PairKey> touching;      // last step, sorted
+    std::vector<PairEvent> current;     // this step's touching pairs with their data, sorted
+    std::vector<PairEvent> events;
+    int steps = 0;
+    float lastDt = 0.02f;
+
+    // Scratch for queries (reserved once, reused)
+    mutable std::vector<Collider*> candidates;
+    mutable std::vector<RawHit> hits;
+    mutable btCollisionObject queryObject;
+    mutable std::vector<ColliderId> ids;
+
+    Collider* collider(ColliderId id) const {
+        return id >= 1 && id <= colliders.size() ? colliders[id - 1].get() : nullptr;
+    }
+    Body* body(BodyId id) const { return id >= 1 && id <= bodies.size() ? bodies[id - 1].get() : nullptr; }
+
+    // Shapes and membership
+    void buildShape(Collider& c);
+    void placeObject(Collider& c);
+    void addToWorld(Collider& c);
+    void removeFromWorld(Collider& c);
+    void refreshBody(Body& b);  // rebuild compound, centre of mass, inertia
+    void addBody(Body& b);
+    void removeBody(Body& b);
+    void updateAttachedObjects(Body& b);
+    void leaveWorld(Collider& c);  // drops pairs, ignored pairs and bumps the serial
+    bool shouldCollide(const Collider& a, const Collider& b) const;
+    bool ignoredPair(ColliderId a, ColliderId b) const;
+    void refreshJoints();
+
+    // Stepping
+    void applyPending(Body& b, float dt);
+    void prepareContacts();  // drops filtered points and sets friction per point
+    void gatherContacts();
+    void gatherTriggers();
+    void diffPairs();
+
+    // Queries
+    void gatherAabb(const btVector3& mn, const btVector3& mx, const QueryFilter& f) const;
+    void gatherRay(const btVector3& from, const btVector3& to, const QueryFilter& f) const;
+    bool passes(const Collider& c, const QueryFilter& f) const;
+    float rayLimit(const btVector3& origin, float maxDist) const;
+    int rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const;
+    // `mover`, when set, sweeps for that character mover: only solid colliders its layer collides
+    // with, never itself.
+    int sweepAll(const btConvexShape& shape, const btTransform& start, Vec3 dir, float maxDist,
+                 const QueryFilter& f, bool nearestOnly, const Collider* mover) const;
+    int overlap(const btCollisionShape& shape, const btTransform& at, const QueryFilter& f) const;
+    bool touches(const Collider& c, const btCollisionShape& shape, const btTransform& at, float margin) const;
+    bool collidersTouch(const Collider& a, const Collider& b) const;
+    bool containsPoint(const Collider& c, const btVector3& p) const;
+    int sortHits(RawHit* out, int capacity, bool nearestOnly) const;
+};
+
+}  // namespace engine::phys
