@@ -20,6 +20,9 @@ float curveTime(float nt, bool loop) {
 }
 }  // namespace
 
+bool AnimStateView::isName(std::string_view name) const { return state && state->hash == animNameHash(name); }
+bool AnimStateView::isTag(std::string_view tag) const { return state && state->tagHash == animNameHash(tag); }
+
 struct AnimatorRuntime::Layer {
     int current = 0;
     float nt = 0.0f;

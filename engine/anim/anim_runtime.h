@@ -38,6 +38,8 @@ struct AnimStateView {
     bool loop = false;
 
     bool valid() const { return state != nullptr; }
+    bool isName(std::string_view name) const;
+    bool isTag(std::string_view tag) const;
 };
 
 enum class AnimSetResult { Ok, Unknown, WrongKind, CurveDriven };

@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -67,10 +68,17 @@ void write(LogLevel level, std::string_view text) {
         const LogLine line{level, std::string(text), false};
         for (LogCapture* c : s.captures) c->add(line);
     }
+    // "[frame seconds] ", written without the C locale so the text is the same everywhere.
     char prefix[64];
-    const int n = std::snprintf(prefix, sizeof prefix, "[%llu %.3f] ",
-                                static_cast<unsigned long long>(s.frame), s.realTime);
-    s.pending.append(prefix, static_cast<std::size_t>(std::max(n, 0)));
+    char* p = prefix;
+    *p++ = '[';
+    p = std::to_chars(p, prefix + 30, s.frame).ptr;
+    *p++ = ' ';
+    const auto time = std::to_chars(p, prefix + 60, s.realTime, std::chars_format::fixed, 3);
+    p = time.ec == std::errc() ? time.ptr : p;
+    *p++ = ']';
+    *p++ = ' ';
+    s.pending.append(prefix, p);
     s.pending.append(levelLabel(level));
     s.pending.append(text);
     s.pending.push_back('\n');

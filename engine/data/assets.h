@@ -10,6 +10,7 @@
 //   JSON_RECORD(WeaponData, title, damage, ammo);
 //   ENGINE_ASSET(WeaponData, "Weapons");          // content/data/Weapons/<Name>.json
 //   auto rifle = AssetRef<WeaponData>::load("Rifle");
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -136,6 +137,7 @@ public:
 
     // Identity: the same asset.
     friend bool operator==(const AssetRef& a, const AssetRef& b) { return a.entry_ == b.entry_; }
+    size_t hash() const { return std::hash<const void*>()(entry_); }
 
 private:
     asset_detail::Entry<T>* entry_ = nullptr;
@@ -155,6 +157,11 @@ struct Codec<AssetRef<T>> {
 
 }  // namespace json_detail
 }  // namespace engine
+
+template <class T>
+struct std::hash<engine::AssetRef<T>> {
+    size_t operator()(const engine::AssetRef<T>& ref) const { return ref.hash(); }
+};
 
 // Registers T (a JSON_RECORD) as a data asset type stored in content/data/<Folder>/. Place it
 // after the record, in T's namespace.

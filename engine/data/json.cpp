@@ -158,6 +158,11 @@ float JsonValue::asFloat(float def) const {
     return static_cast<float>(double_);
 }
 
+const JsonValue& JsonValue::operator[](size_t index) const {
+    static const JsonValue none;
+    return index < items_.size() ? items_[index] : none;
+}
+
 void JsonValue::push(JsonValue value) {
     if (kind_ == Kind::Null) kind_ = Kind::Array;
     items_.push_back(std::move(value));

@@ -93,7 +93,8 @@ public:
 
     // Arrays (and the values of objects, in member order).
     size_t size() const { return items_.size(); }
-    const JsonValue& operator[](size_t index) const { return items_[index]; }
+    // Past the end: a null value.
+    const JsonValue& operator[](size_t index) const;
     const std::vector<JsonValue>& items() const { return items_; }
     void push(JsonValue value);
 
@@ -281,9 +282,13 @@ std::string toJson(const T& value) {
 // scope, in the struct's namespace, after the struct.
 #define JSON_RECORD(Type, ...)                                                                      \
     [[maybe_unused]] inline void engineJsonWriteRecord(::engine::JsonValue& out_, const Type& obj_) { \
+        (void)out_;                                                                                 \
+        (void)obj_;                                                                                 \
         ENGINE_JSON_FOR_EACH(ENGINE_JSON_WRITE_FIELD, __VA_ARGS__)                                  \
     }                                                                                               \
     [[maybe_unused]] inline void engineJsonReadRecord(const ::engine::JsonValue& in_, Type& obj_) {   \
+        (void)in_;                                                                                  \
+        (void)obj_;                                                                                 \
         ENGINE_JSON_FOR_EACH(ENGINE_JSON_READ_FIELD, __VA_ARGS__)                                   \
     }                                                                                               \
     static_assert(sizeof(Type) > 0)

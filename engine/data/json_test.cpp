@@ -56,6 +56,9 @@ struct Everything {
 };
 JSON_RECORD(Everything, i, f, d, b, s, small, big, mode, ints, nested);
 
+struct NoFields {};
+JSON_RECORD(NoFields);
+
 }  // namespace jsontest
 
 namespace engine {
@@ -189,6 +192,7 @@ TEST(JsonValueTest, FreeFormDocumentsKeepOrderAndKinds) {
     EXPECT_TRUE(a[1].isNull());
     EXPECT_EQ(a[2].asString(), "s\xc3\xa9\n");
     EXPECT_EQ(a[2].asInt(-1), -1);  // another kind: the fallback
+    EXPECT_TRUE(a[3].isNull());      // past the end
     EXPECT_DOUBLE_EQ(doc->find("m")->find("k")->asDouble(), -2.5e-3);
     EXPECT_EQ(doc->find("z2")->asInt(), 12345678901234);
     EXPECT_EQ(doc->find("missing"), nullptr);
@@ -196,6 +200,11 @@ TEST(JsonValueTest, FreeFormDocumentsKeepOrderAndKinds) {
     auto again = JsonValue::parse(doc->dump());
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(*again, *doc);
+}
+
+TEST(JsonRecordTest, RecordWithoutFields) {
+    EXPECT_EQ(toJson(jsontest::NoFields{}), "{}");
+    EXPECT_TRUE(fromJson<jsontest::NoFields>(R"({"a":1})").ok());
 }
 
 TEST(JsonValueTest, BuildingAndWriting) {

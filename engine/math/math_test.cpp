@@ -59,7 +59,7 @@ TEST_P(MathEulerRoundTrip, ReadsBackInZeroTo360) {
     }
     expectNear(e, c.readBack, 2e-3f);
     // The read-back describes the same rotation.
-    EXPECT_TRUE(Quaternion::fromEuler(e) == Quaternion::fromEuler(c.in));
+    EXPECT_LT(Quaternion::angle(Quaternion::fromEuler(e), Quaternion::fromEuler(c.in)), 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,9 +108,13 @@ TEST(MathQuaternion, SlerpAndRotateTowardsStopAtTarget) {
     EXPECT_NEAR(Quaternion::angle(a, Quaternion::lerp(a, b, 0.5f)), 45.0f, 1e-3f);
     EXPECT_NEAR(Quaternion::angle(a, Quaternion::rotateTowards(a, b, 30)), 30.0f, 1e-3f);
     EXPECT_TRUE(Quaternion::rotateTowards(a, b, 1000) == b);
-    // Equality treats q and -q alike and tolerates tiny differences.
-    EXPECT_TRUE((Quaternion{-b.x, -b.y, -b.z, -b.w}) == b);
-    EXPECT_FALSE(Quaternion::fromEuler(0, 1, 0) == a);
+    // Equality is the plain dot product above 0.999999: tiny differences pass, the other
+    // hemisphere does not (though angle() sees the same rotation).
+    const Quaternion negB{-b.x, -b.y, -b.z, -b.w};
+    EXPECT_FALSE(negB == b);
+    EXPECT_EQ(Quaternion::angle(negB, b), 0.0f);
+    EXPECT_TRUE(Quaternion::fromEuler(0, 0.05f, 0) == a);   // dot = cos(0.025 deg)
+    EXPECT_FALSE(Quaternion::fromEuler(0, 0.2f, 0) == a);
 }
 
 TEST(MathVector, NormalizeTinyGivesZero) {
@@ -145,7 +149,7 @@ TEST(MathMatrix, TrsAndInverse) {
     expectNear(m.multiplyPoint3x4({1, 0, 0}), Vector3{1, 2, 3} + r * Vector3{2, 0, 0});
     expectNear(m.inverse().multiplyPoint3x4(m.multiplyPoint3x4({4, 5, 6})), {4, 5, 6});
     EXPECT_TRUE(m * m.inverse() == Matrix4x4::identity());
-    EXPECT_TRUE(m.rotation() == r);
+    EXPECT_LT(Quaternion::angle(m.rotation(), r), 0.01f);
     expectNear(m.lossyScale(), {2, 2, 2});
     // Column-major storage: translation lives in elements 12..14.
     EXPECT_EQ(m.m[12], 1.0f);

@@ -68,10 +68,9 @@ constexpr Vector3 operator*(Quaternion q, Vector3 v) {
     return v + t * q.w + Vector3::cross(u, t);
 }
 
-// Equal rotations: dot product above 0.999999 (q and -q are the same rotation).
-constexpr bool operator==(Quaternion a, Quaternion b) {
-    const float d = Quaternion::dot(a, b);
-    return d > 0.999999f || d < -0.999999f;
-}
+// Equal when the dot product is above 0.999999. Like the game's rules, this is the plain dot
+// product: q and -q (the same rotation in the other hemisphere) do not compare equal; use
+// Quaternion::angle(a, b) == 0 to compare rotations as rotations.
+constexpr bool operator==(Quaternion a, Quaternion b) { return Quaternion::dot(a, b) > 0.999999f; }
 
 }  // namespace engine

@@ -46,12 +46,8 @@ std::vector<float> hullXZ(std::vector<std::array<float, 3>> pts) {
 
 }  // namespace
 
-void NavGeometry::addBox(NavVec3 center, NavVec3 halfExtents, int area) {
-    const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    addBox(center, halfExtents, identity, area);
-}
-
-void NavGeometry::addBox(NavVec3 center, NavVec3 h, const float rotation[4], int area) {
+void NavGeometry::addBox(Vector3 center, Vector3 h, Quaternion q, int area) {
+    const float rotation[4] = {q.x, q.y, q.z, q.w};
     const int base = static_cast<int>(vertices.size() / 3);
     std::vector<std::array<float, 3>> corners;
     float minY = FLT_MAX, maxY = -FLT_MAX;
@@ -110,7 +106,7 @@ void NavGeometry::addMesh(const float* verts, int vertexCount, const int* indice
     }
 }
 
-void NavGeometry::addHeightField(NavVec3 origin, float spacingX, float spacingZ, int columns,
+void NavGeometry::addHeightField(Vector3 origin, float spacingX, float spacingZ, int columns,
                                  int rows, const float* heights, int area) {
     if (!heights || columns < 2 || rows < 2) return;
     const int base = static_cast<int>(vertices.size() / 3);

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace engine {
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
 
-struct NavVec3 {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
+namespace engine {
 
 // A prism marked with one area after voxelisation: a convex footprint in x/z and a height range.
 struct NavAreaVolume {
@@ -19,14 +18,15 @@ struct NavAreaVolume {
 
 class NavGeometry {
 public:
-    // An oriented box; `rotation` is a unit quaternion (x, y, z, w).
-    void addBox(NavVec3 center, NavVec3 halfExtents, const float rotation[4], int area);
-    void addBox(NavVec3 center, NavVec3 halfExtents, int area);
+    void addBox(Vector3 center, Vector3 halfExtents, Quaternion rotation, int area);
+    void addBox(Vector3 center, Vector3 halfExtents, int area) {
+        addBox(center, halfExtents, Quaternion::identity(), area);
+    }
     // Triangles of a mesh placed by a column-major 4x4 matrix (nullptr: identity).
     void addMesh(const float* vertices, int vertexCount, const int* indices, int indexCount,
                  const float* matrix, int area);
     // A terrain height field: heights[row * columns + column], row along z, column along x.
-    void addHeightField(NavVec3 origin, float spacingX, float spacingZ, int columns, int rows,
+    void addHeightField(Vector3 origin, float spacingX, float spacingZ, int columns, int rows,
                         const float* heights, int area);
 
     bool empty() const { return triangles.empty(); }

@@ -31,17 +31,17 @@ protected:
 };
 NavMeshBlob* NavQueries::blob = nullptr;
 
-float dist(NavVec3 a, NavVec3 b) {
+float dist(Vector3 a, Vector3 b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
 struct NearestCase {
     const char* name;
-    NavVec3 source;
+    Vector3 source;
     float maxDistance;
     uint32_t mask;
     bool found;
-    NavVec3 position;
+    Vector3 position;
     float distance;
 };
 
@@ -95,13 +95,13 @@ TEST_F(NavQueries, NearestPointReportsTheAreaOfTheLaterSource) {
 
 struct PathCase {
     const char* name;
-    NavVec3 from, to;
+    Vector3 from, to;
     uint32_t mask;
     NavPathStatus status;
     int corners;       // exact count, or -1 when only `minCorners` matters
     int minCorners;
     float length;      // expected length, 1 % tolerance
-    NavVec3 end;       // expected last corner
+    Vector3 end;       // expected last corner
 };
 
 TEST_F(NavQueries, ComputePathTable) {
@@ -161,7 +161,7 @@ TEST_F(NavQueries, PathKeepsItsCornerBuffer) {
 TEST_F(NavQueries, EdgeRay) {
     struct RayCase {
         const char* name;
-        NavVec3 from, to;
+        Vector3 from, to;
         bool hit;
         float distance;
     };
@@ -180,7 +180,7 @@ TEST_F(NavQueries, EdgeRay) {
 }
 
 TEST_F(NavQueries, ShiftOriginMovesEveryReportedPosition) {
-    const NavVec3 offset{100, 0, -50};
+    const Vector3 offset{100, 0, -50};
     world.shiftOrigin(offset);
     const auto p = world.nearestPoint({-6 + 100, 0.5f, 6 - 50}, 1.0f, navAnyArea);
     ASSERT_TRUE(p);

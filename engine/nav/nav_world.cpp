@@ -34,12 +34,12 @@ struct Mesh {
     }
 };
 
-void toArr(NavVec3 v, float out[3]) {
+void toArr(Vector3 v, float out[3]) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.z;
 }
-NavVec3 toVec(const float* a) { return {a[0], a[1], a[2]}; }
+Vector3 toVec(const float* a) { return {a[0], a[1], a[2]}; }
 
 // Nearest polygon point by true 3D distance (Detour's own pick favours points above a polygon).
 class NearestQuery final : public dtPolyQuery {
@@ -140,12 +140,12 @@ struct NavWorld::Impl {
         avoidanceParams.adaptiveDepth = 2;
     }
 
-    void toInternal(NavVec3 v, float out[3]) const {
+    void toInternal(Vector3 v, float out[3]) const {
         out[0] = v.x - shift[0];
         out[1] = v.y - shift[1];
         out[2] = v.z - shift[2];
     }
-    NavVec3 toWorld(const float* a) const { return {a[0] + shift[0], a[1] + shift[1], a[2] + shift[2]}; }
+    Vector3 toWorld(const float* a) const { return {a[0] + shift[0], a[1] + shift[1], a[2] + shift[2]}; }
 
     void makeFilter(uint32_t mask, dtQueryFilter& f) const {
         f.setIncludeFlags(navFlagsForMask(mask));
@@ -440,7 +440,7 @@ void NavWorld::setAreas(const NavAreaTable& areas) {
 
 void NavWorld::setAgentHeight(float height) { impl_->agentHeight = height; }
 
-std::optional<NavPoint> NavWorld::nearestPoint(NavVec3 source, float maxDistance, uint32_t mask) const {
+std::optional<NavPoint> NavWorld::nearestPoint(Vector3 source, float maxDistance, uint32_t mask) const {
     if (!(maxDistance > 0.0f) || mask == 0) return std::nullopt;
     float c[3];
     impl_->toInternal(source, c);
@@ -458,7 +458,7 @@ std::optional<NavPoint> NavWorld::nearestPoint(NavVec3 source, float maxDistance
     return p;
 }
 
-bool NavWorld::computePath(NavVec3 from, NavVec3 to, uint32_t mask, NavPath& out) const {
+bool NavWorld::computePath(Vector3 from, Vector3 to, uint32_t mask, NavPath& out) const {
     out.corners.clear();
     out.status = NavPathStatus::Invalid;
     if (mask == 0) return false;
@@ -477,7 +477,7 @@ bool NavWorld::computePath(NavVec3 from, NavVec3 to, uint32_t mask, NavPath& out
     return true;
 }
 
-NavRayHit NavWorld::edgeRay(NavVec3 from, NavVec3 to, uint32_t mask) const {
+NavRayHit NavWorld::edgeRay(Vector3 from, Vector3 to, uint32_t mask) const {
     NavRayHit hit;
     float a[3], b[3];
     impl_->toInternal(from, a);
@@ -505,13 +505,13 @@ NavRayHit NavWorld::edgeRay(NavVec3 from, NavVec3 to, uint32_t mask) const {
     return hit;
 }
 
-void NavWorld::shiftOrigin(NavVec3 offset) {
+void NavWorld::shiftOrigin(Vector3 offset) {
     impl_->shift[0] += offset.x;
     impl_->shift[1] += offset.y;
     impl_->shift[2] += offset.z;
 }
 
-NavVec3 NavWorld::origin() const { return toVec(impl_->shift); }
+Vector3 NavWorld::origin() const { return toVec(impl_->shift); }
 
 int NavWorld::addAgent(const NavAgentParams& params, uint64_t order) {
     int h;
@@ -576,7 +576,7 @@ const NavAgentParams& NavWorld::params(int h) const {
     return a ? a->p : none;
 }
 
-bool NavWorld::place(int h, NavVec3 position) {
+bool NavWorld::place(int h, Vector3 position) {
     Agent* a = impl_->agent(h);
     if (!a) return false;
     float c[3];
@@ -595,7 +595,7 @@ bool NavWorld::place(int h, NavVec3 position) {
     return true;
 }
 
-bool NavWorld::warp(int h, NavVec3 position) {
+bool NavWorld::warp(int h, Vector3 position) {
     Agent* a = impl_->agent(h);
     if (!a) return false;
     float c[3];
@@ -606,7 +606,7 @@ bool NavWorld::warp(int h, NavVec3 position) {
     return place(h, position);
 }
 
-void NavWorld::follow(int h, NavVec3 position) {
+void NavWorld::follow(int h, Vector3 position) {
     Agent* a = impl_->agent(h);
     if (!a) return;
     if (!a->onMesh) {
@@ -619,10 +619,10 @@ void NavWorld::follow(int h, NavVec3 position) {
     const Mesh& m = *impl_->meshes[static_cast<size_t>(a->mesh)];
     a->corridor.movePosition(c, m.query, &a->filter);
     dtVcopy(a->pos, a->corridor.getPos());
-    a->cornersDirty = true;
+    impl_->refreshCorners(*a);
 }
 
-bool NavWorld::goTo(int h, NavVec3 destination) {
+bool NavWorld::goTo(int h, Vector3 destination) {
     Agent* a = impl_->agent(h);
     if (!a || !a->onMesh) return false;
     impl_->toInternal(destination, a->dest);
@@ -639,7 +639,7 @@ void NavWorld::clearRoute(int h) {
     if (a) impl_->dropRoute(*a);
 }
 
-bool NavWorld::computeAgentPath(int h, NavVec3 target, NavPath& out) const {
+bool NavWorld::computeAgentPath(int h, Vector3 target, NavPath& out) const {
     out.corners.clear();
     out.status = NavPathStatus::Invalid;
     const Agent* a = impl_->agent(h);
@@ -676,14 +676,14 @@ int NavWorld::cornerCount(int h) const {
     return a->ncorners + 1;
 }
 
-NavVec3 NavWorld::corner(int h, int i) const {
+Vector3 NavWorld::corner(int h, int i) const {
     const Agent* a = impl_->agent(h);
     if (!a) return {};
     if (i <= 0 || i > a->ncorners) return impl_->toWorld(i <= 0 ? a->pos : a->corners + 3 * (a->ncorners - 1));
     return impl_->toWorld(a->corners + 3 * (i - 1));
 }
 
-void NavWorld::setVelocity(int h, NavVec3 v) {
+void NavWorld::setVelocity(int h, Vector3 v) {
     Agent* a = impl_->agent(h);
     if (!a) return;
     toArr(v, a->velocity);

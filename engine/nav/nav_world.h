@@ -15,7 +15,7 @@ namespace engine {
 inline constexpr uint32_t navAnyArea = 0xffffffffu;
 
 struct NavPoint {
-    NavVec3 position;
+    Vector3 position;
     float distance = 0.0f;
     int area = 0;
 };
@@ -28,13 +28,13 @@ struct NavPath {
     NavPath() { corners.reserve(maxCorners); }
 
     NavPathStatus status = NavPathStatus::Invalid;
-    std::vector<NavVec3> corners;  // first = snapped start, last = path end
+    std::vector<Vector3> corners;  // first = snapped start, last = path end
     float length() const;
 };
 
 struct NavRayHit {
     bool hit = false;
-    NavVec3 position;
+    Vector3 position;
     float distance = 0.0f;
 };
 
@@ -58,10 +58,10 @@ struct NavAgentState {
     bool hasRoute = false;
     bool planning = false;
     NavPathStatus routeStatus = NavPathStatus::Invalid;
-    NavVec3 destination;
-    NavVec3 position;         // simulated position on the mesh
-    NavVec3 velocity;         // displacement of the last phase / its time step
-    NavVec3 wantedVelocity;   // what the agent steered for (before acceleration and avoidance)
+    Vector3 destination;
+    Vector3 position;         // simulated position on the mesh
+    Vector3 velocity;         // displacement of the last phase / its time step
+    Vector3 wantedVelocity;   // what the agent steered for (before acceleration and avoidance)
     float distanceLeft = 0.0f;
 };
 
@@ -82,29 +82,29 @@ public:
     void setAgentHeight(float height);         // vertical reach of the path extents
 
     // Queries over every mesh (positions in the shifted frame).
-    std::optional<NavPoint> nearestPoint(NavVec3 source, float maxDistance, uint32_t areaMask) const;
-    bool computePath(NavVec3 from, NavVec3 to, uint32_t areaMask, NavPath& out) const;
-    NavRayHit edgeRay(NavVec3 from, NavVec3 to, uint32_t areaMask) const;
+    std::optional<NavPoint> nearestPoint(Vector3 source, float maxDistance, uint32_t areaMask) const;
+    bool computePath(Vector3 from, Vector3 to, uint32_t areaMask, NavPath& out) const;
+    NavRayHit edgeRay(Vector3 from, Vector3 to, uint32_t areaMask) const;
 
     // Moves the reported frame by `offset` (world recentring); mesh data stays untouched.
-    void shiftOrigin(NavVec3 offset);
-    NavVec3 origin() const;
+    void shiftOrigin(Vector3 offset);
+    Vector3 origin() const;
 
     // Agents. `order` fixes the update order (creation order of the owner).
     int addAgent(const NavAgentParams& params, uint64_t order);
     void removeAgent(int agent);
     void setParams(int agent, const NavAgentParams& params);
     const NavAgentParams& params(int agent) const;
-    bool place(int agent, NavVec3 position);     // snap near position; false: off-mesh
-    bool warp(int agent, NavVec3 position);      // place + drop the path and velocity
-    void follow(int agent, NavVec3 position);    // re-sync along the surface, keeping the path
-    bool goTo(int agent, NavVec3 destination);   // false when off-mesh
+    bool place(int agent, Vector3 position);     // snap near position; false: off-mesh
+    bool warp(int agent, Vector3 position);      // place + drop the path and velocity
+    void follow(int agent, Vector3 position);    // re-sync along the surface, keeping the path
+    bool goTo(int agent, Vector3 destination);   // false when off-mesh
     void clearRoute(int agent);
-    bool computeAgentPath(int agent, NavVec3 target, NavPath& out) const;
+    bool computeAgentPath(int agent, Vector3 target, NavPath& out) const;
     NavAgentState state(int agent) const;
     int cornerCount(int agent) const;
-    NavVec3 corner(int agent, int index) const;
-    void setVelocity(int agent, NavVec3 velocity);
+    Vector3 corner(int agent, int index) const;
+    void setVelocity(int agent, Vector3 velocity);
     void reserveAgents(int count);
 
     // One navigation phase: pending path searches (budgeted), then movement over dt seconds.

@@ -26,7 +26,8 @@ struct RayToCollider : btCollisionWorld::RayResultCallback {
 bool surfaceNormal(const Collider& c, const btVector3& from, const btVector3& to, btVector3& normal) {
     const btCollisionObject* host = c.ownObject() && c.object ? c.object.get() : (c.body ? c.body->rigid.get() : nullptr);
     if (!host || !c.shape) return false;
-    btCollisionObjectWrapper w(nullptr, c.shape, host, c.shapeWorld(), -1, -1);
+    const btTransform placed = c.shapeWorld();  // the wrapper keeps a reference
+    btCollisionObjectWrapper w(nullptr, c.shape, host, placed, -1, -1);
     RayToCollider cb;
     btCollisionWorld::rayTestSingleInternal(btTransform(btQuaternion::getIdentity(), from),
                                             btTransform(btQuaternion::getIdentity(), to), &w, cb);
@@ -151,6 +152,7 @@ std::uint8_t World::move(ColliderId id, Vec3 displacement) {
         btVector3 horizontal(disp.x(), 0, disp.z());
         float rise = std::max(disp.y(), 0.0f);
         float stepUsed = 0;
+        const float footStart = s.position.y + d.center.y - std::max(d.height * 0.5f, radius);
 
         // 1. Up: the caller's rise plus the step offset when moving sideways.
         float up = rise + (horizontal.length2() > 1e-12f ? stepOffset : 0.0f);
@@ -180,7 +182,8 @@ std::uint8_t World::move(ColliderId id, Vec3 displacement) {
             // centre, tells a slope from a ledge whose edge only looks like one.
             btVector3 n = bt(h.normal);
             btVector3 capCentre = pos + centre - btVector3(0, halfCyl, 0);
-            btVector3 target = bt(h.point) - btVector3(0, 0.02f, 0);
+            // (further down than the box margins round the edges)
+            btVector3 target = bt(h.point) - btVector3(0, 0.08f, 0);
             btVector3 ray = target - capCentre;
             if (ray.length2() > 1e-10f) {
                 btVector3 surface;
@@ -226,7 +229,10 @@ std::uint8_t World::move(ColliderId id, Vec3 displacement) {
             if (surfaceNormal(*m.collider(h.collider), p + btVector3(0, 0.05f, 0) + away,
                               p - btVector3(0, 0.1f, 0) + away, surface))
                 n = surface;
-            if (n.y() > cosLimit) {
+            // Standing on something higher above the starting foot than the step offset
+            // means the step-up carried us onto a ledge we may not climb.
+            bool tooHigh = stepUsed > 0 && p.y() > footStart + stepOffset + 1e-3f;
+            if (n.y() > cosLimit && !tooHigh) {
                 sides |= SideBelow;
                 break;
             }
@@ -241,7 +247,6 @@ std::uint8_t World::move(ColliderId id, Vec3 displacement) {
             if (left.y() > 0) break;
             downLeft = left;
         }
-        (void)radius;
     };
 
     btVector3 pos;

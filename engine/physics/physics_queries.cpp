@@ -172,7 +172,8 @@ bool World::Impl::touches(const Collider& c, const btCollisionShape& shape, cons
     if (!host) return false;
     queryObject.setCollisionShape(const_cast<btCollisionShape*>(&shape));
     queryObject.setWorldTransform(at);
-    btCollisionObjectWrapper wa(nullptr, c.shape, host, c.shapeWorld(), -1, -1);
+    const btTransform placed = c.shapeWorld();  // the wrapper keeps a reference
+    btCollisionObjectWrapper wa(nullptr, c.shape, host, placed, -1, -1);
     btCollisionObjectWrapper wb(nullptr, &shape, &queryObject, at, -1, -1);
     btCollisionAlgorithm* algo = dispatcher->findAlgorithm(&wa, &wb, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
     if (!algo) return false;
@@ -217,7 +218,8 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
     for (Collider* c : candidates) {
         if (c->convex() && containsPoint(*c, from)) continue;
         const btCollisionObject* host = hostOf(*c);
-        btCollisionObjectWrapper w(nullptr, c->shape, host, c->shapeWorld(), -1, -1);
+        const btTransform placed = c->shapeWorld();  // the wrapper keeps a reference
+        btCollisionObjectWrapper w(nullptr, c->shape, host, placed, -1, -1);
         SingleRay cb;
         cb.terrain = c->desc.shape.kind == ShapeKind::Terrain;
         if (c->desc.shape.kind == ShapeKind::Mesh) cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
@@ -261,7 +263,8 @@ int World::Impl::sweepAll(const btConvexShape& shape, const btTransform& start, 
         }
         if (touches(*c, shape, start, 0.0f)) continue;  // overlapped at the start
         const btCollisionObject* host = hostOf(*c);
-        btCollisionObjectWrapper w(nullptr, c->shape, host, c->shapeWorld(), -1, -1);
+        const btTransform placed = c->shapeWorld();  // the wrapper keeps a reference
+        btCollisionObjectWrapper w(nullptr, c->shape, host, placed, -1, -1);
         SingleSweep cb;
         btCollisionWorld::objectQuerySingleInternal(&shape, start, end, &w, cb, 0.0f);
         if (!cb.hit) continue;

@@ -2,14 +2,13 @@
 // Small value types shared by the physics world and the physics components.
 #include <cstdint>
 
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+
 namespace engine::phys {
 
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
-struct Quat {
-    float x = 0, y = 0, z = 0, w = 1;
-};
+using Vec3 = engine::Vector3;
+using Quat = engine::Quaternion;
 
 // Pose of a body or collider in world space.
 struct Pose {

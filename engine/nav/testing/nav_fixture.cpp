@@ -25,7 +25,7 @@ NavGeometry NavFixture::geometry() {
     // Ramp: a slab whose top face runs from A's edge (19, 0) to B's edge (25, h).
     const float a = rampDegrees * 3.14159265f / 180.0f;
     const float halfLen = 0.5f * rampRun / std::cos(a), halfThick = 0.1f;
-    const float q[4] = {0, 0, std::sin(a / 2), std::cos(a / 2)};
+    const Quaternion q{0, 0, std::sin(a / 2), std::cos(a / 2)};
     g.addBox({22 + std::sin(a) * halfThick, h / 2 - std::cos(a) * halfThick, 0}, {halfLen, halfThick, 3}, q, 0);
     return g;
 }

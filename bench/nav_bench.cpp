@@ -1,0 +1,129 @@
+// Navigation benchmarks on a 200 x 200 m level with 500 blocks (budgets in the names' comments).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/nav/nav_bake.h"
+#include "engine/nav/nav_geometry.h"
+#include "engine/nav/nav_world.h"
+
+namespace {
+
+using engine::Vector3;
+
+// Small fixed generator so the level is the same on every run.
+struct Lcg {
+    uint32_t s;
+    float next() {
+        s = s * 1664525u + 1013904223u;
+        return static_cast<float>(s >> 8) / 16777216.0f;
+    }
+    float range(float lo, float hi) { return lo + (hi - lo) * next(); }
+};
+
+engine::NavGeometry bigLevel() {
+    engine::NavGeometry g;
+    g.addBox({0, -0.5f, 0}, {100, 0.5f, 100}, 0);
+    Lcg r{7};
+    for (int i = 0; i < 500; ++i)
+        g.addBox({r.range(-95, 95), 1.0f, r.range(-95, 95)}, {r.range(0.5f, 2.0f), 1.0f, r.range(0.5f, 2.0f)},
+                 engine::NavAreaTable::notWalkable);
+    return g;
+}
+
+const engine::NavConfig& config() {
+    static const engine::NavConfig c;
+    return c;
+}
+
+std::string cacheFolder() {
+    return (std::filesystem::temp_directory_path() / ("nav-bench-" + std::to_string(getpid()))).string();
+}
+
+// The baked level, shared by the query benchmarks.
+const engine::NavMeshBlob& bigBlob() {
+    static const engine::NavMeshBlob blob = engine::bakeNavMesh(bigLevel(), config());
+    return blob;
+}
+
+std::vector<Vector3> randomPoints(int n, uint32_t seed) {
+    Lcg r{seed};
+    std::vector<Vector3> pts;
+    for (int i = 0; i < n; ++i) pts.push_back({r.range(-95, 95), 0.0f, r.range(-95, 95)});
+    return pts;
+}
+
+// Bake of the whole level (target under 10 s).
+void BM_NavBakeLevel(benchmark::State& state) {
+    const engine::NavGeometry g = bigLevel();
+    for (auto _ : state) benchmark::DoNotOptimize(engine::bakeNavMesh(g, config()).size());
+}
+BENCHMARK(BM_NavBakeLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same level found in the cache (target under 50 ms).
+void BM_NavBakeCacheHit(benchmark::State& state) {
+    const engine::NavGeometry g = bigLevel();
+    const std::string folder = cacheFolder();
+    const engine::NavBakeCache cache(folder);
+    cache.store(engine::navBakeKey(g, config()), bigBlob());
+    for (auto _ : state) benchmark::DoNotOptimize(engine::bakeNavMeshCached(g, config(), &cache).size());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_NavBakeCacheHit)->Unit(benchmark::kMillisecond);
+
+// 1,000 nearest-point queries of 2 m.
+void BM_NavNearestPoint1000(benchmark::State& state) {
+    engine::NavWorld world;
+    world.addMesh(bigBlob());
+    const auto pts = randomPoints(1000, 11);
+    for (auto _ : state)
+        for (const Vector3& p : pts) benchmark::DoNotOptimize(world.nearestPoint(p, 2.0f, engine::navAnyArea));
+}
+BENCHMARK(BM_NavNearestPoint1000)->Unit(benchmark::kMillisecond);
+
+// 1,000 paths between random points (target under 20 ms in all).
+void BM_NavComputePath1000(benchmark::State& state) {
+    engine::NavWorld world;
+    world.addMesh(bigBlob());
+    const auto from = randomPoints(1000, 21), to = randomPoints(1000, 22);
+    engine::NavPath path;
+    for (auto _ : state)
+        for (size_t i = 0; i < from.size(); ++i)
+            benchmark::DoNotOptimize(world.computePath(from[i], to[i], engine::navAnyArea, path));
+}
+BENCHMARK(BM_NavComputePath1000)->Unit(benchmark::kMillisecond);
+
+// One navigation phase of 200 walking agents (target under 2 ms).
+void BM_NavCrowdUpdate200(benchmark::State& state) {
+    engine::NavWorld world;
+    world.addMesh(bigBlob());
+    world.reserveAgents(200);
+    const auto starts = randomPoints(200, 31), goals = randomPoints(200, 32);
+    std::vector<int> agents;
+    for (int i = 0; i < 200; ++i) {
+        const int h = world.addAgent({}, static_cast<uint64_t>(i));
+        world.place(h, starts[static_cast<size_t>(i)]);
+        world.goTo(h, goals[static_cast<size_t>(i)]);
+        agents.push_back(h);
+    }
+    world.update(1.0f / 60.0f);
+    int frame = 0;
+    for (auto _ : state) {
+        world.update(1.0f / 60.0f);
+        // Whoever arrived walks on, so the crowd keeps moving.
+        if (++frame % 30 == 0) {
+            state.PauseTiming();
+            for (size_t i = 0; i < agents.size(); ++i)
+                if (world.state(agents[i]).distanceLeft < 0.5f) world.goTo(agents[i], starts[(i + static_cast<size_t>(frame)) % starts.size()]);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_NavCrowdUpdate200)->Unit(benchmark::kMillisecond);
+
+}  // namespace

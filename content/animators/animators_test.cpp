@@ -1,0 +1,60 @@
+// Every authored controller, clip, bone map and audio table loads and validates.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/anim_clip.h"
+#include "engine/anim/anim_controller.h"
+#include "engine/anim/humanoid.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/mixer.h"
+
+namespace {
+
+const std::string kContent = std::string(SHOOTER_SOURCE_DIR) + "/content";
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(AnimAudioContent, ControllersClipsAndBoneMapsLoad) {
+    engine::ClipLibrary clips(kContent + "/clips");
+    int controllers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kContent + "/animators")) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::string err;
+        EXPECT_TRUE(engine::parseController(entry.path().stem().string(), readAll(entry.path()), clips, err)) << err;
+        ++controllers;
+    }
+    EXPECT_GT(controllers, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(kContent + "/clips")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::string err;
+        EXPECT_TRUE(engine::parseClip(entry.path().stem().string(), readAll(entry.path()), err)) << err;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(kContent + "/bones")) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::string err;
+        EXPECT_TRUE(engine::BoneMap::parse(readAll(entry.path()), err)) << err;
+    }
+}
+
+TEST(AnimAudioContent, MixerExposesTheSettingsVolumes) {
+    engine::Mixer mixer;
+    std::string err;
+    ASSERT_TRUE(mixer.load(readAll(kContent + "/audio/mixer.json"), err)) << err;
+    for (const char* name : {"master", "music", "sfx"}) EXPECT_TRUE(mixer.volume(name)) << name;
+    engine::AudioClipTable table;
+    ASSERT_TRUE(table.load(readAll(kContent + "/audio/clips.json"), err)) << err;
+    EXPECT_TRUE(table.find("Shot"));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// Autopilots drive headless runs: a start-of-frame call before input sampling (feeds input) and
+// an end-of-frame call (inspects, may quit with App::quit). Registered by name.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Autopilot {
+public:
+    virtual ~Autopilot() = default;
+    virtual void frameStart() {}
+    virtual void frameEnd() {}
+};
+
+class Autopilots {
+public:
+    using Factory = std::unique_ptr<Autopilot> (*)();
+    static void registerFactory(std::string_view name, Factory factory);
+    // Null when no autopilot has that name.
+    static std::unique_ptr<Autopilot> create(std::string_view name);
+    static std::vector<std::string> names();
+};
+
+}  // namespace engine
+
+#define ENGINE_AUTOPILOT_CAT2(a, b) a##b
+#define ENGINE_AUTOPILOT_CAT(a, b) ENGINE_AUTOPILOT_CAT2(a, b)
+// ENGINE_AUTOPILOT(Name, Type): Type derives from engine::Autopilot.
+#define ENGINE_AUTOPILOT(Name, Type)                                                           \
+    static const bool ENGINE_AUTOPILOT_CAT(autopilotRegistered_, Name) =                       \
+        (::engine::Autopilots::registerFactory(                                                \
+             #Name, +[]() -> std::unique_ptr<::engine::Autopilot> { return std::make_unique<Type>(); }), \
+         true);

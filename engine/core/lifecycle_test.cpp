@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/lifecycle.h"
+#include "engine/core/scenes.h"
+#include "engine/testing/case_name.h"
+#include "engine/testing/trace.h"
+#include "engine/testing/world.h"
+
+using namespace engine;
+using engine::test::Probe;
+using engine::test::trace;
+using engine::test::traceText;
+
+namespace {
+
+// Parent P with component A, child C with component B.
+struct Family {
+    Ref<SceneObject> p, c;
+    Ref<Probe> a, b;
+};
+
+Family makeFamily(bool active) {
+    Family f;
+    f.p = SceneObject::create("P");
+    if (!active) f.p->setActive(false);
+    f.c = SceneObject::create("C", *f.p);
+    auto& a = test::addProbe(*f.p, "A");
+    auto& b = test::addProbe(*f.c, "B");
+    f.a = a.self();
+    f.b = b.self();
+    return f;
+}
+
+void spawnX(SceneObject& parent) {
+    auto x = SceneObject::create("X", parent);
+    test::addProbe(*x, "X");
+}
+
+void buildTraceScene() {
+    auto p = SceneObject::create("P");
+    test::addProbe(*p, "A");
+    auto c = SceneObject::create("C", *p);
+    test::addProbe(*c, "B");
+}
+ENGINE_SCENE(TraceScene) { buildTraceScene(); }
+ENGINE_SCENE(EmptyScene) {}
+
+struct LifecycleCase {
+    const char* name;
+    std::function<void(test::World&)> run;
+    const char* expected;
+};
+
+class LifecycleTrace : public ::testing::TestWithParam<LifecycleCase> {};
+
+TEST_P(LifecycleTrace, CallsInOrder) {
+    test::World world;
+    GetParam().run(world);
+    EXPECT_EQ(traceText(), GetParam().expected);
+}
+
+const LifecycleCase kLifecycleCases[] = {
+    {"activate fresh",
+     [](test::World& w) {
+         Family f = makeFamily(false);
+         trace().push_back("|");
+         f.p->setActive(true);
+         trace().push_back("|");
+         w.runFrames(1);
+     },
+     "| A:wake A:enable B:wake B:enable | A:start B:start A:frame B:frame"},
+    {"activate active: no calls",
+     [](test::World& w) {
+         Family f = makeFamily(true);
+         w.runFrames(1);
+         f.a->recordFrames = f.b->recordFrames = false;
+         trace().push_back("|");
+         f.p->setActive(true);
+         f.c->setActive(true);
+         w.runFrames(1);
+     },
+     "A:wake A:enable B:wake B:enable A:start B:start A:frame B:frame |"},
+    {"enable while inactive, then activate",
+     [](test::World& w) {
+         Family f = makeFamily(false);
+         f.a->setEnabled(false);
+         f.a->setEnabled(true);
+         trace().push_back("|");
+         f.p->setActive(true);
+         w.runFrames(1);
+     },
+     "| A:wake A:enable B:wake B:enable A:start B:start A:frame B:frame"},
+    {"destroy in wake: the rest still wakes and enables, nothing starts",
+     [](test::World& w) {
+         auto p = SceneObject::create("P");
+         p->setActive(false);
+         auto& a = test::addProbe(*p, "A");
+         a.onHook[Probe::Wake] = [](Probe& self) { destroy(self.object()); };
+         test::addProbe(*p, "A2");
+         auto c = SceneObject::create("C", *p);
+         test::addProbe(*c, "B");
+         p->setActive(true);
+         w.runFrames(2);
+     },
+     "A:wake A:enable A2:wake A2:enable B:wake B:enable A:disable A2:disable B:disable A:destroy "
+     "A2:destroy B:destroy"},
+    {"destroy before start: never starts",
+     [](test::World& w) {
+         Family f = makeFamily(true);
+         destroy(*f.b);
+         w.runFrames(2);
+     },
+     "A:wake A:enable B:wake B:enable A:start A:frame B:disable B:destroy A:frame"},
+    {"destroy-now in a per-frame call: gone before its own call",
+     [](test::World& w) {
+         Family f = makeFamily(true);
+         f.a->onHook[Probe::Frame] = [c = f.c](Probe&) {
+             if (c) destroyNow(*c);
+         };
+         w.runFrames(2);
+     },
+     "A:wake A:enable B:wake B:enable A:start B:start A:frame B:disable B:destroy A:frame"},
+    {"self-deactivate in a per-frame call",
+     [](test::World& w) {
+         Family f = makeFamily(true);
+         f.a->onHook[Probe::Frame] = [](Probe& self) { self.object().setActive(false); };
+         w.runFrames(2);
+     },
+     "A:wake A:enable B:wake B:enable A:start B:start A:frame A:disable B:disable"},
+    {"create in start: starts after its creator in the same sweep",
+     [](test::World& w) {
+         Family f = makeFamily(true);
+         f.a->onHook[Probe::Start] = [](Probe& self) { spawnX(self.object()); };
+         w.runFrames(1);
+     },
+     "A:wake A:enable B:wake B:enable A:start X:wake X:enable B:start X:start A:frame B:frame X:frame"},
+    {"create in a per-frame call: first calls next frame",
+     [](test::World& w) {
+         Family f = makeFamily(true);
+         f.a->onHook[Probe::Frame] = [](Probe& self) {
+             spawnX(self.object());
+             self.onHook[Probe::Frame] = nullptr;
+         };
+         w.runFrames(2);
+     },
+     "A:wake A:enable B:wake B:enable A:start B:start A:frame X:wake X:enable B:frame X:start A:frame "
+     "B:frame X:frame"},
+    {"Replace load: old scene disables then destroys, new scene wakes, starts next frame",
+     [](test::World& w) {
+         auto old = SceneObject::create("Old");
+         test::addProbe(*old, "O");
+         w.runFrames(1);
+         trace().clear();
+         Scenes::load("TraceScene");
+         trace().push_back("|");
+         w.runFrames(1);
+         trace().push_back("|");
+         w.runFrames(1);
+     },
+     "| O:frame O:disable O:destroy A:wake A:enable B:wake B:enable | A:start B:start A:frame B:frame"},
+    {"survivor across two loads keeps running without lifecycle calls",
+     [](test::World& w) {
+         auto s = SceneObject::create("S");
+         test::addProbe(*s, "S");
+         keepAcrossLoads(*s);
+         w.runFrames(1);
+         Scenes::load("EmptyScene");
+         w.runFrames(1);
+         Scenes::load("EmptyScene");
+         w.runFrames(2);
+     },
+     "S:wake S:enable S:start S:frame S:frame S:frame S:frame"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CoreLifecycle, LifecycleTrace, ::testing::ValuesIn(kLifecycleCases),
+                         test::caseName<LifecycleCase>);
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/errors.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/scenes.h"
+#include "engine/core/tags.h"
+#include "engine/render/camera.h"
+#include "engine/testing/trace.h"
+#include "engine/testing/world.h"
+
+using namespace engine;
+
+namespace {
+
+struct Base : Component {
+    ENGINE_COMPONENT(Base, Component)
+public:
+    void onFrame() override { order().push_back(name()); }
+    static std::vector<std::string>& order() {
+        static std::vector<std::string> o;
+        return o;
+    }
+};
+struct Derived : Base {
+    ENGINE_COMPONENT(Derived, Base)
+};
+struct EarlyHub : Component {
+    ENGINE_COMPONENT(EarlyHub, Component)
+public:
+    void onFrame() override { Base::order().push_back("hub"); }
+};
+ENGINE_EXECUTION_ORDER(EarlyHub, -100)
+
+struct Plain : Component {
+    ENGINE_COMPONENT(Plain, Component)
+};
+
+struct Interface {
+    virtual ~Interface() = default;
+    virtual int value() const = 0;
+};
+struct Implementer : Component, Interface {
+    ENGINE_COMPONENT(Implementer, Component)
+public:
+    int value() const override { return 7; }
+};
+
+TEST(CoreObjects, HookMaskHasOnlyOverriddenHooksIncludingInherited) {
+    test::World world;
+    auto d = world.spawn<Derived>("D");
+    EXPECT_TRUE(d->hasHook(Hook::Frame));
+    EXPECT_FALSE(d->hasHook(Hook::Start));
+    auto p = world.spawn<Plain>("P");
+    EXPECT_FALSE(p->hasHook(Hook::Frame));
+    EXPECT_TRUE(world.spawn<test::Probe>("T")->hasHook(Hook::Destroy));
+}
+
+TEST(CoreObjects, PerFrameCallsGoByOrderThenCreation) {
+    test::World world;
+    Base::order().clear();
+    world.spawn<Base>("first");
+    world.spawn<Derived>("second");
+    world.spawn<EarlyHub>("H");
+    world.runFrames(1);
+    EXPECT_EQ(Base::order(), (std::vector<std::string>{"hub", "first", "second"}));
+}
+
+TEST(CoreObjects, RefsEmptyWhenDestroyTakesEffect) {
+    test::World world;
+    auto a = world.spawn<Plain>("A");
+    auto b = world.spawn<Plain>("B");
+    Ref<SceneObject> objA = &a->object();
+    destroy(objA);
+    EXPECT_TRUE(a);  // deferred: still there until frame end
+    EXPECT_TRUE(objA->isDestroyMarked());
+    destroyNow(b->object());
+    EXPECT_FALSE(b);
+    world.runFrames(1);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(objA);
+    // A new object in a reused slot is not reached through the stale handle.
+    auto c = world.spawn<Plain>("C");
+    EXPECT_NE(Ref<Component>(c), Ref<Component>(a));
+    EXPECT_EQ(a.get(), nullptr);
+}
+
+TEST(CoreObjects, FindByTypeBaseInterfaceAndHierarchy) {
+    test::World world;
+    auto root = world.spawnObject("Root");
+    auto child = SceneObject::create("Child", *root);
+    auto grandchild = SceneObject::create("Grand", *child);
+    auto& d = child->add<Derived>();
+    auto& i = grandchild->add<Implementer>();
+    EXPECT_EQ(root->findInChildren<Base>(), &d);
+    EXPECT_EQ(root->findInChildren<Interface>(), &i);
+    EXPECT_EQ(grandchild->findInParents<Base>(), &d);
+    EXPECT_EQ(root->find<Base>(), nullptr);
+    child->setActive(false);
+    EXPECT_EQ(root->findInChildren<Base>(), nullptr);
+    EXPECT_EQ(root->findInChildren<Base>(true), &d);
+    EXPECT_EQ(findFirstOfType<Base>(), nullptr);
+    EXPECT_EQ(findFirstOfType<Base>(true), &d);
+    child->setActive(true);
+    EXPECT_EQ(findFirstOfType<Interface>(), &i);
+    EXPECT_EQ(findObject("Root/Child/Grand"), grandchild.get());
+    EXPECT_EQ(findObject("Grand"), grandchild.get());
+    EXPECT_EQ(findObject("Root/Nope"), nullptr);
+}
+
+TEST(CoreObjects, TagsLayersAndMainCamera) {
+    test::World world;
+    auto cam = world.spawn<Camera>("Cam");
+    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_TRUE(cam->object().setTag("MainCamera"));
+    EXPECT_EQ(Camera::main(), cam.get());
+    cam->setEnabled(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+    const int errors = engineErrorCount();
+    EXPECT_FALSE(cam->object().setTag("maincamera"));  // case-sensitive, unknown
+    EXPECT_EQ(engineErrorCount(), errors + 1);
+    EXPECT_EQ(cam->object().tag(), "MainCamera");
+    EXPECT_EQ(findWithTag("MainCamera"), &cam->object());
+    EXPECT_EQ(Layers::nameToLayer("Default"), 0);
+    EXPECT_EQ(Layers::nameToLayer("NoSuchLayer"), -1);
+    EXPECT_FALSE(Layers::defaultLayers().contains(2));
+    EXPECT_TRUE(Layers::defaultLayers().contains(0));
+}
+
+TEST(CoreObjects, ExceptionInHookIsAnEngineErrorAndTheFrameGoesOn) {
+    test::World world;
+    auto p = world.spawnObject("Thrower");
+    auto& probe = test::addProbe(*p, "T");
+    probe.onHook[test::Probe::Frame] = [](test::Probe&) { throw std::runtime_error("boom"); };
+    world.spawn<Base>("Other");
+    Base::order().clear();
+    const int errors = engineErrorCount();
+    world.runFrames(2);
+    EXPECT_EQ(engineErrorCount(), errors + 2);
+    EXPECT_EQ(Base::order().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// Test isolation: every folder's global state registers a reset function here; the engine calls
+// them all when it is torn down or recreated (the test fixture does this for each test).
+namespace engine {
+
+using ResetFn = void (*)();
+void registerReset(ResetFn fn, int priority = 0);
+// Runs every registered reset function (higher priority first, then registration order).
+void runResets();
+
+namespace detail {
+struct ResetRegistrar {
+    ResetRegistrar(ResetFn fn, int priority = 0) { registerReset(fn, priority); }
+};
+}  // namespace detail
+}  // namespace engine
+
+#define ENGINE_RESET_CAT2(a, b) a##b
+#define ENGINE_RESET_CAT(a, b) ENGINE_RESET_CAT2(a, b)
+// ON_ENGINE_RESET(fn): at namespace scope in a .cpp; fn is a void() function.
+#define ON_ENGINE_RESET(fn) \
+    static ::engine::detail::ResetRegistrar ENGINE_RESET_CAT(engineReset_, __LINE__){fn};

@@ -1,0 +1,344 @@
+#include "engine/input/input_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/data/json.h"
+
+namespace engine {
+namespace {
+
+// A second tap counts as a multi-tap within this time and distance of the previous one.
+constexpr double multiTapSeconds = 0.5;
+constexpr float multiTapPixels = 40.0f;
+
+float moveTowards(float from, float to, float step) {
+    if (std::fabs(to - from) <= step) return to;
+    return from + (to > from ? step : -step);
+}
+
+bool readKey(const JsonValue* v, Key& out, std::string* error, const std::string& owner) {
+    if (!v) return true;
+    const std::string name = v->asString();
+    out = keyFromName(name);
+    if (out == Key::None) {
+        if (error) *error = "input \"" + owner + "\": unknown key \"" + name + "\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool InputMap::parse(std::string_view jsonText, InputMap& out, std::string* error) {
+    auto doc = JsonValue::parse(jsonText);
+    if (!doc) {
+        if (error) *error = doc.error().message;
+        return false;
+    }
+    InputMap map;
+    if (const JsonValue* buttons = doc->find("buttons")) {
+        for (const JsonValue& b : buttons->items()) {
+            ButtonBinding binding;
+            binding.name = b.find("name") ? b.find("name")->asString() : std::string();
+            if (const JsonValue* keys = b.find("keys")) {
+                for (const JsonValue& k : keys->items()) {
+                    Key key = Key::None;
+                    if (!readKey(&k, key, error, binding.name)) return false;
+                    binding.keys.push_back(key);
+                }
+            }
+            if (const JsonValue* m = b.find("mouse"))
+                for (const JsonValue& i : m->items()) binding.mouseButtons.push_back(static_cast<int>(i.asInt()));
+            if (const JsonValue* g = b.find("gamepad"))
+                for (const JsonValue& i : g->items()) binding.gamepadButtons.push_back(static_cast<int>(i.asInt()));
+            map.buttons.push_back(std::move(binding));
+        }
+    }
+    if (const JsonValue* axes = doc->find("axes")) {
+        for (const JsonValue& a : axes->items()) {
+            AxisBinding binding;
+            binding.name = a.find("name") ? a.find("name")->asString() : std::string();
+            if (!readKey(a.find("positive"), binding.positive, error, binding.name) ||
+                !readKey(a.find("negative"), binding.negative, error, binding.name) ||
+                !readKey(a.find("altPositive"), binding.altPositive, error, binding.name) ||
+                !readKey(a.find("altNegative"), binding.altNegative, error, binding.name))
+                return false;
+            if (const JsonValue* m = a.find("mouse")) {
+                const std::string which = m->asString();
+                if (which == "x") binding.source = AxisBinding::Source::MouseX;
+                else if (which == "y") binding.source = AxisBinding::Source::MouseY;
+                else if (which == "wheel") binding.source = AxisBinding::Source::Wheel;
+                else {
+                    if (error) *error = "input \"" + binding.name + "\": unknown mouse axis \"" + which + "\"";
+                    return false;
+                }
+            }
+            if (const JsonValue* g = a.find("gamepadAxis")) {
+                binding.source = AxisBinding::Source::Gamepad;
+                binding.gamepadAxis = std::clamp(static_cast<int>(g->asInt()), 0, gamepadAxisCount - 1);
+            }
+            if (const JsonValue* v = a.find("gravity")) binding.gravity = v->asFloat(binding.gravity);
+            if (const JsonValue* v = a.find("sensitivity")) binding.sensitivity = v->asFloat(binding.sensitivity);
+            if (const JsonValue* v = a.find("deadZone")) binding.deadZone = v->asFloat(binding.deadZone);
+            if (const JsonValue* v = a.find("snap")) binding.snap = v->asBool();
+            if (const JsonValue* v = a.find("invert")) binding.invert = v->asBool();
+            map.axes.push_back(std::move(binding));
+        }
+    }
+    out = std::move(map);
+    return true;
+}
+
+void InputState::setMap(InputMap map) {
+    map_ = std::move(map);
+    buttonIndex_.clear();
+    axisIndex_.clear();
+    for (std::size_t i = 0; i < map_.buttons.size(); ++i)
+        buttonIndex_[map_.buttons[i].name].push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < map_.axes.size(); ++i)
+        axisIndex_[map_.axes[i].name].push_back(static_cast<int>(i));
+    axisStates_.assign(map_.axes.size(), AxisState{});
+}
+
+void InputState::reset() {
+    keys_ = {};
+    mouse_ = {};
+    pad_ = {};
+    padAxes_.fill(0.0f);
+    mouseDelta_ = {};
+    wheel_ = 0.0f;
+    touches_.clear();
+    axisStates_.assign(map_.axes.size(), AxisState{});
+    for (auto& [name, v] : virtuals_) v = Virtual{};
+}
+
+void InputState::sample(InputSource& source, float unscaledDt) {
+    clock_ += unscaledDt;
+    keys_.beginFrame();
+    mouse_.beginFrame();
+    pad_.beginFrame();
+    mouseDelta_ = {};
+    wheel_ = 0.0f;
+    // Touches that ended last frame go; the rest stand still until an event moves them.
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+    });
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.delta = {};
+    }
+    for (auto& [name, v] : virtuals_) {
+        v.wasHeld = v.held;
+        v.releasePulse = v.pendingRelease;
+        v.pendingRelease = false;
+    }
+
+    for (const InputEvent& e : source.pending()) apply(e);
+    source.clear();
+
+    for (std::size_t i = 0; i < map_.axes.size(); ++i) {
+        const AxisBinding& a = map_.axes[i];
+        float& value = axisStates_[i].value;
+        if (a.source != AxisBinding::Source::Keys) {
+            value = rawValue(a);
+            continue;
+        }
+        float target = keyTarget(a);
+        if (a.invert) target = -target;
+        if (target != 0.0f) {
+            if (a.snap && value != 0.0f && (value > 0.0f) != (target > 0.0f)) value = 0.0f;
+            value = moveTowards(value, target, a.sensitivity * unscaledDt);
+        } else {
+            value = moveTowards(value, 0.0f, a.gravity * unscaledDt);
+        }
+    }
+}
+
+void InputState::apply(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+        case K::KeyDown: if (e.key != Key::None && e.key < Key::Count) keys_.down(index(e.key)); break;
+        case K::KeyUp: if (e.key != Key::None && e.key < Key::Count) keys_.up(index(e.key)); break;
+        case K::MouseMove:
+            mouseDelta_ += e.position - mousePosition_;
+            mousePosition_ = e.position;
+            break;
+        case K::MouseDown: if (validMouse(e.index)) mouse_.down(e.index); break;
+        case K::MouseUp: if (validMouse(e.index)) mouse_.up(e.index); break;
+        case K::Wheel: wheel_ += e.value; break;
+        case K::GamepadAxis:
+            if (e.index >= 0 && e.index < gamepadAxisCount) padAxes_[static_cast<std::size_t>(e.index)] = e.value;
+            break;
+        case K::GamepadDown: if (validPad(e.index)) pad_.down(e.index); break;
+        case K::GamepadUp: if (validPad(e.index)) pad_.up(e.index); break;
+        case K::Touch: {
+            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) {
+                return t.id == e.index && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled;
+            });
+            if (e.phase == TouchPhase::Began) {
+                if (it != touches_.end()) break;   // a finger cannot begin twice
+                Touch t;
+                t.id = e.index;
+                t.position = e.position;
+                const bool quick = lastTapTime_ >= 0.0 && clock_ - lastTapTime_ <= multiTapSeconds &&
+                                   Vector2::distance(lastTapPosition_, e.position) <= multiTapPixels;
+                t.tapCount = quick ? lastTapCount_ + 1 : 1;
+                touches_.push_back(t);
+                break;
+            }
+            if (it == touches_.end()) break;
+            it->delta += e.position - it->position;
+            it->position = e.position;
+            if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
+                it->phase = e.phase;
+                if (e.phase == TouchPhase::Ended) {
+                    lastTapTime_ = clock_;
+                    lastTapPosition_ = e.position;
+                    lastTapCount_ = it->tapCount;
+                }
+            } else if (it->phase != TouchPhase::Began) {
+                it->phase = e.phase == TouchPhase::Stationary ? TouchPhase::Stationary : TouchPhase::Moved;
+            }
+            break;
+        }
+    }
+}
+
+const Touch* InputState::touchById(int id) const {
+    for (const Touch& t : touches_)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+float InputState::gamepadAxis(int axis) const {
+    return axis >= 0 && axis < gamepadAxisCount ? padAxes_[static_cast<std::size_t>(axis)] : 0.0f;
+}
+
+bool InputState::deviceHeld(const ButtonBinding& b) const {
+    for (Key k : b.keys) if (key(k)) return true;
+    for (int m : b.mouseButtons) if (mouseButton(m)) return true;
+    for (int g : b.gamepadButtons) if (gamepadButton(g)) return true;
+    return false;
+}
+bool InputState::devicePressed(const ButtonBinding& b) const {
+    for (Key k : b.keys) if (keyPressed(k)) return true;
+    for (int m : b.mouseButtons) if (mouseButtonPressed(m)) return true;
+    for (int g : b.gamepadButtons) if (validPad(g) && pad_.pressed[g]) return true;
+    return false;
+}
+bool InputState::deviceReleased(const ButtonBinding& b) const {
+    for (Key k : b.keys) if (keyReleased(k)) return true;
+    for (int m : b.mouseButtons) if (mouseButtonReleased(m)) return true;
+    for (int g : b.gamepadButtons) if (validPad(g) && pad_.released[g]) return true;
+    return false;
+}
+
+float InputState::keyTarget(const AxisBinding& a) const {
+    const bool pos = (a.positive != Key::None && key(a.positive)) || (a.altPositive != Key::None && key(a.altPositive));
+    const bool neg = (a.negative != Key::None && key(a.negative)) || (a.altNegative != Key::None && key(a.altNegative));
+    return (pos ? 1.0f : 0.0f) - (neg ? 1.0f : 0.0f);
+}
+
+float InputState::rawValue(const AxisBinding& a) const {
+    float v = 0.0f;
+    switch (a.source) {
+        case AxisBinding::Source::Keys: v = keyTarget(a); break;
+        case AxisBinding::Source::MouseX: v = mouseDelta_.x * a.sensitivity; break;
+        case AxisBinding::Source::MouseY: v = mouseDelta_.y * a.sensitivity; break;
+        case AxisBinding::Source::Wheel: v = wheel_ * a.sensitivity; break;
+        case AxisBinding::Source::Gamepad: {
+            const float g = gamepadAxis(a.gamepadAxis);
+            v = std::fabs(g) < a.deadZone ? 0.0f : g;
+            break;
+        }
+    }
+    return a.invert ? -v : v;
+}
+
+const InputState::Virtual* InputState::findVirtual(std::string_view name) const {
+    auto it = virtuals_.find(name);
+    return it == virtuals_.end() ? nullptr : &it->second;
+}
+
+InputState::Virtual& InputState::virtualFor(std::string_view name) {
+    auto it = virtuals_.find(name);
+    if (it == virtuals_.end()) it = virtuals_.emplace(std::string(name), Virtual{}).first;
+    return it->second;
+}
+
+void InputState::declareVirtual(std::string_view name) { virtualFor(name); }
+void InputState::setVirtualButton(std::string_view name, bool held) { virtualFor(name).held = held; }
+void InputState::releaseVirtualButton(std::string_view name) {
+    Virtual& v = virtualFor(name);
+    // Reported as released for the whole next frame, so every reader sees it exactly once.
+    if (v.held) v.pendingRelease = true;
+    v.held = false;
+}
+void InputState::setVirtualAxis(std::string_view name, float value, bool engaged) {
+    Virtual& v = virtualFor(name);
+    v.value = engaged ? value : 0.0f;
+    v.engaged = engaged;
+}
+
+bool InputState::known(std::string_view name, bool isAxis) const {
+    if (findVirtual(name)) return true;
+    return isAxis ? axisIndex_.count(name) > 0 : buttonIndex_.count(name) > 0;
+}
+
+void InputState::reportUnknown(std::string_view name) const {
+    if (reported_.count(name)) return;
+    reported_.emplace(name);
+    logError([&] { return "Input name \"" + std::string(name) + "\" is not set up"; });
+}
+
+bool InputState::button(std::string_view name) const {
+    if (!known(name, false)) { reportUnknown(name); return false; }
+    if (const Virtual* v = findVirtual(name); v && v->held) return true;
+    if (auto it = buttonIndex_.find(name); it != buttonIndex_.end())
+        for (int i : it->second) if (deviceHeld(map_.buttons[static_cast<std::size_t>(i)])) return true;
+    return false;
+}
+
+bool InputState::buttonPressed(std::string_view name) const {
+    if (!known(name, false)) { reportUnknown(name); return false; }
+    if (const Virtual* v = findVirtual(name); v && v->held && !v->wasHeld) return true;
+    if (auto it = buttonIndex_.find(name); it != buttonIndex_.end())
+        for (int i : it->second) if (devicePressed(map_.buttons[static_cast<std::size_t>(i)])) return true;
+    return false;
+}
+
+bool InputState::buttonReleased(std::string_view name) const {
+    if (!known(name, false)) { reportUnknown(name); return false; }
+    if (const Virtual* v = findVirtual(name); v && (v->releasePulse || (!v->held && v->wasHeld && !v->pendingRelease))) return true;
+    if (auto it = buttonIndex_.find(name); it != buttonIndex_.end())
+        for (int i : it->second) if (deviceReleased(map_.buttons[static_cast<std::size_t>(i)])) return true;
+    return false;
+}
+
+float InputState::axis(std::string_view name) const {
+    if (!known(name, true)) { reportUnknown(name); return 0.0f; }
+    if (const Virtual* v = findVirtual(name); v && v->engaged) return v->value;
+    float best = 0.0f;
+    if (auto it = axisIndex_.find(name); it != axisIndex_.end())
+        for (int i : it->second) {
+            const float value = axisStates_[static_cast<std::size_t>(i)].value;
+            if (std::fabs(value) > std::fabs(best)) best = value;
+        }
+    return best;
+}
+
+float InputState::axisRaw(std::string_view name) const {
+    if (!known(name, true)) { reportUnknown(name); return 0.0f; }
+    if (const Virtual* v = findVirtual(name); v && v->engaged) return v->value;
+    float best = 0.0f;
+    if (auto it = axisIndex_.find(name); it != axisIndex_.end())
+        for (int i : it->second) {
+            const float value = rawValue(map_.axes[static_cast<std::size_t>(i)]);
+            if (std::fabs(value) > std::fabs(best)) best = value;
+        }
+    return best;
+}
+
+}  // namespace engine

@@ -1,0 +1,240 @@
+#include "engine/ui/text_layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+enum class TagKind { Color, Size, Bold, Italic };
+
+struct Open {
+    TagKind kind;
+    Color color;
+    float size;
+};
+
+struct NamedColor { const char* name; Color color; };
+const NamedColor namedColors[] = {
+    {"red", {1, 0, 0, 1}},       {"green", {0, 0.5f, 0, 1}},     {"blue", {0, 0, 1, 1}},
+    {"white", {1, 1, 1, 1}},     {"black", {0, 0, 0, 1}},        {"yellow", {1, 1, 0, 1}},
+    {"cyan", {0, 1, 1, 1}},      {"magenta", {1, 0, 1, 1}},      {"grey", {0.5f, 0.5f, 0.5f, 1}},
+    {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.647f, 0, 1}}, {"lime", {0, 1, 0, 1}},
+    {"purple", {0.5f, 0, 0.5f, 1}}, {"brown", {0.647f, 0.165f, 0.165f, 1}},
+};
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool parseSize(std::string_view v, float& out) {
+    if (v.empty() || v.size() > 12) return false;
+    std::string s(v);
+    char* end = nullptr;
+    const float f = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !(f > 0.0f)) return false;
+    out = f;
+    return true;
+}
+
+// A glyph per UTF-8 code point.
+template <class F>
+void forGlyphs(std::string_view s, F&& f) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        f(s[i]);
+    }
+}
+
+}  // namespace
+
+bool parseTagColor(std::string_view v, Color& out) {
+    if (!v.empty() && v[0] == '#') {
+        if (v.size() != 7 && v.size() != 9) return false;
+        float parts[4] = {0, 0, 0, 1};
+        for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
+            const int hi = hexDigit(v[i + 1]);
+            const int lo = i + 2 < v.size() ? hexDigit(v[i + 2]) : -1;
+            if (hi < 0 || lo < 0) return false;
+            parts[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        out = Color(parts[0], parts[1], parts[2], parts[3]);
+        return true;
+    }
+    for (const NamedColor& n : namedColors) {
+        if (v == n.name) { out = n.color; return true; }
+    }
+    return false;
+}
+
+std::vector<TextRun> parseRichText(std::string_view text, Color baseColor) {
+    std::vector<TextRun> runs;
+    std::vector<Open> stack;
+    std::string current;
+    auto style = [&] {
+        TextRun r;
+        r.color = baseColor;
+        for (const Open& o : stack) {
+            switch (o.kind) {
+                case TagKind::Color: r.color = o.color; break;
+                case TagKind::Size: r.size = o.size; break;
+                case TagKind::Bold: r.bold = true; break;
+                case TagKind::Italic: r.italic = true; break;
+            }
+        }
+        return r;
+    };
+    auto flush = [&] {
+        if (current.empty()) return;
+        TextRun r = style();
+        r.text = std::move(current);
+        current.clear();
+        if (!runs.empty() && runs.back().color == r.color && runs.back().size == r.size &&
+            runs.back().bold == r.bold && runs.back().italic == r.italic)
+            runs.back().text += r.text;
+        else
+            runs.push_back(std::move(r));
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '<') {
+            const std::size_t close = text.find('>', i + 1);
+            if (close != std::string_view::npos) {
+                const std::string_view tag = text.substr(i + 1, close - i - 1);
+                bool recognised = false;
+                if (!tag.empty() && tag[0] == '/') {
+                    const std::string_view name = tag.substr(1);
+                    TagKind kind{};
+                    bool known = true;
+                    if (name == "color") kind = TagKind::Color;
+                    else if (name == "size") kind = TagKind::Size;
+                    else if (name == "b") kind = TagKind::Bold;
+                    else if (name == "i") kind = TagKind::Italic;
+                    else known = false;
+                    if (known && !stack.empty() && stack.back().kind == kind) {
+                        flush();
+                        stack.pop_back();
+                        recognised = true;
+                    }
+                } else if (tag == "b" || tag == "i") {
+                    flush();
+                    stack.push_back({tag == "b" ? TagKind::Bold : TagKind::Italic, {}, 0.0f});
+                    recognised = true;
+                } else if (tag.rfind("color=", 0) == 0) {
+                    Color c;
+                    if (parseTagColor(tag.substr(6), c)) {
+                        flush();
+                        stack.push_back({TagKind::Color, c, 0.0f});
+                        recognised = true;
+                    }
+                } else if (tag.rfind("size=", 0) == 0) {
+                    float s = 0.0f;
+                    if (parseSize(tag.substr(5), s)) {
+                        flush();
+                        stack.push_back({TagKind::Size, {}, s});
+                        recognised = true;
+                    }
+                }
+                if (recognised) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        current += text[i];
+        ++i;
+    }
+    flush();
+    return runs;
+}
+
+std::string visibleText(std::string_view text) {
+    std::string out;
+    for (const TextRun& r : parseRichText(text, Color())) out += r.text;
+    return out;
+}
+
+TextExtent measureText(const std::vector<TextRun>& runs, float size, float wrapWidth, float lineSpacing) {
+    // Glyphs as (character, size), with words kept together for wrapping.
+    struct Glyph { char c; float size; };
+    std::vector<Glyph> glyphs;
+    for (const TextRun& r : runs) {
+        const float s = r.size > 0.0f ? r.size : size;
+        forGlyphs(r.text, [&](char c) { glyphs.push_back({c, s}); });
+    }
+    TextExtent out;
+    if (glyphs.empty()) return out;
+    float lineWidth = 0.0f;
+    float lineMax = 0.0f;
+    auto endLine = [&] {
+        out.width = std::max(out.width, lineWidth);
+        out.height += TextMetrics::lineHeight * (lineMax > 0.0f ? lineMax : size) * lineSpacing;
+        ++out.lines;
+        lineWidth = 0.0f;
+        lineMax = 0.0f;
+    };
+    const bool wrap = wrapWidth > 0.0f;
+    std::size_t i = 0;
+    while (i < glyphs.size()) {
+        if (glyphs[i].c == '\n') { endLine(); ++i; continue; }
+        if (glyphs[i].c == ' ') {
+            const float w = TextMetrics::advance * glyphs[i].size;
+            // A space at the wrap point is swallowed by the break.
+            if (!(wrap && lineWidth + w > wrapWidth)) { lineWidth += w; lineMax = std::max(lineMax, glyphs[i].size); }
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        float wordWidth = 0.0f;
+        float wordMax = 0.0f;
+        while (end < glyphs.size() && glyphs[end].c != ' ' && glyphs[end].c != '\n') {
+            wordWidth += TextMetrics::advance * glyphs[end].size;
+            wordMax = std::max(wordMax, glyphs[end].size);
+            ++end;
+        }
+        if (wrap && lineWidth > 0.0f && lineWidth + wordWidth > wrapWidth) endLine();
+        if (wrap && wordWidth > wrapWidth) {
+            // Too wide for any line: break it between glyphs.
+            for (std::size_t g = i; g < end; ++g) {
+                const float w = TextMetrics::advance * glyphs[g].size;
+                if (lineWidth > 0.0f && lineWidth + w > wrapWidth) endLine();
+                lineWidth += w;
+                lineMax = std::max(lineMax, glyphs[g].size);
+            }
+        } else {
+            lineWidth += wordWidth;
+            lineMax = std::max(lineMax, wordMax);
+        }
+        i = end;
+    }
+    endLine();
+    return out;
+}
+
+TextExtent measureText(std::string_view plain, float size, float wrapWidth, float lineSpacing) {
+    TextRun r;
+    r.text = std::string(plain);
+    return measureText(std::vector<TextRun>{r}, size, wrapWidth, lineSpacing);
+}
+
+int bestFitSize(const std::vector<TextRun>& runs, float width, float height, int minSize, int maxSize, bool wrap,
+                float lineSpacing) {
+    if (maxSize < minSize) std::swap(minSize, maxSize);
+    auto fits = [&](int s) {
+        const TextExtent e = measureText(runs, static_cast<float>(s), wrap ? width : 0.0f, lineSpacing);
+        return e.width <= width + 1e-3f && e.height <= height + 1e-3f;
+    };
+    // Fitting is monotonic in the size, so search for the largest size that fits.
+    int lo = minSize, hi = maxSize, best = minSize;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (fits(mid)) { best = mid; lo = mid + 1; } else { hi = mid - 1; }
+    }
+    return best;
+}
+
+}  // namespace engine
