@@ -104,12 +104,16 @@ float FieldTarget::read() const {
 void FieldTarget::write(float value) const {
     Component* c = component_.get();
     if (!c) return;
+    if (kind_ == Kind::Field) {
+        *fieldFloat(*c) = value;
+        return;
+    }
     auto* t = static_cast<Transform*>(c);
     switch (kind_) {
         case Kind::LocalPosition: t->setLocalPosition(withAxis(t->localPosition(), axis_, value)); break;
         case Kind::LocalEuler: t->setLocalEuler(withAxis(t->localEuler(), axis_, value)); break;
         case Kind::LocalScale: t->setLocalScale(withAxis(t->localScale(), axis_, value)); break;
-        case Kind::Field: *fieldFloat(*c) = value; break;
+        case Kind::Field:
         case Kind::None: break;
     }
 }
