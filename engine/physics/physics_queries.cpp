@@ -106,6 +106,7 @@ bool World::Impl::passes(const Collider& c, const QueryFilter& f) const {
 }
 
 void World::Impl::gatherAabb(const btVector3& mn, const btVector3& mx, const QueryFilter& f) const {
+    optimizeBroadphase();
     candidates.clear();
     AabbGather g(candidates);
     const_cast<btDbvtBroadphase&>(broadphase).aabbTest(mn, mx, g);
@@ -118,6 +119,7 @@ void World::Impl::gatherAabb(const btVector3& mn, const btVector3& mx, const Que
 }
 
 void World::Impl::gatherRay(const btVector3& from, const btVector3& to, const QueryFilter& f) const {
+    optimizeBroadphase();
     candidates.clear();
     RayGather g(from, to, candidates);
     const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, g);
@@ -214,9 +216,18 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
     if (!(len > 0)) return 0;
     btVector3 to = from + d * len;
     gatherRay(from, to, f);
+    if (nearestOnly) {
+        // Cheap convex shapes first, so the ray is already short when it walks a mesh.
+        std::stable_partition(candidates.begin(), candidates.end(), [](Collider* c) { return c->convex(); });
+    }
     btTransform tf(btQuaternion::getIdentity(), from), tt(btQuaternion::getIdentity(), to);
+    float best = len;
     for (Collider* c : candidates) {
         if (c->convex() && containsPoint(*c, from)) continue;
+        if (nearestOnly && best < len) {
+            // Slightly longer than the best hit so an equal-distance hit with a lower id still shows.
+            tt.setOrigin(from + d * std::min(len, best + 1e-4f));
+        }
         const btCollisionObject* host = hostOf(*c);
         const btTransform placed = c->shapeWorld();  // the wrapper keeps a reference
         btCollisionObjectWrapper w(nullptr, c->shape, host, placed, -1, -1);
@@ -226,7 +237,8 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
         btCollisionWorld::rayTestSingleInternal(tf, tt, &w, cb);
         if (!cb.hasHit()) continue;
         RawHit h;
-        h.distance = cb.m_closestHitFraction * len;
+        h.distance = cb.m_closestHitFraction * (tt.getOrigin() - from).length();
+        best = std::min(best, h.distance);
         h.point = vec(from + d * h.distance);
         btVector3 n = cb.normal.length2() > 0 ? cb.normal.normalized() : -d;
         if (n.dot(d) > 0) n = -n;

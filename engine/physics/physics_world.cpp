@@ -326,6 +326,7 @@ void World::Impl::addToWorld(Collider& c) {
         c.object->setWorldTransform(c.shapeWorld());
         c.object->setInterpolationWorldTransform(c.shapeWorld());
         world->addCollisionObject(c.object.get());
+        ++insertsSinceOptimize;
         c.object->setActivationState(DISABLE_DEACTIVATION);
     } else {
         refreshBody(*c.body);
@@ -448,6 +449,7 @@ void World::Impl::addBody(Body& b) {
     r.setCollisionFlags(flags);
     r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     world->addRigidBody(&r);
+    ++insertsSinceOptimize;
     b.inWorld = true;
     r.setGravity(b.desc.useGravity && !b.desc.kinematic ? bt(gravity()) : btVector3(0, 0, 0));
     if (b.desc.kinematic)
@@ -469,6 +471,13 @@ void World::Impl::removeBody(Body& b) {
     world->removeRigidBody(b.rigid.get());
     b.inWorld = false;
     refreshBody(b);
+}
+
+void World::Impl::optimizeBroadphase() const {
+    // Objects inserted one by one leave an unbalanced tree; queries pay for it until it is rebuilt.
+    if (insertsSinceOptimize < 32) return;
+    insertsSinceOptimize = 0;
+    const_cast<btDbvtBroadphase&>(broadphase).optimize();
 }
 
 void World::Impl::refreshJoints() {
@@ -727,6 +736,7 @@ void World::step(float dt) {
             c->rigid->applyImpulse(-force * dt, pc - c->rigid->getCenterOfMassPosition());
         }
     }
+    m.optimizeBroadphase();
     m.world->stepSimulation(dt, 0, dt);
     for (auto& bp : m.bodies) {
         if (!bp || !bp->inWorld) continue;

@@ -127,6 +127,8 @@ struct World::Impl {
     std::vector<PairEvent> current;     // this step's touching pairs with their data, sorted
     std::vector<PairEvent> events;
     int steps = 0;
+    mutable int insertsSinceOptimize = 0;  // the broadphase tree is rebuilt after many inserts
+    void optimizeBroadphase() const;
     float lastDt = 0.02f;
 
     // Scratch for queries (reserved once, reused)
