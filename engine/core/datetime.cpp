@@ -5,6 +5,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "engine/core/reset.h"
 #include "engine/core/text.h"
 
 namespace engine {
@@ -188,5 +189,9 @@ void Clock::setNowForTests(std::optional<DateTime> fixed) {
     std::lock_guard lock(clockMutex());
     fixedNow() = fixed;
 }
+
+void Clock::resetForTests() { setNowForTests(std::nullopt); }
+
+ON_ENGINE_RESET(Clock::resetForTests)
 
 }  // namespace engine

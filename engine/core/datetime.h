@@ -94,12 +94,17 @@ private:
     std::int64_t ticks_ = 0;
 };
 
+// So format("{0}", date) writes the same text.
+inline std::string toText(const DateTime& d) { return d.toText(); }
+
 // The device's local wall clock. Tests and scripted runs fix it.
 class Clock {
 public:
     static DateTime now();
     // While set, now() returns this value; none restores the real clock.
     static void setNowForTests(std::optional<DateTime> fixed);
+    // Back to the real clock (runs with every engine reset).
+    static void resetForTests();
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/datetime.h"
+#include "engine/core/format.h"
+#include "engine/core/reset.h"
 
 namespace engine {
 namespace {
@@ -55,6 +57,7 @@ TEST(DateTimeText, RoundTripsEveryWrittenDate) {
     EXPECT_EQ(d.toText(), "12/27/2026 16:09:05");
     EXPECT_EQ(DateTime::parse(d.toText()), d);
     EXPECT_EQ(DateTime::minValue().toText(), "01/01/0001 00:00:00");
+    EXPECT_EQ(format("claimed {0}", d), "claimed 12/27/2026 16:09:05");
 }
 
 TEST(DateTimeSpan, ComponentsAndTotals) {
@@ -85,6 +88,9 @@ TEST(DateTimeClock, NowCanBeFixed) {
     EXPECT_EQ(Clock::now(), fixed);
     Clock::setNowForTests(std::nullopt);
     EXPECT_GT(Clock::now().year(), 2000);
+    Clock::setNowForTests(fixed);
+    runResets();
+    EXPECT_NE(Clock::now(), fixed);
 }
 
 }  // namespace

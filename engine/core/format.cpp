@@ -461,14 +461,6 @@ std::string toText(double v) {
 
 std::string toText(bool v) { return v ? "True" : "False"; }
 
-std::string toText(int v) { return toText(static_cast<long long>(v)); }
-
-std::string toText(long long v) {
-    std::string s;
-    detail::appendValue(s, &v, {});
-    return s;
-}
-
 std::string toText(const Vector2& v) {
     std::string s;
     detail::appendValue(s, &v, {});
@@ -493,11 +485,15 @@ std::string toText(double v, std::string_view spec) {
     return s;
 }
 
-std::string toText(int v, std::string_view spec) { return toText(static_cast<long long>(v), spec); }
-
-std::string toText(long long v, std::string_view spec) {
+std::string detail::integerText(long long v, std::string_view spec) {
     std::string s;
-    detail::appendValue(s, &v, spec);
+    appendValue(s, &v, spec);
+    return s;
+}
+
+std::string detail::unsignedText(unsigned long long v, std::string_view spec) {
+    std::string s;
+    appendValue(s, &v, spec);
     return s;
 }
 

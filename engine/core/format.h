@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,15 +18,11 @@ struct Vector3;
 std::string toText(float v);   // shortest text that reads back as the same float: 0.1f -> "0.1"
 std::string toText(double v);  // shortest text that reads back as the same double
 std::string toText(bool v);    // "True" / "False"
-std::string toText(int v);
-std::string toText(long long v);
 std::string toText(const Vector2& v);  // "(1.00, 2.00)"
 std::string toText(const Vector3& v);  // "(1.00, 2.00, 3.00)"
 // With a number format: "F0".."F9", "D2", or a pattern such as "0", "00", "0.0", "0.".
 std::string toText(float v, std::string_view spec);
 std::string toText(double v, std::string_view spec);
-std::string toText(int v, std::string_view spec);
-std::string toText(long long v, std::string_view spec);
 
 namespace detail {
 
@@ -115,6 +112,22 @@ FormatArg makeArg(const char (&v)[N]) {
 void formatArgs(std::string& out, std::string_view pattern, std::span<const FormatArg> args);
 
 }  // namespace detail
+
+namespace detail {
+std::string integerText(long long v, std::string_view spec);
+std::string unsignedText(unsigned long long v, std::string_view spec);
+}  // namespace detail
+
+// Whole numbers of any width, in decimal (or with a number format, as for floats).
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+std::string toText(T v, std::string_view spec = {}) {
+    if constexpr (std::is_signed_v<T>) {
+        return detail::integerText(static_cast<long long>(v), spec);
+    } else {
+        return detail::unsignedText(static_cast<unsigned long long>(v), spec);
+    }
+}
 
 // Composite formatting: "{index[,alignment][:format]}" items replaced by the arguments' text,
 // "{{" and "}}" for literal braces. Numbers take "F0".."F9" (fixed decimals, halves rounded away

@@ -109,6 +109,18 @@ TEST(FormatComposite, BadItemsAreWrittenAsTheyStandAndReported) {
     EXPECT_EQ(capture.count(LogLevel::Error), 4);
 }
 
+TEST(FormatToText, WholeNumbersOfAnyWidthAndBools) {
+    EXPECT_EQ(toText(-5), "-5");
+    EXPECT_EQ(toText(std::size_t{7}), "7");
+    EXPECT_EQ(toText(std::uint64_t{18446744073709551615ULL}), "18446744073709551615");
+    EXPECT_EQ(toText(3, "00"), "03");
+    EXPECT_EQ(toText(true), "True");
+    EXPECT_EQ(toText(0.1f), "0.1");
+    EXPECT_EQ(toText(0.1), "0.1");
+    EXPECT_EQ(toText(Vector3{0.5f, -1, 2}), "(0.50, -1.00, 2.00)");
+    EXPECT_EQ(toText(Vector2{0.125f, 3}), "(0.13, 3.00)");
+}
+
 TEST(FormatComposite, FormatToReusesTheBuffer) {
     std::string buffer;
     formatTo(buffer, "{0:00}", 3);

@@ -1,6 +1,7 @@
 #include "engine/core/random.h"
 
 #include "engine/core/log.h"
+#include "engine/core/reset.h"
 
 namespace engine {
 
@@ -115,6 +116,8 @@ std::optional<std::size_t> Random::pickIndex(std::size_t count) {
 }
 
 void Random::resetForTests() { seed(1); }
+
+ON_ENGINE_RESET(Random::resetForTests)
 
 namespace {
 std::uint64_t seedFromEngine() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/reset.h"
 
 namespace engine {
 namespace {
@@ -35,6 +36,14 @@ TEST_F(RandomTest, SeedOneSequenceIsPinned) {
     const std::vector<int> expectedInts = {14, 8, 49, 10, 19, 60, 24, 38};
     EXPECT_EQ(ints, expectedInts);
     EXPECT_FLOAT_EQ(Random::value(), 0.650895894f);
+}
+
+TEST_F(RandomTest, EngineResetReseedsWithOne) {
+    const std::uint64_t seedOne = Random::state();
+    Random::seed(99);
+    Random::range(0, 10);
+    runResets();
+    EXPECT_EQ(Random::state(), seedOne);
 }
 
 TEST_F(RandomTest, StateRestoresTheSequence) {

@@ -17,6 +17,7 @@ struct ResetRegistrar {
 
 #define ENGINE_RESET_CAT2(a, b) a##b
 #define ENGINE_RESET_CAT(a, b) ENGINE_RESET_CAT2(a, b)
-// ON_ENGINE_RESET(fn): at namespace scope in a .cpp; fn is a void() function.
-#define ON_ENGINE_RESET(fn) \
-    static ::engine::detail::ResetRegistrar ENGINE_RESET_CAT(engineReset_, __LINE__){fn};
+// ON_ENGINE_RESET(fn) or ON_ENGINE_RESET(fn, priority): at namespace scope in a .cpp; fn is a
+// void() function. Higher priorities run first (default 0).
+#define ON_ENGINE_RESET(...) \
+    static ::engine::detail::ResetRegistrar ENGINE_RESET_CAT(engineReset_, __LINE__){__VA_ARGS__};

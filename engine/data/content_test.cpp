@@ -56,12 +56,13 @@ protected:
         root_ = fs::temp_directory_path() / ("content-" + std::to_string(getpid()) + "-" + info->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
+        previousRoot_ = Content::root();
         Content::setRoot(root_.string());
         Content::setEngineErrorHandler([this](std::string_view text) { errors_.emplace_back(text); });
     }
     void TearDown() override {
         Content::setEngineErrorHandler(nullptr);
-        Content::setRoot("content");
+        Content::setRoot(previousRoot_);
         fs::remove_all(root_);
     }
     void write(const std::string& relative, const std::string& text) {
@@ -71,6 +72,7 @@ protected:
     }
 
     fs::path root_;
+    std::string previousRoot_;
     std::vector<std::string> errors_;
 };
 

@@ -112,12 +112,6 @@ void appendString(std::string& out, const std::string& s) {
 
 }  // namespace
 
-JsonValue JsonValue::fromFloat(float f) {
-    JsonValue v(static_cast<double>(f));
-    v.number_ = Number::Float;
-    return v;
-}
-
 JsonValue JsonValue::array() {
     JsonValue v;
     v.kind_ = Kind::Array;

@@ -55,14 +55,27 @@ public:
     JsonValue() = default;
     JsonValue(std::nullptr_t) {}
     JsonValue(bool b) : kind_(Kind::Bool), bool_(b) {}
-    JsonValue(int i) : JsonValue(static_cast<int64_t>(i)) {}
-    JsonValue(int64_t i) : kind_(Kind::Number), number_(Number::Integer), int_(i), double_(static_cast<double>(i)) {}
+    // Whole numbers of any integer type (unsigned ones past the 64-bit signed range as doubles).
+    template <class I>
+        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+    JsonValue(I i) : kind_(Kind::Number) {
+        if constexpr (std::is_unsigned_v<I> && sizeof(I) >= sizeof(int64_t)) {
+            if (i > static_cast<I>(std::numeric_limits<int64_t>::max())) {
+                number_ = Number::Double;
+                double_ = static_cast<double>(i);
+                return;
+            }
+        }
+        int_ = static_cast<int64_t>(i);
+        double_ = static_cast<double>(i);
+    }
     JsonValue(double d) : kind_(Kind::Number), number_(Number::Double), double_(d) {}
+    // Written as the shortest text that reads back as the same float (0.1f → 0.1).
+    JsonValue(float f) : kind_(Kind::Number), number_(Number::Float), double_(static_cast<double>(f)) {}
     JsonValue(std::string s) : kind_(Kind::String), string_(std::move(s)) {}
     JsonValue(std::string_view s) : JsonValue(std::string(s)) {}
     JsonValue(const char* s) : JsonValue(std::string(s)) {}
-    // Written as the shortest text that reads back as the same float (0.1f → 0.1).
-    static JsonValue fromFloat(float f);
+    static JsonValue fromFloat(float f) { return JsonValue(f); }
     static JsonValue array();
     static JsonValue object();
 

@@ -215,8 +215,12 @@ TEST(JsonValueTest, BuildingAndWriting) {
     JsonValue list = JsonValue::array();
     list.push(1);
     list.push(0.1);
+    list.push(0.1f);
+    list.push(size_t{7});
+    list.push(std::numeric_limits<uint64_t>::max());
+    list.push(int8_t{-3});
     v.set("list", list);
-    EXPECT_EQ(v.dump(), R"({"b":null,"a":"tab\t\u0001","list":[1,0.1]})");
+    EXPECT_EQ(v.dump(), R"({"b":null,"a":"tab\t\u0001","list":[1,0.1,0.1,7,18446744073709551616,-3]})");
 }
 
 }  // namespace

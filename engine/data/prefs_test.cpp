@@ -259,6 +259,26 @@ TEST_F(PrefsTest, FailedSaveKeepsChangesPending) {
     EXPECT_EQ(Prefs::getInt("new"), 3);
 }
 
+TEST_F(PrefsTest, StoreLockedByAnotherProcessIsLeftAlone) {
+    Prefs::open(dir());
+    Prefs::setInt("Coins", 7);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::close();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Prefs::open(dir());
+    EXPECT_FALSE(Prefs::isPersistent());  // busy is not damage: memory only, nothing moved
+    EXPECT_TRUE(damagedFiles().empty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    reopen();
+    EXPECT_TRUE(Prefs::isPersistent());
+    EXPECT_EQ(Prefs::getInt("Coins"), 7);
+}
+
 TEST_F(PrefsTest, UsableBeforeOpenAndInMemory) {
     Prefs::setInt("early", 1);
     EXPECT_EQ(Prefs::getInt("early"), 1);

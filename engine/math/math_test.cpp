@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -19,6 +20,14 @@ void expectNear(Vector3 actual, Vector3 expected, float tol = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
     EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+// Angle in degrees between two rotations, fine enough for tiny differences (Quaternion::angle
+// reads anything below about 0.16 degrees as 0).
+float separation(Quaternion a, Quaternion b) {
+    const float d = Quaternion::dot(a, b) < 0 ? -1.0f : 1.0f;
+    const float dx = a.x - d * b.x, dy = a.y - d * b.y, dz = a.z - d * b.z, dw = a.w - d * b.w;
+    return 2.0f * std::sqrt(dx * dx + dy * dy + dz * dz + dw * dw) * mathf::rad2Deg;
 }
 
 TEST(MathAxes, PositiveYawTurnsForwardToRight) {
@@ -59,7 +68,7 @@ TEST_P(MathEulerRoundTrip, ReadsBackInZeroTo360) {
     }
     expectNear(e, c.readBack, 2e-3f);
     // The read-back describes the same rotation.
-    EXPECT_LT(Quaternion::angle(Quaternion::fromEuler(e), Quaternion::fromEuler(c.in)), 0.01f);
+    EXPECT_LT(separation(Quaternion::fromEuler(e), Quaternion::fromEuler(c.in)), 0.001f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,6 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // Straight down: the roll folds into the yaw.
                       EulerCase{{90, 30, 20}, {90, 10, 0}},
                       EulerCase{{270, 0, 0}, {270, 0, 0}}));
+
+TEST(MathEuler, ReadBackIsTheSameRotationEverywhere) {
+    // Includes pitches just short of straight up/down, where the read-back must stay exact.
+    const float pitches[] = {-135, -90, -89.9f, -89.5f, -45, 0, 30, 89.5f, 89.9f, 90, 91, 180, 269.9f};
+    float worst = 0;
+    for (const float x : pitches)
+        for (float y = -180; y <= 180; y += 45)
+            for (float z = -180; z <= 180; z += 60) {
+                const Quaternion q = Quaternion::fromEuler(x, y, z);
+                worst = std::max(worst, separation(q, Quaternion::fromEuler(q.eulerAngles())));
+            }
+    EXPECT_LT(worst, 0.001f);
+}
 
 TEST(MathLookRotation, FacesForwardWithUpKept) {
     const Vector3 dir = Vector3{1, 0, 1}.normalized();
@@ -182,6 +204,57 @@ TEST(MathShapes, BoundsPlaneAndRay) {
 TEST(MathColor, LerpAndEquality) {
     EXPECT_TRUE(Color::lerp(Color::black(), Color::white(), 0.5f) == (Color{0.5f, 0.5f, 0.5f, 1}));
     EXPECT_FALSE(Color::red() == Color::green());
+}
+
+TEST(MathMatrix, ProjectionsMapClipDepth) {
+    // View space looks down -Z; near maps to -1, far to +1.
+    const Matrix4x4 p = Matrix4x4::perspective(60, 2, 0.5f, 100);
+    EXPECT_NEAR(p.multiplyPoint({0, 0, -0.5f}).z, -1.0f, 1e-5f);
+    EXPECT_NEAR(p.multiplyPoint({0, 0, -100}).z, 1.0f, 1e-4f);
+    // The top edge of the view at distance d sits at d * tan(30 deg).
+    const float d = 10;
+    EXPECT_NEAR(p.multiplyPoint({0, d * std::tan(30 * mathf::deg2Rad), -d}).y, 1.0f, 1e-5f);
+    EXPECT_NEAR(p.multiplyPoint({2 * d * std::tan(30 * mathf::deg2Rad), 0, -d}).x, 1.0f, 1e-5f);
+    const Matrix4x4 o = Matrix4x4::ortho(-4, 4, -2, 2, 1, 11);
+    expectNear(o.multiplyPoint({4, -2, -1}), {1, -1, -1});
+    expectNear(o.multiplyPoint({-4, 2, -11}), {-1, 1, 1});
+    EXPECT_TRUE(Matrix4x4::scale({0, 1, 1}).inverse() == Matrix4x4::zero());
+}
+
+TEST(MathShapes, BoundsEdgeCases) {
+    const Bounds b{{0, 0, 0}, {2, 2, 2}};
+    float d = -1;
+    EXPECT_TRUE(b.intersectRay(Ray{{0, 0, 0}, {0, 1, 0}}, d));
+    EXPECT_EQ(d, 0.0f);  // starting inside
+    EXPECT_FALSE(b.intersectRay(Ray{{-5, 3, 0}, {1, 0, 0}}, d));
+    EXPECT_FALSE(b.intersectRay(Ray{{5, 0, 0}, {1, 0, 0}}, d));  // box behind the ray
+    expectNear(b.closestPoint({5, 0.5f, -3}), {1, 0.5f, -1});
+    EXPECT_NEAR(b.sqrDistance({3, 0, 0}), 4.0f, 1e-5f);
+    EXPECT_TRUE(b.intersects(Bounds{{2, 0, 0}, {2, 2, 2}}));  // touching faces
+    EXPECT_FALSE(b.intersects(Bounds{{2.1f, 0, 0}, {2, 2, 2}}));
+    EXPECT_TRUE(b.contains({1, 1, 1}));
+    EXPECT_FALSE(b.contains({1.01f, 0, 0}));
+}
+
+TEST(MathShapes, PlaneFromPointsAndSides) {
+    const Plane p{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}};
+    expectNear(p.normal, Vector3::down());
+    EXPECT_TRUE(p.side({0, -1, 0}));
+    EXPECT_FALSE(p.sameSide({0, 1, 0}, {0, -1, 0}));
+    expectNear(p.closestPoint({3, 5, 2}), {3, 0, 2});
+    float enter = 1;
+    EXPECT_FALSE(p.raycast(Ray{{0, 1, 0}, {1, 0, 0}}, enter));  // parallel
+    EXPECT_EQ(enter, 0.0f);
+    EXPECT_FALSE(p.raycast(Ray{{0, 1, 0}, {0, 1, 0}}, enter));  // plane behind
+    EXPECT_NEAR(enter, -1.0f, 1e-5f);
+}
+
+TEST(MathVector, TwoDimensionalAngles) {
+    EXPECT_NEAR(Vector2::signedAngle(Vector2::right(), Vector2::up()), 90.0f, 1e-4f);
+    EXPECT_NEAR(Vector2::signedAngle(Vector2::up(), Vector2::right()), -90.0f, 1e-4f);
+    EXPECT_EQ(Vector2::angle({1e-4f, 0}, {0, 1e-4f}), 0.0f);
+    EXPECT_TRUE(Vector2::moveTowards({0, 0}, {3, 4}, 10) == (Vector2{3, 4}));
+    EXPECT_TRUE(Vector2::clampMagnitude({3, 4}, 2.5f) == (Vector2{1.5f, 2}));
 }
 
 }  // namespace

@@ -53,29 +53,34 @@ Quaternion Quaternion::fromEuler(float xDeg, float yDeg, float zDeg) {
 }
 
 Vector3 Quaternion::eulerAngles() const {
-    const Quaternion q = normalized();
-    // Elements of the rotation matrix R = Ry * Rx * Rz that the angles are read from.
-    const float m12 = 2.0f * (q.y * q.z - q.w * q.x);
-    const float sx = mathf::clamp(-m12, -1.0f, 1.0f);
-    float ex, ey, ez;
-    if (std::fabs(sx) < 0.99999f) {
-        const float m02 = 2.0f * (q.x * q.z + q.w * q.y);
-        const float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
-        const float m10 = 2.0f * (q.x * q.y + q.w * q.z);
-        const float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-        ex = std::asin(sx);
+    // Worked in double: near straight up or down the yaw and roll come from tiny matrix
+    // elements, and float rounding there would show as a visibly different rotation.
+    const double n = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+    if (n < 1e-12) return Vector3::zero();
+    const double qx = x / n, qy = y / n, qz = z / n, qw = w / n;
+    // Elements of the rotation matrix R = Ry * Rx * Rz that the angles are read from:
+    // m12 = -sin x, (m10, m11) = cos x (sin z, cos z), (m02, m22) = cos x (sin y, cos y).
+    const double m12 = 2.0 * (qy * qz - qw * qx);
+    const double m10 = 2.0 * (qx * qy + qw * qz);
+    const double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+    const double cx = std::sqrt(m10 * m10 + m11 * m11);
+    const double ex = std::atan2(-m12, cx);
+    double ey, ez;
+    if (cx > 1e-7) {
+        const double m02 = 2.0 * (qx * qz + qw * qy);
+        const double m22 = 1.0 - 2.0 * (qx * qx + qy * qy);
         ey = std::atan2(m02, m22);
         ez = std::atan2(m10, m11);
     } else {
-        // Looking straight up or down: z and y turn about the same axis; put it all in y.
-        const float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-        const float m20 = 2.0f * (q.x * q.z - q.w * q.y);
-        ex = sx > 0.0f ? mathf::pi * 0.5f : -mathf::pi * 0.5f;
+        // Straight up or down: z and y turn about the same axis; put it all in y.
+        const double m00 = 1.0 - 2.0 * (qy * qy + qz * qz);
+        const double m20 = 2.0 * (qx * qz - qw * qy);
         ey = std::atan2(-m20, m00);
-        ez = 0.0f;
+        ez = 0.0;
     }
-    return {wrapDegrees(ex * mathf::rad2Deg), wrapDegrees(ey * mathf::rad2Deg),
-            wrapDegrees(ez * mathf::rad2Deg)};
+    constexpr double toDeg = 180.0 / 3.14159265358979323846;
+    return {wrapDegrees(static_cast<float>(ex * toDeg)), wrapDegrees(static_cast<float>(ey * toDeg)),
+            wrapDegrees(static_cast<float>(ez * toDeg))};
 }
 
 Quaternion Quaternion::angleAxis(float angleDeg, Vector3 axis) {

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/errors.h"
+#include "engine/core/events.h"
+#include "engine/core/lifecycle.h"
+#include "engine/testing/world.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>& heard() {
+    static std::vector<std::string> h;
+    return h;
+}
+
+class Listener : public Component {
+    ENGINE_COMPONENT(Listener, Component)
+public:
+    void Hear(int v) { heard().push_back(name() + ":" + std::to_string(v)); }
+    void Bound(int v) { heard().push_back("bound " + name() + ":" + std::to_string(v)); }
+    void Fixed(std::string s) { heard().push_back("fixed " + s); }
+};
+ENGINE_METHODS(Listener, Bound, Fixed)
+
+struct CoreEvents : ::testing::Test {
+    test::World world;
+    Ref<Listener> a = world.spawn<Listener>("a");
+    Ref<Listener> b = world.spawn<Listener>("b");
+    EventList<int> list;
+    void SetUp() override { heard().clear(); }
+};
+
+TEST_F(CoreEvents, PersistentFirstThenRuntimeInAddOrder) {
+    list.add(*b, &Listener::Hear);
+    list.bindPassingArgument(*a, "Bound");
+    list.add([](int v) { heard().push_back("lambda:" + std::to_string(v)); });
+    list.bind(*b, "Fixed", Value("x"));
+    list.raise(5);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"bound a:5", "fixed x", "b:5", "lambda:5"}));
+}
+
+TEST_F(CoreEvents, RemoveAllKeepsPersistentAndRemoveThenAddLeavesOne) {
+    list.bindPassingArgument(*a, "Bound");
+    list.add(*b, &Listener::Hear);
+    list.remove(*b, &Listener::Hear);
+    list.add(*b, &Listener::Hear);
+    EXPECT_EQ(list.listenerCount(), 1u);
+    list.removeAll();
+    EXPECT_EQ(list.listenerCount(), 0u);
+    list.raise(1);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"bound a:1"}));
+}
+
+TEST_F(CoreEvents, DeadOwnersAndTargetsAreSkipped) {
+    list.add(*a, &Listener::Hear);
+    list.bindPassingArgument(*b, "Bound");
+    destroyNow(a->object());
+    destroyNow(b->object());
+    list.raise(2);
+    EXPECT_TRUE(heard().empty());
+    EXPECT_EQ(list.listenerCount(), 0u);
+}
+
+TEST_F(CoreEvents, ChangesDuringRaiseApplyToTheNextRaise) {
+    ListenerToken second = 0;
+    list.add([&](int) {
+        heard().push_back("first");
+        list.remove(second);
+        list.add([](int) { heard().push_back("added"); });
+    });
+    second = list.add([](int) { heard().push_back("second"); });
+    list.raise(0);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"first"}));
+    heard().clear();
+    list.raise(0);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"first", "added"}));
+}
+
+TEST_F(CoreEvents, ThrowingListenerIsAnEngineErrorAndTheRestRun) {
+    const int errors = engineErrorCount();
+    list.add([](int) { throw std::runtime_error("bad"); });
+    list.add(*a, &Listener::Hear);
+    list.raise(3);
+    EXPECT_EQ(engineErrorCount(), errors + 1);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a:3"}));
+}
+
+TEST_F(CoreEvents, ObjectTargetsOfferSetActive) {
+    EventList<> onOpen;
+    onOpen.bind(a->object(), "setActive", Value(false));
+    onOpen.raise();
+    EXPECT_FALSE(a->object().activeSelf());
+}
+
+TEST(CoreDelegates, SnapshotCopiesDuplicatesAndRemoveDropsTheLast) {
+    test::World world;
+    heard().clear();
+    auto a = world.spawn<Listener>("a");
+    Delegate<int> d;
+    d.add(*a, &Listener::Hear);
+    d.add(*a, &Listener::Hear);
+    Delegate<int> snapshot = d;
+    d.remove(*a, &Listener::Hear);
+    d.raise(1);
+    snapshot.raise(2);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a:1", "a:2", "a:2"}));
+    d.clear();
+    EXPECT_TRUE(d.empty());
+}
+
+}  // namespace
