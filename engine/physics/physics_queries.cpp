@@ -172,6 +172,16 @@ bool World::Impl::containsPoint(const Collider& c, const btVector3& p) const {
 bool World::Impl::touches(const Collider& c, const btCollisionShape& shape, const btTransform& at, float margin) const {
     const btCollisionObject* host = hostOf(c);
     if (!host) return false;
+    if (c.shape->isConvex() && shape.isConvex()) {
+        // Two convex shapes: GJK's distance answers "touching" without a penetration depth.
+        btGjkEpaSolver2::sResults res;
+        const btTransform placed = c.shapeWorld();
+        bool apart = btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(c.shape), placed,
+                                               static_cast<const btConvexShape*>(&shape), at,
+                                               at.getOrigin() - placed.getOrigin(), res);
+        // The distance is between the cores; the margins (a sphere's whole radius) wrap them.
+        return !apart || res.distance <= margin + c.shape->getMargin() + shape.getMargin();
+    }
     queryObject.setCollisionShape(const_cast<btCollisionShape*>(&shape));
     queryObject.setWorldTransform(at);
     const btTransform placed = c.shapeWorld();  // the wrapper keeps a reference
