@@ -238,8 +238,10 @@ bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const bt
 }
 
 namespace {
-// Distance along the ray where it enters the box, or +inf when it misses within `limit`.
-float entryDistance(const btDbvtVolume& v, const btVector3& from, const btVector3& inv, float limit) {
+// Distance along the ray where it enters the box, or +inf when it misses within `limit`;
+// `exit` receives where it leaves.
+float entryDistance(const btDbvtVolume& v, const btVector3& from, const btVector3& inv, float limit,
+                    float* exit = nullptr) {
     float t0 = 0, t1 = limit;
     for (int i = 0; i < 3; ++i) {
         float a = (v.Mins()[i] - from[i]) * inv[i];
@@ -249,6 +251,7 @@ float entryDistance(const btDbvtVolume& v, const btVector3& from, const btVector
         t1 = std::min(t1, b);
         if (t0 > t1) return std::numeric_limits<float>::infinity();
     }
+    if (exit) *exit = t1;
     return t0;
 }
 }  // namespace
@@ -288,6 +291,10 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
             rayStack.pop_back();
             if (node.t > limit) continue;
             if (node.node->isleaf()) {
+                // Nothing of this leaf lies beyond where the ray leaves its box: a shorter ray
+                // walks less of a mesh's tree.
+                float exit = limit;
+                entryDistance(node.node->volume, from, inv, limit, &exit);
                 candidates.clear();
                 const auto* proxy = static_cast<const btBroadphaseProxy*>(node.node->data);
                 AabbGather::add(static_cast<const btCollisionObject*>(proxy->m_clientObject), candidates);
@@ -295,7 +302,7 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
                     if (!passes(*c, f)) continue;
                     RawHit h;
                     // Slightly past the best hit, so an equal distance with a lower id still shows.
-                    if (!rayCollider(*c, from, d, std::min(len, limit + 1e-4f), h)) continue;
+                    if (!rayCollider(*c, from, d, std::min({len, limit + 1e-4f, exit + 1e-3f}), h)) continue;
                     if (!found || hitLess(h, best)) {
                         best = h;
                         found = true;
