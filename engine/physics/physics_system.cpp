@@ -67,6 +67,7 @@ void PhysicsSystem::reset() {
     shapeDirty_.clear();
     terrains_.clear();
     events_.clear();
+    layersSeenFrame_ = 0;
     if (consumer_ >= 0) Transform::drainChanges(consumer_, changed_);
     changed_.clear();
 }
@@ -266,14 +267,19 @@ void PhysicsSystem::sync() {
         }
     }
     shapeDirty_.clear();
-    // A collider's layer is its object's.
+    // A collider's layer is its object's: looked at before every step and once per frame for
+    // queries, so a frame of many queries does not scan every collider each time.
+    if (!stepping_ && layersSeenFrame_ == frameCount() + 1) return;
+    layersSeenFrame_ = frameCount() + 1;
     for (Collider* c : colliders_)
         if (c && c->id_ != phys::kNone && w.layer(c->id_) != c->object().layer()) w.setLayer(c->id_, c->object().layer());
 }
 
 void PhysicsSystem::physicsStep(float dt) {
     phys::World& w = world();
+    stepping_ = true;
     sync();
+    stepping_ = false;
     w.step(dt);
     writeBack();
     dispatch();

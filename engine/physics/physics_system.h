@@ -55,6 +55,8 @@ private:
     bool writeOrderDirty_ = false;
     std::vector<Collider*> shapeDirty_;
     std::vector<TerrainCollider*> terrains_;
+    bool stepping_ = false;
+    std::uint64_t layersSeenFrame_ = 0;  // frame + 1 of the last layer scan for queries
     std::vector<Collider*> scratch_;
     struct Snapshot {
         std::uint32_t serialA, serialB;

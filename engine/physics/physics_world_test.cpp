@@ -713,6 +713,33 @@ TEST_F(PhysicsWorldTest, MaterialsDecideSlidingOnARamp) {
     }
 }
 
+TEST_F(PhysicsWorldTest, ContinuousBodiesDoNotTunnelThroughThinWalls) {
+    setGravity({0, 0, 0});
+    box({5, 0, 0}, {0.05f, 2, 2});
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous);
+        BodyId b = body({0, 0, 0});
+        sphere({}, 0.05f, 0, false, b);
+        w.setContinuous(b, continuous);
+        w.setVelocity(b, {400, 0, 0});  // 8 m per step
+        steps(3);
+        if (continuous)
+            EXPECT_LT(w.bodyPose(b).position.x, 5.0f);
+        else
+            EXPECT_GT(w.bodyPose(b).position.x, 5.0f) << "the case continuous detection exists for";
+    }
+}
+
+TEST_F(PhysicsWorldTest, SleepingBodiesKeepGettingStay) {
+    floor();
+    BodyId b = body({0, 0.5f, 0});
+    box({}, {0.5f, 0.5f, 0.5f}, 0, false, b);
+    steps(200);
+    ASSERT_TRUE(w.sleeping(b));
+    steps(1);
+    EXPECT_EQ(log(), Log{"stay 1-2"});
+}
+
 TEST_F(PhysicsWorldTest, SameInputsGiveIdenticalResults) {
     auto run = [] {
         World world;
