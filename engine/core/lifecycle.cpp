@@ -518,7 +518,7 @@ void detail::markDueTimedDestroys() {
                          return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
                      });
     size_t fired = 0;
-    while (fired < k.timedDestroys.size() && k.timedDestroys[fired].due <= now) ++fired;
+    while (fired < k.timedDestroys.size() && k.timedDestroys[fired].due <= now + 1e-6) ++fired;
     for (size_t i = 0; i < fired; ++i) {
         Object* o = k.timedDestroys[i].target.object();
         if (!o) continue;
