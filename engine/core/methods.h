@@ -127,6 +127,8 @@ namespace detail {
 void setMethodTable(const TypeInfo& type, const MethodEntry* entries, uint32_t count);
 void setFieldTable(const TypeInfo& type, const FieldEntry* entries, uint32_t count);
 RoutineHandle startNamedRoutine(Component& host, Routine&& routine, const char* name);
+// Gives a running routine the name it can be stopped by.
+void nameRoutine(const RoutineHandle& handle, const char* name);
 
 template <class T>
 struct ArgTraits {
