@@ -5,6 +5,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/methods.h"
 #include "engine/core/routine.h"
+#include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
@@ -48,6 +49,8 @@ public:
     Routine Short() { co_await nextFrame(); }
 };
 
+ENGINE_SCENE(NoAllocationHeld) {}
+
 TEST(CoreNoAllocation, SteadyFramesAllocateNothing) {
     {
         test::AllocationScope counting;  // the counter itself works
@@ -73,6 +76,9 @@ TEST(CoreNoAllocation, SteadyFramesAllocateNothing) {
 
     for (int i = 0; i < 20; ++i) messenger->pool.push_back(&world.spawn<Spinner>("Pooled")->object());
     destroy(messenger->targets.back()->transform().object(), 1000.0f);
+
+    auto held = Scenes::loadInBackground("NoAllocationHeld", LoadMode::Add);
+    held->setAllowActivation(false);
 
     world.runFrames(120);  // warm-up: lists and pools reach their steady sizes
     test::AllocationScope scope;
