@@ -49,6 +49,7 @@ struct CoreAccess {
     static void enable(Component& c);
     static void disable(Component& c);
     static void attachComponent(SceneObject& o, Component* c);
+    static void forgetInstance(Component& c);
 };
 
 namespace detail {

@@ -153,7 +153,10 @@ RefBase::RefBase(const Object* object) {
 
 TypeInfo::TypeInfo(const char* typeName, const TypeInfo* baseType, uint32_t hookMask, CloneFn cloneFn)
     : name(typeName), base(baseType), hooks(hookMask), clone(cloneFn) {
-    if (baseType) order = baseType->order;
+    if (baseType) {
+        order = baseType->order;
+        baseType->derived.push_back(this);
+    }
 }
 
 // ------------------------------------------------------------------ components
@@ -205,11 +208,46 @@ void CoreAccess::disable(Component& c) {
 void CoreAccess::attachComponent(SceneObject& o, Component* c) {
     c->owner_ = &o;
     for (const TypeInfo* t = &c->type(); t; t = t->base) ++t->liveWithDerived;
+    c->instanceIndex_ = static_cast<uint32_t>(c->type().instances.size());
+    c->type().instances.push_back(c);
     o.components_.push_back(c);
     if (o.activeInHierarchy_) {
         wake(*c);
         if (c->enabled_ && o.activeInHierarchy_) enable(*c);
     }
+}
+
+void CoreAccess::forgetInstance(Component& c) {
+    auto& list = c.type().instances;
+    const uint32_t i = c.instanceIndex_;
+    if (i < list.size() && list[i] == &c) {
+        list[i] = list.back();
+        list[i]->instanceIndex_ = i;
+        list.pop_back();
+    }
+}
+
+Component* detail::soleInstance(const TypeInfo& type, bool includeInactive) {
+    // The one live instance of type or a derived type; found without walking the scenes.
+    struct Search {
+        static Component* in(const TypeInfo& t) {
+            if (!t.instances.empty()) return t.instances.front();
+            for (const TypeInfo* d : t.derived)
+                if (d->liveWithDerived)
+                    if (Component* c = in(*d)) return c;
+            return nullptr;
+        }
+    };
+    Component* c = Search::in(type);
+    if (!c || c->isDestroyMarked()) return nullptr;
+    SceneObject& o = c->object();
+    if (CoreAccess::dying(o) || (!includeInactive && !o.activeInHierarchy())) return nullptr;
+    Scene* s = o.scene();
+    if (!s) return nullptr;  // a template prototype
+    if (s->isPersistent()) return c;
+    for (Scene* loaded : loadedScenes())
+        if (loaded == s) return c;
+    return nullptr;  // a scene still loading in the background
 }
 
 void SceneObject::attach(Component* component) { CoreAccess::attachComponent(*this, component); }
@@ -378,6 +416,7 @@ void collectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
 
 void deleteComponent(Component* c) {
     for (const TypeInfo* t = &c->type(); t; t = t->base) --t->liveWithDerived;
+    CoreAccess::forgetInstance(*c);
     detail::componentWentDead(*c);
     detail::routinesHostGone(*c);
     detail::callsHostGone(*c);
