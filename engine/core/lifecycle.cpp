@@ -250,6 +250,83 @@ Component* detail::soleInstance(const TypeInfo& type, bool includeInactive) {
     return nullptr;  // a scene still loading in the background
 }
 
+namespace {
+// Position of a component in search order: scene, then the sibling indices down from the root,
+// then the component's index on its object. Depth is capped; deeper trees use the walk.
+struct SearchKey {
+    static constexpr int kMaxDepth = 24;
+    uint32_t scene = 0;
+    uint32_t path[kMaxDepth];
+    int depth = 0;
+    uint32_t component = 0;
+};
+
+bool searchKey(Component& c, bool includeInactive, SearchKey& key) {
+    if (c.isDestroyMarked()) return false;
+    SceneObject& o = c.object();
+    if (CoreAccess::dying(o) || (!includeInactive && !o.activeInHierarchy())) return false;
+    Scene* s = o.scene();
+    if (!s) return false;
+    auto& loaded = detail::loadedScenes();
+    if (s->isPersistent()) {
+        key.scene = static_cast<uint32_t>(loaded.size());
+    } else {
+        auto it = std::find(loaded.begin(), loaded.end(), s);
+        if (it == loaded.end()) return false;
+        key.scene = static_cast<uint32_t>(it - loaded.begin());
+    }
+    int depth = 0;
+    for (Transform* t = &o.transform(); t; t = t->parent()) ++depth;
+    if (depth > SearchKey::kMaxDepth) return false;
+    key.depth = depth;
+    int i = depth;
+    for (Transform* t = &o.transform(); t; t = t->parent()) key.path[--i] = static_cast<uint32_t>(t->siblingIndex());
+    auto& comps = CoreAccess::components(o);
+    key.component = static_cast<uint32_t>(std::find(comps.begin(), comps.end(), &c) - comps.begin());
+    return true;
+}
+
+bool before(const SearchKey& a, const SearchKey& b) {
+    if (a.scene != b.scene) return a.scene < b.scene;
+    const int n = std::min(a.depth, b.depth);
+    for (int i = 0; i < n; ++i)
+        if (a.path[i] != b.path[i]) return a.path[i] < b.path[i];
+    if (a.depth != b.depth) return a.depth < b.depth;  // an ancestor comes first
+    return a.component < b.component;
+}
+}  // namespace
+
+Component* detail::firstInstance(const TypeInfo& type, bool includeInactive, bool& answered) {
+    answered = false;
+    if (type.liveWithDerived > 16) return nullptr;  // many instances: walking is cheaper
+    Component* best = nullptr;
+    SearchKey bestKey, key;
+    bool tooDeep = false;
+    struct Visit {
+        static void all(const TypeInfo& t, bool inactive, Component*& best, SearchKey& bestKey, SearchKey& key,
+                        bool& deep) {
+            for (Component* c : t.instances) {
+                if (!searchKey(*c, inactive, key)) {
+                    int depth = 0;
+                    for (Transform* x = &c->object().transform(); x; x = x->parent()) ++depth;
+                    if (depth > SearchKey::kMaxDepth) deep = true;
+                    continue;
+                }
+                if (!best || before(key, bestKey)) {
+                    best = c;
+                    bestKey = key;
+                }
+            }
+            for (const TypeInfo* d : t.derived)
+                if (d->liveWithDerived) all(*d, inactive, best, bestKey, key, deep);
+        }
+    };
+    Visit::all(type, includeInactive, best, bestKey, key, tooDeep);
+    if (tooDeep) return nullptr;
+    answered = true;
+    return best;
+}
+
 void SceneObject::attach(Component* component) { CoreAccess::attachComponent(*this, component); }
 
 // ------------------------------------------------------------------ scene objects

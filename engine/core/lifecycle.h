@@ -29,6 +29,9 @@ using ObjectVisitor = bool (*)(SceneObject& object, void* context);
 void visitObjects(bool includeInactive, ObjectVisitor fn, void* context);
 // When exactly one instance of a type (with derived types) lives: it, if a lookup would find it.
 Component* soleInstance(const TypeInfo& type, bool includeInactive);
+// With few instances: the first in search order, from the per-type instance lists (answered is
+// false when the caller should walk instead).
+Component* firstInstance(const TypeInfo& type, bool includeInactive, bool& answered);
 }  // namespace detail
 
 // First component of T (or derived) on an active object, in search order.
@@ -38,6 +41,9 @@ T* findFirstOfType(bool includeInactive = false) {
     if constexpr (std::is_base_of_v<Component, T>) {
         if (T::staticType().liveCountWithDerived() == 1)
             return static_cast<T*>(detail::soleInstance(T::staticType(), includeInactive));
+        bool answered = false;
+        Component* first = detail::firstInstance(T::staticType(), includeInactive, answered);
+        if (answered) return static_cast<T*>(first);
     }
     T* found = nullptr;
     detail::visitObjects(
