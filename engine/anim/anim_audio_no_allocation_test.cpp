@@ -75,7 +75,7 @@ TEST(AnimAudioNoAllocation, TwoHundredAnimatorsAndSixtyFourVoices) {
         a.setRootMotion(true);
         a.speed = 1.0f + 0.01f * static_cast<float>(i);
     }
-    Audio::addClip({"Blip", 0.2f, 48000, 1});
+    Audio::addClip("Blip", {0.2f, 48000, 1});
     for (int i = 0; i < 64; ++i) {
         Ref<SceneObject> o = world.spawnObject("Voice");
         AudioSource& s = o->add<AudioSource>();

@@ -19,8 +19,7 @@ namespace engine {
 namespace {
 
 AudioClip testClip(const char* name, float length) {
-    Audio::addClip({name, length, 48000, 1});
-    return Audio::clip(name);
+    return Audio::addClip(name, {length, 48000, 1});
 }
 
 Ref<AudioSource> source(test::World& world, const char* name, AudioClip clip, bool playOnEnable = false) {
