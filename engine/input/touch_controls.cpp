@@ -129,17 +129,20 @@ void TouchPad::declareNames() const {
 
 void TouchPad::touchBegan(int id, Vector2 position) {
     TouchControl::touchBegan(id, position);
-    start_ = position;
     heldFor_ = 0.0f;
     frameDelta_ = {};
+    travel_ = {};
 }
 
 void TouchPad::touchMoved(int id, Vector2, Vector2 delta) {
-    if (id == finger_) frameDelta_ += delta;
+    if (id == finger_) {
+        frameDelta_ += delta;
+        travel_ += delta;
+    }
 }
 
 void TouchPad::touchEnded(int id) {
-    if (id == finger_ && heldFor_ <= tapSeconds && Vector2::distance(start_, start_ + frameDelta_) <= tapPixels)
+    if (id == finger_ && heldFor_ <= tapSeconds && travel_.magnitude() <= tapPixels)
         tapped_ = true;
     TouchControl::touchEnded(id);
 }

@@ -97,7 +97,7 @@ public:
     void touchEnded(int id) override;
 
 private:
-    Vector2 frameDelta_, value_, start_;
+    Vector2 frameDelta_, value_, travel_;
     float heldFor_ = 0.0f;
     bool tapped_ = false, tapShown_ = false;
 };
