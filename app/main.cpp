@@ -1,6 +1,4 @@
-#include <cstdio>
+// The headless player: runs the game on the virtual 60 Hz clock (see `app --help`).
+#include "engine/core/runner.h"
 
-int main() {
-    std::puts("shooter: headless runner not built yet");
-    return 0;
-}
+int main(int argc, char** argv) { return engine::Runner::main(argc, argv); }

@@ -14,6 +14,9 @@
 #include "engine/core/reset.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/random.h"
+#include "engine/data/content.h"
 #include "engine/data/prefs.h"
 
 namespace engine {
@@ -93,6 +96,12 @@ void Engine::reset() {
     runResets();
     Log::resetForTests();
     Prefs::resetForTests();
+    Random::resetForTests();
+    MainThread::resetForTests();
+    WorkerPool::resetForTests();
+    Content::reset();
+    // Missing named content counts as an engine error.
+    Content::setEngineErrorHandler([](std::string_view text) { reportEngineError(text); });
 }
 
 void Engine::quitNow() {
@@ -113,6 +122,7 @@ void Engine::frame(double unscaledSeconds) {
     Log::setFrameInfo(frameCount(), realTime());
     // 2 SDK hand-over, then the main-thread queue
     eachSystem([](System& s) { s.platformStep(); });
+    MainThread::drain();
     // 3 app pause and resume
     if (!g.pauseQueue.empty()) {
         std::vector<int> queue;

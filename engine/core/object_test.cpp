@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/app.h"
+#include "engine/core/engine.h"
 #include "engine/core/errors.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scenes.h"
@@ -124,6 +126,35 @@ TEST(CoreObjects, TagsLayersAndMainCamera) {
     EXPECT_EQ(Layers::nameToLayer("NoSuchLayer"), -1);
     EXPECT_FALSE(Layers::defaultLayers().contains(2));
     EXPECT_TRUE(Layers::defaultLayers().contains(0));
+}
+
+struct PauseListener : Component {
+    ENGINE_COMPONENT(PauseListener, Component)
+public:
+    std::vector<std::string> calls;
+    void onAppPause(bool paused) override { calls.push_back(paused ? "paused" : "resumed"); }
+    void onAppQuit() override { calls.push_back("quit"); }
+};
+
+TEST(CoreObjects, PauseCallsAtThePausePhaseAndQuitCallsAtFrameEnd) {
+    test::World world;
+    auto listener = world.spawn<PauseListener>("L");
+    std::vector<std::string>* calls = &listener->calls;
+    App::setPaused(true);
+    App::setPaused(false);
+    EXPECT_TRUE(calls->empty());  // queued for the next frame
+    world.runFrames(1);
+    EXPECT_EQ(*calls, (std::vector<std::string>{"paused", "resumed"}));
+    std::vector<std::string> seen;
+    listener->calls.clear();
+    App::quit();
+    test::Probe::nextLabel = "q";
+    auto& probe = listener->object().add<test::Probe>();
+    probe.onHook[test::Probe::Destroy] = [&](test::Probe&) { seen = listener->calls; };
+    world.runFrames(3);
+    EXPECT_TRUE(Engine::hasQuit());
+    EXPECT_EQ(seen, (std::vector<std::string>{"quit"}));  // quit calls before the unload
+    EXPECT_FALSE(listener);
 }
 
 TEST(CoreObjects, ExceptionInHookIsAnEngineErrorAndTheFrameGoesOn) {

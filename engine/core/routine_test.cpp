@@ -46,6 +46,12 @@ public:
         co_await held;
         note("while");
     }
+    Routine Steps() {
+        co_await nextPhysicsStep();
+        note("step");
+        co_await endOfFrame();
+        note("end of frame");
+    }
     Routine Child() {
         co_await nextFrame();
         co_await nextFrame();
@@ -133,6 +139,19 @@ const RoutineCase kRoutineCases[] = {
          w.runFrames(2);
      },
      {"until@6", "while@9"}},
+    {"physics step then end of the same frame",
+     [](test::World& w, Runner& r) {
+         setFixedStep(0.02f);
+         r.startRoutine(r.Steps());
+         w.runFrames(4);
+     },
+     {"step@3", "end of frame@3"}},
+    {"started by name with an int for a float argument",
+     [](test::World& w, Runner& r) {
+         r.startRoutine("Seconds", Value(1));
+         w.runFrames(70);
+     },
+     {"start@0", "resumed@61"}},
     {"parent waits for its child",
      [](test::World& w, Runner& r) { r.startRoutine(r.Parent()); w.runFrames(4); },
      {"child done@2", "parent resumed@2"}},

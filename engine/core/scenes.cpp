@@ -113,7 +113,7 @@ void unloadScenes(std::vector<Scene*> scenes) {
         st.loaded.erase(std::remove(st.loaded.begin(), st.loaded.end(), s), st.loaded.end());
         if (st.active == s) st.active = nullptr;
         for (System* sys : detail::systems()) sys->sceneUnloaded(*s);
-        announce("unloaded", *s);
+        if (!s->isPersistent()) announce("unloaded", *s);
         CoreAccess::roots(*s).clear();
         delete s;
     }

@@ -2,6 +2,7 @@
 // Internal: the navigation area's System (bakes scenes as they activate, runs the navigation
 // phase) and the one NavWorld it owns. Game code uses Nav and NavAgent instead.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
 
     void addAgent(NavAgent& agent);
     void removeAgent(NavAgent& agent);
+    // Moves the agent's transform without the write counting as a warp.
+    void writePosition(NavAgent& agent, Vector3 position);
     uint64_t nextAgentOrder() { return ++agentOrder_; }
 
     void navigationUpdate() override;

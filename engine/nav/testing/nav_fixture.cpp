@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/nav/nav_source.h"
+
 namespace engine::test {
 
 float NavFixture::platformHeight() { return rampRun * std::tan(rampDegrees * 3.14159265f / 180.0f); }
@@ -13,20 +17,48 @@ NavConfig NavFixture::config() {
     return c;
 }
 
+namespace {
+
+struct FixtureBox {
+    const char* name;
+    Vector3 center, half;
+    Quaternion rotation;
+    int area;
+};
+
+std::vector<FixtureBox> boxes() {
+    const float h = NavFixture::platformHeight();
+    const float a = NavFixture::rampDegrees * 3.14159265f / 180.0f;
+    const float halfLen = 0.5f * NavFixture::rampRun / std::cos(a), halfThick = 0.1f;
+    const Quaternion none = Quaternion::identity();
+    return {
+        {"Floor", {0, -0.5f, 0}, {10, 0.5f, 10}, none, 0},
+        {"Block", {0, 1.0f, 0}, {2, 1.0f, 2}, none, NavAreaTable::notWalkable},
+        {"CoverStrip", {-6.5f, -0.5f, -6}, {3.5f, 0.5f, 2}, none, NavFixture::coverArea},
+        {"Island", {0, -0.5f, 16}, {3, 0.5f, 3}, none, NavFixture::islandArea},
+        {"PlatformA", {16, -0.5f, 0}, {3, 0.5f, 3}, none, 0},
+        {"PlatformB", {28, h - 0.5f, 0}, {3, 0.5f, 3}, none, 0},
+        // A slab whose top face runs from A's edge (19, 0) to B's edge (25, h).
+        {"Ramp", {22 + std::sin(a) * halfThick, h / 2 - std::cos(a) * halfThick, 0}, {halfLen, halfThick, 3},
+         Quaternion{0, 0, std::sin(a / 2), std::cos(a / 2)}, 0},
+    };
+}
+
+}  // namespace
+
+void NavFixture::buildObjects() {
+    for (const FixtureBox& b : boxes()) {
+        Ref<SceneObject> o = SceneObject::create(b.name);
+        o->transform().setPositionAndRotation(b.center, b.rotation);
+        NavSource& s = o->add<NavSource>();
+        s.setBox({}, b.half * 2.0f);
+        s.area = b.area;
+    }
+}
+
 NavGeometry NavFixture::geometry() {
     NavGeometry g;
-    g.addBox({0, -0.5f, 0}, {10, 0.5f, 10}, 0);                          // floor
-    g.addBox({0, 1.0f, 0}, {2, 1.0f, 2}, NavAreaTable::notWalkable);     // block
-    g.addBox({-6.5f, -0.5f, -6}, {3.5f, 0.5f, 2}, coverArea);            // cover strip
-    g.addBox({0, -0.5f, 16}, {3, 0.5f, 3}, islandArea);                  // island
-    const float h = platformHeight();
-    g.addBox({16, -0.5f, 0}, {3, 0.5f, 3}, 0);                           // platform A
-    g.addBox({28, h - 0.5f, 0}, {3, 0.5f, 3}, 0);                        // platform B
-    // Ramp: a slab whose top face runs from A's edge (19, 0) to B's edge (25, h).
-    const float a = rampDegrees * 3.14159265f / 180.0f;
-    const float halfLen = 0.5f * rampRun / std::cos(a), halfThick = 0.1f;
-    const Quaternion q{0, 0, std::sin(a / 2), std::cos(a / 2)};
-    g.addBox({22 + std::sin(a) * halfThick, h / 2 - std::cos(a) * halfThick, 0}, {halfLen, halfThick, 3}, q, 0);
+    for (const FixtureBox& b : boxes()) g.addBox(b.center, b.half, b.rotation, b.area);
     return g;
 }
 

@@ -19,6 +19,8 @@ struct NavFixture {
 
     static NavConfig config();     // content defaults plus the cover and island areas
     static NavGeometry geometry(); // the sources above, in that order
+    // The same level as scene objects with NavSource boxes, in the scene being built.
+    static void buildObjects();
 };
 
 }  // namespace engine::test

@@ -1,0 +1,86 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/methods.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+
+namespace {
+
+using namespace engine;
+
+class BenchSpinner : public Component {
+    ENGINE_COMPONENT(BenchSpinner, Component)
+public:
+    float angle = 0.0f;
+    int ticks = 0;
+    void onFrame() override { angle += 90.0f * frameTime(); }
+    void Tick() { ++ticks; }
+    Routine Loop() {
+        WaitSeconds quarter{0.25f};
+        for (;;) co_await quarter;
+    }
+    Routine Once() { co_await nextFrame(); }
+};
+ENGINE_METHODS(BenchSpinner, Tick)
+
+class BenchMarker : public Component {
+    ENGINE_COMPONENT(BenchMarker, Component)
+};
+
+std::vector<Ref<BenchSpinner>> spawn(int count) {
+    std::vector<Ref<BenchSpinner>> out;
+    for (int i = 0; i < count; ++i) out.push_back(SceneObject::create("S")->add<BenchSpinner>().self());
+    return out;
+}
+
+// One frame of 10,000 per-frame components, 5,000 waiting routines and 2,000 delayed calls.
+void BM_CoreFrame(benchmark::State& state) {
+    Engine::reset();
+    auto spinners = spawn(10000);
+    for (int i = 0; i < 5000; ++i) spinners[static_cast<size_t>(i)]->startRoutine(spinners[static_cast<size_t>(i)]->Loop());
+    for (int i = 0; i < 2000; ++i) spinners[static_cast<size_t>(i)]->callRepeating("Tick", 0.0f, 0.1f);
+    for (int i = 0; i < 60; ++i) Engine::frame(1.0 / 60.0);
+    for (auto _ : state) Engine::frame(1.0 / 60.0);
+    Engine::reset();
+}
+BENCHMARK(BM_CoreFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CoreRoutineStartAndFinish(benchmark::State& state) {
+    Engine::reset();
+    auto host = spawn(1);
+    BenchSpinner& h = *host[0];
+    for (auto _ : state) {
+        RoutineHandle r = h.startRoutine(h.Once());
+        h.stopRoutine(r);
+        benchmark::DoNotOptimize(r);
+    }
+    Engine::reset();
+}
+BENCHMARK(BM_CoreRoutineStartAndFinish);
+
+void BM_CoreRefGet(benchmark::State& state) {
+    Engine::reset();
+    auto spinners = spawn(1000);
+    size_t i = 0;
+    for (auto _ : state) {
+        BenchSpinner* s = spinners[i++ % spinners.size()].get();
+        benchmark::DoNotOptimize(s);
+    }
+    Engine::reset();
+}
+BENCHMARK(BM_CoreRefGet);
+
+void BM_CoreFindByTypeOver10000Objects(benchmark::State& state) {
+    Engine::reset();
+    auto spinners = spawn(10000);
+    spinners.back()->object().add<BenchMarker>();
+    for (auto _ : state) benchmark::DoNotOptimize(findFirstOfType<BenchMarker>());
+    Engine::reset();
+}
+BENCHMARK(BM_CoreFindByTypeOver10000Objects)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

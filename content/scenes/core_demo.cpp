@@ -1,0 +1,165 @@
+// CoreDemo: a headless scene that exercises the engine core end to end. A pool of 20 bullets
+// made from a template cycles on delayed calls and reports back by message; a director runs
+// nested routines, an additive background load held at 90% and then released, and a prefs save.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/format.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/log.h"
+#include "engine/core/methods.h"
+#include "engine/core/random.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/templates.h"
+#include "engine/core/time.h"
+#include "engine/data/prefs.h"
+
+using namespace engine;
+
+namespace {
+
+// A pooled shot: flies while active and puts itself back after its lifetime.
+class DemoBullet : public Behaviour {
+    ENGINE_COMPONENT(DemoBullet, Behaviour)
+
+public:
+    float speed = 12.0f;
+    float lifetime = 0.5f;
+    Ref<SceneObject> trail;  // the child made by the template; remapped in every copy
+    int serial = 0;
+
+    void Expire() {
+        messageUp(object(), "BulletDone", Value(serial), true);
+        object().setActive(false);
+    }
+
+protected:
+    void onEnable() override { callLater("Expire", lifetime); }
+    void onFrame() override { transform().translate(Vector3::forward() * (speed * frameTime())); }
+};
+ENGINE_METHODS(DemoBullet, Expire)
+ENGINE_FIELDS(DemoBullet, speed, lifetime, trail)
+
+ENGINE_TEMPLATE(DemoBullet) {
+    auto& bullet = root.add<DemoBullet>();
+    bullet.trail = SceneObject::create("Trail", root);
+    root.setActive(false);
+}
+
+// Owns the bullets and fires one every 0.1 s.
+class DemoPool : public Behaviour {
+    ENGINE_COMPONENT(DemoPool, Behaviour)
+
+public:
+    int fired = 0;
+    int returned = 0;
+
+    void Fire() {
+        for (size_t i = 0; i < bullets_.size(); ++i) {
+            SceneObject* b = bullets_[(next_ + i) % bullets_.size()].get();
+            if (!b || b->activeSelf()) continue;
+            next_ = (next_ + i + 1) % bullets_.size();
+            b->transform().setLocalPosition({static_cast<float>(Random::range(-5, 6)), 0.0f, 0.0f});
+            b->find<DemoBullet>()->serial = ++fired;
+            b->setActive(true);
+            return;
+        }
+        logWarning("[DemoPool] no free bullet");
+    }
+    void BulletDone(int serial) {
+        ++returned;
+        if (serial % 25 == 0) logInfo(format("[DemoPool] bullet {0} back, {1} fired", serial, fired));
+    }
+    void Report() { logInfo(format("[DemoPool] report: fired {0}, returned {1}", fired, returned)); }
+
+protected:
+    void onStart() override {
+        for (int i = 0; i < 20; ++i) {
+            Ref<SceneObject> b = create("DemoBullet");
+            b->transform().setParent(&transform(), false);
+            bullets_.push_back(b);
+        }
+        const auto* first = bullets_[0]->find<DemoBullet>();
+        logInfo(format("[DemoPool] 20 bullets ready; trail remapped: {0}",
+                       first->trail.get() == &bullets_[0]->transform().child(0).object()));
+        callRepeating("Fire", 0.1f, 0.1f);
+    }
+
+private:
+    std::vector<Ref<SceneObject>> bullets_;
+    size_t next_ = 0;
+};
+ENGINE_METHODS(DemoPool, Fire, BulletDone, Report)
+
+// Scripted sequence of the demo.
+class DemoDirector : public Behaviour {
+    ENGINE_COMPONENT(DemoDirector, Behaviour)
+
+public:
+    Ref<DemoPool> pool;
+
+protected:
+    void onStart() override { startRoutine(Sequence()); }
+
+private:
+    Routine Countdown(int steps) {
+        for (int i = steps; i > 0; --i) {
+            logInfo(format("[DemoDirector] countdown {0}", i));
+            WaitSeconds wait{0.25f};
+            co_await wait;
+        }
+    }
+
+    Routine Sequence() {
+        WaitSeconds second{1.0f};
+        co_await second;
+        logInfo("[DemoDirector] nested routine begins");
+        RoutineHandle child = startRoutine(Countdown(3));
+        co_await child;
+        logInfo(format("[DemoDirector] nested routine done at {0:F2} s", time()));
+        if (pool) message(pool->object(), "Report");
+
+        auto load = Scenes::loadInBackground("CoreDemoExtra", LoadMode::Add);
+        load->setAllowActivation(false);
+        WaitUntil nearlyLoaded([load] { return load->progress() >= 0.9f; });
+        co_await nearlyLoaded;
+        logInfo(format("[DemoDirector] extra scene held at {0:F1}, done {1}", load->progress(), load->done()));
+        co_await second;
+        load->setAllowActivation(true);
+        WaitUntil loaded([load] { return load->done(); });
+        co_await loaded;
+        logInfo(format("[DemoDirector] extra scene active; {0} scenes loaded", static_cast<int>(Scenes::count())));
+
+        co_await second;
+        if (pool) {
+            Prefs::setInt("CoreDemo.fired", pool->fired);
+            logInfo(format("[DemoDirector] prefs saved: {0}", Prefs::save()));
+        }
+        logInfo(format("[DemoDirector] random draw {0}", Random::range(0, 1000)));
+    }
+};
+
+// Lives in the additively loaded scene.
+class DemoExtra : public Behaviour {
+    ENGINE_COMPONENT(DemoExtra, Behaviour)
+
+protected:
+    void onStart() override { logInfo("[DemoExtra] additive scene started"); }
+    void onDisable() override {
+        if (Scenes::isQuitting()) logInfo("[DemoExtra] quitting");
+    }
+};
+
+}  // namespace
+
+ENGINE_SCENE(CoreDemo) {
+    auto poolObject = SceneObject::create("Pool");
+    auto& pool = poolObject->add<DemoPool>();
+    auto director = SceneObject::create("Director");
+    director->add<DemoDirector>().pool = pool;
+}
+
+ENGINE_SCENE(CoreDemoExtra) { SceneObject::create("Extra")->add<DemoExtra>(); }

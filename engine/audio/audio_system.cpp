@@ -1,0 +1,210 @@
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_clock.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
+#include "engine/core/errors.h"
+#include "engine/core/log.h"
+#include "engine/core/reset.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/system.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kOneShotPoolSize = 16;
+
+std::string defaultContentFolder() {
+    if (const char* root = std::getenv("SHOOTER_SOURCE_DIR")) return std::string(root) + "/content";
+    return "content";
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+struct AudioState {
+    AudioClock clock;
+    Mixer mixer;
+    bool mixerLoaded = false;
+    AudioClipTable clips;
+    bool clipsLoaded = false;
+    std::string contentFolder = defaultContentFolder();
+    std::vector<AudioSource*> sources;
+    std::vector<AudioListener*> listeners;
+    bool listenerPaused = false;
+    float listenerVolume = 1.0f;
+    std::vector<Ref<AudioSource>> oneShots;
+    int oneShotCursor = 0;
+};
+
+AudioState& state() {
+    static AudioState s;
+    return s;
+}
+
+void resetAudio() {
+    AudioState& s = state();
+    s.clock = AudioClock{};
+    s.mixer = Mixer{};
+    s.mixerLoaded = false;
+    s.clips.clear();
+    s.clipsLoaded = false;
+    s.contentFolder = defaultContentFolder();
+    s.sources.clear();
+    s.listeners.clear();
+    s.listenerPaused = false;
+    s.listenerVolume = 1.0f;
+    s.oneShots.clear();
+    s.oneShotCursor = 0;
+}
+ON_ENGINE_RESET(resetAudio)
+
+void loadClipsOnce() {
+    AudioState& s = state();
+    if (s.clipsLoaded) return;
+    s.clipsLoaded = true;
+    std::string text;
+    if (!readFile(s.contentFolder + "/audio/clips.json", text)) return;
+    std::string error;
+    if (!s.clips.load(text, error)) reportEngineError(error);
+}
+
+class AudioSystem : public System {
+public:
+    // Audio is the last part of the render stage.
+    int renderOrder() const override { return 1000; }
+
+    void renderStage() override {
+        AudioState& s = state();
+        const double dt = unscaledFrameTime();
+        s.clock.advance(dt);
+        const double now = s.clock.now();
+        Vector3 listenerPosition;
+        const Vector3* listener = nullptr;
+        if (!s.listeners.empty()) {
+            listenerPosition = s.listeners.front()->transform().position();
+            listener = &listenerPosition;
+        }
+        for (AudioSource* source : s.sources) source->audioUpdate(dt, now, listener, s.listenerVolume, s.listenerPaused);
+    }
+
+    void reset() override { resetAudio(); }
+};
+ENGINE_SYSTEM(AudioSystem)
+
+}  // namespace
+
+namespace detail {
+void audioRegister(AudioSource& source) {
+    auto& v = state().sources;
+    if (std::find(v.begin(), v.end(), &source) == v.end()) v.push_back(&source);
+}
+void audioUnregister(AudioSource& source) {
+    auto& v = state().sources;
+    v.erase(std::remove(v.begin(), v.end(), &source), v.end());
+}
+void audioRegisterListener(AudioListener& listener) {
+    auto& v = state().listeners;
+    if (std::find(v.begin(), v.end(), &listener) == v.end()) v.push_back(&listener);
+}
+void audioUnregisterListener(AudioListener& listener) {
+    auto& v = state().listeners;
+    v.erase(std::remove(v.begin(), v.end(), &listener), v.end());
+}
+}  // namespace detail
+
+double Audio::clock() { return state().clock.now(); }
+
+void Audio::setClockQuantum(double seconds) { state().clock.setQuantum(seconds); }
+
+Mixer& Audio::mixer() {
+    AudioState& s = state();
+    if (!s.mixerLoaded) {
+        s.mixerLoaded = true;
+        std::string text;
+        std::string error;
+        if (readFile(s.contentFolder + "/audio/mixer.json", text) && !s.mixer.load(text, error)) reportEngineError(error);
+    }
+    return s.mixer;
+}
+
+AudioClip Audio::clip(std::string_view name) {
+    loadClipsOnce();
+    AudioClip c = state().clips.find(name);
+    if (!c) reportEngineError("unknown audio clip '" + std::string(name) + "'");
+    return c;
+}
+
+bool Audio::addClips(std::string_view jsonText) {
+    loadClipsOnce();
+    std::string error;
+    if (state().clips.load(jsonText, error)) return true;
+    reportEngineError(error);
+    return false;
+}
+
+void Audio::addClip(const AudioClipInfo& info) {
+    loadClipsOnce();
+    state().clips.add(info);
+}
+
+void Audio::setContentFolder(std::string folder) {
+    AudioState& s = state();
+    s.contentFolder = std::move(folder);
+    s.clipsLoaded = s.mixerLoaded = false;
+}
+
+const std::string& Audio::contentFolder() { return state().contentFolder; }
+
+void AudioListener::setPaused(bool paused) { state().listenerPaused = paused; }
+bool AudioListener::paused() { return state().listenerPaused; }
+void AudioListener::setVolume(float volume) { state().listenerVolume = std::clamp(volume, 0.0f, 1.0f); }
+float AudioListener::volume() { return state().listenerVolume; }
+void AudioListener::onEnable() { detail::audioRegisterListener(*this); }
+void AudioListener::onDisable() { detail::audioUnregisterListener(*this); }
+
+void AudioSource::playOnceAt(AudioClip oneShot, const Vector3& position, float volume) {
+    if (!oneShot) {
+        logWarning("AudioSource::playOnceAt without a clip");
+        return;
+    }
+    AudioState& s = state();
+    bool alive = s.oneShots.size() == static_cast<std::size_t>(kOneShotPoolSize);
+    for (const Ref<AudioSource>& r : s.oneShots) alive = alive && r;
+    if (!alive) {
+        // Made once (and again only if a scene change took them); never per call.
+        s.oneShots.clear();
+        for (int i = 0; i < kOneShotPoolSize; ++i) {
+            Ref<SceneObject> o = SceneObject::create("OneShotAudio");
+            AudioSource& src = o->add<AudioSource>();
+            src.playOnEnable = false;
+            src.spatialBlend = 1.0f;
+            src.outputGroup = "SFX";
+            s.oneShots.push_back(Ref<AudioSource>(&src));
+        }
+        s.oneShotCursor = 0;
+    }
+    AudioSource& src = *s.oneShots[static_cast<std::size_t>(s.oneShotCursor)];
+    s.oneShotCursor = (s.oneShotCursor + 1) % kOneShotPoolSize;
+    src.transform().setPosition(position);
+    src.clip = oneShot;
+    src.setVolume(volume);
+    src.play();
+}
+
+}  // namespace engine

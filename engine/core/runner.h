@@ -1,0 +1,57 @@
+#pragma once
+// The headless runner: parses the command line, sets up the engine (seed, data folder, content,
+// log switch, start scene, autopilot) and drives the frame loop with its clock until a quit
+// request or the frame limit. Prints scene changes, log lines, engine errors and a summary.
+// Exit status: 0 clean, 1 after any engine error, 2 bad command line or unknown scene/autopilot.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class FrameClock;
+
+class Runner {
+public:
+    struct Options {
+        uint64_t seed = 1;
+        int64_t frames = -1;  // -1: until quit
+        std::string dataDir = "./userdata";
+        std::string contentDir;  // empty: the content default
+        bool log = true;
+        std::string scene;  // empty: the content's start scene
+        std::string autopilot;
+        int screenWidth = 0, screenHeight = 0;  // 0: the presentation default
+        std::map<std::string, std::string> args;
+        bool failFast = false;
+        bool help = false;
+    };
+
+    // Parses argv (without the program name); on failure returns none and sets `error`.
+    static std::optional<Options> parse(const std::vector<std::string>& argv, std::string& error);
+    static const char* usage();
+    // The whole program: parse, run, exit status.
+    static int main(int argc, char** argv);
+
+    explicit Runner(Options options, std::unique_ptr<FrameClock> clock = nullptr);
+    ~Runner();
+    int run();
+
+    // `--arg key=value` values, for game and content code (e.g. the level a match starts with).
+    static std::optional<std::string> arg(std::string_view key);
+    static void setArg(std::string_view key, std::string_view value);
+    static void clearArgs();
+    // The `--screen` size asked for, or 0 x 0.
+    static int screenWidth();
+    static int screenHeight();
+
+private:
+    Options options_;
+    std::unique_ptr<FrameClock> clock_;
+};
+
+}  // namespace engine

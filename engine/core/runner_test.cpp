@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/app.h"
+#include "engine/core/autopilot.h"
+#include "engine/core/engine.h"
+#include "engine/core/errors.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/log.h"
+#include "engine/core/runner.h"
+#include "engine/core/scenes.h"
+#include "engine/core/time.h"
+#include "engine/testing/case_name.h"
+
+using namespace engine;
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> argv;
+    bool ok;
+    int64_t frames;
+};
+
+class CoreRunnerParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CoreRunnerParse, AcceptsOrRejects) {
+    const ParseCase& c = GetParam();
+    std::string error;
+    auto o = Runner::parse(c.argv, error);
+    EXPECT_EQ(o.has_value(), c.ok) << error;
+    if (o) {
+        EXPECT_EQ(o->frames, c.frames);
+    } else {
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+const ParseCase kParseCases[] = {
+    {"defaults", {}, true, -1},
+    {"frames", {"--frames", "600", "--seed", "7"}, true, 600},
+    {"seconds are sixty frames each", {"--seconds", "2.5"}, true, 150},
+    {"args and screen", {"--arg", "level=3", "--arg", "mode=x=y", "--screen", "1280x720", "--log", "off"}, true, -1},
+    {"unknown flag", {"--speed", "3"}, false, 0},
+    {"missing value", {"--frames"}, false, 0},
+    {"bad number", {"--seed", "one"}, false, 0},
+    {"both limits", {"--frames", "1", "--seconds", "1"}, false, 0},
+    {"bad log switch", {"--log", "maybe"}, false, 0},
+    {"bad screen", {"--screen", "wide"}, false, 0},
+    {"arg without key", {"--arg", "=3"}, false, 0},
+};
+INSTANTIATE_TEST_SUITE_P(CoreRunner, CoreRunnerParse, ::testing::ValuesIn(kParseCases), test::caseName<ParseCase>);
+
+int g_pilotStarts = 0;
+int g_pilotEnds = 0;
+class QuitAtTen : public Autopilot {
+public:
+    void frameStart() override { ++g_pilotStarts; }
+    void frameEnd() override {
+        ++g_pilotEnds;
+        if (frameCount() == 10) App::quit();
+    }
+};
+ENGINE_AUTOPILOT(QuitAtTen, QuitAtTen)
+
+class Faulty : public Component {
+    ENGINE_COMPONENT(Faulty, Component)
+protected:
+    void onStart() override { throw std::runtime_error("fault"); }
+};
+
+ENGINE_SCENE(RunnerQuiet) {}
+ENGINE_SCENE(RunnerFaulty) { SceneObject::create("F")->add<Faulty>(); }
+
+struct CoreRunnerRun : ::testing::Test {
+    std::string dir = (std::filesystem::temp_directory_path() / "runner_test_data").string();
+    void TearDown() override {
+        Engine::reset();
+        std::filesystem::remove_all(dir);
+    }
+    int run(std::vector<std::string> argv) {
+        argv.push_back("--data");
+        argv.push_back(dir);
+        std::string error;
+        auto o = Runner::parse(argv, error);
+        EXPECT_TRUE(o) << error;
+        Runner runner(std::move(*o));
+        return runner.run();
+    }
+};
+
+TEST_F(CoreRunnerRun, ExitStatusAndAutopilot) {
+    LogCapture capture;
+    EXPECT_EQ(run({"--scene", "RunnerQuiet", "--frames", "5", "--arg", "level=4"}), 0);
+    EXPECT_EQ(Runner::arg("level"), "4");
+    EXPECT_EQ(Runner::arg("missing"), std::nullopt);
+    EXPECT_EQ(run({"--scene", "RunnerFaulty", "--frames", "5"}), 1);
+    EXPECT_EQ(run({"--scene", "NoSuchScene"}), 2);
+    EXPECT_EQ(run({"--scene", "RunnerQuiet", "--autopilot", "NoSuchPilot"}), 2);
+    g_pilotStarts = g_pilotEnds = 0;
+    EXPECT_EQ(run({"--scene", "RunnerQuiet", "--autopilot", "QuitAtTen"}), 0);
+    EXPECT_EQ(g_pilotStarts, 10);
+    EXPECT_EQ(g_pilotEnds, 10);
+    bool summary = false;
+    for (const LogLine& l : capture.lines())
+        if (l.text.rfind("summary: frames 10,", 0) == 0) summary = true;
+    EXPECT_TRUE(summary);
+}
+
+TEST_F(CoreRunnerRun, FailFastQuitsAtTheFirstEngineError) {
+    LogCapture capture;
+    EXPECT_EQ(run({"--scene", "RunnerFaulty", "--frames", "100", "--fail-fast"}), 1);
+    bool early = false;
+    for (const LogLine& l : capture.lines())
+        if (l.text.rfind("summary: frames 2,", 0) == 0) early = true;
+    EXPECT_TRUE(early);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Steady-state navigation allocates nothing: 200 walking agents and 20 new destinations a frame.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/transform.h"
+#include "engine/nav/nav.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_source.h"
+#include "engine/nav/nav_system.h"
+#include "engine/testing/world.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
+ENGINE_SCENE(NavAllocLevel) {
+    engine::Ref<engine::SceneObject> floor = engine::SceneObject::create("Floor");
+    floor->transform().setPosition({0, -0.5f, 0});
+    floor->add<engine::NavSource>().setBox({}, {60, 1, 60});
+}
+
+namespace engine {
+namespace {
+
+thread_local bool counting = false;
+thread_local long allocations = 0;
+
+#if defined(__SANITIZE_ADDRESS__)
+void onMalloc(const volatile void*, size_t) {
+    if (counting) ++allocations;
+}
+void onFree(const volatile void*) {}
+bool installHooks() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
+    return installed;
+}
+#else
+bool installHooks() { return false; }
+#endif
+
+Vector3 spot(int i, int salt) {
+    // A fixed scatter over the floor, away from its edges.
+    const unsigned h = static_cast<unsigned>(i * 7919 + salt * 104729) * 2654435761u;
+    return {-27.0f + static_cast<float>(h % 540u) * 0.1f, 0, -27.0f + static_cast<float>((h / 540u) % 540u) * 0.1f};
+}
+
+TEST(NavAllocation, SteadyStateAllocatesNothing) {
+    if (!installHooks()) GTEST_SKIP() << "needs the sanitizer build's allocation hooks";
+    test::World world;
+    Nav::setCacheFolder("");
+    ASSERT_TRUE(Scenes::load("NavAllocLevel"));
+    world.runFrames(2);  // past the first frame, which lasts 0
+    NavSystem::get().world().reserveAgents(200);
+    std::vector<Ref<NavAgent>> agents;
+    for (int i = 0; i < 200; ++i) {
+        Ref<SceneObject> o = world.spawnObject("Agent");
+        o->transform().setPosition({-27.0f + static_cast<float>(i % 20) * 2.8f, 0, -27.0f + static_cast<float>(i / 20) * 5.6f});
+        agents.push_back(Ref<NavAgent>(&o->add<NavAgent>()));
+        ASSERT_TRUE(agents.back()->onMesh());
+    }
+    int round = 0;
+    auto frameOfWork = [&] {
+        for (int k = 0; k < 20; ++k) {
+            const int i = (round * 20 + k) % 200;
+            agents[static_cast<size_t>(i)]->goTo(spot(i, round));
+        }
+        NavSystem::get().navigationUpdate();
+        ++round;
+    };
+    for (auto& a : agents) a->goTo(spot(static_cast<int>(&a - agents.data()), 0));
+    for (int i = 0; i < 120; ++i) frameOfWork();  // warm-up: buffers reach their size
+
+    // The counter itself sees allocations.
+    counting = true;
+    delete new int(1);
+    counting = false;
+    ASSERT_EQ(allocations, 1);
+
+    allocations = 0;
+    counting = true;
+    int moving = 0;
+    for (int i = 0; i < 60; ++i) frameOfWork();
+    counting = false;
+    for (auto& a : agents) moving += a->velocity().sqrMagnitude() > 0 ? 1 : 0;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(moving, 150);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include "engine/platform/platform_runtime.h"
+
+#include <memory>
+
+#include "engine/core/app.h"
+#include "engine/core/datetime.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/reset.h"
+#include "engine/core/system.h"
+#include "engine/core/time.h"
+#include "engine/data/content.h"
+#include "engine/platform/platform.h"
+
+namespace engine {
+namespace {
+
+struct RuntimeState {
+    std::unique_ptr<Platform> platform;
+    bool manual = false;
+};
+
+RuntimeState& state() {
+    static RuntimeState s;
+    return s;
+}
+
+void routeLog(PlatformLogLevel level, const std::string& line) {
+    switch (level) {
+        case PlatformLogLevel::Info: logInfo(line); break;
+        case PlatformLogLevel::Warning: logWarning(line); break;
+        case PlatformLogLevel::Error: logError(line); break;
+    }
+}
+
+PlatformHost engineHost(const std::string& dataFolder) {
+    PlatformHost host;
+    host.dataFolder = dataFolder;
+    host.contentFolder = Content::root();
+    host.postToMain = [](std::function<void()> work) { MainThread::post(std::move(work)); };
+    host.log = routeLog;
+    host.wallClockSeconds = engineWallClockSeconds;
+    host.quit = [] { App::quit(); };
+    return host;
+}
+
+// Runs the hand-over with the SDK thread allowed to use engine APIs while the main thread waits.
+void handOver(Platform& p, double seconds) {
+    MainThread::HandOver allowed(p.scheduler().sdkThreadId());
+    p.advanceTo(seconds);
+}
+
+class PlatformSystem : public System {
+public:
+    void platformStep() override {
+        RuntimeState& s = state();
+        if (!s.platform) return;
+        if (!s.manual) handOver(*s.platform, realTime());
+        for (bool paused : s.platform->takeAppPauses()) App::setPaused(paused);
+    }
+    void reset() override { PlatformRuntime::stop(); }
+};
+
+ENGINE_SYSTEM(PlatformSystem)
+
+void resetRuntime() {
+    PlatformRuntime::stop();
+    state().manual = false;
+}
+ON_ENGINE_RESET(resetRuntime)
+
+}  // namespace
+
+std::int64_t engineWallClockSeconds() {
+    static const std::int64_t epoch = DateTime(1970, 1, 1).ticks();
+    const std::int64_t ticks = Clock::now().ticks() - epoch;
+    return ticks >= 0 ? ticks / TimeSpan::ticksPerSecond : -((-ticks + TimeSpan::ticksPerSecond - 1) / TimeSpan::ticksPerSecond);
+}
+
+Platform& PlatformRuntime::start(const std::string& dataFolder, std::optional<PlatformConfig> config) {
+    RuntimeState& s = state();
+    s.platform.reset();
+    PlatformConfig c = config ? *config : loadPlatformConfig(dataFolder, Content::root(), routeLog);
+    s.platform = std::make_unique<Platform>(std::move(c), engineHost(dataFolder));
+    return *s.platform;
+}
+
+void PlatformRuntime::stop() { state().platform.reset(); }
+
+Platform* PlatformRuntime::current() { return state().platform.get(); }
+
+void PlatformRuntime::setManual(bool manual) { state().manual = manual; }
+bool PlatformRuntime::manual() { return state().manual; }
+
+void PlatformRuntime::advanceTo(double seconds) {
+    if (Platform* p = current()) handOver(*p, seconds);
+}
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+#include "engine/render/screen.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/log.h"
+#include "engine/core/reset.h"
+#include "engine/core/system.h"
+#include "engine/data/content.h"
+#include "engine/data/json.h"
+
+namespace engine {
+namespace {
+
+struct PendingResize {
+    int width, height;
+    bool fullscreen;
+};
+
+struct ScreenState {
+    int width = Screen::defaultWidth;
+    int height = Screen::defaultHeight;
+    float dpi = 440.0f;
+    bool fullscreen = true;
+    std::optional<Rect> safeArea;
+    int nativeWidth = Screen::defaultWidth;
+    int nativeHeight = Screen::defaultHeight;
+    int frameRateTarget = -1;
+    int vsyncInterval = 1;
+    int sleepAfter = Screen::sleepSystem;
+    std::optional<PendingResize> pending;
+    // The start size survives engine resets within one run (the runner sets it once).
+    int startWidth = Screen::defaultWidth;
+    int startHeight = Screen::defaultHeight;
+};
+
+ScreenState& screen() {
+    static ScreenState s;
+    return s;
+}
+
+struct DeviceState {
+    int memoryMB = 4096;
+    std::string model = "Headless";
+};
+
+DeviceState& device() {
+    static DeviceState d;
+    return d;
+}
+
+struct QualityState {
+    std::vector<QualityLevel> levels;
+    int level = 0;
+    bool loaded = false;
+};
+
+QualityState& quality() {
+    static QualityState q;
+    return q;
+}
+
+std::vector<QualityLevel> builtInLevels() {
+    return {QualityLevel{"Low", 20.0f, 0.5f, 0, 1}, QualityLevel{"High", 60.0f, 1.0f, 2, 0}};
+}
+
+void resetPresentationState() {
+    ScreenState& s = screen();
+    const int w = s.startWidth, h = s.startHeight;
+    s = ScreenState{};
+    s.startWidth = s.width = s.nativeWidth = w;
+    s.startHeight = s.height = s.nativeHeight = h;
+    device() = DeviceState{};
+    quality() = QualityState{};
+}
+ON_ENGINE_RESET(resetPresentationState)
+
+// Runs last in the render stage, so a resize takes effect at the end of the frame.
+class ScreenSystem : public System {
+public:
+    void renderStage() override { Screen::applyPending(); }
+    int renderOrder() const override { return 1000000; }
+};
+ENGINE_SYSTEM(ScreenSystem)
+
+void ensureQuality() {
+    if (!quality().loaded) Quality::load();
+}
+
+}  // namespace
+
+int Screen::width() { return screen().width; }
+int Screen::height() { return screen().height; }
+float Screen::dpi() { return screen().dpi; }
+bool Screen::fullscreen() { return screen().fullscreen; }
+
+void Screen::resize(int width, int height, bool fullscreen) {
+    if (width <= 0 || height <= 0) {
+        logWarning("Screen.resize ignored a non-positive size");
+        return;
+    }
+    screen().pending = PendingResize{width, height, fullscreen};
+}
+
+void Screen::setStartSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    ScreenState& s = screen();
+    s.startWidth = s.width = s.nativeWidth = width;
+    s.startHeight = s.height = s.nativeHeight = height;
+    s.pending.reset();
+}
+
+void Screen::setDpi(float dpi) { screen().dpi = dpi > 0.0f ? dpi : screen().dpi; }
+
+Rect Screen::safeArea() {
+    const ScreenState& s = screen();
+    return s.safeArea ? *s.safeArea : Rect(0, 0, static_cast<float>(s.width), static_cast<float>(s.height));
+}
+void Screen::setSafeArea(const Rect& area) { screen().safeArea = area; }
+void Screen::clearSafeArea() { screen().safeArea.reset(); }
+
+int Screen::nativeWidth() { return screen().nativeWidth; }
+int Screen::nativeHeight() { return screen().nativeHeight; }
+void Screen::setNativeResolution(int width, int height) {
+    if (width > 0 && height > 0) {
+        screen().nativeWidth = width;
+        screen().nativeHeight = height;
+    }
+}
+
+int Screen::frameRateTarget() { return screen().frameRateTarget; }
+void Screen::setFrameRateTarget(int fps) { screen().frameRateTarget = fps; }
+int Screen::vsyncInterval() { return screen().vsyncInterval; }
+void Screen::setVsyncInterval(int interval) { screen().vsyncInterval = std::clamp(interval, 0, 4); }
+int Screen::sleepAfter() { return screen().sleepAfter; }
+void Screen::setSleepAfter(int seconds) { screen().sleepAfter = seconds; }
+
+void Screen::applyPending() {
+    ScreenState& s = screen();
+    if (!s.pending) return;
+    s.width = s.pending->width;
+    s.height = s.pending->height;
+    s.fullscreen = s.pending->fullscreen;
+    s.pending.reset();
+}
+
+int Device::systemMemoryMB() { return device().memoryMB; }
+void Device::setSystemMemoryMB(int mb) { device().memoryMB = mb; }
+const std::string& Device::model() { return device().model; }
+void Device::setModel(const std::string& model) { device().model = model; }
+
+bool Quality::load() {
+    QualityState& q = quality();
+    q.loaded = true;
+    q.levels = builtInLevels();
+    const auto text = Content::readFile("quality.json");
+    if (!text) return false;
+    auto doc = JsonValue::parse(*text);
+    const JsonValue* levels = doc ? doc->find("levels") : nullptr;
+    if (!levels || !levels->isArray() || levels->size() == 0) {
+        logEngineError("Quality: content/quality.json has no levels");
+        return false;
+    }
+    std::vector<QualityLevel> out;
+    for (const JsonValue& l : levels->items()) {
+        QualityLevel level;
+        if (const JsonValue* v = l.find("name")) level.name = v->asString();
+        if (const JsonValue* v = l.find("shadowDistance")) level.shadowDistance = v->asFloat(level.shadowDistance);
+        if (const JsonValue* v = l.find("lodBias")) level.lodBias = v->asFloat(level.lodBias);
+        if (const JsonValue* v = l.find("antiAliasing")) level.antiAliasing = static_cast<int>(v->asInt());
+        if (const JsonValue* v = l.find("textureLevel")) level.textureLevel = static_cast<int>(v->asInt());
+        out.push_back(std::move(level));
+    }
+    q.levels = std::move(out);
+    int start = static_cast<int>(q.levels.size()) - 1;
+    if (const JsonValue* d = doc->find("default")) start = static_cast<int>(d->asInt(start));
+    q.level = std::clamp(start, 0, static_cast<int>(q.levels.size()) - 1);
+    return true;
+}
+
+void Quality::setLevels(std::vector<QualityLevel> levels) {
+    QualityState& q = quality();
+    q.loaded = true;
+    q.levels = levels.empty() ? builtInLevels() : std::move(levels);
+    q.level = std::clamp(q.level, 0, static_cast<int>(q.levels.size()) - 1);
+}
+
+void Quality::setLevel(int index, bool /*applyExpensive: the window re-creates targets*/) {
+    ensureQuality();
+    QualityState& q = quality();
+    const int last = static_cast<int>(q.levels.size()) - 1;
+    if (index < 0 || index > last) {
+        logWarning([&] { return "Quality level " + std::to_string(index) + " does not exist; using the nearest"; });
+        index = std::clamp(index, 0, last);
+    }
+    q.level = index;
+}
+
+int Quality::level() {
+    ensureQuality();
+    return quality().level;
+}
+
+std::vector<std::string> Quality::names() {
+    ensureQuality();
+    std::vector<std::string> out;
+    for (const QualityLevel& l : quality().levels) out.push_back(l.name);
+    return out;
+}
+
+const QualityLevel& Quality::current() {
+    ensureQuality();
+    return quality().levels[static_cast<std::size_t>(quality().level)];
+}
+
+}  // namespace engine
