@@ -43,12 +43,10 @@ void CallList::remove(Component* c) {
         return e.order != order ? e.order < order : e.sequence < seq;
     });
     if (it == items_.end() || it->component != c) return;
-    if (running_ > 0) {
-        it->component = nullptr;
-        holes_ = true;
-    } else {
-        items_.erase(it);
-    }
+    // Left as a hole (keeping its key, so the list stays sorted) and swept after the next run:
+    // removing many entries costs no shifting.
+    it->component = nullptr;
+    holes_ = true;
 }
 
 void CallList::settle() {
@@ -85,14 +83,6 @@ static void removeFromLists(Component& c) {
     if (c.hasHook(Hook::PhysicsStep)) k.physicsCalls.remove(&c);
 }
 
-static void dropFromStartQueues(Component& c) {
-    Core& k = core();
-    for (Component*& q : k.startQueue)
-        if (q == &c) q = nullptr;
-    for (Component*& q : k.startBatch)
-        if (q == &c) q = nullptr;
-}
-
 }  // namespace detail
 
 void detail::componentWentLive(Component& c) {
@@ -101,7 +91,7 @@ void detail::componentWentLive(Component& c) {
         if (!CoreAccess::startQueued(c)) {
             CoreAccess::startQueued(c) = true;
             CoreAccess::startSequence(c) = core().nextSequence++;
-            core().startQueue.push_back(&c);
+            core().startQueue.push_back({RefBase(&c), c.type().order, CoreAccess::startSequence(c)});
         }
         return;
     }
@@ -112,8 +102,7 @@ void detail::componentWentDead(Component& c) {
     if (c.hasStarted()) {
         removeFromLists(c);
     } else if (CoreAccess::startQueued(c)) {
-        CoreAccess::startQueued(c) = false;
-        dropFromStartQueues(c);
+        CoreAccess::startQueued(c) = false;  // its queue entry is stale now
     }
 }
 
@@ -448,14 +437,13 @@ void detail::startSweep() {
     Core& k = core();
     while (!k.startQueue.empty()) {
         k.startBatch.swap(k.startQueue);
-        std::sort(k.startBatch.begin(), k.startBatch.end(), [](Component* a, Component* b) {
-            if (!a || !b) return b != nullptr && a == nullptr;
-            const int oa = a->type().order, ob = b->type().order;
-            return oa != ob ? oa < ob : CoreAccess::startSequence(*a) < CoreAccess::startSequence(*b);
+        std::sort(k.startBatch.begin(), k.startBatch.end(), [](const Core::StartEntry& a, const Core::StartEntry& b) {
+            return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
         });
         for (size_t i = 0; i < k.startBatch.size(); ++i) {
-            Component* c = k.startBatch[i];
-            if (!c) continue;
+            auto* c = static_cast<Component*>(k.startBatch[i].component.object());
+            if (!c || !CoreAccess::startQueued(*c) || CoreAccess::startSequence(*c) != k.startBatch[i].sequence)
+                continue;
             CoreAccess::startQueued(*c) = false;
             if (c->isDestroyMarked() || !c->isActiveAndEnabled() || c->hasStarted()) continue;
             CoreAccess::started(*c) = true;
@@ -548,7 +536,9 @@ void detail::destroyAllNow(std::vector<SceneObject*>& roots) {
             detail::routinesHostGone(*c);
         }
     }
-    for (SceneObject* r : taken) {
+    // Freed last to first, so whole scenes detach their roots from the back in constant time.
+    for (size_t i = taken.size(); i-- > 0;) {
+        SceneObject* r = taken[i];
         if (Transform* p = r->transform().parent()) {
             if (CoreAccess::dying(p->object())) continue;  // freed with its parent
             CoreAccess::detachFromParent(r->transform());
