@@ -82,7 +82,8 @@ TEST(NavAllocation, SteadyStateAllocatesNothing) {
     {
         test::AllocationScope scope;
         counting = true;
-        delete new int(1);
+        int* volatile probe = new int(1);  // volatile: the pair may not be optimised away
+        delete probe;
         counting = false;
         ASSERT_GE(scope.count(), 1u);
         if (watchMalloc) {
