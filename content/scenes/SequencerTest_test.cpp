@@ -16,7 +16,7 @@ engine::Text* label(const char* name) {
     return o ? o->find<engine::Text>() : nullptr;
 }
 
-TEST(SequencerTestScene, EveryPieceRunsOnItsClock) {
+TEST(SequencerTestScene, EverySequenceRunsOnItsClock) {
     engine::test::World world;
     engine::LogCapture log;
     engine::Scenes::load("SequencerTest");

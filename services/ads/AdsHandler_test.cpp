@@ -149,7 +149,7 @@ TEST(AdsHandler, RewardedVideoGrantsWhatTheSlotHeldAtTheShow) {
     ASSERT_TRUE(f.core->heldReward);
     f.core->heldReward();
     EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 0) << "a grant added after the show is not part of that ad";
+    EXPECT_EQ(b, 0) << "a grant added after the show does not belong to that ad";
 }
 
 TEST(AdsHandler, RewardEarnedOnTheSdkThreadRunsOnTheMainThread) {

@@ -194,6 +194,30 @@ TEST(RemoteServicesInit, WholeNumbersAreStrictDecimalWithin32Bits) {
     }
 }
 
+TEST(RemoteServicesInit, EventWithAParameterNeverFailsItsCaller) {
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "service throws" : "service writes");
+        engine::test::World world;
+        engine::test::TempFolder folder;
+        engine::PlatformConfig config;
+        config.analytics.logThrows = throws;
+        engine::PlatformRuntime::start(folder.path(), config);
+        RemoteServicesInit& services = *world.spawn<RemoteServicesInit>("Services");
+        engine::LogCapture log;
+        EXPECT_NO_THROW(services.LogEvent("ZombieWaveNo.3_Stareted", "wave", 3));
+        std::ifstream in(folder.file("analytics_events.jsonl"));
+        std::string line;
+        std::getline(in, line);
+        if (throws) {
+            EXPECT_TRUE(line.empty());
+            EXPECT_TRUE(log.contains("LogEvent failed"));
+        } else {
+            EXPECT_NE(line.find(R"("name":"ZombieWaveNo.3_Stareted")"), std::string::npos) << line;
+            EXPECT_NE(line.find(R"("wave":3)"), std::string::npos) << line;
+        }
+    }
+}
+
 TEST(RemoteServicesInit, DebugLogKeepsWholeTrailingLinesWithinTheLimit) {
     engine::test::World world;
     RemoteServicesInit& services = *world.spawn<RemoteServicesInit>("Services");
