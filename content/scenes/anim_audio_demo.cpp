@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
@@ -136,9 +137,14 @@ ENGINE_FIELDS(CamAndWeapAnims, camPosAnim)
 class ScheduledWeapon : public Behaviour {
     ENGINE_COMPONENT(ScheduledWeapon, Behaviour)
 protected:
+    void onStart() override {
+        std::vector<AudioSource*> found;
+        object().findAll<AudioSource>(found);
+        for (std::size_t i = 0; i < 2 && i < found.size(); ++i) sources_[i] = Ref<AudioSource>(found[i]);
+    }
     void onFrame() override {
-        std::vector<AudioSource*> sources;
-        object().findAll<AudioSource>(sources);
+        if (!sources_[0] || !sources_[1]) return;
+        AudioSource* sources[2] = {sources_[0].get(), sources_[1].get()};
         const double clock = Audio::clock();
         const bool held = time() >= 3.0f && time() < 5.0f;
         if (!held) {
@@ -153,7 +159,7 @@ protected:
                 nextShot_ += 0.1;
             }
         }
-        for (std::size_t i = 0; i < sources.size(); ++i) {
+        for (std::size_t i = 0; i < 2; ++i) {
             const bool playing = sources[i]->playback().mainPlaying();
             if (playing && !wasPlaying_[i])
                 logInfo(fmt("source %.0f sounding at clock %.4f offset %.4f", static_cast<double>(i), clock,
@@ -163,6 +169,7 @@ protected:
     }
 
 private:
+    Ref<AudioSource> sources_[2];   // the first and second source of the object, alternating
     double nextShot_ = -1.0;
     int alternate_ = 0;
     double shots_ = 0;

@@ -171,8 +171,10 @@ void Engine::frame(double unscaledSeconds) {
     // 16 render stage, then end-of-frame routines
     auto& order = g.renderOrder;
     order.assign(detail::systems().begin(), detail::systems().end());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const System* a, const System* b) { return a->renderOrder() < b->renderOrder(); });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no temporary buffer.
+    for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i; j > 0 && order[j]->renderOrder() < order[j - 1]->renderOrder(); --j)
+            std::swap(order[j], order[j - 1]);
     for (System* s : order) s->renderStage();
     detail::routinesEndOfFrame();
     // 17 destroy pass

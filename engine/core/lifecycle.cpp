@@ -333,7 +333,7 @@ void detail::startSweep() {
     Core& k = core();
     while (!k.startQueue.empty()) {
         k.startBatch.swap(k.startQueue);
-        std::stable_sort(k.startBatch.begin(), k.startBatch.end(), [](Component* a, Component* b) {
+        std::sort(k.startBatch.begin(), k.startBatch.end(), [](Component* a, Component* b) {
             if (!a || !b) return b != nullptr && a == nullptr;
             const int oa = a->type().order, ob = b->type().order;
             return oa != ob ? oa < ob : CoreAccess::startSequence(*a) < CoreAccess::startSequence(*b);
@@ -513,12 +513,12 @@ void detail::markDueTimedDestroys() {
     if (k.timedDestroys.empty()) return;
     const double now = time();
     // Fire in due order; a destroy may schedule more (they wait for a later frame).
-    std::stable_sort(k.timedDestroys.begin(), k.timedDestroys.end(),
+    std::sort(k.timedDestroys.begin(), k.timedDestroys.end(),
                      [](const Core::TimedDestroy& a, const Core::TimedDestroy& b) {
                          return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
                      });
     size_t fired = 0;
-    while (fired < k.timedDestroys.size() && k.timedDestroys[fired].due <= now) ++fired;
+    while (fired < k.timedDestroys.size() && k.timedDestroys[fired].due <= now + 1e-6) ++fired;
     for (size_t i = 0; i < fired; ++i) {
         Object* o = k.timedDestroys[i].target.object();
         if (!o) continue;

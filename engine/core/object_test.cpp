@@ -6,6 +6,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/scenes.h"
 #include "engine/core/tags.h"
+#include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/testing/trace.h"
 #include "engine/testing/world.h"
@@ -84,6 +85,22 @@ TEST(CoreObjects, RefsEmptyWhenDestroyTakesEffect) {
     auto c = world.spawn<Plain>("C");
     EXPECT_NE(Ref<Component>(c), Ref<Component>(a));
     EXPECT_EQ(a.get(), nullptr);
+}
+
+TEST(CoreObjects, TimedDestroyCountsScaledTimeEvenWhileInactive) {
+    test::World world;
+    auto a = world.spawnObject("A");
+    destroy(*a, 0.5f);
+    a->setActive(false);
+    world.runFrames(30);  // time 29/60 s at the end of frame 30
+    EXPECT_TRUE(a);
+    world.runFrames(1);
+    EXPECT_FALSE(a);
+    auto b = world.spawnObject("B");
+    setTimeScale(0.0f);
+    destroy(*b, 0.1f);
+    world.runFrames(20);
+    EXPECT_TRUE(b);
 }
 
 TEST(CoreObjects, FindByTypeBaseInterfaceAndHierarchy) {

@@ -346,6 +346,12 @@ void processSceneChanges() {
         const float p = 0.9f * static_cast<float>(total - std::min(r.framesLeft, total)) / static_cast<float>(total);
         CoreAccess::setProgress(*r.operation, p);
     }
+    bool anyReady = false;
+    for (size_t i = 0; i < n && !anyReady; ++i) {
+        const Request& r = st.requests[i];
+        anyReady = !r.background || r.unload || (r.framesLeft == 0 && r.operation->allowActivation());
+    }
+    if (!anyReady) return;  // a held load waiting costs nothing per frame
     std::vector<Request> work;
     work.reserve(n);
     std::vector<Request> keep;

@@ -77,6 +77,9 @@ struct Body {
     std::unique_ptr<btRigidBody> rigid;
     std::vector<Collider*> colliders;  // attached, ascending id
     btVector3 com{0, 0, 0};            // centre of mass in the object's frame
+    btTransform frame = btTransform::getIdentity();  // Bullet's body frame in the object's frame
+    bool single = false;               // the one collider's shape is the body's shape
+    Collider* singleCollider = nullptr;
 
     // Pending forces, applied at the start of the next step
     btVector3 forceImpulse{0, 0, 0};   // impulse per second, times dt
