@@ -9,8 +9,9 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/data/prefs.h"
-#include "frontend/selection/LaunchSelection.h"
+#include "frontend/GameUtils.h"
 #include "player/WeaponBehavior.h"
+#include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(PlayerWeapons, UpgradeGrenadesQuantity, CustomGrenadeThrow, AddAmmo)
 ENGINE_FIELDS(PlayerWeapons, backupWeapon, currentWeapon, switching, noGrenadePanel, doGiveRewardWeapon)
@@ -55,7 +56,7 @@ void PlayerWeapons::onStart() {
         backup->droppable = false;
         backup->addsToTotalWeaps = false;
     }
-    LaunchSelection::currentSelectedStreak = {};
+    GameUtils::weaponStreakAcitve = false;
 
     defaultGrenadesQuantity = storedGrenades();
     if (GrenadeWeaponBehaviorComponent) {
@@ -125,7 +126,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
     co_await engine::waitSeconds(0.1f);
 
     if (isStreakWeapon) co_return;
-    LaunchSelection::currentSelectedStreak = {};
+    GameUtils::currentSelectedStreak = nullptr;
     engine::logError("Non Streak Weapon Selected " + std::to_string(index));
     WeaponBehavior* held = weaponAt(index);
     if (!held) co_return;
@@ -173,7 +174,7 @@ void PlayerWeapons::UpgradeGrenadesQuantity(int quantity) {
     engine::Prefs::setInt("grenades", stored);
     if (GrenadeWeaponBehaviorComponent) GrenadeWeaponBehaviorComponent->ammo = stored;
     if (noGrenadePanel) noGrenadePanel->setActive(false);
-    // The analytics event "RewardedAd_penal_Grenade" goes out through the ads facade once it exists.
+    if (AdsHandler::instance) AdsHandler::instance->LogEvent("RewardedAd_penal_Grenade");
 }
 
 void PlayerWeapons::CustomGrenadeThrow() {

@@ -7,7 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/data/prefs.h"
 #include "engine/testing/world.h"
-#include "frontend/selection/LaunchSelection.h"
+#include "frontend/GameUtils.h"
 #include "player/WeaponBehavior.h"
 
 namespace {
@@ -128,17 +128,16 @@ TEST(PlayerWeapons, SelectingTheHeldWeaponDoesNothing) {
 TEST(PlayerWeapons, StreakDrawKeepsTheStreakAndIcon) {
     Inventory inv;
     inv.w[4]->cycleSelect = true;
-    auto streak = engine::AssetRef<CustomGunsDetail>::load("AK47");
-    LaunchSelection::currentSelectedStreak = streak;
+    GameUtils::currentSelectedStreak = inv.w[4];
     inv.weapons->weaponIcon = "StreakIcon";
     inv.select(4, true);
     EXPECT_EQ(inv.weapons->currentWeapon, 4);
-    EXPECT_TRUE(LaunchSelection::currentSelectedStreak == streak);
+    EXPECT_EQ(GameUtils::currentSelectedStreak.get(), inv.w[4].get());
     EXPECT_EQ(inv.weapons->weaponIcon, "StreakIcon");
 
     engine::LogCapture log;
     inv.select(1);
-    EXPECT_FALSE(LaunchSelection::currentSelectedStreak);
+    EXPECT_FALSE(GameUtils::currentSelectedStreak);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
     EXPECT_EQ(inv.weapons->weaponIcon, "M1911Icon");
 }

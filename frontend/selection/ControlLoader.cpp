@@ -8,23 +8,10 @@
 #include "engine/data/prefs.h"
 #include "frontend/selection/LevelSceneLoader.h"
 #include "frontend/selection/SceneList.h"
+#include "services/util/GeneralScript.h"
 
 ENGINE_METHODS(ControlLoader, LoadLevel, DelayedLoadLevel)
 ENGINE_FIELDS(ControlLoader, introScene)
-
-namespace {
-// The intro's scene event sequencer signals its end through its published disable events (a list
-// without arguments). Found by that field, so any sequencer component serves.
-engine::EventList<>* introDisableEvents(engine::SceneObject& intro) {
-    for (size_t i = 0; i < intro.componentCount(); ++i) {
-        engine::Component& c = intro.componentAt(i);
-        const engine::FieldEntry* field = engine::findField(c.type(), "onDisableEvents");
-        if (field && field->kind == engine::FieldKind::Events)
-            return static_cast<engine::EventList<>*>(field->address(c));
-    }
-    return nullptr;
-}
-}  // namespace
 
 void ControlLoader::onWake() {
     engine::Prefs::setInt("HasPlayedFirstGame", 1);
@@ -40,14 +27,15 @@ void ControlLoader::onWake() {
     }
     // Written before the intro plays: an intro cut short by quitting is not shown again.
     engine::Prefs::setInt(introScene->name(), 1);
-    engine::EventList<>* ended = introDisableEvents(*introScene);
-    if (!ended) {
+    // The intro's scene event sequencer announces its end through its disable events.
+    GeneralScript* sequence = introScene->find<GeneralScript>();
+    if (!sequence) {
         engine::logError("Intro " + introScene->name() + " has no scene event sequencer; loading the controls now");
         introScene->setActive(true);
         LoadLevel();
         return;
     }
-    ended->add(*this, &ControlLoader::LoadLevel);
+    sequence->onDisableEvents.add(*this, &ControlLoader::LoadLevel);
     introScene->setActive(true);
 }
 

@@ -2,6 +2,7 @@
 // selected, then the mode and controller scenes joining it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,12 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/data/prefs.h"
+#include "engine/core/templates.h"
+#include "engine/platform/platform_runtime.h"
+#include "engine/platform/testing/platform_fixture.h"
 #include "engine/testing/world.h"
 #include "enemies/DifficultyScaler.h"
-#include "frontend/selection/LaunchSelection.h"
+#include "frontend/GameUtils.h"
 #include "frontend/selection/Level.h"
 #include "frontend/selection/LevelSelectionController.h"
 #include "frontend/selection/MenueSelectionStats.h"
@@ -144,8 +148,8 @@ TEST(HandOver, CanShowAdIsWrittenOnlyWhenAbsent) {
 
 TEST(HandOver, ChosenEpisodeAndMissionNameTheStartEvent) {
     engine::test::World world;
-    LaunchSelection::SelectedEpisodeNum = 1;
-    LaunchSelection::SelectedMissionNum = 3;
+    GameUtils::SelectedEpisodeNum = 1;
+    GameUtils::SelectedMissionNum = 3;
     select("CampaignL3");
     engine::LogCapture log;
     enter(world, "MiddleEast", 2);
@@ -167,4 +171,17 @@ TEST(HandOver, WithoutSelectionNothingIsEnabledOrLoaded) {
         EXPECT_FALSE(levelObject(n)->activeSelf());
     }
     EXPECT_FALSE(Level::instance);
+}
+
+TEST(HandOver, TheStartEventReachesAnalyticsThroughTheAdsFacade) {
+    engine::test::World world;
+    engine::test::TempFolder folder;
+    engine::PlatformRuntime::start(folder.path(), engine::PlatformConfig{});
+    engine::create("AppServices");
+    world.runFrames(2);
+    select("CampaignL1");
+    enter(world, "MiddleEast", 3);
+    std::ifstream in(folder.file("analytics_events.jsonl"));
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("\"name\":\"EP1_Mission1_Started\""), std::string::npos) << all;
 }

@@ -6,9 +6,10 @@
 #include "engine/core/scene_object.h"
 #include "engine/data/prefs.h"
 #include "enemies/DifficultyScaler.h"
-#include "frontend/selection/LaunchSelection.h"
+#include "frontend/GameUtils.h"
 #include "frontend/selection/Level.h"
 #include "frontend/selection/LevelSceneLoader.h"
+#include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(LevelSelectionController, ReportStartLevelEvent, LoadNextLevel)
 ENGINE_FIELDS(LevelSelectionController, currentSelectedlevel, currentLevel)
@@ -24,9 +25,9 @@ void LevelSelectionController::onStart() {
         engine::logError(kNoLevelSelected);
         return;
     }
-    // The analytics event goes out through the ads facade once it exists; the log always has it.
-    const std::string started = "EP" + std::to_string(LaunchSelection::SelectedEpisodeNum) + "_Mission" +
-                                std::to_string(LaunchSelection::SelectedMissionNum) + "_Started";
+    const std::string started = "EP" + std::to_string(GameUtils::SelectedEpisodeNum) + "_Mission" +
+                                std::to_string(GameUtils::SelectedMissionNum) + "_Started";
+    if (AdsHandler::instance) AdsHandler::instance->LogEvent(started);
     engine::logInfo(started);
 
     for (const engine::Ref<Level>& level : levelsList) {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/math/quaternion.h"
@@ -22,9 +21,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/TempAudioTimer.h"
 #include "player/WeaponBehavior.h"
-
-ENGINE_METHODS(match::IntroSequence, Finish)
-ENGINE_FIELDS(match::IntroSequence, length, onDisableWait, onDisableEvents)
+#include "services/util/GeneralScript.h"
 
 // A pooled one-shot sound: switched off by its timer once the clip has played.
 ENGINE_TEMPLATE(PooledAudio) {
@@ -36,15 +33,6 @@ ENGINE_TEMPLATE(PooledAudio) {
 }
 
 namespace match {
-
-void IntroSequence::onEnable() { callLater("Finish", length); }
-
-void IntroSequence::Finish() { object().setActive(false); }
-
-void IntroSequence::onDisable() {
-    cancelCalls("Finish");
-    onDisableEvents.raise();
-}
 
 namespace {
 engine::Ref<engine::SceneObject> addWeapon(engine::SceneObject& holder, const char* name, const char* gunAsset,
@@ -110,7 +98,10 @@ void buildLoaders(const char* introName) {
     if (!introName) return;
     engine::Ref<engine::SceneObject> intro = engine::SceneObject::create(introName);
     intro->setActive(false);
-    intro->add<IntroSequence>();
+    auto& sequence = intro->add<GeneralScript>();
+    sequence.onEnableWait = 3.0f;  // the intro's length
+    sequence.onEnableEvents.bind(*intro, "setActive", engine::Value(false));
+    sequence.onDisableWait = 0.0f;
     control.introScene = intro;
 }
 

@@ -5,26 +5,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/events.h"
 
 namespace match {
-
-// The intro of an environment: plays for `length` seconds, switches itself off and announces
-// its end through `onDisableEvents` (what the controller loader waits for).
-class IntroSequence : public engine::Behaviour {
-    ENGINE_COMPONENT(IntroSequence, engine::Behaviour)
-
-public:
-    void Finish();
-
-    float length = 3.0f;
-    float onDisableWait = 0.0f;
-    engine::EventList<> onDisableEvents;
-
-protected:
-    void onEnable() override;
-    void onDisable() override;
-};
 
 struct LevelSpawn {
     int levelNo;
@@ -36,7 +18,8 @@ struct LevelSpawn {
 engine::Ref<engine::SceneObject> buildPlayer();
 // Hub, difficulty service, pools and crosshair.
 void buildServices(engine::Ref<engine::SceneObject> player);
-// The two loaders and, when `intro` is set, the intro object (inactive).
+// The two loaders and, when `introName` is set, the intro object (inactive): a scene event
+// sequence that switches its object off after the intro and so lets the controls load.
 void buildLoaders(const char* introName);
 // The selector with one inactive level object per entry, each with its spawn point.
 void buildLevels(engine::Ref<engine::SceneObject> player, const std::vector<LevelSpawn>& levels);
