@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/core/runner.h"
 #include "engine/core/system.h"
 #include "engine/data/content.h"
 #include "engine/data/json.h"
@@ -32,10 +33,19 @@ struct ScreenState {
     // The start size survives engine resets within one run (the runner sets it once).
     int startWidth = Screen::defaultWidth;
     int startHeight = Screen::defaultHeight;
+    bool runnerSizeRead = false;
 };
 
 ScreenState& screen() {
     static ScreenState s;
+    // The runner's --screen size applies from the first look after the engine started.
+    if (!s.runnerSizeRead) {
+        s.runnerSizeRead = true;
+        if (Runner::screenWidth() > 0 && Runner::screenHeight() > 0) {
+            s.startWidth = s.width = s.nativeWidth = Runner::screenWidth();
+            s.startHeight = s.height = s.nativeHeight = Runner::screenHeight();
+        }
+    }
     return s;
 }
 
@@ -70,6 +80,7 @@ void resetPresentationState() {
     s = ScreenState{};
     s.startWidth = s.width = s.nativeWidth = w;
     s.startHeight = s.height = s.nativeHeight = h;
+    s.runnerSizeRead = false;
     device() = DeviceState{};
     quality() = QualityState{};
 }

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lifecycle.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/testing/world.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
+
+namespace engine {
+namespace {
+
+// Builders for a small screen-overlay UI on the default 2340 x 1080 screen.
+Canvas& makeCanvas(const char* name, int order, bool receiver = true) {
+    Ref<SceneObject> o = SceneObject::create(name);
+    o->add<UiRect>();
+    Canvas& c = o->add<Canvas>();
+    c.sortingOrder = order;
+    if (receiver) o->add<PointerReceiver>();
+    return c;
+}
+
+template <class G = Image>
+G& makeGraphic(const char* name, SceneObject& parent, Rect pixels) {
+    Ref<SceneObject> o = SceneObject::create(name, parent);
+    UiRect& r = o->add<UiRect>();
+    // Pixel rect from the bottom-left corner of a full-screen parent.
+    r.lo = r.hi = {0, 0};
+    r.pivot = {0, 0};
+    r.pos = {pixels.x, pixels.y};
+    r.grow = {pixels.width, pixels.height};
+    return o->add<G>();
+}
+
+std::string hitName(Vector2 p) {
+    SceneObject* o = uiHitTest(p);
+    return o ? o->name() : "none";
+}
+
+TEST(UiHitTest, TopmostGraphicByCanvasOrderAndDrawOrder) {
+    struct Row { const char* name; std::function<void(Canvas& a, Canvas& b, Image& ia, Image& ib)> setup; const char* expect; };
+    const Row rows[] = {
+        {"the higher canvas order wins", [](Canvas&, Canvas&, Image&, Image&) {}, "B"},
+        {"lower order loses", [](Canvas&, Canvas& b, Image&, Image&) { b.sortingOrder = -1; }, "A"},
+        {"a nested override canvas sorts on its own",
+         [](Canvas& a, Canvas&, Image&, Image&) {
+             Ref<SceneObject> n = SceneObject::create("Nested", a.object());
+             n->add<UiRect>().setAnchors({0, 0}, {1, 1});
+             n->find<UiRect>()->grow = {};
+             Canvas& nc = n->add<Canvas>();
+             nc.overrideSorting = true;
+             nc.sortingOrder = 10;
+             n->add<PointerReceiver>();
+             makeGraphic("N", *n, Rect(100, 100, 50, 50));
+         },
+         "N"},
+        {"a nested canvas without override sorts with its parent",
+         [](Canvas& a, Canvas&, Image&, Image&) {
+             Ref<SceneObject> n = SceneObject::create("Nested", a.object());
+             n->add<UiRect>().setAnchors({0, 0}, {1, 1});
+             n->find<UiRect>()->grow = {};
+             n->add<Canvas>().sortingOrder = 10;
+             makeGraphic("N", *n, Rect(100, 100, 50, 50));
+         },
+         "B"},
+        {"a removed receiver", [](Canvas&, Canvas& b, Image&, Image&) { destroyNow(*b.object().find<PointerReceiver>()); }, "A"},
+        {"a group that does not block",
+         [](Canvas&, Canvas&, Image&, Image& ib) { ib.object().add<UiGroup>().blocksPointer = false; }, "A"},
+        {"a disabled graphic", [](Canvas&, Canvas&, Image&, Image& ib) { ib.setEnabled(false); }, "A"},
+        {"a graphic that lets the pointer through", [](Canvas&, Canvas&, Image&, Image& ib) { ib.catchesPointer = false; }, "A"},
+        {"later siblings draw on top",
+         [](Canvas& a, Canvas& b, Image&, Image&) { b.sortingOrder = 0; makeGraphic("A2", a.object(), Rect(100, 100, 50, 50)); },
+         "B"},
+        {"a non-interactable button still blocks",
+         [](Canvas&, Canvas&, Image&, Image& ib) { ib.object().add<Button>().interactable = false; }, "B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::World world;
+        Canvas& a = makeCanvas("CanvasA", 0);
+        Canvas& b = makeCanvas("CanvasB", 5);
+        Image& ia = makeGraphic("A", a.object(), Rect(0, 0, 400, 400));
+        Image& ib = makeGraphic("B", b.object(), Rect(50, 50, 400, 400));
+        row.setup(a, b, ia, ib);
+        world.frame();
+        EXPECT_EQ(hitName({120, 120}), row.expect);
+        EXPECT_EQ(hitName({20, 20}), "A");
+        EXPECT_EQ(hitName({2000, 900}), "none");
+    }
+}
+
+// Logs clicks of a button and drags of a draggable panel, for pointer scripts through Input.
+struct Log { std::vector<std::string> lines; };
+Log* eventLog = nullptr;
+
+class DragPanel : public Component, public DragBeginHandler, public DragHandler, public DragEndHandler,
+                  public PointerClickHandler {
+    ENGINE_COMPONENT(DragPanel, Component)
+public:
+    void onDragBegin(const PointerEvent&) override { eventLog->lines.push_back(object().name() + " drag-begin"); }
+    void onDrag(const PointerEvent& e) override {
+        eventLog->lines.push_back(object().name() + " drag " + std::to_string(static_cast<int>(e.delta.x)));
+    }
+    void onDragEnd(const PointerEvent&) override { eventLog->lines.push_back(object().name() + " drag-end"); }
+    void onPointerClick(const PointerEvent& e) override {
+        eventLog->lines.push_back(object().name() + (e.dragging ? " click (dragging)" : " click"));
+    }
+};
+
+TEST(UiPointerEvents, TouchesThroughInputReachWidgets) {
+    test::World world;
+    Log log;
+    eventLog = &log;
+    Canvas& c = makeCanvas("Hud", 0);
+    Button& fire = makeGraphic<Image>("FireButton", c.object(), Rect(0, 0, 100, 100)).object().add<Button>();
+    fire.onClick.add([&] { log.lines.push_back("FireButton clicked"); });
+    makeGraphic<Image>("Panel", c.object(), Rect(500, 0, 200, 200)).object().add<DragPanel>();
+    Button& off = makeGraphic<Image>("Locked", c.object(), Rect(1000, 0, 100, 100)).object().add<Button>();
+    off.interactable = false;
+    off.onClick.add([&] { log.lines.push_back("Locked clicked"); });
+    world.frame();
+
+    InputSource& in = Input::source();
+    in.touch(1, {50, 50}, TouchPhase::Began);
+    in.touch(2, {550, 50}, TouchPhase::Began);
+    world.frame();
+    in.touch(1, {50, 50}, TouchPhase::Ended);
+    in.touch(2, {580, 50}, TouchPhase::Moved);
+    world.frame();
+    in.touch(2, {600, 50}, TouchPhase::Moved);
+    world.frame();
+    in.touch(2, {600, 50}, TouchPhase::Ended);
+    in.touch(3, {1050, 50}, TouchPhase::Began);
+    world.frame();
+    in.touch(3, {1050, 50}, TouchPhase::Ended);
+    world.frame();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"FireButton clicked", "Panel drag-begin", "Panel drag 30",
+                                                  "Panel drag 20", "Panel drag-end", "Panel click (dragging)"}));
+    eventLog = nullptr;
+}
+
+TEST(UiConversions, ScreenToLocalThroughOverlayAndCamera) {
+    test::World world;
+    Canvas& c = makeCanvas("Hud", 0);
+    Image& img = makeGraphic("Box", c.object(), Rect(100, 100, 200, 100));
+    const UiRect& r = *img.object().find<UiRect>();
+    const auto local = screenToLocalInRect(r, {150, 120}, nullptr);
+    ASSERT_TRUE(local.has_value());
+    EXPECT_NEAR(local->x, 50.0f, 1e-3f);
+    EXPECT_NEAR(local->y, 20.0f, 1e-3f);
+    EXPECT_TRUE(rectHasScreenPoint(r, {299, 199}, nullptr));
+    EXPECT_FALSE(rectHasScreenPoint(r, {301, 150}, nullptr));
+
+    // A world canvas 10 units ahead of a camera, one canvas unit = 0.01 world units.
+    auto camObj = world.spawn<Camera>("Cam");
+    Canvas& cc = makeCanvas("World", 0);
+    cc.mode = CanvasMode::World;
+    cc.camera = camObj.get();
+    cc.object().find<UiRect>()->grow = {2340, 1080};
+    cc.transform().setPosition({0, 0, 10});
+    cc.transform().setLocalScale({0.01f, 0.01f, 0.01f});
+    Image& full = makeGraphic("Full", cc.object(), Rect(0, 0, 2340, 1080));
+    world.frame();
+    const UiRect& fr = *full.object().find<UiRect>();
+    const auto mid = screenToLocalInRect(fr, {1170, 540}, camObj.get());
+    ASSERT_TRUE(mid.has_value());
+    EXPECT_NEAR(mid->x, 1170.0f, 0.05f);
+    EXPECT_NEAR(mid->y, 540.0f, 0.05f);
+    const auto world3 = screenToWorldInRect(fr, {1170, 540}, camObj.get());
+    ASSERT_TRUE(world3.has_value());
+    EXPECT_NEAR(world3->z, 10.0f, 1e-4f);
+    // Facing away, the rect's plane is behind the camera: no point.
+    camObj->transform().setEuler({0, 180, 0});
+    EXPECT_FALSE(screenToLocalInRect(fr, {1170, 540}, camObj.get()).has_value());
+    // Looking along the plane: no point either.
+    camObj->transform().setEuler({0, 90, 0});
+    EXPECT_FALSE(screenToLocalInRect(fr, {1170, 540}, camObj.get()).has_value());
+}
+
+TEST(UiLayout, VerticalListUnderScrollContent) {
+    test::World world;
+    Canvas& c = makeCanvas("Menu", 0);
+    Image& view = makeGraphic("View", c.object(), Rect(0, 0, 300, 200));
+    Ref<SceneObject> content = SceneObject::create("Content", view.object());
+    UiRect& cr = content->add<UiRect>();
+    cr.lo = {0, 1};
+    cr.hi = {1, 1};
+    cr.pivot = {0.5f, 1};
+    cr.grow = {0, 0};
+    LinearLayout& list = content->add<LinearLayout>();
+    list.spacing = 10;
+    list.padding.top = 5;
+    list.controlWidth = list.expandWidth = true;
+    content->add<ContentFitter>();
+    for (int i = 0; i < 50; ++i) {
+        Ref<SceneObject> row = SceneObject::create("Row" + std::to_string(i), *content);
+        row->add<UiRect>().grow = {10, 40};
+    }
+    ScrollView& sv = view.object().add<ScrollView>();
+    sv.content = &cr;
+    sv.inertia = false;
+    world.frame();
+    // 5 + 50 x 40 + 49 x 10 = 2495 tall, rows full width, stacked from the top.
+    EXPECT_FLOAT_EQ(cr.size().y, 2495.0f);
+    UiRect& row3 = *content->transform().child(3).object().find<UiRect>();
+    EXPECT_FLOAT_EQ(row3.size().x, 300.0f);
+    const auto corners = row3.worldCorners();
+    EXPECT_NEAR(corners[1].y, 200.0f - 5.0f - 3 * 50.0f, 1e-3f);   // its top edge
+    EXPECT_NEAR(sv.normalizedPosition().y, 1.0f, 1e-4f);            // showing the top
+    sv.setNormalizedPosition({0, 0});
+    world.frame();
+    EXPECT_NEAR(content->transform().child(49).object().find<UiRect>()->worldCorners()[0].y, 0.0f, 1e-2f);
+    EXPECT_NEAR(sv.normalizedPosition().y, 0.0f, 1e-4f);
+}
+
+class DevMenu : public Component {
+    ENGINE_COMPONENT(DevMenu, Component)
+public:
+    int presses = 0;
+protected:
+    void onGui() override {
+        Gui::label(Rect(10, 10, 200, 30), "FPS 60");
+        if (Gui::button(Rect(10, 50, 200, 40), "Reset")) ++presses;
+    }
+};
+
+TEST(UiGui, LabelsDrawEachFrameAndButtonsClickOnRelease) {
+    test::World world;
+    auto menu = world.spawn<DevMenu>("Menu");
+    world.frame();
+    ASSERT_EQ(Gui::drawList().size(), 2u);
+    EXPECT_EQ(Gui::drawList()[0].text, "FPS 60");
+    EXPECT_EQ(Gui::drawList()[1].kind, GuiDraw::Kind::Button);
+    // GUI y runs down from the top: the button spans y 50..90 from the top of 1080.
+    Input::source().mouseMove({20, 1080 - 60});
+    Input::source().mouseDown(0);
+    world.frame();
+    EXPECT_EQ(menu->presses, 0);
+    Input::source().mouseUp(0);
+    world.frame();
+    EXPECT_EQ(menu->presses, 1);
+    Input::source().mouseDown(0);
+    Input::source().mouseMove({900, 100});
+    Input::source().mouseUp(0);
+    world.frame();
+    EXPECT_EQ(menu->presses, 1);   // released outside
+}
+
+}  // namespace
+}  // namespace engine
