@@ -114,7 +114,7 @@ protected:
                 last = b;
                 ++pushed;
             }
-            note("explosion at frame 200 pushed " + std::to_string(pushed) + " colliders' bodies");
+            note("explosion at frame 200 pushed " + std::to_string(pushed) + " bodies");
         }
         if (frame % 300 == 299) {
             int asleep = 0;
