@@ -822,8 +822,9 @@ void World::destroyBody(BodyId id) {
     Impl& m = *impl_;
     Body* b = m.body(id);
     if (!b) return;
-    m.removeBody(*b);
     std::vector<Collider*> attached = b->colliders;
+    for (Collider* c : attached) c->desc.pose = pose(c->frame());  // world pose, while the body exists
+    m.removeBody(*b);
     for (Collider* c : attached) {
         c->body = nullptr;
         c->childIndex = -1;

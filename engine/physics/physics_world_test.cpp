@@ -929,9 +929,16 @@ TEST_F(PhysicsWorldTest, SpringCarriesABoxBehindAKinematicDragger) {
     Vec3 p = w.bodyPose(crate).position;
     EXPECT_NEAR(p.x, 2.0f, 0.3f);
     EXPECT_NEAR(p.y, 3.0f, 0.3f);
+    Vec3 at = w.bodyPose(crate).position;
     w.destroyBody(dragger);
     EXPECT_FALSE(w.jointActive(j));
     w.step(kStep);
+    // A collider whose body goes stays where it was, as a static collider.
+    ColliderId crateBox = 1;
+    w.destroyBody(crate);
+    EXPECT_EQ(w.attachedBody(crateBox), kNone);
+    ColliderId ids[2];
+    EXPECT_EQ(w.overlapSphere({at.x, at.y - 0.02f, at.z}, 0.05f, {}, ids, 2), 1);
 }
 
 TEST_F(PhysicsWorldTest, ConeTwistAndWeldHoldBodiesTogether) {
