@@ -18,6 +18,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/physics/physics.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ protected:
         if (phase != phase_) {
             phase_ = phase;
             const Vector3 p = transform().position();
-            logInfo(fmt("walker phase %.0f at (%.2f, %.2f) yaw %.1f", phase, p.x, p.z, transform().euler().y) +
+            logInfo(fmt("walker phase %.0f at (%.2f, %.2f, %.2f)", phase, p.x, p.y, p.z) +
+                    fmt(" yaw %.1f", transform().euler().y) +
                     " steps " + std::to_string(steps_));
         }
     }
@@ -220,7 +222,14 @@ ENGINE_SCENE(AnimAudioDemo) {
     camera->add<CamAndWeapAnims>();
     animated(*camera, "CameraBob");
 
+    Ref<SceneObject> ground = SceneObject::create("Ground");
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->add<BoxCollider>().setSize({40, 1, 40});
+
+    // The walker moves only by root motion, through its character mover.
     Ref<SceneObject> walker = SceneObject::create("Walker");
+    walker->transform().setPosition({0, 0.1f, 0});
+    walker->add<CharacterMover>().setCenter({0, 1, 0});
     animated(*walker, "DemoWalker").setRootMotion(true);
     walker->add<SquareWalker>();
 

@@ -23,8 +23,10 @@ public:
     Vector3 offset;
     int steps = 0;
     void Step(int foot) { steps += foot; }
+    void Say(const std::string& line) { said += line.size(); }
+    std::size_t said = 0;
 };
-ENGINE_METHODS(StepCounter, Step)
+ENGINE_METHODS(StepCounter, Step, Say)
 ENGINE_FIELDS(StepCounter, offset)
 
 // Restarts its source whenever it has finished.
@@ -56,7 +58,7 @@ TEST(AnimAudioNoAllocation, TwoHundredAnimatorsAndSixtyFourVoices) {
         "curves":{"Blend":[[0,0],[1,1]],":StepCounter.offset.y":[[0,0],[0.5,1],[1,0]]},
         "rootMotion":{"velocity":[0,0,1],"scale":{"z":"SPD"}}})", err)) << err;
     ASSERT_TRUE(clips.addJson("Aim", R"({"length":0.3,"loop":true,"curves":{"Blend":[[0,1]],":StepCounter.offset.x":[[0,2]]},
-        "events":[{"time":0.1,"method":"Step","int":2}]})", err)) << err;
+        "events":[{"time":0.1,"method":"Step","int":2},{"time":0.6,"method":"Say","string":"hello"}]})", err)) << err;
     auto def = parseController("Crowd", R"({"parameters":[{"name":"SPD","default":1},{"name":"Blend"},{"name":"Go","kind":"trigger"}],
         "layers":[
           {"name":"Base","states":[{"name":"Walk","clip":"Walk"},{"name":"Aim","clip":"Aim"}],
@@ -90,6 +92,7 @@ TEST(AnimAudioNoAllocation, TwoHundredAnimatorsAndSixtyFourVoices) {
     EXPECT_EQ(scope.count(), baseline);
     EXPECT_GT(counters[0]->steps, stepsBefore);   // events kept firing
     EXPECT_NE(counters[0]->offset.y, 0.0f);
+    EXPECT_GT(counters[0]->said, 0u);   // string arguments too
 }
 
 }  // namespace

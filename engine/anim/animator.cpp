@@ -37,7 +37,8 @@ Animator::Animator(const Animator& other)
       rootMotion_(other.rootMotion_),
       boneMap_(other.boneMap_),
       hasBoneMap_(other.hasBoneMap_) {
-    def_ = other.def_;
+    // A clone starts fresh on the same controller.
+    setController(other.def_);
 }
 
 Animator::~Animator() = default;
