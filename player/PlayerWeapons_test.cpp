@@ -25,7 +25,7 @@ struct Inventory {
         weapons = holder->add<PlayerWeapons>();
         weapons->menueStats = MenueSelectionStats::Shared();
         weapons->DefaultSprite = "Default";
-        struct Spec {
+        struct WeaponSetup {
             const char* name;
             const char* asset;
             bool owned;
@@ -33,12 +33,12 @@ struct Inventory {
             bool throwable;
             bool cyclable;
         };
-        const Spec specs[] = {{"Hands", nullptr, true, 0, false, true},
+        const WeaponSetup setups[] = {{"Hands", nullptr, true, 0, false, true},
                               {"Pistol", "M1911", true, 48, false, true},
                               {"Rifle", "AK47", false, 120, false, true},
                               {"Grenade", nullptr, true, 0, true, true},
                               {"Plain", nullptr, true, 60, false, false}};
-        for (const Spec& s : specs) {
+        for (const WeaponSetup& s : setups) {
             engine::Ref<engine::SceneObject> o = engine::SceneObject::create(s.name, *holder);
             auto& b = o->add<WeaponBehavior>();
             b.haveWeapon = s.owned;
