@@ -126,6 +126,48 @@ TEST(CoreObjects, FindByTypeBaseInterfaceAndHierarchy) {
     EXPECT_EQ(findObject("Root/Nope"), nullptr);
 }
 
+// The reference answer: walk the scenes in search order.
+template <class T>
+T* walkFirst(bool includeInactive) {
+    T* found = nullptr;
+    detail::visitObjects(
+        includeInactive, [](SceneObject& o, void* ctx) { return (*static_cast<T**>(ctx) = o.find<T>()) != nullptr; },
+        &found);
+    return found;
+}
+
+TEST(CoreObjects, FindFirstOfTypeFollowsSearchOrderWithFewInstances) {
+    test::World world;
+    auto a = world.spawnObject("A");
+    auto a1 = SceneObject::create("A1", *a);
+    auto a2 = SceneObject::create("A2", *a);
+    auto b = world.spawnObject("B");
+    auto kept = world.spawnObject("Kept");
+    keepAcrossLoads(*kept);
+    a2->add<Derived>();
+    b->add<Base>();
+    kept->add<Base>();
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(findFirstOfType<Base>(), walkFirst<Base>(false));
+        EXPECT_EQ(findFirstOfType<Base>(true), walkFirst<Base>(true));
+    };
+    check("three instances");
+    a1->add<Base>();
+    check("an earlier sibling");
+    a1->setActive(false);
+    check("earlier sibling inactive");
+    a2->transform().setAsFirstSibling();
+    check("siblings reordered");
+    a->add<Derived>();
+    check("on the ancestor");
+    a->setActive(false);
+    check("first root inactive");
+    b->transform().setAsFirstSibling();
+    check("roots reordered");
+    EXPECT_EQ(findFirstOfType<Base>(), b->find<Base>());
+}
+
 TEST(CoreObjects, TagsLayersAndMainCamera) {
     test::World world;
     auto cam = world.spawn<Camera>("Cam");

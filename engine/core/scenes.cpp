@@ -324,7 +324,8 @@ void removeRoot(SceneObject& o) {
     Scene*& s = CoreAccess::sceneOf(o);
     if (!s) return;
     auto& roots = CoreAccess::roots(*s);
-    roots.erase(std::remove(roots.begin(), roots.end(), &o), roots.end());
+    auto it = std::find(roots.rbegin(), roots.rend(), &o);
+    if (it != roots.rend()) roots.erase(std::next(it).base());
     s = nullptr;
 }
 

@@ -167,6 +167,7 @@ World::Impl::Impl() {
     gCompoundCompoundChildShapePairCallback = childPairCallback;
     gFilterWorld = this;
     candidates.reserve(256);
+    rayStack.reserve(256);
     hits.reserve(256);
     ids.reserve(256);
     current.reserve(256);

@@ -171,6 +171,12 @@ struct World::Impl {
     void gatherRay(const btVector3& from, const btVector3& to, const QueryFilter& f) const;
     bool passes(const Collider& c, const QueryFilter& f) const;
     float rayLimit(const btVector3& origin, float maxDist) const;
+    bool rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float len, RawHit& out) const;
+    struct RayNode {
+        const btDbvtNode* node;
+        float t;
+    };
+    mutable std::vector<RayNode> rayStack;
     int rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const;
     // `mover`, when set, sweeps for that character mover: only solid colliders its layer collides
     // with, never itself.

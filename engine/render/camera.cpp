@@ -69,7 +69,13 @@ const std::vector<Camera*>& Camera::all() {
     } else {
         std::copy(c.enabled.begin(), c.enabled.end(), c.sorted.begin());
     }
-    std::stable_sort(c.sorted.begin(), c.sorted.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Insertion sort: stable, in place and without the buffer std::stable_sort allocates.
+    for (std::size_t i = 1; i < c.sorted.size(); ++i) {
+        Camera* cam = c.sorted[i];
+        std::size_t j = i;
+        for (; j > 0 && c.sorted[j - 1]->depth > cam->depth; --j) c.sorted[j] = c.sorted[j - 1];
+        c.sorted[j] = cam;
+    }
     return c.sorted;
 }
 

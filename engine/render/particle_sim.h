@@ -17,8 +17,8 @@ public:
     void reseed(std::uint64_t seed);
     float value();                       // [0, 1)
     float range(float a, float b) { return a + (b - a) * value(); }
-    // The default seed of a system: the engine seed mixed with the object's id.
-    static std::uint64_t derive(std::uint64_t engineSeed, std::uint64_t objectId);
+    // The default seed of a system: the engine seed mixed with a per-system number.
+    static std::uint64_t derive(std::uint64_t engineSeed, std::uint64_t ordinal);
 
 private:
     std::uint64_t state_ = 0;

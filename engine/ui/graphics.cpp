@@ -14,17 +14,27 @@ std::vector<Graphic*>& graphics() {
     static std::vector<Graphic*> g;
     return g;
 }
+std::uint32_t generation = 1;
 
-void resetGraphics() { graphics().clear(); }
+void resetGraphics() {
+    graphics().clear();
+    ++generation;
+}
 ON_ENGINE_RESET(resetGraphics)
 
 }  // namespace
 
-void Graphic::onEnable() { graphics().push_back(this); }
+void Graphic::onEnable() {
+    graphics().push_back(this);
+    ++generation;
+}
 void Graphic::onDisable() {
     auto& v = graphics();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    ++generation;
 }
+std::uint32_t Graphic::registryGeneration() { return generation; }
+void Graphic::bumpRegistryGeneration() { ++generation; }
 const std::vector<Graphic*>& Graphic::all() { return graphics(); }
 
 void Image::setFillAmount(float f) { fill_ = std::clamp(f, 0.0f, 1.0f); }

@@ -23,6 +23,9 @@ public:
 
     // Enabled graphics on active objects, in enable order.
     static const std::vector<Graphic*>& all();
+    // Changes whenever a graphic or canvas is enabled or disabled (hit-test caches use it).
+    static std::uint32_t registryGeneration();
+    static void bumpRegistryGeneration();
 
 protected:
     void onEnable() override;

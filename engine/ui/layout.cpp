@@ -175,10 +175,15 @@ void ContentFitter::fit() {
 
 void runLayoutGroups() {
     // Parents first, so a child group lays out inside its final rect.
+    // Insertion sort by depth: stable and allocation-free (the order rarely changes).
     auto& list = groups();
-    std::stable_sort(list.begin(), list.end(), [](LayoutGroup* a, LayoutGroup* b) {
-        return depthOf(a->transform()) < depthOf(b->transform());
-    });
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        LayoutGroup* g = list[i];
+        const int d = depthOf(g->transform());
+        std::size_t j = i;
+        for (; j > 0 && depthOf(list[j - 1]->transform()) > d; --j) list[j] = list[j - 1];
+        list[j] = g;
+    }
     for (std::size_t i = 0; i < list.size(); ++i) {
         LayoutGroup* g = list[i];
         if (!g->isActiveAndEnabled()) continue;

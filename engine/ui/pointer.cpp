@@ -6,6 +6,7 @@
 
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/ray.h"
@@ -112,10 +113,23 @@ private:
     std::map<std::uint64_t, Ref<SceneObject>> known_;
 };
 
+// The hit-testable graphics in hit order (topmost first), rebuilt once per frame or when a
+// graphic or canvas comes or goes.
+struct HitEntry {
+    Graphic* graphic;
+    Canvas* canvas;
+    Canvas* sorting;
+};
+
 struct PointerGlobals {
     UiPointerHost host;
     PointerDispatcher dispatcher{host};
     std::vector<std::pair<const Graphic*, int>> order;
+    std::vector<HitEntry> entries;
+    std::vector<std::pair<int, int>> keys;   // (sorting order, draw order) per entry
+    std::vector<std::size_t> index;
+    std::uint64_t frame = ~0ull;
+    std::uint32_t generation = 0;
 };
 
 PointerGlobals& globals() {
@@ -124,9 +138,12 @@ PointerGlobals& globals() {
 }
 
 void resetPointer() {
-    globals().dispatcher.reset();
-    globals().host.clear();
-    globals().order.clear();
+    PointerGlobals& g = globals();
+    g.dispatcher.reset();
+    g.host.clear();
+    g.order.clear();
+    g.entries.clear();
+    g.frame = ~0ull;
 }
 ON_ENGINE_RESET(resetPointer)
 
@@ -152,18 +169,25 @@ std::optional<Vector3> screenToWorldInRect(const UiRect& rect, Vector2 screen, c
     return ray->point(d);
 }
 
-std::optional<Vector2> screenToLocalInRect(const UiRect& rect, Vector2 screen, const Camera* camera) {
-    rect.rect();   // places the transforms up the chain
+namespace {
+// The point in the rect's local space, given its already solved and placed transform.
+std::optional<Vector2> localPoint(const UiRect& rect, Vector2 screen, const Camera* camera) {
     const std::optional<Vector3> w = screenToWorldInRect(rect, screen, camera);
     if (!w) return std::nullopt;
     const Vector3 local = rect.transform().inverseTransformPoint(*w);
     return Vector2(local.x, local.y);
 }
+}  // namespace
+
+std::optional<Vector2> screenToLocalInRect(const UiRect& rect, Vector2 screen, const Camera* camera) {
+    rect.rect();   // places the transforms up the chain
+    return localPoint(rect, screen, camera);
+}
 
 bool rectHasScreenPoint(const UiRect& rect, Vector2 screen, const Camera* camera) {
-    const std::optional<Vector2> p = screenToLocalInRect(rect, screen, camera);
-    if (!p) return false;
     const Rect r = rect.rect();
+    const std::optional<Vector2> p = localPoint(rect, screen, camera);
+    if (!p) return false;
     return p->x >= r.xMin() && p->x <= r.xMax() && p->y >= r.yMin() && p->y <= r.yMax();
 }
 
@@ -173,35 +197,56 @@ Vector2 worldToScreen(const Camera* camera, Vector3 world) {
     return {s.x, s.y};
 }
 
-SceneObject* uiHitTest(Vector2 screen) {
-    PointerGlobals& g = globals();
+namespace {
+
+void rebuildHitList(PointerGlobals& g) {
     // Draw order: pre-order through each root canvas, canvases in enable order.
     g.order.clear();
     int counter = 0;
     for (Canvas* c : Canvas::all())
         if (c->isRoot() && c->object().activeInHierarchy()) collectDrawOrder(c->object(), counter, g.order);
-
-    Graphic* best = nullptr;
-    int bestSort = 0, bestDraw = -1;
+    g.entries.clear();
+    g.keys.clear();
     for (const auto& [cg, draw] : g.order) {
         Graphic* gr = const_cast<Graphic*>(cg);
-        if (!gr->isActiveAndEnabled() || !gr->catchesPointer) continue;
         Canvas* canvas = gr->object().findInParents<Canvas>();
         if (!canvas) continue;
-        // The receiver sits on the root canvas (or on the nested canvas that sorts on its own).
         Canvas* sorting = canvas->sortingCanvas();
-        const PointerReceiver* receiver = sorting->object().find<PointerReceiver>();
-        if (!receiver || !receiver->enabled()) continue;
-        const int sort = sorting->sortingOrder;
-        if (best && (sort < bestSort || (sort == bestSort && draw < bestDraw))) continue;
+        g.entries.push_back({gr, canvas, sorting});
+        g.keys.push_back({sorting->sortingOrder, draw});
+    }
+    // Topmost first: higher canvas order, then later in draw order. Plain sort on indices (no
+    // allocation); keys are unique because draw orders are.
+    g.index.resize(g.entries.size());
+    for (std::size_t i = 0; i < g.index.size(); ++i) g.index[i] = i;
+    std::sort(g.index.begin(), g.index.end(), [&](std::size_t a, std::size_t b) {
+        if (g.keys[a].first != g.keys[b].first) return g.keys[a].first > g.keys[b].first;
+        return g.keys[a].second > g.keys[b].second;
+    });
+}
+
+}  // namespace
+
+SceneObject* uiHitTest(Vector2 screen) {
+    PointerGlobals& g = globals();
+    if (g.frame != frameCount() || g.generation != Graphic::registryGeneration()) {
+        rebuildHitList(g);
+        g.frame = frameCount();
+        g.generation = Graphic::registryGeneration();
+    }
+    for (std::size_t k = 0; k < g.index.size(); ++k) {
+        const HitEntry& e = g.entries[g.index[k]];
+        Graphic* gr = e.graphic;
+        if (!gr->isActiveAndEnabled() || !gr->catchesPointer || gr->isDestroyMarked()) continue;
+        // The receiver sits on the canvas that sorts the graphic (root or overriding nested).
+        const PointerReceiver* receiver = e.sorting->object().find<PointerReceiver>();
+        if (!receiver || !receiver->enabled() || receiver->isDestroyMarked()) continue;
         if (!UiGroup::effectOn(gr->object()).blocksPointer) continue;
         const UiRect* r = gr->object().find<UiRect>();
-        if (!r || !rectHasScreenPoint(*r, screen, canvas->eventCamera())) continue;
-        best = gr;
-        bestSort = sort;
-        bestDraw = draw;
+        if (!r || !rectHasScreenPoint(*r, screen, e.canvas->eventCamera())) continue;
+        return &gr->object();
     }
-    return best ? &best->object() : nullptr;
+    return nullptr;
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "engine/ui/graphics.h"
 
 namespace engine {
 namespace {
@@ -103,10 +104,14 @@ std::array<Vector3, 4> UiRect::worldCorners() const {
 
 // ------------------------------------------------------------------------------------ Canvas
 
-void Canvas::onEnable() { canvases().enabled.push_back(this); }
+void Canvas::onEnable() {
+    canvases().enabled.push_back(this);
+    Graphic::bumpRegistryGeneration();
+}
 void Canvas::onDisable() {
     auto& v = canvases().enabled;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    Graphic::bumpRegistryGeneration();
 }
 const std::vector<Canvas*>& Canvas::all() { return canvases().enabled; }
 

@@ -149,7 +149,7 @@ TEST(AdsHandler, RewardedVideoGrantsWhatTheSlotHeldAtTheShow) {
     ASSERT_TRUE(f.core->heldReward);
     f.core->heldReward();
     EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 0) << "a grant added after the show is not part of that ad";
+    EXPECT_EQ(b, 0) << "a grant added after the show does not belong to that ad";
 }
 
 TEST(AdsHandler, RewardEarnedOnTheSdkThreadRunsOnTheMainThread) {
@@ -214,19 +214,17 @@ TEST(AdsHandler, LoadingInterstitialPausesForTwoRealSecondsAndEndsAtFullSpeed) {
     struct Case {
         const char* name;
         float scaleBefore;
-        bool adReady;
         bool leaveScene;
     };
     const Case cases[] = {
-        {"from full speed", 1.0f, true, false},
-        {"from a death panel", 0.01f, false, false},
-        {"from a pause", 0.0f, true, false},
-        {"requester gone and scene changed", 1.0f, true, true},
+        {"from full speed", 1.0f, false},
+        {"from a death panel", 0.01f, false},
+        {"from a pause", 0.0f, false},
+        {"requester gone and scene changed", 1.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Facade f;
-        f.core->rewardedReady = c.adReady;
         engine::Ref<engine::SceneObject> canvas = f.facade->adLoadingCanvas;
         ASSERT_TRUE(canvas);
         engine::setTimeScale(c.scaleBefore);
