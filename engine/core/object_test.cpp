@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include "engine/core/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/errors.h"
@@ -101,6 +103,17 @@ TEST(CoreObjects, TimedDestroyCountsScaledTimeEvenWhileInactive) {
     destroy(*b, 0.1f);
     world.runFrames(20);
     EXPECT_TRUE(b);
+}
+
+TEST(CoreObjects, StaleMapKeysFindNothing) {
+    test::World world;
+    std::unordered_map<Ref<Plain>, int> seen;
+    auto a = world.spawn<Plain>("A");
+    seen[a] = 1;
+    destroyNow(a->object());
+    auto b = world.spawn<Plain>("B");  // may reuse the freed slot
+    EXPECT_EQ(seen.count(b), 0u);
+    EXPECT_EQ(seen.begin()->first.get(), nullptr);
 }
 
 TEST(CoreObjects, FindByTypeBaseInterfaceAndHierarchy) {
