@@ -101,8 +101,10 @@ TEST(HandOver, TheIntroPlaysOnceBeforeTheControls) {
     ASSERT_NE(intro, nullptr);
     EXPECT_TRUE(intro->activeSelf());
     EXPECT_EQ(loadedCount("ControllerSceneMiddleEast"), 0);
-    intro->setActive(false);
-    world.runFrames(5);
+    intro->setActive(false);  // its disable events start the controls half a second later
+    world.runFrames(25);
+    EXPECT_EQ(loadedCount("ControllerSceneMiddleEast"), 0);
+    world.runFrames(15);
     EXPECT_EQ(loadedCount("ControllerSceneMiddleEast"), 1);
 
     // Second run: straight to the controls, the intro stays off.

@@ -99,9 +99,11 @@ void buildLoaders(const char* introName) {
     engine::Ref<engine::SceneObject> intro = engine::SceneObject::create(introName);
     intro->setActive(false);
     auto& sequence = intro->add<GeneralScript>();
-    sequence.onEnableWait = 3.0f;  // the intro's length
+    // The intro shows for 2 s, then switches itself off; its disable events start the controls
+    // half a second later (ControlLoader binds LoadLevel to them).
+    sequence.onEnableWait = 2.0f;
     sequence.onEnableEvents.bind(*intro, "setActive", engine::Value(false));
-    sequence.onDisableWait = 0.0f;
+    sequence.onDisableWait = 0.5f;
     control.introScene = intro;
 }
 
