@@ -75,18 +75,18 @@ void BM_Set1000ParametersByHash(benchmark::State& state) {
 BENCHMARK(BM_Set1000ParametersByHash)->Unit(benchmark::kMicrosecond);
 
 void BM_AudioUpdate256Voices(benchmark::State& state) {
-    engine::AudioClipInfo info{"Loop", 0.75f, 48000, 1};
+    const engine::AudioClip clip = engine::AudioClip::define("Loop", {0.75f, 48000, 1});
     std::vector<engine::SourcePlayback> sources(256);
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        sources[i].play(engine::AudioClip(&info), (i & 1) != 0);
-        if (i % 3 == 0) sources[i].playOnce(engine::AudioClip(&info), 0.5f);
+        sources[i].play(clip, (i & 1) != 0);
+        if (i % 3 == 0) sources[i].playOnce(clip, 0.5f);
     }
     double clock = 0.0;
     for (auto _ : state) {
         clock += 1.0 / 60.0;
         for (auto& s : sources) {
             s.update(1.0 / 60.0, clock, 1.1f, false, 0.8f);
-            if (!s.isPlaying()) s.play(engine::AudioClip(&info), false);
+            if (!s.isPlaying()) s.play(clip, false);
         }
     }
     benchmark::DoNotOptimize(sources[0].time());

@@ -83,4 +83,15 @@ void BM_CoreFindByTypeOver10000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreFindByTypeOver10000Objects)->Unit(benchmark::kMicrosecond);
 
+// Two instances: the lookup walks the scenes in search order.
+void BM_CoreFindByTypeWalkOver10000Objects(benchmark::State& state) {
+    Engine::reset();
+    auto spinners = spawn(10000);
+    spinners[9998]->object().add<BenchMarker>();
+    spinners.back()->object().add<BenchMarker>();
+    for (auto _ : state) benchmark::DoNotOptimize(findFirstOfType<BenchMarker>());
+    Engine::reset();
+}
+BENCHMARK(BM_CoreFindByTypeWalkOver10000Objects)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

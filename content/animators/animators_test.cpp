@@ -10,6 +10,7 @@
 #include "engine/anim/anim_controller.h"
 #include "engine/anim/humanoid.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/data/content.h"
 #include "engine/audio/mixer.h"
 
 namespace {
@@ -52,9 +53,8 @@ TEST(AnimAudioContent, MixerExposesTheSettingsVolumes) {
     std::string err;
     ASSERT_TRUE(mixer.load(readAll(kContent + "/audio/mixer.json"), err)) << err;
     for (const char* name : {"master", "music", "sfx"}) EXPECT_TRUE(mixer.volume(name)) << name;
-    engine::AudioClipTable table;
-    ASSERT_TRUE(table.load(readAll(kContent + "/audio/clips.json"), err)) << err;
-    EXPECT_TRUE(table.find("Shot"));
+    EXPECT_GT(engine::AudioClip::find("Shot").length(), 0.0f);
+    EXPECT_EQ(engine::AudioClip::find("MenuMusic").channels(), 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
@@ -17,6 +18,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/physics/physics.h"
 
 namespace {
 
@@ -47,7 +49,8 @@ protected:
         if (phase != phase_) {
             phase_ = phase;
             const Vector3 p = transform().position();
-            logInfo(fmt("walker phase %.0f at (%.2f, %.2f) yaw %.1f", phase, p.x, p.z, transform().euler().y) +
+            logInfo(fmt("walker phase %.0f at (%.2f, %.2f, %.2f)", phase, p.x, p.y, p.z) +
+                    fmt(" yaw %.1f", transform().euler().y) +
                     " steps " + std::to_string(steps_));
         }
     }
@@ -136,9 +139,14 @@ ENGINE_FIELDS(CamAndWeapAnims, camPosAnim)
 class ScheduledWeapon : public Behaviour {
     ENGINE_COMPONENT(ScheduledWeapon, Behaviour)
 protected:
+    void onStart() override {
+        std::vector<AudioSource*> found;
+        object().findAll<AudioSource>(found);
+        for (std::size_t i = 0; i < 2 && i < found.size(); ++i) sources_[i] = Ref<AudioSource>(found[i]);
+    }
     void onFrame() override {
-        std::vector<AudioSource*> sources;
-        object().findAll<AudioSource>(sources);
+        if (!sources_[0] || !sources_[1]) return;
+        AudioSource* sources[2] = {sources_[0].get(), sources_[1].get()};
         const double clock = Audio::clock();
         const bool held = time() >= 3.0f && time() < 5.0f;
         if (!held) {
@@ -153,7 +161,7 @@ protected:
                 nextShot_ += 0.1;
             }
         }
-        for (std::size_t i = 0; i < sources.size(); ++i) {
+        for (std::size_t i = 0; i < 2; ++i) {
             const bool playing = sources[i]->playback().mainPlaying();
             if (playing && !wasPlaying_[i])
                 logInfo(fmt("source %.0f sounding at clock %.4f offset %.4f", static_cast<double>(i), clock,
@@ -163,6 +171,7 @@ protected:
     }
 
 private:
+    Ref<AudioSource> sources_[2];   // the first and second source of the object, alternating
     double nextShot_ = -1.0;
     int alternate_ = 0;
     double shots_ = 0;
@@ -213,7 +222,14 @@ ENGINE_SCENE(AnimAudioDemo) {
     camera->add<CamAndWeapAnims>();
     animated(*camera, "CameraBob");
 
+    Ref<SceneObject> ground = SceneObject::create("Ground");
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->add<BoxCollider>().setSize({40, 1, 40});
+
+    // The walker moves only by root motion, through its character mover.
     Ref<SceneObject> walker = SceneObject::create("Walker");
+    walker->transform().setPosition({0, 0.1f, 0});
+    walker->add<CharacterMover>().setCenter({0, 1, 0});
     animated(*walker, "DemoWalker").setRootMotion(true);
     walker->add<SquareWalker>();
 

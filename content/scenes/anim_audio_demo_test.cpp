@@ -40,9 +40,10 @@ TEST(AnimAudioDemoScene, RunsFifteenSecondsAsDesigned) {
     // The walker closes its square: back near the start after four legs and four turns.
     const engine::LogLine* end = lastContaining(lines, "walker phase 8");
     ASSERT_TRUE(end);
-    float x = 99.0f, z = 99.0f;
-    ASSERT_EQ(std::sscanf(end->text.c_str(), "walker phase 8 at (%f, %f)", &x, &z), 2) << end->text;
+    float x = 99.0f, y = 99.0f, z = 99.0f;
+    ASSERT_EQ(std::sscanf(end->text.c_str(), "walker phase 8 at (%f, %f, %f)", &x, &y, &z), 3) << end->text;
     EXPECT_NEAR(x, 0.0f, 0.1f);
+    EXPECT_NEAR(y, 0.08f, 0.05f);   // standing on the ground through its character mover
     EXPECT_NEAR(z, 0.0f, 0.1f);
     EXPECT_EQ(countContaining(lines, "zombie spawn started"), 1);
     EXPECT_EQ(countContaining(lines, "zombie spawn completed"), 1);

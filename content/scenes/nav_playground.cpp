@@ -1,7 +1,7 @@
 // NavPlayground: the navigation test level walked by a crowd. 50 agents patrol random points,
 // 10 chase a target circling the block, one is switched off, carried and switched on again every
 // 3 s (as launchers do with zombies) and one is warped every 5 s. A referee checks every frame
-// that agents stay on the mesh and out of the block, and logs a position checksum.
+// that agents stay on the mesh and out of the block, and logs a position checksum every 300 frames.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -138,7 +138,7 @@ public:
 
 protected:
     void onLateFrame() override {
-        ++frames;
+        const uint64_t frame = engine::frameCount();
         uint64_t hash = 1469598103934665603ull;
         int offMesh = 0;
         for (const Ref<NavAgent>& a : agents) {
@@ -156,13 +156,12 @@ protected:
         }
         if (offMesh > 0 && offMesh != lastOffMesh) engine::logError(std::to_string(offMesh) + " agents off the mesh");
         lastOffMesh = offMesh;
-        if (frames % 300 == 0)
-            engine::logInfo("nav frame " + std::to_string(frames) + " agents " + std::to_string(agents.size()) +
+        if (frame % 300 == 0)
+            engine::logInfo("nav frame " + std::to_string(frame) + " agents " + std::to_string(agents.size()) +
                             " off mesh " + std::to_string(offMesh) + " checksum " + std::to_string(hash));
     }
 
 private:
-    int frames = 0;
     int lastOffMesh = 0;
     bool inBlock = false;
 };

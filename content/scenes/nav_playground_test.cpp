@@ -16,7 +16,7 @@ std::vector<std::string> runPlayground() {
     engine::Nav::setCacheFolder("");
     engine::LogCapture log;
     EXPECT_TRUE(engine::Scenes::load("NavPlayground"));
-    world.runFrames(1801);
+    world.runFrames(1800);
     std::vector<std::string> lines;
     for (const engine::LogLine& l : log.lines())
         if (l.level == engine::LogLevel::Error || l.text.rfind("nav frame", 0) == 0) lines.push_back(l.text);

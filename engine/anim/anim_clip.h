@@ -48,6 +48,9 @@ struct ClipEvent {
     float time = 0.0f;   // normalised
     std::string method;
     EventArg arg;
+    // The argument in the form the method tables take, built at the first dispatch so that
+    // firing the event again allocates nothing.
+    mutable std::shared_ptr<const void> dispatchArgument;
 };
 
 // Root motion stands in for a locomotion blend: a local velocity and a yaw rate, each component

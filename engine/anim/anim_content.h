@@ -13,12 +13,9 @@ struct AnimControllerDef;
 struct BoneMap;
 class ClipLibrary;
 
+// Everything is read from the content root (engine/data Content::root()).
 class AnimContent {
 public:
-    // Default: the source tree's content folder, then ./content.
-    static void setContentFolder(std::string folder);
-    static const std::string& contentFolder();
-
     static ClipLibrary& clips();
     // The controller, or null with `error` naming the fault.
     static std::shared_ptr<const AnimControllerDef> controller(std::string_view name, std::string& error);

@@ -1,4 +1,6 @@
 // Animation events reach the components of the animated object through their method tables.
+#include <memory>
+
 #include "engine/anim/anim_clip.h"
 #include "engine/anim/anim_glue.h"
 #include "engine/core/methods.h"
@@ -20,7 +22,8 @@ Value eventArgument(const EventArg& arg) {
 }
 int dispatchEvent(SceneObject& object, const ClipEvent& event) {
     int receivers = 0;
-    const Value argument = eventArgument(event.arg);
+    if (!event.dispatchArgument) event.dispatchArgument = std::make_shared<const Value>(eventArgument(event.arg));
+    const Value& argument = *static_cast<const Value*>(event.dispatchArgument.get());
     for (std::size_t i = 0; i < object.componentCount(); ++i) {
         Component& c = object.componentAt(i);
         if (c.isDestroyMarked()) continue;

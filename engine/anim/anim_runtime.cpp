@@ -13,6 +13,9 @@ namespace {
 // A looping state fires each event at most this many times in one frame, so a huge frame time
 // cannot flood receivers.
 constexpr int kMaxLoopsPerFrame = 4;
+// Normalised times are sums of many frame steps; this slack keeps an event or exit time that a
+// step reaches exactly (1 s of a 1 s clip in 60 steps) from slipping a frame on rounding.
+constexpr float kTimeSlack = 1e-5f;
 
 float curveTime(float nt, bool loop) {
     if (loop) return nt - std::floor(nt);
@@ -239,15 +242,15 @@ void AnimatorRuntime::collectEvents(int layerIndex, int state, float from, float
     const ClipDef& clip = *def_->layers[static_cast<std::size_t>(layerIndex)].states[static_cast<std::size_t>(state)].clip;
     if (clip.events.empty() || to < from) return;
     const float span = to - from;
-    auto fraction = [&](float t) { return span > 0.0f ? (t - from) / span : 0.0f; };
-    auto crossed = [&](float t) { return (inclusive ? t >= from : t > from) && t <= to; };
+    auto fraction = [&](float t) { return span > 0.0f ? std::clamp((t - from) / span, 0.0f, 1.0f) : 0.0f; };
+    auto crossed = [&](float t) { return (inclusive ? t >= from : t > from + kTimeSlack) && t <= to + kTimeSlack; };
     if (!clip.loop) {
         for (const ClipEvent& ev : clip.events)
             if (crossed(ev.time)) pushEvent(&ev, layerIndex, fraction(ev.time));
         return;
     }
     const float first = std::floor(from);
-    const float last = std::min(std::floor(to), first + kMaxLoopsPerFrame);
+    const float last = std::min(std::floor(to + kTimeSlack), first + kMaxLoopsPerFrame);
     for (const ClipEvent& ev : clip.events) {
         int count = 0;
         for (float k = first; k <= last && count < kMaxLoopsPerFrame; k += 1.0f) {
@@ -298,9 +301,10 @@ namespace {
 bool exitReached(const TransitionDef& tr, bool loop, float prevNt, float nt) {
     if (!tr.hasExitTime) return true;
     const float e = tr.exitTime;
-    if (!loop || e >= 1.0f) return nt >= e;
+    const float u = nt + kTimeSlack;
+    if (!loop || e >= 1.0f) return u >= e;
     // Looping with e < 1: from e on in every loop, and also when a large step jumped over e.
-    return nt - std::floor(nt) >= e || std::floor(prevNt - e) < std::floor(nt - e);
+    return u - std::floor(u) >= e || std::floor(prevNt + kTimeSlack - e) < std::floor(u - e);
 }
 
 bool usesTrigger(const TransitionDef& tr, const AnimControllerDef& def) {
@@ -364,7 +368,7 @@ void AnimatorRuntime::advance(float dt) {
         if (layer.next >= 0) {
             advanceState(l, layer.next, layer.nextNt, layer.nextEntry, dt);
             layer.elapsed += dt;
-            if (layer.elapsed >= layer.duration) {
+            if (layer.elapsed + kTimeSlack >= layer.duration) {
                 layer.current = layer.next;
                 layer.prevNt = layer.nt = layer.nextNt;
                 layer.next = -1;

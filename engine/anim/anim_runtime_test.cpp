@@ -244,6 +244,29 @@ TEST(AnimEvents, FireWhenTheirTimeIsCrossed) {
     }
 }
 
+TEST(AnimEvents, SixtyFrameStepsReachTheEndOnTheSixtiethFrame) {
+    // 60 steps of 1/60 s sum to slightly less than 1 in floats; the end must still be on time.
+    ClipLibrary lib = standardClips();
+    std::string err;
+    ASSERT_TRUE(lib.addJson("Roar", R"({"length":1,"events":[{"time":1,"method":"OnRoared"}]})", err));
+    ASSERT_TRUE(lib.addJson("Step", R"({"length":1,"loop":true,"events":[{"time":0,"method":"Left"}]})", err));
+    AnimatorRuntime rt;
+    rt.bind(controllerFrom(R"({"layers":[{"name":"Base","states":[{"name":"Roar","clip":"Roar"},{"name":"Idle","clip":"Idle"}],
+        "transitions":[{"from":"Roar","to":"Idle","hasExitTime":true,"exitTime":1}]},
+        {"name":"Feet","weight":1,"states":[{"name":"Step","clip":"Step"}]}]})",
+                           lib));
+    std::vector<int> roars, steps;
+    for (int f = 1; f <= 130; ++f) {
+        rt.advance(1.0f / 60.0f);
+        for (const AnimFiredEvent& e : rt.firedEvents()) (e.event->method == "OnRoared" ? roars : steps).push_back(f);
+        if (f == 60) {
+            EXPECT_TRUE(rt.currentState(0).isName("Idle"));
+        }
+    }
+    EXPECT_EQ(roars, std::vector<int>{60});
+    EXPECT_EQ(steps, (std::vector<int>{1, 60, 120}));   // entry, then each loop once
+}
+
 TEST(AnimEvents, BothStatesOfATransitionFireInTimeOrder) {
     ClipLibrary lib = standardClips();
     std::string err;

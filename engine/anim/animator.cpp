@@ -15,6 +15,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/physics/physics.h"
 
 namespace engine {
 
@@ -36,7 +37,8 @@ Animator::Animator(const Animator& other)
       rootMotion_(other.rootMotion_),
       boneMap_(other.boneMap_),
       hasBoneMap_(other.hasBoneMap_) {
-    def_ = other.def_;
+    // A clone starts fresh on the same controller.
+    setController(other.def_);
 }
 
 Animator::~Animator() = default;
@@ -274,7 +276,6 @@ void Animator::applyRootMotion(float dt) {
     Transform& t = transform();
     deltaPosition_ = t.rotation() * Vector3{d.position[0], d.position[1], d.position[2]};
     deltaRotation_ = Quaternion::angleAxis(d.yawDegrees, Vector3::up());
-    (void)dt;
     SceneObject& o = object();
     bool hooked = false;
     for (std::size_t i = 0; i < o.componentCount(); ++i) {
@@ -284,6 +285,22 @@ void Animator::applyRootMotion(float dt) {
         guardedCall(c, "onRootMotion", [&] { c.onRootMotion(); });
     }
     if (hooked || !rootMotion_) return;
+    if (CharacterMover* mover = o.find<CharacterMover>(); mover && mover->isActiveAndEnabled()) {
+        // Clips move only along the ground; gravity pulls a character that has walked off a ledge.
+        if (mover->grounded()) fallSpeed_ = 0.0f;
+        else fallSpeed_ += Physics::gravity().y * dt;
+        Vector3 move = deltaPosition_;
+        move.y += fallSpeed_ * dt;
+        mover->move(move);
+        if (mover->grounded() && fallSpeed_ < 0.0f) fallSpeed_ = 0.0f;
+        t.setRotation(deltaRotation_ * t.rotation());
+        return;
+    }
+    if (RigidBody* body = o.find<RigidBody>(); body && body->isActiveAndEnabled() && body->isKinematic()) {
+        body->moveTo(body->position() + deltaPosition_);
+        body->turnTo(deltaRotation_ * body->rotation());
+        return;
+    }
     t.setPositionAndRotation(t.position() + deltaPosition_, deltaRotation_ * t.rotation());
 }
 

@@ -9,6 +9,7 @@
 #include "engine/anim/anim_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/testing/world.h"
@@ -301,6 +302,26 @@ TEST(AnimAnimator, DisablingResetsUnlessKeepingState) {
         EXPECT_EQ(npc->getInt("Hp"), keep ? 0 : 3);
         EXPECT_FLOAT_EQ(npc->layerWeight(1), keep ? 1.0f : 0.3f);
     }
+}
+
+TEST(AnimAnimator, ClonesPlayTheSameControllerFromTheStart) {
+    test::World world;
+    auto anim = world.spawn<Animator>("Zombie");
+    anim->setController(controller({{"Walk", R"({"length":1,"loop":true,"rootMotion":{"velocity":[0,0,1]}})"}},
+                                   R"({"parameters":[{"name":"SPD","default":0.5}],
+                                       "layers":[{"name":"B","states":[{"name":"W","clip":"Walk"}]}]})"));
+    anim->setRootMotion(true);
+    anim->speed = 2.0f;
+    world.runFrames(31);
+    Ref<SceneObject> copy = create(anim->object());
+    Animator* cloned = copy->find<Animator>();
+    ASSERT_TRUE(cloned);
+    EXPECT_EQ(cloned->controller(), anim->controller());
+    EXPECT_EQ(cloned->currentState().normalizedTime, 0.0f);
+    EXPECT_TRUE(cloned->rootMotion());
+    world.runFrames(30);
+    EXPECT_NEAR(cloned->currentState().normalizedTime, 1.0f, 1e-3f);   // speed 2 for 0.5 s
+    EXPECT_FLOAT_EQ(cloned->getFloat("SPD"), 0.5f);
 }
 
 TEST(AnimAnimator, ControllerSwappedAtRunTimeStartsFresh) {

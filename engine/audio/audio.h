@@ -22,15 +22,9 @@ public:
     static Mixer& mixer();
 
     // A clip from content/audio/clips.json. A missing name is an engine error and gives an empty clip.
-    static AudioClip clip(std::string_view name);
-    // Adds clips from clips.json text (tests and content loading); false with an engine error.
-    static bool addClips(std::string_view jsonText);
-    static void addClip(const AudioClipInfo& info);
-
-    // Where content/audio/clips.json and mixer.json are read from (default: the source tree's
-    // content folder, then ./content).
-    static void setContentFolder(std::string folder);
-    static const std::string& contentFolder();
+    static AudioClip clip(std::string_view name) { return AudioClip::find(name); }
+    // Adds or replaces a clip.
+    static AudioClip addClip(std::string_view name, const AudioClipInfo& info) { return AudioClip::define(name, info); }
 };
 
 }  // namespace engine

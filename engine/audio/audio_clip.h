@@ -1,52 +1,44 @@
 #pragma once
-// Audio clips by name, with the metadata content/audio/clips.json gives them. The headless back
-// end needs only the length; frequency and channels are for the window back end.
+// Audio clips by name, with the metadata content/audio/clips.json gives them ({"Shot":
+// {"length": 0.25, "frequency": 48000, "channels": 1}, ...}). The headless back end needs only
+// the length; frequency and channels are for the window back end.
 
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "engine/data/named_handles.h"
 
 namespace engine {
 
 struct AudioClipInfo {
-    std::string name;
     float length = 0.0f;   // seconds
     int frequency = 48000;
     int channels = 1;
 };
+JSON_RECORD(AudioClipInfo, length, frequency, channels);
+ENGINE_NAMED_HANDLES(AudioClipInfo, "audio clip", "audio/clips.json");
 
-// A clip handle: empty, or a clip from the table (the table outlives every handle).
+// A clip handle: empty, or a named clip of the content registry.
 class AudioClip {
 public:
     AudioClip() = default;
-    explicit AudioClip(const AudioClipInfo* info) : info_(info) {}
+    AudioClip(NamedHandle<AudioClipInfo> handle) : handle_(handle) {}   // NOLINT: a handle is a clip
 
-    explicit operator bool() const { return info_ != nullptr; }
-    bool operator==(const AudioClip& other) const { return info_ == other.info_; }
+    // A missing name is an engine error and gives an empty clip.
+    static AudioClip find(std::string_view name) { return NamedHandle<AudioClipInfo>::find(name); }
+    // Adds or replaces a clip (tests, generated content).
+    static AudioClip define(std::string_view name, const AudioClipInfo& info);
 
-    const std::string& name() const;
-    float length() const { return info_ ? info_->length : 0.0f; }
-    int frequency() const { return info_ ? info_->frequency : 0; }
-    int channels() const { return info_ ? info_->channels : 0; }
+    explicit operator bool() const { return handle_.valid(); }
+    bool operator==(const AudioClip& other) const { return handle_ == other.handle_; }
 
-private:
-    const AudioClipInfo* info_ = nullptr;
-};
-
-class AudioClipTable {
-public:
-    // Adds the clips of a clips.json text; false with `error` when malformed (nothing is added).
-    bool load(std::string_view jsonText, std::string& error);
-    void add(AudioClipInfo info);
-
-    // The clip, or an empty handle when the name is unknown.
-    AudioClip find(std::string_view name) const;
-    void clear() { clips_.clear(); }
+    const std::string& name() const { return handle_.name(); }
+    float length() const { return handle_.meta().length; }
+    int frequency() const { return handle_.meta().frequency; }
+    int channels() const { return handle_.meta().channels; }
 
 private:
-    // Node-based so handles stay valid as clips are added.
-    std::map<std::string, std::unique_ptr<AudioClipInfo>, std::less<>> clips_;
+    NamedHandle<AudioClipInfo> handle_;
 };
 
 }  // namespace engine

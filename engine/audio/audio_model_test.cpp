@@ -82,14 +82,10 @@ TEST(AudioMixer, UnknownNamesAndResetAndContent) {
 }
 
 TEST(AudioVoice, PlaysToTheClipLengthOrWraps) {
-    AudioClipTable table;
-    std::string err;
-    ASSERT_TRUE(table.load(R"({"clips":{"Shot":{"length":0.5,"frequency":44100,"channels":2}}})", err)) << err;
-    const AudioClip shot = table.find("Shot");
+    const AudioClip shot = AudioClip::define("HalfSecond", {0.5f, 44100, 2});
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot.frequency(), 44100);
-    EXPECT_FALSE(table.find("Missing"));
-    EXPECT_FALSE(table.load(R"({"clips":{"Bad":{"length":0}}})", err));
+    EXPECT_EQ(shot.name(), "HalfSecond");
 
     struct Row {
         const char* name;

@@ -19,8 +19,7 @@ namespace engine {
 namespace {
 
 AudioClip testClip(const char* name, float length) {
-    Audio::addClip({name, length, 48000, 1});
-    return Audio::clip(name);
+    return Audio::addClip(name, {length, 48000, 1});
 }
 
 Ref<AudioSource> source(test::World& world, const char* name, AudioClip clip, bool playOnEnable = false) {
@@ -206,6 +205,37 @@ TEST(AudioSourcePool, HandsOutInRingOrderAndReusesPlayingSources) {
     EXPECT_EQ(holder->transform().childCount(), 3u);   // nothing made after start
     world.frame();
     EXPECT_TRUE(handed[0]->isPlaying());   // reused while playing: restarted, not skipped
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(AudioSourceComponent, PlayOnceAtUsesHiddenPooledPositionalSources) {
+    test::World world;
+    world.spawnObject("Main Camera")->add<AudioListener>();
+    const AudioClip boom = testClip("Boom", 1.0f);
+    world.frame();
+    AudioSource::playOnceAt(boom, {0, 0, 8}, 0.5f);   // logarithmic roll-off from 1 m: 1 / 8
+    world.frame();
+    std::vector<AudioSource*> all;
+    findAllOfType(all);
+    int playing = 0;
+    float gain = 0.0f;
+    for (AudioSource* s : all)
+        if (s->isPlaying()) {
+            ++playing;
+            gain = s->gain();
+        }
+    EXPECT_EQ(playing, 1);
+    EXPECT_NEAR(gain, 0.5f / 8.0f, 1e-5f);
+    const std::size_t pooled = all.size();
+    for (int i = 0; i < 40; ++i) AudioSource::playOnceAt(boom, {0, 0, 1}, 1.0f);
+    all.clear();
+    findAllOfType(all);
+    EXPECT_EQ(all.size(), pooled);   // the pool was made once; later calls reuse it
 }
 
 }  // namespace

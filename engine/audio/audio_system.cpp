@@ -1,7 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "engine/audio/audio.h"
@@ -15,6 +12,7 @@
 #include "engine/core/system.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/data/content.h"
 #include "engine/math/vector3.h"
 
 namespace engine {
@@ -23,27 +21,10 @@ namespace {
 
 constexpr int kOneShotPoolSize = 16;
 
-std::string defaultContentFolder() {
-    if (const char* root = std::getenv("SHOOTER_SOURCE_DIR")) return std::string(root) + "/content";
-    return "content";
-}
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
-}
-
 struct AudioState {
     AudioClock clock;
     Mixer mixer;
     bool mixerLoaded = false;
-    AudioClipTable clips;
-    bool clipsLoaded = false;
-    std::string contentFolder = defaultContentFolder();
     std::vector<AudioSource*> sources;
     std::vector<AudioListener*> listeners;
     bool listenerPaused = false;
@@ -62,9 +43,6 @@ void resetAudio() {
     s.clock = AudioClock{};
     s.mixer = Mixer{};
     s.mixerLoaded = false;
-    s.clips.clear();
-    s.clipsLoaded = false;
-    s.contentFolder = defaultContentFolder();
     s.sources.clear();
     s.listeners.clear();
     s.listenerPaused = false;
@@ -73,16 +51,6 @@ void resetAudio() {
     s.oneShotCursor = 0;
 }
 ON_ENGINE_RESET(resetAudio)
-
-void loadClipsOnce() {
-    AudioState& s = state();
-    if (s.clipsLoaded) return;
-    s.clipsLoaded = true;
-    std::string text;
-    if (!readFile(s.contentFolder + "/audio/clips.json", text)) return;
-    std::string error;
-    if (!s.clips.load(text, error)) reportEngineError(error);
-}
 
 class AudioSystem : public System {
 public:
@@ -136,40 +104,12 @@ Mixer& Audio::mixer() {
     AudioState& s = state();
     if (!s.mixerLoaded) {
         s.mixerLoaded = true;
-        std::string text;
         std::string error;
-        if (readFile(s.contentFolder + "/audio/mixer.json", text) && !s.mixer.load(text, error)) reportEngineError(error);
+        if (const auto text = Content::readFile("audio/mixer.json"); text && !s.mixer.load(*text, error))
+            reportEngineError(error);
     }
     return s.mixer;
 }
-
-AudioClip Audio::clip(std::string_view name) {
-    loadClipsOnce();
-    AudioClip c = state().clips.find(name);
-    if (!c) reportEngineError("unknown audio clip '" + std::string(name) + "'");
-    return c;
-}
-
-bool Audio::addClips(std::string_view jsonText) {
-    loadClipsOnce();
-    std::string error;
-    if (state().clips.load(jsonText, error)) return true;
-    reportEngineError(error);
-    return false;
-}
-
-void Audio::addClip(const AudioClipInfo& info) {
-    loadClipsOnce();
-    state().clips.add(info);
-}
-
-void Audio::setContentFolder(std::string folder) {
-    AudioState& s = state();
-    s.contentFolder = std::move(folder);
-    s.clipsLoaded = s.mixerLoaded = false;
-}
-
-const std::string& Audio::contentFolder() { return state().contentFolder; }
 
 void AudioListener::setPaused(bool paused) { state().listenerPaused = paused; }
 bool AudioListener::paused() { return state().listenerPaused; }

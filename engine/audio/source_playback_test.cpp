@@ -10,8 +10,8 @@
 namespace engine {
 namespace {
 
-AudioClipInfo quarterSecond{"Quarter", 0.25f, 48000, 1};
-AudioClipInfo longClip{"Long", 2.0f, 48000, 1};
+AudioClip quarterSecond() { return AudioClip::define("Quarter", {0.25f, 48000, 1}); }
+AudioClip longClip() { return AudioClip::define("Long", {2.0f, 48000, 1}); }
 const double kDt = 1.0 / 64.0;   // exact in binary, so frame counts do not depend on rounding
 
 struct PlaybackCase {
@@ -34,7 +34,7 @@ TEST(AudioPlayback, PlaysPausesAndEnds) {
     for (const PlaybackCase& c : cases) {
         SCOPED_TRACE(c.name);
         SourcePlayback p;
-        p.play(AudioClip(&quarterSecond), c.loop);
+        p.play(quarterSecond(), c.loop);
         int ended = 0;
         for (int f = 1; f <= 64; ++f) {
             if (f == c.pauseAt) p.pause();
@@ -57,7 +57,7 @@ TEST(AudioPlayback, PlaysPausesAndEnds) {
 
 TEST(AudioPlayback, PauseKeepsThePositionAndStopResetsIt) {
     SourcePlayback p;
-    p.play(AudioClip(&longClip), false);
+    p.play(longClip(), false);
     for (int f = 0; f < 8; ++f) p.update(kDt, 0.0, 1.0f, false, 1.0f);
     p.pause();
     p.update(kDt, 0.0, 1.0f, false, 1.0f);
@@ -72,24 +72,24 @@ TEST(AudioPlayback, PauseKeepsThePositionAndStopResetsIt) {
     p.stop();
     EXPECT_FALSE(p.isPlaying());
     EXPECT_EQ(p.time(), 0.0);
-    p.play(AudioClip(&longClip), false);
+    p.play(longClip(), false);
     p.setTime(0.5);
-    p.play(AudioClip(&longClip), false);
+    p.play(longClip(), false);
     EXPECT_EQ(p.time(), 0.0);   // play restarts
 }
 
 TEST(AudioPlayback, OneShotsOverlapAndKeepTheSourcePlaying) {
     SourcePlayback p;
-    p.play(AudioClip(&quarterSecond), false);
+    p.play(quarterSecond(), false);
     p.update(kDt, 0.0, 1.0f, false, 0.5f);
-    p.playOnce(AudioClip(&longClip), 0.5f);
+    p.playOnce(longClip(), 0.5f);
     for (int f = 0; f < 20; ++f) p.update(kDt, 0.0, 1.0f, false, 0.5f);
     EXPECT_FALSE(p.mainPlaying());
     EXPECT_TRUE(p.isPlaying());
     EXPECT_EQ(p.mainVoice().clip.name(), "Quarter");   // a one-shot does not change the clip
     EXPECT_FLOAT_EQ(p.oneShot(0).gain, 0.25f);
     // More one-shots than slots replace the one that has played longest.
-    for (int i = 0; i < SourcePlayback::kMaxOneShots; ++i) p.playOnce(AudioClip(&longClip), 1.0f);
+    for (int i = 0; i < SourcePlayback::kMaxOneShots; ++i) p.playOnce(longClip(), 1.0f);
     EXPECT_EQ(p.oneShotsPlaying(), SourcePlayback::kMaxOneShots);
     for (int i = 0; i < SourcePlayback::kMaxOneShots; ++i) EXPECT_EQ(p.oneShot(i).position, 0.0);
     p.stop();
@@ -100,7 +100,7 @@ TEST(AudioPlayback, ScheduledStartsOnTheAudioClockWithItsOffset) {
     const double q = 1024.0 / 48000.0;
     AudioClock clock;
     SourcePlayback p;
-    p.playAt(AudioClip(&longClip), false, 0.1);
+    p.playAt(longClip(), false, 0.1);
     int startFrame = 0;
     for (int f = 1; f <= 20 && !startFrame; ++f) {
         clock.advance(1.0 / 60.0);
@@ -113,7 +113,7 @@ TEST(AudioPlayback, ScheduledStartsOnTheAudioClockWithItsOffset) {
     EXPECT_NEAR(p.time(), 5 * q - 0.1, 1e-12);
 
     SourcePlayback delayed;
-    delayed.playAfter(AudioClip(&longClip), false, 0.3);
+    delayed.playAfter(longClip(), false, 0.3);
     int delayedStart = 0;
     for (int f = 1; f <= 40 && !delayedStart; ++f) {
         delayed.update(kDt, 0.0, 1.0f, false, 1.0f);

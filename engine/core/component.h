@@ -81,6 +81,9 @@ struct TypeInfo {
     const FieldEntry* fields = nullptr;
     uint32_t fieldCount = 0;
     mutable uint32_t liveWithDerived = 0;
+    // Live attached instances of exactly this type, and the types derived from it.
+    mutable std::vector<Component*> instances;
+    mutable std::vector<const TypeInfo*> derived;
 };
 
 namespace detail {
@@ -177,6 +180,7 @@ private:
     uint64_t startSequence_ = 0;  // when it became startable
     uint32_t routineHead_ = 0xffffffffu;
     uint32_t pendingCalls_ = 0;
+    uint32_t instanceIndex_ = 0;  // place in type().instances
     bool enabled_ = true;
     bool woke_ = false;
     bool enableCalled_ = false;

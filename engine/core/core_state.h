@@ -49,6 +49,7 @@ struct CoreAccess {
     static void enable(Component& c);
     static void disable(Component& c);
     static void attachComponent(SceneObject& o, Component* c);
+    static void forgetInstance(Component& c);
 };
 
 namespace detail {
@@ -59,7 +60,7 @@ public:
     void remove(Component* c);
     template <class Fn>
     void run(Fn&& fn);
-    size_t size() const { return items_.size(); }
+    size_t size() const { return items_.size(); }  // holes included until the next run
     void clear() {
         items_.clear();
         pending_.clear();
@@ -101,8 +102,15 @@ struct Core {
     CallList lateCalls;
     CallList physicsCalls;
 
-    std::vector<Component*> startQueue;
-    std::vector<Component*> startBatch;
+    // Components waiting for their start; an entry is stale once the component died or left
+    // the queue (its start sequence no longer matches).
+    struct StartEntry {
+        RefBase component;
+        int order;
+        uint64_t sequence;
+    };
+    std::vector<StartEntry> startQueue;
+    std::vector<StartEntry> startBatch;
 
     std::vector<RefBase> destroyObjects;
     std::vector<RefBase> destroyComponents;

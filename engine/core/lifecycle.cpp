@@ -43,12 +43,10 @@ void CallList::remove(Component* c) {
         return e.order != order ? e.order < order : e.sequence < seq;
     });
     if (it == items_.end() || it->component != c) return;
-    if (running_ > 0) {
-        it->component = nullptr;
-        holes_ = true;
-    } else {
-        items_.erase(it);
-    }
+    // Left as a hole (keeping its key, so the list stays sorted) and swept after the next run:
+    // removing many entries costs no shifting.
+    it->component = nullptr;
+    holes_ = true;
 }
 
 void CallList::settle() {
@@ -85,14 +83,6 @@ static void removeFromLists(Component& c) {
     if (c.hasHook(Hook::PhysicsStep)) k.physicsCalls.remove(&c);
 }
 
-static void dropFromStartQueues(Component& c) {
-    Core& k = core();
-    for (Component*& q : k.startQueue)
-        if (q == &c) q = nullptr;
-    for (Component*& q : k.startBatch)
-        if (q == &c) q = nullptr;
-}
-
 }  // namespace detail
 
 void detail::componentWentLive(Component& c) {
@@ -101,7 +91,7 @@ void detail::componentWentLive(Component& c) {
         if (!CoreAccess::startQueued(c)) {
             CoreAccess::startQueued(c) = true;
             CoreAccess::startSequence(c) = core().nextSequence++;
-            core().startQueue.push_back(&c);
+            core().startQueue.push_back({RefBase(&c), c.type().order, CoreAccess::startSequence(c)});
         }
         return;
     }
@@ -112,8 +102,7 @@ void detail::componentWentDead(Component& c) {
     if (c.hasStarted()) {
         removeFromLists(c);
     } else if (CoreAccess::startQueued(c)) {
-        CoreAccess::startQueued(c) = false;
-        dropFromStartQueues(c);
+        CoreAccess::startQueued(c) = false;  // its queue entry is stale now
     }
 }
 
@@ -153,7 +142,10 @@ RefBase::RefBase(const Object* object) {
 
 TypeInfo::TypeInfo(const char* typeName, const TypeInfo* baseType, uint32_t hookMask, CloneFn cloneFn)
     : name(typeName), base(baseType), hooks(hookMask), clone(cloneFn) {
-    if (baseType) order = baseType->order;
+    if (baseType) {
+        order = baseType->order;
+        baseType->derived.push_back(this);
+    }
 }
 
 // ------------------------------------------------------------------ components
@@ -205,11 +197,123 @@ void CoreAccess::disable(Component& c) {
 void CoreAccess::attachComponent(SceneObject& o, Component* c) {
     c->owner_ = &o;
     for (const TypeInfo* t = &c->type(); t; t = t->base) ++t->liveWithDerived;
+    c->instanceIndex_ = static_cast<uint32_t>(c->type().instances.size());
+    c->type().instances.push_back(c);
     o.components_.push_back(c);
     if (o.activeInHierarchy_) {
         wake(*c);
         if (c->enabled_ && o.activeInHierarchy_) enable(*c);
     }
+}
+
+void CoreAccess::forgetInstance(Component& c) {
+    auto& list = c.type().instances;
+    const uint32_t i = c.instanceIndex_;
+    if (i < list.size() && list[i] == &c) {
+        list[i] = list.back();
+        list[i]->instanceIndex_ = i;
+        list.pop_back();
+    }
+}
+
+Component* detail::soleInstance(const TypeInfo& type, bool includeInactive) {
+    // The one live instance of type or a derived type; found without walking the scenes.
+    struct Search {
+        static Component* in(const TypeInfo& t) {
+            if (!t.instances.empty()) return t.instances.front();
+            for (const TypeInfo* d : t.derived)
+                if (d->liveWithDerived)
+                    if (Component* c = in(*d)) return c;
+            return nullptr;
+        }
+    };
+    Component* c = Search::in(type);
+    if (!c || c->isDestroyMarked()) return nullptr;
+    SceneObject& o = c->object();
+    if (CoreAccess::dying(o) || (!includeInactive && !o.activeInHierarchy())) return nullptr;
+    Scene* s = o.scene();
+    if (!s) return nullptr;  // a template prototype
+    if (s->isPersistent()) return c;
+    for (Scene* loaded : loadedScenes())
+        if (loaded == s) return c;
+    return nullptr;  // a scene still loading in the background
+}
+
+namespace {
+// Position of a component in search order: scene, then the sibling indices down from the root,
+// then the component's index on its object. Depth is capped; deeper trees use the walk.
+struct SearchKey {
+    static constexpr int kMaxDepth = 24;
+    uint32_t scene = 0;
+    uint32_t path[kMaxDepth];
+    int depth = 0;
+    uint32_t component = 0;
+};
+
+bool searchKey(Component& c, bool includeInactive, SearchKey& key) {
+    if (c.isDestroyMarked()) return false;
+    SceneObject& o = c.object();
+    if (CoreAccess::dying(o) || (!includeInactive && !o.activeInHierarchy())) return false;
+    Scene* s = o.scene();
+    if (!s) return false;
+    auto& loaded = detail::loadedScenes();
+    if (s->isPersistent()) {
+        key.scene = static_cast<uint32_t>(loaded.size());
+    } else {
+        auto it = std::find(loaded.begin(), loaded.end(), s);
+        if (it == loaded.end()) return false;
+        key.scene = static_cast<uint32_t>(it - loaded.begin());
+    }
+    int depth = 0;
+    for (Transform* t = &o.transform(); t; t = t->parent()) ++depth;
+    if (depth > SearchKey::kMaxDepth) return false;
+    key.depth = depth;
+    int i = depth;
+    for (Transform* t = &o.transform(); t; t = t->parent()) key.path[--i] = static_cast<uint32_t>(t->siblingIndex());
+    auto& comps = CoreAccess::components(o);
+    key.component = static_cast<uint32_t>(std::find(comps.begin(), comps.end(), &c) - comps.begin());
+    return true;
+}
+
+bool before(const SearchKey& a, const SearchKey& b) {
+    if (a.scene != b.scene) return a.scene < b.scene;
+    const int n = std::min(a.depth, b.depth);
+    for (int i = 0; i < n; ++i)
+        if (a.path[i] != b.path[i]) return a.path[i] < b.path[i];
+    if (a.depth != b.depth) return a.depth < b.depth;  // an ancestor comes first
+    return a.component < b.component;
+}
+}  // namespace
+
+Component* detail::firstInstance(const TypeInfo& type, bool includeInactive, bool& answered) {
+    answered = false;
+    if (type.liveWithDerived > 16) return nullptr;  // many instances: walking is cheaper
+    Component* best = nullptr;
+    SearchKey bestKey, key;
+    bool tooDeep = false;
+    struct Visit {
+        static void all(const TypeInfo& t, bool inactive, Component*& best, SearchKey& bestKey, SearchKey& key,
+                        bool& deep) {
+            for (Component* c : t.instances) {
+                if (!searchKey(*c, inactive, key)) {
+                    int depth = 0;
+                    for (Transform* x = &c->object().transform(); x; x = x->parent()) ++depth;
+                    if (depth > SearchKey::kMaxDepth) deep = true;
+                    continue;
+                }
+                if (!best || before(key, bestKey)) {
+                    best = c;
+                    bestKey = key;
+                }
+            }
+            for (const TypeInfo* d : t.derived)
+                if (d->liveWithDerived) all(*d, inactive, best, bestKey, key, deep);
+        }
+    };
+    Visit::all(type, includeInactive, best, bestKey, key, tooDeep);
+    if (tooDeep) return nullptr;
+    answered = true;
+    return best;
 }
 
 void SceneObject::attach(Component* component) { CoreAccess::attachComponent(*this, component); }
@@ -333,14 +437,13 @@ void detail::startSweep() {
     Core& k = core();
     while (!k.startQueue.empty()) {
         k.startBatch.swap(k.startQueue);
-        std::stable_sort(k.startBatch.begin(), k.startBatch.end(), [](Component* a, Component* b) {
-            if (!a || !b) return b != nullptr && a == nullptr;
-            const int oa = a->type().order, ob = b->type().order;
-            return oa != ob ? oa < ob : CoreAccess::startSequence(*a) < CoreAccess::startSequence(*b);
+        std::sort(k.startBatch.begin(), k.startBatch.end(), [](const Core::StartEntry& a, const Core::StartEntry& b) {
+            return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
         });
         for (size_t i = 0; i < k.startBatch.size(); ++i) {
-            Component* c = k.startBatch[i];
-            if (!c) continue;
+            auto* c = static_cast<Component*>(k.startBatch[i].component.object());
+            if (!c || !CoreAccess::startQueued(*c) || CoreAccess::startSequence(*c) != k.startBatch[i].sequence)
+                continue;
             CoreAccess::startQueued(*c) = false;
             if (c->isDestroyMarked() || !c->isActiveAndEnabled() || c->hasStarted()) continue;
             CoreAccess::started(*c) = true;
@@ -378,6 +481,7 @@ void collectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
 
 void deleteComponent(Component* c) {
     for (const TypeInfo* t = &c->type(); t; t = t->base) --t->liveWithDerived;
+    CoreAccess::forgetInstance(*c);
     detail::componentWentDead(*c);
     detail::routinesHostGone(*c);
     detail::callsHostGone(*c);
@@ -432,7 +536,9 @@ void detail::destroyAllNow(std::vector<SceneObject*>& roots) {
             detail::routinesHostGone(*c);
         }
     }
-    for (SceneObject* r : taken) {
+    // Freed last to first, so whole scenes detach their roots from the back in constant time.
+    for (size_t i = taken.size(); i-- > 0;) {
+        SceneObject* r = taken[i];
         if (Transform* p = r->transform().parent()) {
             if (CoreAccess::dying(p->object())) continue;  // freed with its parent
             CoreAccess::detachFromParent(r->transform());
@@ -513,12 +619,12 @@ void detail::markDueTimedDestroys() {
     if (k.timedDestroys.empty()) return;
     const double now = time();
     // Fire in due order; a destroy may schedule more (they wait for a later frame).
-    std::stable_sort(k.timedDestroys.begin(), k.timedDestroys.end(),
+    std::sort(k.timedDestroys.begin(), k.timedDestroys.end(),
                      [](const Core::TimedDestroy& a, const Core::TimedDestroy& b) {
                          return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
                      });
     size_t fired = 0;
-    while (fired < k.timedDestroys.size() && k.timedDestroys[fired].due <= now) ++fired;
+    while (fired < k.timedDestroys.size() && k.timedDestroys[fired].due <= now + 1e-6) ++fired;
     for (size_t i = 0; i < fired; ++i) {
         Object* o = k.timedDestroys[i].target.object();
         if (!o) continue;

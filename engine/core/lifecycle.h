@@ -27,12 +27,24 @@ namespace detail {
 // pre-order; stops when fn returns true.
 using ObjectVisitor = bool (*)(SceneObject& object, void* context);
 void visitObjects(bool includeInactive, ObjectVisitor fn, void* context);
+// When exactly one instance of a type (with derived types) lives: it, if a lookup would find it.
+Component* soleInstance(const TypeInfo& type, bool includeInactive);
+// With few instances: the first in search order, from the per-type instance lists (answered is
+// false when the caller should walk instead).
+Component* firstInstance(const TypeInfo& type, bool includeInactive, bool& answered);
 }  // namespace detail
 
 // First component of T (or derived) on an active object, in search order.
 template <class T>
 T* findFirstOfType(bool includeInactive = false) {
     if (!detail::anyLive<T>()) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (T::staticType().liveCountWithDerived() == 1)
+            return static_cast<T*>(detail::soleInstance(T::staticType(), includeInactive));
+        bool answered = false;
+        Component* first = detail::firstInstance(T::staticType(), includeInactive, answered);
+        if (answered) return static_cast<T*>(first);
+    }
     T* found = nullptr;
     detail::visitObjects(
         includeInactive,

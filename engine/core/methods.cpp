@@ -105,7 +105,9 @@ bool callEntry(Component& c, const MethodEntry& m, const Value& a, std::string_v
         return false;
     }
     bool fits = true;
-    guardedCall(c, kind, [&] { fits = m.invoke(c, a, nullptr); });
+    RoutineHandle started;
+    guardedCall(c, kind, [&] { fits = m.invoke(c, a, &started); });
+    if (m.routine) detail::nameRoutine(started, m.name);
     if (!fits)
         detail::errorLine(std::string(m.name) + " on " + c.object().path() + ": argument of the wrong type");
     return fits;

@@ -1,10 +1,13 @@
 #pragma once
-// Method and field tables: a component type publishes operations and fields by name in its .cpp,
+// Method and field tables: a component type publishes operations and fields by name in its .cpp
+// (method arguments: bool, int, float, string, Vector3, object or component Ref, a data asset by
+// name, or a value list; an int converts to a float parameter),
 //   ENGINE_METHODS(Door, Use, Close, Swing)      // 0 or 1 argument; routine methods too
 //   ENGINE_FIELDS(Door, openSeconds, creak, onOpened)
 // Delayed calls, messages, routines by name, animation events and event bindings reach methods
 // through these tables; clones remap the Ref and event-list fields listed here. Tables chain to
 // the base type; a derived entry overrides one of the same name.
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +127,8 @@ namespace detail {
 void setMethodTable(const TypeInfo& type, const MethodEntry* entries, uint32_t count);
 void setFieldTable(const TypeInfo& type, const FieldEntry* entries, uint32_t count);
 RoutineHandle startNamedRoutine(Component& host, Routine&& routine, const char* name);
+// Gives a running routine the name it can be stopped by.
+void nameRoutine(const RoutineHandle& handle, const char* name);
 
 template <class T>
 struct ArgTraits {
@@ -167,6 +172,17 @@ template <>
 struct ArgTraits<Value> {
     static constexpr ValueKind kind = ValueKind::None;
     static bool get(const Value& v, Value& out) { return (out = v), true; }
+};
+// Data assets (AssetRef<T>) are passed by name.
+template <class T>
+concept LoadableByName = requires(std::string_view n) {
+    { T::load(n) } -> std::same_as<T>;
+};
+template <class T>
+    requires LoadableByName<T>
+struct ArgTraits<T> {
+    static constexpr ValueKind kind = ValueKind::String;
+    static bool get(const Value& v, T& out) { return v.kind() == kind && ((out = T::load(v.asString())), true); }
 };
 bool refArgument(const Value& v, const TypeInfo* componentType, RefBase& out);
 template <class T>
@@ -222,6 +238,20 @@ struct MethodMaker<R (C::*)(), M> {
 };
 template <class C, class R, class A, R (C::*M)(A)>
 struct MethodMaker<R (C::*)(A), M> {
+    static constexpr MethodEntry make(const char* n) {
+        using Arg = std::remove_cvref_t<A>;
+        return MethodEntry{n, ArgTraits<Arg>::kind, std::is_same_v<R, Routine>, &MethodThunk1<C, R, A, M>::invoke};
+    }
+};
+
+template <class C, class R, R (C::*M)() const>
+struct MethodMaker<R (C::*)() const, M> {
+    static constexpr MethodEntry make(const char* n) {
+        return MethodEntry{n, ValueKind::None, std::is_same_v<R, Routine>, &MethodThunk0<C, R, M>::invoke};
+    }
+};
+template <class C, class R, class A, R (C::*M)(A) const>
+struct MethodMaker<R (C::*)(A) const, M> {
     static constexpr MethodEntry make(const char* n) {
         using Arg = std::remove_cvref_t<A>;
         return MethodEntry{n, ArgTraits<Arg>::kind, std::is_same_v<R, Routine>, &MethodThunk1<C, R, A, M>::invoke};

@@ -25,12 +25,13 @@ public:
         damage += amount;
         calls.push_back("Damage");
     }
+    int Count() const { return static_cast<int>(calls.size()); }
     void LaterFromInside() {
         callLater("Ping", 0.0f);
         calls.push_back("scheduled");
     }
 };
-ENGINE_METHODS(Receiver, Ping, Pong, Damage, LaterFromInside)
+ENGINE_METHODS(Receiver, Ping, Pong, Damage, LaterFromInside, Count)
 ENGINE_FIELDS(Receiver, damage)
 
 class LoudReceiver : public Receiver {

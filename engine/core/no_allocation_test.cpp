@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "engine/core/lifecycle.h"
 #include "engine/core/methods.h"
 #include "engine/core/routine.h"
+#include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
@@ -31,15 +33,23 @@ public:
 };
 ENGINE_METHODS(Spinner, Ping, Tick)
 
+// Sends the per-frame messages, cycles a small pool of objects and starts a short routine.
 class Messenger : public Component {
     ENGINE_COMPONENT(Messenger, Component)
 public:
     std::vector<Ref<SceneObject>> targets;
+    std::vector<Ref<SceneObject>> pool;
     void onFrame() override {
         for (const auto& t : targets)
             if (SceneObject* o = t.get()) message(*o, "Ping");
+        for (const auto& p : pool)
+            if (SceneObject* o = p.get()) o->setActive(!o->activeSelf());
+        startRoutine(Short());
     }
+    Routine Short() { co_await nextFrame(); }
 };
+
+ENGINE_SCENE(NoAllocationHeld) {}
 
 TEST(CoreNoAllocation, SteadyFramesAllocateNothing) {
     {
@@ -64,13 +74,19 @@ TEST(CoreNoAllocation, SteadyFramesAllocateNothing) {
     auto messenger = world.spawn<Messenger>("Messenger");
     for (int i = 0; i < 100; ++i) messenger->targets.push_back(&spinners[static_cast<size_t>(i)]->object());
 
+    for (int i = 0; i < 20; ++i) messenger->pool.push_back(&world.spawn<Spinner>("Pooled")->object());
+    destroy(messenger->targets.back()->transform().object(), 1000.0f);
+
+    auto held = Scenes::loadInBackground("NoAllocationHeld", LoadMode::Add);
+    held->setAllowActivation(false);
+
     world.runFrames(120);  // warm-up: lists and pools reach their steady sizes
     test::AllocationScope scope;
     world.runFrames(300);
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_EQ(spinners[0]->pings, 420);
     EXPECT_GT(spinners[0]->ticks, 100);
-    EXPECT_EQ(detail::liveRoutineCount(), 2000);
+    EXPECT_EQ(detail::liveRoutineCount(), 2001);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include "engine/core/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/errors.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scenes.h"
 #include "engine/core/tags.h"
+#include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/testing/trace.h"
 #include "engine/testing/world.h"
@@ -86,6 +89,33 @@ TEST(CoreObjects, RefsEmptyWhenDestroyTakesEffect) {
     EXPECT_EQ(a.get(), nullptr);
 }
 
+TEST(CoreObjects, TimedDestroyCountsScaledTimeEvenWhileInactive) {
+    test::World world;
+    auto a = world.spawnObject("A");
+    destroy(*a, 0.5f);
+    a->setActive(false);
+    world.runFrames(30);  // time 29/60 s at the end of frame 30
+    EXPECT_TRUE(a);
+    world.runFrames(1);
+    EXPECT_FALSE(a);
+    auto b = world.spawnObject("B");
+    setTimeScale(0.0f);
+    destroy(*b, 0.1f);
+    world.runFrames(20);
+    EXPECT_TRUE(b);
+}
+
+TEST(CoreObjects, StaleMapKeysFindNothing) {
+    test::World world;
+    std::unordered_map<Ref<Plain>, int> seen;
+    auto a = world.spawn<Plain>("A");
+    seen[a] = 1;
+    destroyNow(a->object());
+    auto b = world.spawn<Plain>("B");  // may reuse the freed slot
+    EXPECT_EQ(seen.count(b), 0u);
+    EXPECT_EQ(seen.begin()->first.get(), nullptr);
+}
+
 TEST(CoreObjects, FindByTypeBaseInterfaceAndHierarchy) {
     test::World world;
     auto root = world.spawnObject("Root");
@@ -107,6 +137,48 @@ TEST(CoreObjects, FindByTypeBaseInterfaceAndHierarchy) {
     EXPECT_EQ(findObject("Root/Child/Grand"), grandchild.get());
     EXPECT_EQ(findObject("Grand"), grandchild.get());
     EXPECT_EQ(findObject("Root/Nope"), nullptr);
+}
+
+// The reference answer: walk the scenes in search order.
+template <class T>
+T* walkFirst(bool includeInactive) {
+    T* found = nullptr;
+    detail::visitObjects(
+        includeInactive, [](SceneObject& o, void* ctx) { return (*static_cast<T**>(ctx) = o.find<T>()) != nullptr; },
+        &found);
+    return found;
+}
+
+TEST(CoreObjects, FindFirstOfTypeFollowsSearchOrderWithFewInstances) {
+    test::World world;
+    auto a = world.spawnObject("A");
+    auto a1 = SceneObject::create("A1", *a);
+    auto a2 = SceneObject::create("A2", *a);
+    auto b = world.spawnObject("B");
+    auto kept = world.spawnObject("Kept");
+    keepAcrossLoads(*kept);
+    a2->add<Derived>();
+    b->add<Base>();
+    kept->add<Base>();
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(findFirstOfType<Base>(), walkFirst<Base>(false));
+        EXPECT_EQ(findFirstOfType<Base>(true), walkFirst<Base>(true));
+    };
+    check("three instances");
+    a1->add<Base>();
+    check("an earlier sibling");
+    a1->setActive(false);
+    check("earlier sibling inactive");
+    a2->transform().setAsFirstSibling();
+    check("siblings reordered");
+    a->add<Derived>();
+    check("on the ancestor");
+    a->setActive(false);
+    check("first root inactive");
+    b->transform().setAsFirstSibling();
+    check("roots reordered");
+    EXPECT_EQ(findFirstOfType<Base>(), b->find<Base>());
 }
 
 TEST(CoreObjects, TagsLayersAndMainCamera) {

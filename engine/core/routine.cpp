@@ -439,6 +439,10 @@ void detail::routinesFramePhase() {
 void detail::routinesHostGone(Component& c) { stopHost(c); }
 void detail::routinesHostInactive(Component& c) { stopHost(c); }
 
+void detail::nameRoutine(const RoutineHandle& handle, const char* name) {
+    if (!handle.done()) sched().records[RoutineAccess::index(handle)].name = name;
+}
+
 RoutineHandle detail::startNamedRoutine(Component& host, Routine&& routine, const char* name) {
     return startOn(host, routine.release(), name);
 }
@@ -464,7 +468,7 @@ RoutineHandle Component::startRoutine(std::string_view method, const Value& argu
     RoutineHandle h;
     bool ok = false;
     guardedCall(*this, method, [&] { ok = m->invoke(*this, argument, &h); });
-    if (ok && !h.done()) sched().records[RoutineAccess::index(h)].name = m->name;
+    detail::nameRoutine(h, m->name);
     return ok ? h : RoutineAccess::make(kRefused, 1);
 }
 

@@ -186,6 +186,14 @@ const RoutineCase kRoutineCases[] = {
          w.runFrames(2);
      },
      {"count@1", "count@1", "other@1", "other@2"}},
+    {"a routine method reached by a delayed call stops by its name",
+     [](test::World& w, Runner& r) {
+         r.callLater("Count", 0.0f);
+         w.runFrames(3);
+         r.stopRoutine("Count");
+         w.runFrames(2);
+     },
+     {"count@2", "count@3"}},
 };
 INSTANTIATE_TEST_SUITE_P(CoreRoutines, RoutineResume, ::testing::ValuesIn(kRoutineCases),
                          test::caseName<RoutineCase>);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/app.h"
@@ -146,7 +147,7 @@ std::optional<Runner::Options> Runner::parse(const std::vector<std::string>& arg
     return o;
 }
 
-int Runner::main(int argc, char** argv) {
+int Runner::main(int argc, char** argv, const char* defaultContentDir) {
     std::vector<std::string> list(argv + 1, argv + argc);
     std::string error;
     std::optional<Options> o = parse(list, error);
@@ -158,6 +159,8 @@ int Runner::main(int argc, char** argv) {
         std::fputs(usage(), stdout);
         return 0;
     }
+    if (o->contentDir.empty() && defaultContentDir && !std::getenv("SHOOTER_SOURCE_DIR"))
+        o->contentDir = defaultContentDir;
     Runner runner(std::move(*o));
     return runner.run();
 }

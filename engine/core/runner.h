@@ -34,8 +34,9 @@ public:
     // Parses argv (without the program name); on failure returns none and sets `error`.
     static std::optional<Options> parse(const std::vector<std::string>& argv, std::string& error);
     static const char* usage();
-    // The whole program: parse, run, exit status.
-    static int main(int argc, char** argv);
+    // The whole program: parse, run, exit status. `defaultContentDir` is used when neither
+    // --content nor $SHOOTER_SOURCE_DIR says where the content is.
+    static int main(int argc, char** argv, const char* defaultContentDir = nullptr);
 
     explicit Runner(Options options, std::unique_ptr<FrameClock> clock = nullptr);
     ~Runner();

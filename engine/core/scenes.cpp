@@ -324,7 +324,8 @@ void removeRoot(SceneObject& o) {
     Scene*& s = CoreAccess::sceneOf(o);
     if (!s) return;
     auto& roots = CoreAccess::roots(*s);
-    roots.erase(std::remove(roots.begin(), roots.end(), &o), roots.end());
+    auto it = std::find(roots.rbegin(), roots.rend(), &o);
+    if (it != roots.rend()) roots.erase(std::next(it).base());
     s = nullptr;
 }
 
@@ -346,6 +347,12 @@ void processSceneChanges() {
         const float p = 0.9f * static_cast<float>(total - std::min(r.framesLeft, total)) / static_cast<float>(total);
         CoreAccess::setProgress(*r.operation, p);
     }
+    bool anyReady = false;
+    for (size_t i = 0; i < n && !anyReady; ++i) {
+        const Request& r = st.requests[i];
+        anyReady = !r.background || r.unload || (r.framesLeft == 0 && r.operation->allowActivation());
+    }
+    if (!anyReady) return;  // a held load waiting costs nothing per frame
     std::vector<Request> work;
     work.reserve(n);
     std::vector<Request> keep;

@@ -47,6 +47,7 @@ TEST(CoreTemplates, CloneRemapsInsideRefsKeepsOutsideOnesAndNamesTheRoot) {
     ASSERT_NE(proto, nullptr);
     EXPECT_FALSE(proto->activeInHierarchy());  // dormant
     EXPECT_TRUE(test::trace().empty());        // nothing woke in the prototype
+    EXPECT_EQ(findFirstOfType<Turret>(true), nullptr);  // prototypes are outside every scene
 
     auto copy = create("TestTurret", Vector3{1, 2, 3}, Quaternion::identity());
     ASSERT_TRUE(copy);
@@ -60,6 +61,7 @@ TEST(CoreTemplates, CloneRemapsInsideRefsKeepsOutsideOnesAndNamesTheRoot) {
     EXPECT_EQ(turret->parts[0].get(), copy->transform().child(0).object().find<test::Probe>());
     EXPECT_TRUE(test::refsIntoSource(*proto, *copy).empty());
     EXPECT_EQ(copy->scene(), outside->scene());
+    EXPECT_EQ(findFirstOfType<Turret>(), turret);
     g_outside = nullptr;
 }
 

@@ -222,6 +222,13 @@ TEST_F(NavAgents, FollowCarriesTheAgentAndKeepsItsPath) {
     world.follow(h, {0, 0, 0});
     EXPECT_NEAR(world.state(h).position.z, 2.6f, 0.1f);
     EXPECT_TRUE(world.state(h).hasRoute);
+    // Put across the block, it snaps there and plans its destination again.
+    world.follow(h, {0, 0, -4});
+    EXPECT_LT(dist(world.state(h).position, {0, 0, -4}), 0.05f);
+    EXPECT_TRUE(world.state(h).planning);
+    world.update(0.0f);
+    EXPECT_TRUE(world.state(h).hasRoute);
+    EXPECT_LT(dist(world.state(h).destination, {7, 0, 6}), 0.05f);
 }
 
 TEST_F(NavAgents, PathBudgetIsFirstInFirstOut) {

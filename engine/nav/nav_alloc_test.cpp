@@ -11,6 +11,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_source.h"
 #include "engine/nav/nav_system.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,12 +28,14 @@ ENGINE_SCENE(NavAllocLevel) {
 namespace engine {
 namespace {
 
+// Detour allocates with malloc, which the test binary's operator new counter does not see; the
+// sanitizer build can watch malloc as well.
 thread_local bool counting = false;
-thread_local long allocations = 0;
+thread_local long mallocs = 0;
 
 #if defined(__SANITIZE_ADDRESS__)
 void onMalloc(const volatile void*, size_t) {
-    if (counting) ++allocations;
+    if (counting) ++mallocs;
 }
 void onFree(const volatile void*) {}
 bool installHooks() {
@@ -50,7 +53,7 @@ Vector3 spot(int i, int salt) {
 }
 
 TEST(NavAllocation, SteadyStateAllocatesNothing) {
-    if (!installHooks()) GTEST_SKIP() << "needs the sanitizer build's allocation hooks";
+    const bool watchMalloc = installHooks();
     test::World world;
     Nav::setCacheFolder("");
     ASSERT_TRUE(Scenes::load("NavAllocLevel"));
@@ -75,19 +78,28 @@ TEST(NavAllocation, SteadyStateAllocatesNothing) {
     for (auto& a : agents) a->goTo(spot(static_cast<int>(&a - agents.data()), 0));
     for (int i = 0; i < 120; ++i) frameOfWork();  // warm-up: buffers reach their size
 
-    // The counter itself sees allocations.
-    counting = true;
-    delete new int(1);
-    counting = false;
-    ASSERT_EQ(allocations, 1);
+    // The counters themselves see allocations.
+    {
+        test::AllocationScope scope;
+        counting = true;
+        int* volatile probe = new int(1);  // volatile: the pair may not be optimised away
+        delete probe;
+        counting = false;
+        ASSERT_GE(scope.count(), 1u);
+        if (watchMalloc) {
+            ASSERT_EQ(mallocs, 1);
+        }
+    }
 
-    allocations = 0;
+    mallocs = 0;
+    test::AllocationScope scope;
     counting = true;
-    int moving = 0;
     for (int i = 0; i < 60; ++i) frameOfWork();
     counting = false;
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(mallocs, 0);
+    int moving = 0;
     for (auto& a : agents) moving += a->velocity().sqrMagnitude() > 0 ? 1 : 0;
-    EXPECT_EQ(allocations, 0);
     EXPECT_GT(moving, 150);
 }
 

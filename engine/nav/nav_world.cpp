@@ -22,6 +22,7 @@ constexpr int maxAgentCorners = NavPath::maxCorners;
 constexpr int queryNodes = 8192;
 constexpr float pathReach = 2.0f;      // horizontal half-extent when snapping path ends
 constexpr float restSpeed = 0.001f;    // slower than this counts as standing still
+constexpr float teleportDistance = 0.5f;  // a followed body this far off the surface walk jumped
 constexpr int maxNeighbours = 6;
 constexpr float neighbourRangeScale = 12.0f;
 
@@ -41,15 +42,22 @@ void toArr(Vector3 v, float out[3]) {
 }
 Vector3 toVec(const float* a) { return {a[0], a[1], a[2]}; }
 
-// Nearest polygon point by true 3D distance (Detour's own pick favours points above a polygon).
+// Nearest polygon point inside the search box by true 3D distance (Detour's own pick favours
+// points above a polygon, and polygons are found by their bounds, which reach past the box).
 class NearestQuery final : public dtPolyQuery {
 public:
-    NearestQuery(const dtNavMeshQuery& q, const float* center) : q_(q) { dtVcopy(center_, center); }
+    NearestQuery(const dtNavMeshQuery& q, const float* center, const float* ext) : q_(q) {
+        dtVcopy(center_, center);
+        dtVcopy(ext_, ext);
+    }
     void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
         for (int i = 0; i < count; ++i) {
             float c[3];
             bool over = false;
             if (dtStatusFailed(q_.closestPointOnPoly(refs[i], center_, c, &over))) continue;
+            if (std::fabs(c[0] - center_[0]) > ext_[0] || std::fabs(c[1] - center_[1]) > ext_[1] ||
+                std::fabs(c[2] - center_[2]) > ext_[2])
+                continue;
             const float d = dtVdistSqr(c, center_);
             if (d < bestD2) {
                 bestD2 = d;
@@ -65,6 +73,7 @@ public:
 private:
     const dtNavMeshQuery& q_;
     float center_[3];
+    float ext_[3];
 };
 
 struct Snap {
@@ -156,7 +165,7 @@ struct NavWorld::Impl {
     bool snapOn(int id, const float* c, const float* ext, const dtQueryFilter& f, Snap& best) const {
         const Mesh* m = meshes[static_cast<size_t>(id)].get();
         if (!m) return false;
-        NearestQuery q(*m->query, c);
+        NearestQuery q(*m->query, c, ext);
         m->query->queryPolygons(c, ext, &f, &q);
         if (!q.best || q.bestD2 >= best.d2) return false;
         best.mesh = id;
@@ -620,6 +629,17 @@ void NavWorld::follow(int h, Vector3 position) {
     a->corridor.movePosition(c, m.query, &a->filter);
     dtVcopy(a->pos, a->corridor.getPos());
     impl_->refreshCorners(*a);
+    // A body put somewhere the surface does not lead (across a wall, onto another mesh) is
+    // snapped there instead, and its destination planned again from the new spot.
+    if (dtVdist2DSqr(a->pos, c) > teleportDistance * teleportDistance) {
+        const float ext[3] = {pathReach, a->p.height, pathReach};
+        const Snap s = impl_->snapAll(c, ext, a->filter);
+        if (s.mesh < 0) return;
+        const bool replan = a->hasRoute || a->planning;
+        const Vector3 destination = impl_->toWorld(a->dest);
+        place(h, position);
+        if (replan) goTo(h, destination);
+    }
 }
 
 bool NavWorld::goTo(int h, Vector3 destination) {

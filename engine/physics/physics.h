@@ -4,6 +4,7 @@
 // step; transforms written by game code are pushed to the simulation before every step and query.
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/tags.h"
@@ -17,6 +18,8 @@ namespace engine {
 class RigidBody;
 class Collider;
 class PhysicsSystem;
+struct Mesh;
+class TerrainData;
 
 using phys::Combine;
 using phys::ForceKind;
@@ -89,6 +92,8 @@ protected:
 private:
     friend class PhysicsSystem;
     friend class CharacterMover;
+    friend class MeshCollider;
+    friend class TerrainCollider;
     phys::ColliderId id_ = phys::kNone;
     bool trigger_ = false;
     bool shapeDirty_ = false;
@@ -151,6 +156,52 @@ private:
     float radius_ = 0.5f;
     float height_ = 2.0f;
     int direction_ = 1;
+};
+
+// A content mesh; `convex` uses its hull. A non-convex mesh cannot sit on a dynamic body.
+class MeshCollider : public Collider {
+    ENGINE_COMPONENT(MeshCollider, Collider)
+
+public:
+    MeshCollider() = default;
+    MeshCollider(const MeshCollider& other);
+    // The mesh must outlive the collider (content assets do).
+    void setMesh(const Mesh* mesh);
+    const Mesh* mesh() const { return mesh_; }
+    bool convex() const { return convex_; }
+    void setConvex(bool on);
+
+protected:
+    phys::ShapeDesc localShape() const override;
+
+private:
+    const Mesh* mesh_ = nullptr;
+    bool convex_ = false;
+    std::vector<std::uint32_t> indices_;  // front faces in the world's winding
+    phys::MeshSource source_;
+};
+
+// The height field of a terrain, rebuilt when its heights change. Hit from above only.
+class TerrainCollider : public Collider {
+    ENGINE_COMPONENT(TerrainCollider, Collider)
+
+public:
+    TerrainCollider() = default;
+    TerrainCollider(const TerrainCollider& other);
+    // The data must outlive the collider.
+    void setData(const TerrainData* data);
+    const TerrainData* data() const { return data_; }
+
+protected:
+    phys::ShapeDesc localShape() const override;
+
+private:
+    friend class PhysicsSystem;
+    void refreshHeights();
+    const TerrainData* data_ = nullptr;
+    std::uint64_t seenChanges_ = ~0ull;
+    std::vector<float> heights_;  // world units
+    phys::HeightSource source_;
 };
 
 // An upright capsule moved by collide-and-slide; it does not simulate.
@@ -273,7 +324,7 @@ public:
     float maxDistance = 0.0f;
 
     // Joins the spring to another body (none: a world point); captures the connected anchor
-    // from the current pose unless it was set.
+    // from the current pose unless it was set. A re-enabled spring joins again.
     void connect(Ref<RigidBody> body);
     void disconnect();
     Ref<RigidBody> connectedBody() const { return connected_; }
@@ -287,6 +338,65 @@ protected:
 private:
     void rebuild();
     Ref<RigidBody> connected_;
+    bool wanted_ = false;
+    phys::JointId id_ = phys::kNone;
+};
+
+// A ball-and-socket joint with twist and swing limits (ragdoll limbs). The twist axis and the
+// anchor are in this object's frame; limits in degrees.
+class ConeTwistJoint : public Component {
+    ENGINE_COMPONENT(ConeTwistJoint, Component)
+
+public:
+    ConeTwistJoint() = default;
+    ConeTwistJoint(const ConeTwistJoint& other);
+
+    Vector3 anchor;
+    Vector3 twistAxis{1, 0, 0};
+    Vector3 swingAxis{0, 1, 0};
+    float lowTwist = -20, highTwist = 20, swing1 = 30, swing2 = 30;
+
+    // Joins this object's body to `body` (none: the world) at the current poses, with the
+    // values above; again while enabled after a re-enable.
+    void connect(Ref<RigidBody> body);
+    void disconnect();
+    Ref<RigidBody> connectedBody() const { return connected_; }
+    bool active() const;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    void build();
+    Ref<RigidBody> connected_;
+    bool wanted_ = false;
+    phys::JointId id_ = phys::kNone;
+};
+
+// Holds this body at its pose relative to the connected body (or the world) from enabling on.
+class WeldJoint : public Component {
+    ENGINE_COMPONENT(WeldJoint, Component)
+
+public:
+    WeldJoint() = default;
+    WeldJoint(const WeldJoint& other);
+
+    void connect(Ref<RigidBody> body);  // none: the world
+    void disconnect();
+    Ref<RigidBody> connectedBody() const { return connected_; }
+    bool active() const;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    void build();
+    Ref<RigidBody> connected_;
+    bool wanted_ = false;
     phys::JointId id_ = phys::kNone;
 };
 

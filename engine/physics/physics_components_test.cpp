@@ -9,6 +9,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
+#include "engine/data/mesh.h"
+#include "engine/data/terrain_data.h"
 #include "engine/physics/physics_system.h"
 #include "engine/testing/world.h"
 
@@ -283,6 +285,38 @@ TEST_F(PhysicsComponents, SpringCarriesABoxBehindADragger) {
     EXPECT_NEAR(crate->transform().position().x, 2.4f, 0.4f);
     spring.disconnect();
     EXPECT_FALSE(spring.active());
+}
+
+TEST_F(PhysicsComponents, MeshCollidersFollowTheContentWinding) {
+    // One triangle in the z = 0 plane; clockwise seen from -z faces -z.
+    for (Mesh::Winding winding : {Mesh::Winding::Clockwise, Mesh::Winding::CounterClockwise}) {
+        SCOPED_TRACE(int(winding));
+        Mesh tri;
+        tri.vertices = {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}};
+        tri.triangles = {0, 1, 2};
+        tri.winding = winding;
+        Ref<SceneObject> o = world.spawnObject("Tri");
+        o->transform().setPosition({0, 0, 5});
+        o->add<MeshCollider>().setMesh(&tri);
+        bool facesMinusZ = winding == Mesh::Winding::Clockwise;
+        EXPECT_EQ(Physics::castRay({0, 0, 0}, {0, 0, 1}, 10), facesMinusZ);
+        EXPECT_EQ(Physics::castRay({0, 0, 10}, {0, 0, -1}, 10), !facesMinusZ);
+        destroyNow(*o);
+    }
+}
+
+TEST_F(PhysicsComponents, TerrainRebuildsWhenItsHeightsAreWritten) {
+    TerrainData data(3, {10, 5, 10});
+    Ref<SceneObject> t = world.spawnObject("Terrain");
+    t->add<TerrainCollider>().setData(&data);
+    Hit hit;
+    ASSERT_TRUE(Physics::castRay({5, 20, 5}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object.get(), t.get());
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+    data.setHeight(1, 1, 0.5f);
+    ASSERT_TRUE(Physics::castRay({5, 20, 5}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
+    EXPECT_FALSE(Physics::castRay({5, -5, 5}, {0, 1, 0}, 30)) << "from below";
 }
 
 void buildEmpty() { SceneObject::create("Empty"); }

@@ -172,6 +172,16 @@ bool World::Impl::containsPoint(const Collider& c, const btVector3& p) const {
 bool World::Impl::touches(const Collider& c, const btCollisionShape& shape, const btTransform& at, float margin) const {
     const btCollisionObject* host = hostOf(c);
     if (!host) return false;
+    if (c.shape->isConvex() && shape.isConvex()) {
+        // Two convex shapes: GJK's distance answers "touching" without a penetration depth.
+        btGjkEpaSolver2::sResults res;
+        const btTransform placed = c.shapeWorld();
+        bool apart = btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(c.shape), placed,
+                                               static_cast<const btConvexShape*>(&shape), at,
+                                               at.getOrigin() - placed.getOrigin(), res);
+        // The distance is between the cores; the margins (a sphere's whole radius) wrap them.
+        return !apart || res.distance <= margin + c.shape->getMargin() + shape.getMargin();
+    }
     queryObject.setCollisionShape(const_cast<btCollisionShape*>(&shape));
     queryObject.setWorldTransform(at);
     const btTransform placed = c.shapeWorld();  // the wrapper keeps a reference
@@ -205,48 +215,116 @@ int World::Impl::sortHits(RawHit* out, int capacity, bool nearestOnly) const {
     return n;
 }
 
+bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float len,
+                              RawHit& out) const {
+    if (c.convex() && containsPoint(c, from)) return false;
+    const btCollisionObject* host = hostOf(c);
+    const btTransform placed = c.shapeWorld();  // the wrapper keeps a reference
+    btCollisionObjectWrapper w(nullptr, c.shape, host, placed, -1, -1);
+    SingleRay cb;
+    cb.terrain = c.desc.shape.kind == ShapeKind::Terrain;
+    if (c.desc.shape.kind == ShapeKind::Mesh) cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    btTransform tf(btQuaternion::getIdentity(), from), tt(btQuaternion::getIdentity(), from + d * len);
+    btCollisionWorld::rayTestSingleInternal(tf, tt, &w, cb);
+    if (!cb.hasHit()) return false;
+    out.distance = cb.m_closestHitFraction * len;
+    out.point = vec(from + d * out.distance);
+    btVector3 n = cb.normal.length2() > 0 ? cb.normal.normalized() : -d;
+    if (n.dot(d) > 0) n = -n;
+    out.normal = vec(n);
+    out.collider = c.id;
+    out.triangle = cb.triangle;
+    return true;
+}
+
+namespace {
+// Distance along the ray where it enters the box, or +inf when it misses within `limit`;
+// `exit` receives where it leaves.
+float entryDistance(const btDbvtVolume& v, const btVector3& from, const btVector3& inv, float limit,
+                    float* exit = nullptr) {
+    float t0 = 0, t1 = limit;
+    for (int i = 0; i < 3; ++i) {
+        float a = (v.Mins()[i] - from[i]) * inv[i];
+        float b = (v.Maxs()[i] - from[i]) * inv[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return std::numeric_limits<float>::infinity();
+    }
+    if (exit) *exit = t1;
+    return t0;
+}
+}  // namespace
+
 int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const {
     hits.clear();
-    (void)nearestOnly;
     btVector3 d = bt(dir);
     if (d.length2() < 1e-12f || !(maxDist > 0)) return 0;
     d.normalize();
     btVector3 from = bt(origin);
     float len = rayLimit(from, maxDist);
     if (!(len > 0)) return 0;
-    btVector3 to = from + d * len;
-    gatherRay(from, to, f);
-    if (nearestOnly) {
-        // Cheap convex shapes first, so the ray is already short when it walks a mesh.
-        std::stable_partition(candidates.begin(), candidates.end(), [](Collider* c) { return c->convex(); });
-    }
-    btTransform tf(btQuaternion::getIdentity(), from), tt(btQuaternion::getIdentity(), to);
-    float best = len;
-    for (Collider* c : candidates) {
-        if (c->convex() && containsPoint(*c, from)) continue;
-        if (nearestOnly && best < len) {
-            // Slightly longer than the best hit so an equal-distance hit with a lower id still shows.
-            tt.setOrigin(from + d * std::min(len, best + 1e-4f));
-        }
-        const btCollisionObject* host = hostOf(*c);
-        const btTransform placed = c->shapeWorld();  // the wrapper keeps a reference
-        btCollisionObjectWrapper w(nullptr, c->shape, host, placed, -1, -1);
-        SingleRay cb;
-        cb.terrain = c->desc.shape.kind == ShapeKind::Terrain;
-        if (c->desc.shape.kind == ShapeKind::Mesh) cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-        btCollisionWorld::rayTestSingleInternal(tf, tt, &w, cb);
-        if (!cb.hasHit()) continue;
+    if (!nearestOnly) {
+        gatherRay(from, from + d * len, f);
         RawHit h;
-        h.distance = cb.m_closestHitFraction * (tt.getOrigin() - from).length();
-        best = std::min(best, h.distance);
-        h.point = vec(from + d * h.distance);
-        btVector3 n = cb.normal.length2() > 0 ? cb.normal.normalized() : -d;
-        if (n.dot(d) > 0) n = -n;
-        h.normal = vec(n);
-        h.collider = c->id;
-        h.triangle = cb.triangle;
-        hits.push_back(h);
+        for (Collider* c : candidates)
+            if (rayCollider(*c, from, d, len, h)) hits.push_back(h);
+        return int(hits.size());
     }
+    // Nearest hit: walk both broadphase trees nearest box first and stop at boxes beyond the best
+    // hit so far, so far-away colliders and the far part of a mesh are never tested.
+    optimizeBroadphase();
+    btVector3 inv(d.x() == 0 ? BT_LARGE_FLOAT : 1 / d.x(), d.y() == 0 ? BT_LARGE_FLOAT : 1 / d.y(),
+                  d.z() == 0 ? BT_LARGE_FLOAT : 1 / d.z());
+    RawHit best;
+    bool found = false;
+    float limit = len;
+    for (int set = 0; set < 2; ++set) {
+        const btDbvtNode* root = broadphase.m_sets[set].m_root;
+        if (!root) continue;
+        float t = entryDistance(root->volume, from, inv, limit);
+        if (!(t <= limit)) continue;
+        rayStack.clear();
+        rayStack.push_back({root, t});
+        while (!rayStack.empty()) {
+            RayNode node = rayStack.back();
+            rayStack.pop_back();
+            if (node.t > limit) continue;
+            if (node.node->isleaf()) {
+                // Nothing of this leaf lies beyond where the ray leaves its box: a shorter ray
+                // walks less of a mesh's tree.
+                float exit = limit;
+                entryDistance(node.node->volume, from, inv, limit, &exit);
+                candidates.clear();
+                const auto* proxy = static_cast<const btBroadphaseProxy*>(node.node->data);
+                AabbGather::add(static_cast<const btCollisionObject*>(proxy->m_clientObject), candidates);
+                for (Collider* c : candidates) {
+                    if (!passes(*c, f)) continue;
+                    RawHit h;
+                    // Slightly past the best hit, so an equal distance with a lower id still shows.
+                    if (!rayCollider(*c, from, d, std::min({len, limit + 1e-4f, exit + 1e-3f}), h)) continue;
+                    if (!found || hitLess(h, best)) {
+                        best = h;
+                        found = true;
+                        limit = std::min(limit, h.distance);
+                    }
+                }
+                continue;
+            }
+            float ta = entryDistance(node.node->childs[0]->volume, from, inv, limit);
+            float tb = entryDistance(node.node->childs[1]->volume, from, inv, limit);
+            // Push the farther child first so the nearer one is walked first.
+            const btDbvtNode* na = node.node->childs[0];
+            const btDbvtNode* nb = node.node->childs[1];
+            if (ta < tb) {
+                std::swap(ta, tb);
+                std::swap(na, nb);
+            }
+            if (ta <= limit) rayStack.push_back({na, ta});
+            if (tb <= limit) rayStack.push_back({nb, tb});
+        }
+    }
+    if (found) hits.push_back(best);
     return int(hits.size());
 }
 

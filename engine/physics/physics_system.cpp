@@ -7,6 +7,8 @@
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/data/mesh.h"
+#include "engine/data/terrain_data.h"
 #include "engine/physics/physics_settings.h"
 
 namespace engine {
@@ -41,6 +43,8 @@ PhysicsSystem& PhysicsSystem::instance() {
 static PhysicsSystem& physicsSystemRegistered = PhysicsSystem::instance();
 
 PhysicsSystem::PhysicsSystem() {
+    // At start-up, so every run records the same transform writes from its first frame on.
+    consumer_ = Transform::registerChangeConsumer();
     changed_.reserve(256);
     scratch_.reserve(64);
     shapeDirty_.reserve(64);
@@ -52,7 +56,6 @@ PhysicsSystem::PhysicsSystem() {
 
 phys::World& PhysicsSystem::world() {
     if (!world_) world_ = std::make_unique<phys::World>();
-    if (consumer_ < 0) consumer_ = Transform::registerChangeConsumer();
     return *world_;
 }
 
@@ -62,6 +65,7 @@ void PhysicsSystem::reset() {
     bodies_.clear();
     writeOrder_.clear();
     shapeDirty_.clear();
+    terrains_.clear();
     events_.clear();
     if (consumer_ >= 0) Transform::drainChanges(consumer_, changed_);
     changed_.clear();
@@ -143,6 +147,7 @@ void PhysicsSystem::colliderEnabled(Collider& c) {
         }
         if (colliders_.size() < c.id_) colliders_.resize(c.id_, nullptr);
         colliders_[c.id_ - 1] = &c;
+        if (auto* t = dynamic_cast<TerrainCollider*>(&c)) terrains_.push_back(t);
     } else {
         w.setColliderEnabled(c.id_, true);
     }
@@ -179,6 +184,8 @@ void PhysicsSystem::colliderDestroyed(Collider& c) {
     if (world_) world_->destroyCollider(c.id_);
     if (Collider*& slot = colliders_[c.id_ - 1]; slot == &c) slot = nullptr;
     shapeDirty_.erase(std::remove(shapeDirty_.begin(), shapeDirty_.end(), &c), shapeDirty_.end());
+    terrains_.erase(std::remove(terrains_.begin(), terrains_.end(), &c), terrains_.end());
+    c.shapeDirty_ = false;
     c.id_ = phys::kNone;
 }
 
@@ -241,6 +248,11 @@ void PhysicsSystem::sync() {
             shapeChanged(*c);  // the lossy scale may have changed
         }
     }
+    for (TerrainCollider* t : terrains_)
+        if (t->data_ && t->data_->changeCount() != t->seenChanges_) {
+            t->refreshHeights();
+            shapeChanged(*t);
+        }
     for (Collider* c : shapeDirty_) {
         c->shapeDirty_ = false;
         if (c->id_ == phys::kNone) continue;
@@ -464,6 +476,74 @@ phys::ShapeDesc CapsuleCollider::localShape() const {
     return s;
 }
 
+MeshCollider::MeshCollider(const MeshCollider& o) : Collider(o), convex_(o.convex_) { setMesh(o.mesh_); }
+
+void MeshCollider::setMesh(const Mesh* mesh) {
+    mesh_ = mesh;
+    indices_.clear();
+    source_ = {};
+    if (mesh) {
+        indices_.reserve(mesh->triangles.size());
+        bool flip = mesh->winding == Mesh::Winding::CounterClockwise;
+        for (std::size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
+            indices_.push_back(std::uint32_t(mesh->triangles[i]));
+            indices_.push_back(std::uint32_t(mesh->triangles[flip ? i + 2 : i + 1]));
+            indices_.push_back(std::uint32_t(mesh->triangles[flip ? i + 1 : i + 2]));
+        }
+        source_ = phys::MeshSource{mesh->vertices.data(), int(mesh->vertices.size()), indices_.data(),
+                                   int(indices_.size())};
+    }
+    if (id_ != phys::kNone) {
+        // A different mesh is a different shape: rebuild the collider.
+        PhysicsSystem& s = PhysicsSystem::instance();
+        bool on = isActiveAndEnabled();
+        s.colliderDestroyed(*this);
+        if (on) s.colliderEnabled(*this);
+    }
+}
+
+void MeshCollider::setConvex(bool on) {
+    if (convex_ == on) return;
+    convex_ = on;
+    setMesh(mesh_);
+}
+
+phys::ShapeDesc MeshCollider::localShape() const {
+    phys::ShapeDesc s;
+    s.kind = convex_ ? phys::ShapeKind::ConvexMesh : phys::ShapeKind::Mesh;
+    s.mesh = mesh_ ? &source_ : nullptr;
+    return s;
+}
+
+TerrainCollider::TerrainCollider(const TerrainCollider& o) : Collider(o) { setData(o.data_); }
+
+void TerrainCollider::setData(const TerrainData* data) {
+    data_ = data;
+    seenChanges_ = ~0ull;
+    refreshHeights();
+    shapeChanged();
+}
+
+void TerrainCollider::refreshHeights() {
+    if (!data_) {
+        source_ = {};
+        return;
+    }
+    seenChanges_ = data_->changeCount();
+    const std::vector<float>& h = data_->heights();
+    heights_.resize(h.size());
+    float scale = data_->size().y;
+    for (std::size_t i = 0; i < h.size(); ++i) heights_[i] = h[i] * scale;
+    source_ = phys::HeightSource{heights_.data(), data_->resolution(), data_->resolution(), data_->size()};
+}
+
+phys::ShapeDesc TerrainCollider::localShape() const {
+    phys::ShapeDesc s;
+    s.kind = phys::ShapeKind::Terrain;
+    s.terrain = data_ ? &source_ : nullptr;
+    return s;
+}
+
 std::uint8_t CharacterMover::move(Vector3 displacement) {
     if (id_ == phys::kNone || !isActiveAndEnabled()) return None;
     PhysicsSystem& s = PhysicsSystem::instance();
@@ -574,13 +654,13 @@ void RigidBody::explode(float force, Vector3 centre, float radius, float upwards
 DistanceSpring::DistanceSpring(const DistanceSpring& o)
     : Component(o), anchor(o.anchor), connectedAnchor(o.connectedAnchor), autoConnectedAnchor(o.autoConnectedAnchor),
       spring(o.spring), damper(o.damper), minDistance(o.minDistance), maxDistance(o.maxDistance),
-      connected_(o.connected_) {}
+      connected_(o.connected_), wanted_(o.wanted_) {}
 
 void DistanceSpring::rebuild() {
     PhysicsSystem& s = PhysicsSystem::instance();
     phys::World& w = s.world();
     RigidBody* own = object().find<RigidBody>();
-    if (!own || own->physicsId() == phys::kNone || !isActiveAndEnabled()) {
+    if (!wanted_ || !own || own->physicsId() == phys::kNone || !isActiveAndEnabled()) {
         if (id_ != phys::kNone) w.destroyJoint(id_);
         id_ = phys::kNone;
         return;
@@ -605,6 +685,7 @@ void DistanceSpring::rebuild() {
 
 void DistanceSpring::connect(Ref<RigidBody> body) {
     connected_ = body;
+    wanted_ = true;
     rebuild();
 }
 
@@ -612,6 +693,7 @@ void DistanceSpring::disconnect() {
     if (id_ != phys::kNone) PhysicsSystem::instance().world().destroyJoint(id_);
     id_ = phys::kNone;
     connected_ = nullptr;
+    wanted_ = false;
 }
 
 bool DistanceSpring::active() const { return id_ != phys::kNone && PhysicsSystem::instance().world().jointActive(id_); }
@@ -622,6 +704,77 @@ void DistanceSpring::onDisable() {
     id_ = phys::kNone;
 }
 void DistanceSpring::onDestroy() { onDisable(); }
+
+// Cone-twist and weld joints
+
+ConeTwistJoint::ConeTwistJoint(const ConeTwistJoint& o)
+    : Component(o), anchor(o.anchor), twistAxis(o.twistAxis), swingAxis(o.swingAxis), lowTwist(o.lowTwist),
+      highTwist(o.highTwist), swing1(o.swing1), swing2(o.swing2), connected_(o.connected_), wanted_(o.wanted_) {}
+
+void ConeTwistJoint::build() {
+    PhysicsSystem& s = PhysicsSystem::instance();
+    if (id_) s.world().destroyJoint(id_);
+    id_ = phys::kNone;
+    RigidBody* own = object().find<RigidBody>();
+    if (!wanted_ || !isActiveAndEnabled() || !own || !own->physicsId()) return;
+    s.sync();
+    phys::World::ConeTwistDesc d;
+    d.body = own->physicsId();
+    d.connected = connected_ ? connected_->physicsId() : phys::kNone;
+    d.anchor = anchor;
+    d.twistAxis = twistAxis;
+    d.swingAxis = swingAxis;
+    d.lowTwist = lowTwist;
+    d.highTwist = highTwist;
+    d.swing1 = swing1;
+    d.swing2 = swing2;
+    id_ = s.world().createConeTwist(d);
+}
+void ConeTwistJoint::connect(Ref<RigidBody> body) {
+    connected_ = body;
+    wanted_ = true;
+    build();
+}
+void ConeTwistJoint::disconnect() {
+    wanted_ = false;
+    connected_ = nullptr;
+    build();
+}
+void ConeTwistJoint::onEnable() { build(); }
+void ConeTwistJoint::onDisable() {
+    if (id_) PhysicsSystem::instance().world().destroyJoint(id_);
+    id_ = phys::kNone;
+}
+void ConeTwistJoint::onDestroy() { onDisable(); }
+bool ConeTwistJoint::active() const { return id_ && PhysicsSystem::instance().world().jointActive(id_); }
+
+WeldJoint::WeldJoint(const WeldJoint& o) : Component(o), connected_(o.connected_), wanted_(o.wanted_) {}
+void WeldJoint::build() {
+    PhysicsSystem& s = PhysicsSystem::instance();
+    if (id_) s.world().destroyJoint(id_);
+    id_ = phys::kNone;
+    RigidBody* own = object().find<RigidBody>();
+    if (!wanted_ || !isActiveAndEnabled() || !own || !own->physicsId()) return;
+    s.sync();
+    id_ = s.world().createWeld(own->physicsId(), connected_ ? connected_->physicsId() : phys::kNone);
+}
+void WeldJoint::connect(Ref<RigidBody> body) {
+    connected_ = body;
+    wanted_ = true;
+    build();
+}
+void WeldJoint::disconnect() {
+    wanted_ = false;
+    connected_ = nullptr;
+    build();
+}
+void WeldJoint::onEnable() { build(); }
+void WeldJoint::onDisable() {
+    if (id_) PhysicsSystem::instance().world().destroyJoint(id_);
+    id_ = phys::kNone;
+}
+void WeldJoint::onDestroy() { onDisable(); }
+bool WeldJoint::active() const { return id_ && PhysicsSystem::instance().world().jointActive(id_); }
 
 // Ragdoll
 

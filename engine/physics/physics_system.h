@@ -54,6 +54,7 @@ private:
     std::vector<RigidBody*> writeOrder_;
     bool writeOrderDirty_ = false;
     std::vector<Collider*> shapeDirty_;
+    std::vector<TerrainCollider*> terrains_;
     std::vector<Collider*> scratch_;
     struct Snapshot {
         std::uint32_t serialA, serialB;

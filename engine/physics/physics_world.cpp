@@ -62,6 +62,7 @@ Collider* ownColliderOf(const btCollisionObject* o) {
 // The collider a manifold point belongs to on one side.
 Collider* pointCollider(const btCollisionObject* o, int index) {
     if (Body* b = bodyOf(o)) {
+        if (b->single) return b->singleCollider;
         if (index < 0 || index >= b->compound.getNumChildShapes()) return nullptr;
         return colliderOfShape(b->compound.getChildShape(index));
     }
@@ -142,7 +143,7 @@ private:
 // ------------------------------------------------------------------ pieces
 
 btTransform Body::objectPose() const {
-    return rigid->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -com);
+    return rigid->getWorldTransform() * frame.inverse();
 }
 
 btTransform Collider::frame() const {
@@ -166,6 +167,7 @@ World::Impl::Impl() {
     gCompoundCompoundChildShapePairCallback = childPairCallback;
     gFilterWorld = this;
     candidates.reserve(256);
+    rayStack.reserve(256);
     hits.reserve(256);
     ids.reserve(256);
     current.reserve(256);
@@ -353,19 +355,32 @@ void World::Impl::removeFromWorld(Collider& c) {
 
 void World::Impl::refreshBody(Body& b) {
     btTransform objectPose = b.objectPose();
-    // Membership: enabled solid colliders, ascending id.
-    bool same = true;
+    // Members: enabled solid colliders, ascending id.
     int n = 0;
-    for (Collider* c : b.colliders) {
-        bool member = c->inWorld && !c->ownObject();
-        if (member) {
-            if (c->childIndex != n) same = false;
+    Collider* only = nullptr;
+    for (Collider* c : b.colliders)
+        if (c->inWorld && !c->ownObject()) {
+            only = c;
             ++n;
-        } else if (c->childIndex >= 0) {
-            same = false;
         }
+    // One collider and an automatic centre of mass: the body uses the collider's shape itself.
+    // Bullet allocates for every new pair of a compound shape, so compounds are kept for bodies
+    // that need them.
+    bool single = n == 1 && b.desc.autoCenterOfMass;
+    bool same = single == b.single && (!single || b.singleCollider == only);
+    if (!single) {
+        int i = 0;
+        for (Collider* c : b.colliders) {
+            bool member = c->inWorld && !c->ownObject();
+            if (member) {
+                if (c->childIndex != i) same = false;
+                ++i;
+            } else if (c->childIndex >= 0) {
+                same = false;
+            }
+        }
+        if (n != b.compound.getNumChildShapes()) same = false;
     }
-    if (n != b.compound.getNumChildShapes()) same = false;
 
     // Centre of mass
     btVector3 com = bt(b.desc.centerOfMass);
@@ -383,30 +398,57 @@ void World::Impl::refreshBody(Body& b) {
     b.com = com;
     btTransform toCom(btQuaternion::getIdentity(), -com);
 
-    if (!same) {
-        while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
-        for (Collider* c : b.colliders) {
-            c->childIndex = -1;
-            if (!(c->inWorld && !c->ownObject())) continue;
-            c->childIndex = b.compound.getNumChildShapes();
-            b.compound.addChildShape(toCom * bt(c->desc.pose) * c->shapeOffset, c->shape);
+    btCollisionShape* shape = &b.compound;
+    if (single) {
+        b.frame = bt(only->desc.pose) * only->shapeOffset;
+        shape = only->shape;
+        for (Collider* c : b.colliders) c->childIndex = c == only ? 0 : -1;
+        if (!same) {
+            while (b.compound.getNumChildShapes() > 0)
+                b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
         }
     } else {
-        for (Collider* c : b.colliders)
-            if (c->childIndex >= 0)
-                b.compound.updateChildTransform(c->childIndex, toCom * bt(c->desc.pose) * c->shapeOffset, false);
-        b.compound.recalculateLocalAabb();
+        b.frame = btTransform(btQuaternion::getIdentity(), com);
+        if (!same) {
+            while (b.compound.getNumChildShapes() > 0)
+                b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
+            for (Collider* c : b.colliders) {
+                c->childIndex = -1;
+                if (!(c->inWorld && !c->ownObject())) continue;
+                c->childIndex = b.compound.getNumChildShapes();
+                b.compound.addChildShape(toCom * bt(c->desc.pose) * c->shapeOffset, c->shape);
+            }
+        } else {
+            for (Collider* c : b.colliders)
+                if (c->childIndex >= 0)
+                    b.compound.updateChildTransform(c->childIndex, toCom * bt(c->desc.pose) * c->shapeOffset, false);
+            b.compound.recalculateLocalAabb();
+        }
+    }
+    b.single = single;
+    b.singleCollider = single ? only : nullptr;
+    if (b.rigid->getCollisionShape() != shape) {
+        // A new shape needs a new broadphase proxy.
+        bool was = b.inWorld;
+        if (was) world->removeRigidBody(b.rigid.get());
+        b.rigid->setCollisionShape(shape);
+        if (was) {
+            world->addRigidBody(b.rigid.get());
+            if (b.desc.kinematic) b.rigid->forceActivationState(DISABLE_DEACTIVATION);
+        }
     }
 
     btRigidBody& r = *b.rigid;
-    btTransform t = objectPose * btTransform(btQuaternion::getIdentity(), com);
+    btTransform t = objectPose * b.frame;
     r.setWorldTransform(t);
     r.setInterpolationWorldTransform(t);
     if (b.desc.kinematic) {
         r.setMassProps(0, btVector3(0, 0, 0));
     } else {
         btVector3 inertia(0, 0, 0);
-        if (b.compound.getNumChildShapes() > 0)
+        if (single)
+            only->shape->calculateLocalInertia(b.desc.mass, inertia);
+        else if (b.compound.getNumChildShapes() > 0)
             b.compound.calculateLocalInertia(b.desc.mass, inertia);
         else
             inertia = btVector3(1, 1, 1) * 0.1f * b.desc.mass;
@@ -905,7 +947,7 @@ Pose World::bodyPose(BodyId id) const {
 void World::teleportBody(BodyId id, const Pose& p) {
     Body* b = impl_->body(id);
     if (!b) return;
-    btTransform t = bt(p) * btTransform(btQuaternion::getIdentity(), b->com);
+    btTransform t = bt(p) * b->frame;
     b->rigid->setWorldTransform(t);
     b->rigid->setInterpolationWorldTransform(t);
     if (b->desc.kinematic) {
@@ -930,7 +972,7 @@ void World::moveBodyTo(BodyId id, Vec3 position) {
     // Only the target moves; Bullet derives the velocity from the interpolation pose.
     btTransform obj = b->objectPose();
     obj.setOrigin(bt(position));
-    b->rigid->setWorldTransform(obj * btTransform(btQuaternion::getIdentity(), b->com));
+    b->rigid->setWorldTransform(obj * b->frame);
     if (b->inWorld) impl_->world->updateSingleAabb(b->rigid.get());
     impl_->updateAttachedObjects(*b);
 }
@@ -946,7 +988,7 @@ void World::turnBodyTo(BodyId id, Quat rotation) {
     }
     btTransform obj = b->objectPose();
     obj.setRotation(bt(rotation).normalized());
-    b->rigid->setWorldTransform(obj * btTransform(btQuaternion::getIdentity(), b->com));
+    b->rigid->setWorldTransform(obj * b->frame);
     if (b->inWorld) impl_->world->updateSingleAabb(b->rigid.get());
     impl_->updateAttachedObjects(*b);
 }
@@ -1372,7 +1414,7 @@ JointId World::createConeTwist(const ConeTwistDesc& desc) {
     btVector3 z = x.cross(y);
     btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
     btTransform local(basis, bt(desc.anchor));
-    btTransform frameA = btTransform(btQuaternion::getIdentity(), -a->com) * local;
+    btTransform frameA = a->frame.inverse() * local;
     btTransform world = a->objectPose() * local;
     btRigidBody& other = c ? *c->rigid : btTypedConstraint::getFixedBody();
     btTransform frameB = c ? other.getWorldTransform().inverse() * world : world;

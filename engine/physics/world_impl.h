@@ -77,6 +77,9 @@ struct Body {
     std::unique_ptr<btRigidBody> rigid;
     std::vector<Collider*> colliders;  // attached, ascending id
     btVector3 com{0, 0, 0};            // centre of mass in the object's frame
+    btTransform frame = btTransform::getIdentity();  // Bullet's body frame in the object's frame
+    bool single = false;               // the one collider's shape is the body's shape
+    Collider* singleCollider = nullptr;
 
     // Pending forces, applied at the start of the next step
     btVector3 forceImpulse{0, 0, 0};   // impulse per second, times dt
@@ -168,6 +171,12 @@ struct World::Impl {
     void gatherRay(const btVector3& from, const btVector3& to, const QueryFilter& f) const;
     bool passes(const Collider& c, const QueryFilter& f) const;
     float rayLimit(const btVector3& origin, float maxDist) const;
+    bool rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float len, RawHit& out) const;
+    struct RayNode {
+        const btDbvtNode* node;
+        float t;
+    };
+    mutable std::vector<RayNode> rayStack;
     int rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const;
     // `mover`, when set, sweeps for that character mover: only solid colliders its layer collides
     // with, never itself.

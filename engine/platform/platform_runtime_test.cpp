@@ -31,22 +31,11 @@ protected:
 };
 std::vector<std::string>* OrderProbe::seen = nullptr;
 
-// The hand-over tests need the frame loop to drain the main-thread queue right after phase 2.
-bool frameLoopDrains(test::World& world) {
-    bool ran = false;
-    MainThread::post([&] { ran = true; });
-    world.frame();
-    const bool drained = ran;
-    if (!drained) MainThread::drain();
-    return drained;
-}
-
 TEST(PlatformRuntime, HandOverRunsInTheFrameLoopBeforeFrameCalls) {
     test::World world;
     test::TempFolder folder;
     std::vector<std::string> seen;
     OrderProbe::seen = &seen;
-    if (!frameLoopDrains(world)) GTEST_SKIP() << "the frame loop does not drain the main-thread queue yet";
     world.spawn<OrderProbe>("Probe");
     Platform& p = PlatformRuntime::start(folder.path(), PlatformConfig{});
     world.frame();
@@ -72,7 +61,6 @@ TEST(PlatformRuntime, PausesReachComponentsInTheSameFrameAfterTheDrain) {
     test::TempFolder folder;
     std::vector<std::string> seen;
     OrderProbe::seen = &seen;
-    if (!frameLoopDrains(world)) GTEST_SKIP() << "the frame loop does not drain the main-thread queue yet";
     world.spawn<OrderProbe>("Probe");
     Platform& p = PlatformRuntime::start(folder.path(), PlatformConfig{});
     world.frame();

@@ -94,3 +94,33 @@ TEST_F(KitsCalendar, BadStoredProgressResetsWithAWarning) {
 
 }  // namespace
 }  // namespace engine
+
+#include "engine/core/datetime.h"
+#include "engine/core/scene_object.h"
+#include "engine/kits/calendar/daily_rewards_calendar.h"
+#include "engine/testing/world.h"
+
+namespace engine {
+namespace {
+
+TEST(KitsDailyRewardsCalendar, ClaimRaisesTheDaysListOnceOnTheEngineClock) {
+    test::World world;
+    Clock::setNowForTests(DateTime(2026, 1, 1, 10, 0, 0));
+    auto o = world.spawnObject("Calendar");
+    o->setActive(false);
+    auto& c = o->add<DailyRewardsCalendar>();
+    c.dayClaimed.resize(7);
+    int rewards = 0;
+    c.dayClaimed[0].add([&] { ++rewards; });
+    o->setActive(true);
+    c.Claim(0);
+    c.Claim(0);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(c.tileState(1), DailyCalendar::TileState::Waiting);
+    Clock::setNowForTests(DateTime(2026, 1, 2, 10, 0, 0));
+    EXPECT_TRUE(c.claimable(1));
+    Clock::setNowForTests(std::nullopt);
+}
+
+}  // namespace
+}  // namespace engine

@@ -11,6 +11,8 @@
 
 ENGINE_FIELDS(engine::CameraShake, seed, positionInfluence, rotationInfluence)
 ENGINE_FIELDS(engine::SustainedShake, magnitude, roughness, returnToRest, restSeconds)
+// After the camera director, which puts the camera at the live virtual camera's pose.
+ENGINE_EXECUTION_ORDER(engine::CameraShake, 9600)
 
 namespace engine {
 namespace {
@@ -57,8 +59,12 @@ void CameraShake::releaseSustained(float easeSeconds) {
 
 void CameraShake::takeBackOffset() {
     Transform& t = transform();
-    t.setLocalPositionAndRotation(t.localPosition() - appliedPosition,
-                                  t.localRotation() * Quaternion::inverse(Quaternion::fromEuler(appliedRotation)));
+    // Someone else placed the camera since our last offset (a director, a follow script): that
+    // pose is the new rest, there is nothing to take back.
+    const bool untouched = t.localPosition() == leftPosition && t.localRotation() == leftRotation;
+    if (untouched)
+        t.setLocalPositionAndRotation(t.localPosition() - appliedPosition,
+                                      t.localRotation() * Quaternion::inverse(Quaternion::fromEuler(appliedRotation)));
     appliedPosition = appliedRotation = Vector3::zero();
 }
 
@@ -84,6 +90,8 @@ void CameraShake::onLateFrame() {
     t.setLocalPositionAndRotation(t.localPosition() + position, t.localRotation() * Quaternion::fromEuler(rotation));
     appliedPosition = position;
     appliedRotation = rotation;
+    leftPosition = t.localPosition();
+    leftRotation = t.localRotation();
 }
 
 void SustainedShake::onEnable() {

@@ -3,6 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/kits/shake/camera_shaker.h"
+#include "engine/math/quaternion.h"
 
 namespace engine {
 
@@ -48,6 +49,8 @@ private:
     float sustainedClock = 0.0f;
     Vector3 appliedPosition;
     Vector3 appliedRotation;
+    Vector3 leftPosition;
+    Quaternion leftRotation = Quaternion::identity();
 };
 
 // Holds a sustained shake on the shared camera shake while enabled (e.g. while aiming).

@@ -1,0 +1,139 @@
+// PlatformDemo: walks the platform services the way the game uses them (consent, ads start, an
+// interstitial and a rewarded show, two analytics events, a remote fetch and activation) and
+// quits, so a headless run prints a short, fixed transcript.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/runner.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/platform/ads/ads_service.h"
+#include "engine/platform/ads/consent_service.h"
+#include "engine/platform/analytics/analytics_service.h"
+#include "engine/platform/device/device_service.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/platform_runtime.h"
+#include "engine/platform/remote_config/remote_config_service.h"
+
+namespace {
+
+using namespace engine;
+
+// Demo ad units: fake identifiers, as everywhere in the repository.
+constexpr const char* kInterstitialUnit = "demo-interstitial-0001";
+constexpr const char* kRewardedUnit = "demo-rewarded-0002";
+
+class PlatformDemo : public Component {
+    ENGINE_COMPONENT(PlatformDemo, Component)
+
+protected:
+    void onStart() override {
+        platform = PlatformRuntime::current();
+        if (!platform) platform = &PlatformRuntime::start(ownDataFolder());
+        say("consent update");
+        platform->consent().update(false, [this](const std::optional<std::string>& error) {
+            MainThread::post([this, error] { consentUpdated(error); });
+        });
+    }
+
+    void onDestroy() override {
+        if (ownFolder.empty()) return;
+        PlatformRuntime::stop();
+        std::error_code ec;
+        std::filesystem::remove_all(ownFolder, ec);
+    }
+
+private:
+    // The runner does not hand its data folder to content yet; a run of its own then keeps the
+    // platform's files in a scratch folder, which also makes every run a fresh installation.
+    std::string ownDataFolder() {
+        if (auto given = Runner::arg("platform_data")) return *given;
+        static std::atomic<int> n{0};
+        ownFolder = (std::filesystem::temp_directory_path() /
+                     ("platform_demo_" + std::to_string(::getpid()) + "_" + std::to_string(n++)))
+                        .string();
+        return ownFolder;
+    }
+
+    static void say(const std::string& line) { logInfo("platform demo: " + line); }
+
+    void consentUpdated(const std::optional<std::string>& error) {
+        if (error) return fail("consent update failed: " + *error);
+        say(std::string("consent status ") + consentStatusName(platform->consent().status()));
+        platform->consent().runForm([this](const std::optional<std::string>& formError) {
+            MainThread::post([this, formError] { formDone(formError); });
+        });
+    }
+
+    void formDone(const std::optional<std::string>& error) {
+        if (error) return fail("consent form failed: " + *error);
+        say(std::string("consent ") + consentStatusName(platform->consent().status()));
+        platform->ads().initialize([this](const std::optional<std::string>& startError) {
+            MainThread::post([this, startError] {
+                if (startError) return fail("ads start refused: " + *startError);
+                say("ads started");
+                load(AdFormat::Interstitial, kInterstitialUnit);
+            });
+        });
+    }
+
+    void load(AdFormat format, const char* unit) {
+        platform->ads().load(format, unit, {}, [this, format](std::shared_ptr<FullScreenAd> ad,
+                                                              const std::optional<std::string>& error) {
+            MainThread::post([this, format, ad, error] { loaded(format, ad, error); });
+        });
+    }
+
+    void loaded(AdFormat format, std::shared_ptr<FullScreenAd> ad, const std::optional<std::string>& error) {
+        if (!ad) return fail(std::string(adFormatName(format)) + " did not load: " + error.value_or("no error object"));
+        say(std::string(adFormatName(format)) + " loaded");
+        current = ad;
+        FullScreenAdEvents events;
+        events.opened = [format] { MainThread::post([format] { say(std::string(adFormatName(format)) + " opened"); }); };
+        events.closed = [this, format] { MainThread::post([this, format] { closed(format); }); };
+        events.failedToShow = [this](const std::string& m) { MainThread::post([this, m] { fail("show failed: " + m); }); };
+        ad->setEvents(events);
+        if (format == AdFormat::Rewarded)
+            ad->show([](const AdReward& r) {
+                MainThread::post([r] { say("reward " + std::to_string(r.amount) + " " + r.type); });
+            });
+        else
+            ad->show();
+    }
+
+    void closed(AdFormat format) {
+        say(std::string(adFormatName(format)) + " closed");
+        current.reset();
+        if (format == AdFormat::Interstitial) return load(AdFormat::Rewarded, kRewardedUnit);
+        AnalyticsService& analytics = platform->analytics();
+        analytics.log("demo_ads_watched", "count", 2);
+        analytics.log("demo_finished");
+        say("two analytics events logged");
+        platform->remoteConfig().fetchThenActivate().thenOnMain([this](const PlatformTask<bool>& t) {
+            if (!t.completed()) return fail("remote fetch failed: " + t.error());
+            say(std::string("remote values ") + (t.value() ? "activated" : "unchanged") + ", welcome_message \"" +
+                platform->remoteConfig().getText("welcome_message") + "\"");
+            platform->device().quit();
+        });
+    }
+
+    void fail(const std::string& why) {
+        logError("platform demo: " + why);
+        platform->device().quit();
+    }
+
+    Platform* platform = nullptr;
+    std::shared_ptr<FullScreenAd> current;
+    std::string ownFolder;
+};
+
+}  // namespace
+
+ENGINE_SCENE(PlatformDemo) { SceneObject::create("Platform Demo")->add<PlatformDemo>(); }

@@ -1,0 +1,40 @@
+#include "enemies/LocationDamage.h"
+
+#include "engine/core/log.h"
+#include "engine/core/methods.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_object.h"
+#include "engine/math/vector3.h"
+#include "engine/physics/physics.h"
+#include "enemies/AIDamageComponent.h"
+#include "enemies/AIMotorController.h"
+#include "player/FPSPlayer.h"
+#include "player/ImpactsPoolManager.h"
+
+ENGINE_FIELDS(LocationDamage, damageMultiplier, damageForce, sloMoKillChance, sloMoTime)
+
+void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine::Vector3 attackerPos,
+                                 engine::Ref<engine::Transform> attacker, bool isPlayer, bool isExplosion,
+                                 bool HasSpecialKillEffect, int KillEffectId) {
+    AIDamageComponent* enemy = AIComponent ? AIComponent->CharacterDamageComponent.get() : nullptr;
+    if (!enemy) {
+        engine::logError("LocationDamage on " + object().path() + " has no reference to its enemy");
+        return;
+    }
+    enemy->lastBodyHit = bodyHitType;
+    engine::Ref<engine::RigidBody> body(find<engine::RigidBody>());
+    if (!isPlayer) {
+        enemy->ApplyDamage(damage, attackDir, attackerPos, attacker, false, isExplosion, body, damageForce,
+                           HitBodyType::Body, false, 0);
+        return;
+    }
+    enemy->ApplyDamage(damage * damageMultiplier, attackDir, attackerPos, attacker, true, isExplosion, body,
+                       damageForce, bodyHitType, HasSpecialKillEffect, KillEffectId);
+    if (!headShot || headShotState || enemy->hitPoints > 0 || isExplosion) return;
+    if (engine::Vector3::distance(transform().position(), attackerPos) >= 15.0f) return;
+    if (ImpactsPoolManager::instance)
+        ImpactsPoolManager::instance->PlayAudioAtPos(transform().position(), headShot, 0.6f, 0.0f);
+    if (sloMoKillChance >= engine::Random::value() && FPSPlayer::instance)
+        FPSPlayer::instance->ActivateBulletTime(sloMoTime);
+    headShotState = true;
+}

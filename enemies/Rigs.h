@@ -1,0 +1,16 @@
+#pragma once
+// One look of a rig: its mesh object, material and the head objects it may wear.
+#include <string>
+#include <vector>
+
+#include "engine/core/ref.h"
+
+namespace engine {
+class SceneObject;
+}
+
+struct Rigs {
+    engine::Ref<engine::SceneObject> Mesh;          // the object drawing this look
+    std::string RendererMaterial;                   // material name
+    std::vector<engine::Ref<engine::SceneObject>> HeadGroups;  // may be empty
+};

@@ -1,0 +1,79 @@
+#include "engine/kits/hud/world_markers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/methods.h"
+#include "engine/core/reset.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/kits/hud/hud_math.h"
+#include "engine/render/camera.h"
+#include "engine/render/projection.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/ui_rect.h"
+
+ENGINE_FIELDS(engine::WorldMarkers, playerCamera, canvas, edgeMargin)
+ENGINE_FIELDS(engine::WorldMarker, indicator, onScreenPicture, offScreenPicture, distanceText, maxDistance)
+
+namespace engine {
+namespace {
+
+std::vector<WorldMarker*>& markers() {
+    static std::vector<WorldMarker*> m;
+    return m;
+}
+void forgetMarkers() { markers().clear(); }
+ON_ENGINE_RESET(forgetMarkers)
+
+}  // namespace
+
+void WorldMarker::onEnable() { markers().push_back(this); }
+
+void WorldMarker::onDisable() {
+    auto& m = markers();
+    m.erase(std::remove(m.begin(), m.end(), this), m.end());
+    hide();  // a disabled or destroyed target drops its element
+}
+
+void WorldMarker::hide() {
+    visible = inView = false;
+    if (indicator) indicator->object().setActive(false);
+}
+
+void WorldMarkers::onLateFrame() {
+    const bool usable = playerCamera && playerCamera->enabled() && canvas && canvas->activeInHierarchy();
+    if (!usable) {
+        for (WorldMarker* m : markers()) m->hide();
+        return;
+    }
+    const Projection view = playerCamera->projection();
+    const Vector3 eye = playerCamera->transform().position();
+    for (WorldMarker* m : markers()) {
+        if (!m->indicator) continue;
+        const Vector3 target = m->transform().position();
+        const float distance = Vector3::distance(eye, target);
+        if (m->maxDistance > 0.0f && distance > m->maxDistance) {
+            m->hide();
+            continue;
+        }
+        const MarkerPlacement place = placeMarker(view, target, edgeMargin);
+        m->visible = true;
+        m->inView = place.onScreen;
+        m->indicator->object().setActive(true);
+        // Screen pixels from the bottom-left: anchor the indicator there (an unscaled overlay).
+        m->indicator->setAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+        m->indicator->pos = place.position;
+        if (m->onScreenPicture) m->onScreenPicture->setActive(place.onScreen);
+        if (m->offScreenPicture) {
+            m->offScreenPicture->setActive(!place.onScreen);
+            // Edge angles count clockwise from up; UI rotations count anticlockwise.
+            m->offScreenPicture->transform().setLocalEuler({0.0f, 0.0f, -place.edgeAngle});
+        }
+        if (m->distanceText) m->distanceText->text = std::to_string(static_cast<int>(std::lround(distance))) + " m";
+    }
+}
+
+}  // namespace engine

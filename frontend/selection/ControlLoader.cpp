@@ -1,0 +1,51 @@
+#include "frontend/selection/ControlLoader.h"
+
+#include "engine/core/events.h"
+#include "engine/core/log.h"
+#include "engine/core/methods.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/data/prefs.h"
+#include "frontend/selection/LevelSceneLoader.h"
+#include "frontend/selection/SceneList.h"
+#include "services/util/GeneralScript.h"
+
+ENGINE_METHODS(ControlLoader, LoadLevel, DelayedLoadLevel)
+ENGINE_FIELDS(ControlLoader, introScene)
+
+void ControlLoader::onWake() {
+    engine::Prefs::setInt("HasPlayedFirstGame", 1);
+    const LevelDataFile* level = menueStats && menueStats->selectedLevel ? menueStats->selectedLevel.get() : nullptr;
+    if (!level) {
+        engine::logError(kNoLevelSelected);
+        return;
+    }
+    sceneName = engine::enumName(level->controllerScene);
+    if (!introScene || engine::Prefs::getInt(introScene->name()) == 1) {
+        LoadLevel();
+        return;
+    }
+    // Written before the intro plays: an intro cut short by quitting is not shown again.
+    engine::Prefs::setInt(introScene->name(), 1);
+    // The intro's scene event sequencer announces its end through its disable events.
+    GeneralScript* sequence = introScene->find<GeneralScript>();
+    if (!sequence) {
+        engine::logError("Intro " + introScene->name() + " has no scene event sequencer; loading the controls now");
+        introScene->setActive(true);
+        LoadLevel();
+        return;
+    }
+    sequence->onDisableEvents.add(*this, &ControlLoader::LoadLevel);
+    introScene->setActive(true);
+}
+
+void ControlLoader::onStart() {
+    if (menueStats && menueStats->selectedLevel)
+        engine::logInfo([&] { return "Env Load " + std::to_string(menueStats->selectedLevel->levelNo); });
+}
+
+void ControlLoader::LoadLevel() {
+    if (sceneName.empty() || IsSceneLoaded(sceneName)) return;
+    if (pendingLoad && !pendingLoad->done()) return;
+    pendingLoad = engine::Scenes::loadInBackground(sceneName, engine::LoadMode::Add);
+}

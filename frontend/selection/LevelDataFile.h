@@ -1,0 +1,60 @@
+#pragma once
+// One campaign or mode level, or one bot-match map: which scenes make its match, its number inside
+// its mode and the identifier of its stored progress. Designer data; the code never creates one.
+#include <string>
+#include <vector>
+
+#include "engine/data/assets.h"
+#include "frontend/selection/Enums.h"
+
+struct ModesAssetFile;
+
+struct LevelDataFile {
+    // Progress (1 under a key means yes; any other stored value means no)
+    bool IsUnlocked() const;
+    bool HasAlreadyPlayed() const;
+    void SetLevelHasPlayed() const;
+    void UnlockLevel() const;
+
+    // The stored keys, built afresh at every call.
+    std::string UnlockKey() const;
+    std::string PlayedKey() const;
+
+    // Fields, in declaration order
+    bool isFree = false;
+    engine::AssetRef<ModesAssetFile> modeAssetFile;
+    int weaponType = 0;  // the gun kind a cover or sniper level imposes (0 sniper, 1 machine gun, 2 rifle, 3 rocket launcher)
+    bool isSniperMode = false;
+    Enums::EnvironmenName environment = Enums::EnvironmenName::MiddleEast;
+    Enums::ModesTypes modeType = Enums::ModesTypes::CampaignMode;
+    Enums::ControllerScene controllerScene = Enums::ControllerScene::ZombieSurvival;
+    int levelNo = 0;
+    int totalKills = 10;
+    int minWave = 1;
+    int maxWave = 2;
+    engine::AssetRef<LevelDataFile> nextLevel;
+    int levelEndReward = 500;
+    int specialPointsReward = 10;
+    int xpGain = 0;
+    std::string UID = " ";
+    float cameraFar = 0.0f;
+    std::string Luttexture;  // texture name
+    float Blend = 1.0f;
+    std::string levelTitle;
+    std::string ShortDes;
+    std::vector<std::string> LevelObj;
+    std::string mapSprite;  // sprite name
+    int MinRankRequired = 0;
+    bool isTesting = false;
+};
+JSON_RECORD(LevelDataFile, isFree, modeAssetFile, weaponType, isSniperMode, environment, modeType,
+            controllerScene, levelNo, totalKills, minWave, maxWave, nextLevel, levelEndReward,
+            specialPointsReward, xpGain, UID, cameraFar, Luttexture, Blend, levelTitle, ShortDes, LevelObj,
+            mapSprite, MinRankRequired, isTesting);
+ENGINE_ASSET(LevelDataFile, "LevelDataFile");
+
+// The prefix of every progress key: the ModesTypes name of type + number, or the sum's decimal
+// digits when it names no value (9 or more, or negative).
+std::string ProgressKeyPrefix(Enums::ModesTypes type, int number);
+
+#include "frontend/selection/ModesAssetFile.h"

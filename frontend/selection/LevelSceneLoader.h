@@ -1,0 +1,21 @@
+#pragma once
+// In an environment scene: adds the selected level's mode scene when the scene starts.
+#include "engine/core/component.h"
+#include "engine/data/assets.h"
+#include "frontend/selection/MenueSelectionStats.h"
+
+class LevelSceneLoader : public engine::Behaviour {
+    ENGINE_COMPONENT(LevelSceneLoader, engine::Behaviour)
+
+public:
+    static engine::Ref<LevelSceneLoader> instance;
+
+    engine::AssetRef<MenueSelectionStats> menueStats;
+
+protected:
+    void onWake() override;
+    void onStart() override;
+};
+
+// The line every hand-over component writes when nothing was selected in the menu.
+inline constexpr const char* kNoLevelSelected = "Null  Reference !!!! Please Select Level In Menue Stats File";

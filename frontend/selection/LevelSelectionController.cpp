@@ -1,0 +1,47 @@
+#include "frontend/selection/LevelSelectionController.h"
+
+#include "engine/core/log.h"
+#include "engine/core/methods.h"
+#include "engine/core/reset.h"
+#include "engine/core/scene_object.h"
+#include "engine/data/prefs.h"
+#include "enemies/DifficultyScaler.h"
+#include "frontend/GameUtils.h"
+#include "frontend/selection/Level.h"
+#include "frontend/selection/LevelSceneLoader.h"
+#include "services/ads/AdsHandler.h"
+
+ENGINE_METHODS(LevelSelectionController, ReportStartLevelEvent, LoadNextLevel)
+ENGINE_FIELDS(LevelSelectionController, currentSelectedlevel, currentLevel)
+
+engine::Ref<LevelSelectionController> LevelSelectionController::instance;
+ON_ENGINE_RESET([] { LevelSelectionController::instance = nullptr; })
+
+void LevelSelectionController::onWake() { instance = self(); }
+
+void LevelSelectionController::onStart() {
+    const LevelDataFile* selected = menuestats && menuestats->selectedLevel ? menuestats->selectedLevel.get() : nullptr;
+    if (!selected) {
+        engine::logError(kNoLevelSelected);
+        return;
+    }
+    const std::string started = "EP" + std::to_string(GameUtils::SelectedEpisodeNum) + "_Mission" +
+                                std::to_string(GameUtils::SelectedMissionNum) + "_Started";
+    if (AdsHandler::instance) AdsHandler::instance->LogEvent(started);
+    engine::logInfo(started);
+
+    for (const engine::Ref<Level>& level : levelsList) {
+        if (!level) continue;
+        const bool matches = level->levelDataFile && level->levelDataFile->levelNo == selected->levelNo;
+        if (!matches) {
+            level->object().setActive(false);
+            continue;
+        }
+        currentSelectedlevel = level;
+        if (DifficultyScaler::Instance) DifficultyScaler::Instance->currentLevel = selected->levelNo;
+        level->object().setActive(true);
+        engine::logInfo([&] { return "Level Selection GP " + std::to_string(selected->levelNo); });
+        break;
+    }
+    if (!engine::Prefs::hasKey("canshowad")) engine::Prefs::setInt("canshowad", 1);
+}

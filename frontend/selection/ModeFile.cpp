@@ -1,0 +1,1 @@
+#include "frontend/selection/ModeFile.h"

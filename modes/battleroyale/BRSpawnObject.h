@@ -1,0 +1,18 @@
+#pragma once
+// On every ground-loot object: the point it was laid out on, marked used once the loot is taken.
+#include "engine/core/component.h"
+
+namespace engine {
+class Transform;
+}
+
+class BRSpawnObject : public engine::Behaviour {
+    ENGINE_COMPONENT(BRSpawnObject, engine::Behaviour)
+
+public:
+    void SetSpawnPoint(engine::Ref<engine::SceneObject> point) { spawnPoint = point; }
+    // Records the point's position with the tracker; without a point or a tracker nothing happens.
+    void MarkSpawnPointAsUsed();
+
+    engine::Ref<engine::SceneObject> spawnPoint;
+};

@@ -1,0 +1,1 @@
+#include "modes/botmatch/MultiplayerPool.h"

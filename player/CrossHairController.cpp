@@ -1,0 +1,71 @@
+#include "player/CrossHairController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/methods.h"
+#include "engine/core/reset.h"
+#include "engine/core/time.h"
+
+ENGINE_METHODS(CrossHairController, ActivateReticle, ActivateHitMarker, ShowKillFlash)
+
+engine::Ref<CrossHairController> CrossHairController::instance;
+ON_ENGINE_RESET([] { CrossHairController::instance = nullptr; })
+
+namespace {
+constexpr float killFlashSeconds = 0.4f;
+}
+
+void CrossHairController::onWake() {
+    killFlashSizeDelta = 1.0f;
+    instance = self();
+}
+
+void CrossHairController::onFrame() {
+    const float dt = engine::frameTime();
+    if (currentReticleTime > 0.0f) {
+        speed += dt * animationSpeed;
+        updatedSize = reticleScale * std::sin(speed);
+        centredDotScale = 1.0f + std::sin(speed) * centreReticleScale;
+    } else {
+        updatedSize = 0.0f;
+        centredDotScale = 1.0f;
+        speed = 1.0f;
+    }
+    currentReticleTime -= dt;
+    hitMarkerOpacity = std::max(hitMarketAlpha, 0.0f);
+    hitMarketAlpha -= dt * hitMarketAlphsSlowDown;
+}
+
+void CrossHairController::ActivateReticle(bool isFiring) {
+    animationSpeed = isFiring ? animationSpeedFiring : animationSpeedMoving;
+    reticleScale = isFiring ? reticleScaleFiring : reticleScaleMoving;
+    currentReticleTime = perFireReticleTime;
+}
+
+void CrossHairController::ActivateHitMarker() {
+    hitMarketAlpha = 1.0f;
+    hitMarkerOpacity = 1.0f;
+    if (HitMarkSfx) HitMarkSfx->play();
+}
+
+void CrossHairController::ShowKillFlash() {
+    engine::logInfo("showing kill flash");
+    killFlashSizeDelta = 1.0f;
+    killFlashAlpha = 1.0f;
+    stopRoutine(killFlash);
+    killFlash = startRoutine(KillFlash());
+}
+
+engine::Routine CrossHairController::KillFlash() {
+    float elapsed = 0.0f;
+    while (elapsed < killFlashSeconds) {
+        co_await engine::nextFrame();
+        elapsed += engine::frameTime();
+        const float t = std::min(elapsed / killFlashSeconds, 1.0f);
+        killFlashSizeDelta = 1.0f + 2.0f * t;
+        killFlashAlpha = 1.0f - t;
+    }
+}

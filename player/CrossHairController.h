@@ -1,0 +1,47 @@
+#pragma once
+// The scene's reticle: a pulse at every shot, a fading hit marker, a growing kill flash.
+// The reticle's user-interface parts are not wired yet; the component keeps the values they show.
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+class AudioSource;
+}
+
+class CrossHairController : public engine::Behaviour {
+    ENGINE_COMPONENT(CrossHairController, engine::Behaviour)
+
+public:
+    static engine::Ref<CrossHairController> instance;
+
+    void ActivateReticle(bool isFiring);
+    void ActivateHitMarker();
+    void ShowKillFlash();
+
+    // Tuning
+    engine::Ref<engine::AudioSource> HitMarkSfx;  // optional
+    float centreReticleScale = 0.0f;
+    float animationSpeedFiring = 50.0f, reticleScaleFiring = 10.0f;
+    float animationSpeedMoving = 50.0f, reticleScaleMoving = 10.0f;
+    float perFireReticleTime = 0.2f;
+    float hitMarketAlphsSlowDown = 1.0f;
+
+    // What the reticle shows
+    float animationSpeed = 1.0f, reticleScale = 1.0f;
+    float currentReticleTime = 0.0f;
+    float speed = 1.0f;
+    float updatedSize = 0.0f;     // pulse offset added to both sides of the reticle
+    float centredDotScale = 1.0f;
+    float hitMarketAlpha = 0.0f;
+    float hitMarkerOpacity = 0.0f;  // shown opacity (never below 0)
+    float killFlashSizeDelta = 1.0f;
+    float killFlashAlpha = 0.0f;
+
+protected:
+    void onWake() override;
+    void onFrame() override;
+
+private:
+    engine::Routine KillFlash();
+    engine::RoutineHandle killFlash;
+};

@@ -1,0 +1,67 @@
+#include "player/ImpactsPoolManager.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/reset.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/templates.h"
+#include "player/ImpactObjects.h"
+#include "player/TempAudioTimer.h"
+
+engine::Ref<ImpactsPoolManager> ImpactsPoolManager::instance;
+ON_ENGINE_RESET([] { ImpactsPoolManager::instance = nullptr; })
+
+void ImpactsPoolManager::onWake() { instance = self(); }
+
+void ImpactsPoolManager::onStart() { startRoutine(FillPools()); }
+
+engine::Routine ImpactsPoolManager::FillPools() {
+    for (size_t i = 0; i < objRegistry.size(); ++i) {
+        co_await engine::nextFrame();
+        MultiDimensionalPool& entry = objRegistry[i];
+        if (!entry.prefab) continue;
+        entry.pooledObjs.reserve(entry.pooledObjs.size() + static_cast<size_t>(std::max(entry.poolSize, 0)));
+        for (int n = 0; n < entry.poolSize; ++n) {
+            engine::Ref<engine::SceneObject> copy =
+                engine::create(*entry.prefab, transform().position(), transform().rotation(), &transform());
+            if (!copy) continue;
+            copy->setActive(false);
+            entry.pooledObjs.push_back(copy);
+        }
+    }
+}
+
+engine::Ref<engine::SceneObject> ImpactsPoolManager::GetPrefab(int objRegIndex) {
+    if (objRegIndex < 0 || static_cast<size_t>(objRegIndex) >= objRegistry.size()) return {};
+    MultiDimensionalPool& entry = objRegistry[static_cast<size_t>(objRegIndex)];
+    if (entry.pooledObjs.empty()) return {};
+    if (entry.nextActive < 0 || static_cast<size_t>(entry.nextActive) >= entry.pooledObjs.size()) entry.nextActive = 0;
+    engine::Ref<engine::SceneObject> taken = entry.pooledObjs[static_cast<size_t>(entry.nextActive)];
+    entry.nextActive = (entry.nextActive + 1) % static_cast<int>(entry.pooledObjs.size());
+    return taken;
+}
+
+void ImpactsPoolManager::SpawnPooledObj(int objRegIndex, engine::Vector3 spawnPosition,
+                                        engine::Quaternion spawnRotation) {
+    engine::Ref<engine::SceneObject> taken = GetPrefab(objRegIndex);
+    if (!taken) return;
+    taken->setActive(true);
+    taken->transform().setPositionAndRotation(spawnPosition, spawnRotation);
+    // Particle effects of the object and its children play here once the engine has particle
+    // components; nothing to start until then.
+}
+
+void ImpactsPoolManager::PlayAudioAtPos(engine::Vector3 postion, engine::AudioClip clip, float volume, float blend) {
+    engine::Ref<engine::SceneObject> taken = GetPrefab(static_cast<int>(ImpactObjects::AudioSources));
+    if (!taken) return;
+    engine::AudioSource* source = taken->find<engine::AudioSource>();
+    if (!source) return;
+    taken->setActive(true);
+    taken->transform().setPosition(postion);
+    source->clip = clip;
+    source->setVolume(volume);
+    source->spatialBlend = blend;
+    source->play();
+    if (TempAudioTimer* timer = taken->find<TempAudioTimer>()) startRoutine(timer->DeactivateTimer());
+}

@@ -1,0 +1,5 @@
+#include "player/PlayerCameraControl.h"
+
+#include "engine/core/methods.h"
+
+ENGINE_FIELDS(PlayerCameraControl, playerObj)

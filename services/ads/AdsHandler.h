@@ -1,0 +1,78 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/events.h"
+
+class AdNetworkManager;
+class RemoteServicesInit;
+namespace engine {
+class Routine;
+}
+
+// The one persistent entry point for ads and analytics events: forwards every request to the
+// ads core or to the analytics service, owns the completion slot of rewarded videos, runs the
+// loading-cover interstitial and optionally sets the frame rate at start. Callers reach it
+// through `instance` and test it first: no facade, no ad and no event.
+class AdsHandler : public engine::Behaviour {
+    ENGINE_COMPONENT(AdsHandler, engine::Behaviour)
+
+public:
+    // The completion slot: the grants to perform when the user earns a rewarded video's reward.
+    // Changed on the main thread only (a change from elsewhere is refused with an error line).
+    class RewardedEvent {
+    public:
+        template <class T>
+        void add(T& owner, void (T::*grant)()) {
+            if (onMainThread()) grants.add(owner, grant);
+        }
+        template <class T>
+        void remove(T& owner, void (T::*grant)()) {
+            if (onMainThread()) grants.remove(owner, grant);
+        }
+        engine::ListenerToken add(std::function<void()> grant);
+        void remove(engine::ListenerToken token);
+        void clear();
+        bool empty() const { return grants.empty(); }
+        // The grants as they are now; later changes to the slot do not change the copy.
+        const engine::Delegate<>& value() const { return grants; }
+
+    private:
+        static bool onMainThread();
+        engine::Delegate<> grants;
+    };
+
+    static engine::Ref<AdsHandler> instance;  // the first facade that started
+    static RewardedEvent OnRewardedAdCompleteEvent;
+
+    // Designer-set
+    engine::Ref<engine::SceneObject> adLoadingCanvas;  // cover shown around the paused interstitial
+    engine::Ref<AdNetworkManager> adManager;
+    engine::Ref<RemoteServicesInit> servicesManager;
+    bool isSetTargetFrameRate = false;
+    int TargetFrameRate = 60;
+    engine::EventList<> onReward;  // present for scenes; nothing raises it
+
+    void ShowInterstitialAd();
+    void ShowInteInterstitialWithLoading();
+    void ShowAdBannerAd();
+    void HideAdBannerAd();
+    void ShowRectBannerAd();
+    void HideRectBannerAd();
+    void HideAds();
+    void ShowAppOPen();
+    void ShowRewardedVideoAd();
+    void ClearRewardedEvent();
+    void GrantReward();
+    void LogEvent(std::string name);
+    void LaunchInAppReview();
+
+    engine::Routine InterstitialWithLoading();
+
+protected:
+    void onStart() override;
+
+private:
+    AdNetworkManager* ads(const char* operation) const;
+};
