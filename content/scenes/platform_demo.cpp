@@ -1,17 +1,13 @@
 // PlatformDemo: walks the platform services the way the game uses them (consent, ads start, an
 // interstitial and a rewarded show, two analytics events, a remote fetch and activation) and
 // quits, so a headless run prints a short, fixed transcript.
-#include <atomic>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
-#include "engine/core/runner.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/platform/ads/ads_service.h"
@@ -35,33 +31,19 @@ class PlatformDemo : public Component {
 
 protected:
     void onStart() override {
+        // The runner starts the platform on the run's data folder before the first scene.
         platform = PlatformRuntime::current();
-        if (!platform) platform = &PlatformRuntime::start(ownDataFolder());
+        if (!platform) {
+            logError("platform demo: no platform services are running");
+            return;
+        }
         say("consent update");
         platform->consent().update(false, [this](const std::optional<std::string>& error) {
             MainThread::post([this, error] { consentUpdated(error); });
         });
     }
 
-    void onDestroy() override {
-        if (ownFolder.empty()) return;
-        PlatformRuntime::stop();
-        std::error_code ec;
-        std::filesystem::remove_all(ownFolder, ec);
-    }
-
 private:
-    // The runner does not hand its data folder to content yet; a run of its own then keeps the
-    // platform's files in a scratch folder, which also makes every run a fresh installation.
-    std::string ownDataFolder() {
-        if (auto given = Runner::arg("platform_data")) return *given;
-        static std::atomic<int> n{0};
-        ownFolder = (std::filesystem::temp_directory_path() /
-                     ("platform_demo_" + std::to_string(::getpid()) + "_" + std::to_string(n++)))
-                        .string();
-        return ownFolder;
-    }
-
     static void say(const std::string& line) { logInfo("platform demo: " + line); }
 
     void consentUpdated(const std::optional<std::string>& error) {
@@ -131,7 +113,6 @@ private:
 
     Platform* platform = nullptr;
     std::shared_ptr<FullScreenAd> current;
-    std::string ownFolder;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/testing/world.h"
 
@@ -142,6 +143,31 @@ TEST(AnimClipPlayerComponent, PlaysASequenceWithEventsAndTransformCurves) {
     EXPECT_EQ(receiver.calls, (std::vector<std::string>{"ShowLogo", "DoFinish 0.500000"}));
     EXPECT_FALSE(player.isPlaying());   // wrap mode once
     EXPECT_NEAR(fov.fov, 90.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(AnimClipPlayerComponent, UnscaledPlayersIgnoreTheTimeScale) {
+    for (const bool unscaled : {false, true}) {
+        SCOPED_TRACE(unscaled);
+        test::World world;
+        std::string err;
+        ASSERT_TRUE(AnimContent::clips().addJson("Pulse", R"({"length":1,"curves":{":Transform.localPosition.x":[[0,0],[1,4]]}})", err));
+        Ref<SceneObject> o = world.spawnObject("Pulse");
+        auto& player = o->add<ClipPlayer>();
+        player.clipNames = {"Pulse"};
+        player.unscaled = unscaled;
+        player.wrapMode = WrapMode::ClampForever;
+        setTimeScale(0.0f);
+        ASSERT_TRUE(player.play("Pulse"));
+        world.runFrames(16);   // 0.25 s of real time after the zero-length first frame
+        EXPECT_NEAR(o->transform().localPosition().x, unscaled ? 1.0f : 0.0f, 1e-3f);
+        EXPECT_FALSE(player.play("Missing"));
+    }
 }
 
 }  // namespace

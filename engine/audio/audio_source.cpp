@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_source_pool.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -15,6 +16,8 @@ namespace detail {
 void audioRegister(AudioSource& source);
 void audioUnregister(AudioSource& source);
 }  // namespace detail
+
+AudioSource::AudioSource(const AudioSource& other) : Component(other) { copyAudioSettings(other, *this); }
 
 void AudioSource::setVolume(float v) { volume_ = std::clamp(v, 0.0f, 1.0f); }
 

@@ -18,6 +18,10 @@ class AudioSource : public Component {
     ENGINE_COMPONENT(AudioSource, Component)
 
 public:
+    AudioSource() = default;
+    // Copies (clones, pools) take the settings only: a copy starts silent.
+    AudioSource(const AudioSource& other);
+
     // Settings
     AudioClip clip;
     bool loop = false;

@@ -11,6 +11,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/testing/world.h"
@@ -212,6 +213,24 @@ TEST(AudioSourcePool, HandsOutInRingOrderAndReusesPlayingSources) {
 
 namespace engine {
 namespace {
+
+TEST(AudioSourceComponent, ACloneCopiesTheSettingsButStartsSilent) {
+    test::World world;
+    auto music = source(world, "Music", testClip("Theme", 30.0f));
+    music->outputGroup = "Music";
+    music->setVolume(0.3f);
+    music->loop = true;
+    music->play();
+    world.runFrames(5);
+    Ref<SceneObject> copy = create(music->object());
+    AudioSource* cloned = copy->find<AudioSource>();
+    ASSERT_TRUE(cloned);
+    EXPECT_FALSE(cloned->isPlaying());
+    EXPECT_EQ(cloned->clip, music->clip);
+    EXPECT_EQ(cloned->outputGroup, "Music");
+    EXPECT_FLOAT_EQ(cloned->volume(), 0.3f);
+    EXPECT_TRUE(cloned->loop);
+}
 
 TEST(AudioSourceComponent, PlayOnceAtUsesHiddenPooledPositionalSources) {
     test::World world;

@@ -172,6 +172,20 @@ Runner::Runner(Options options, std::unique_ptr<FrameClock> clock)
 
 Runner::~Runner() = default;
 
+namespace {
+std::vector<Runner::RunHook>& runHooks() {
+    static std::vector<Runner::RunHook> hooks;
+    return hooks;
+}
+std::string& currentDataDir() {
+    static std::string dir;
+    return dir;
+}
+}  // namespace
+
+void Runner::addRunHook(RunHook hook) { runHooks().push_back(hook); }
+const std::string& Runner::dataDir() { return currentDataDir(); }
+
 int Runner::run() {
     Engine::reset();
     clearArgs();
@@ -205,6 +219,10 @@ int Runner::run() {
     Scenes::setChangeListener(&printSceneChange);
     Engine::setAutopilot(autopilot.get());
 
+    currentDataDir() = options_.dataDir;
+    for (const RunHook& hook : runHooks())
+        if (hook.begin) hook.begin(options_);
+
     logEngine("seed " + std::to_string(options_.seed));
     Scenes::load(scene);
     int64_t frames = 0;
@@ -220,6 +238,9 @@ int Runner::run() {
     logEngine("summary: frames " + std::to_string(frames) + ", engine errors " + std::to_string(errors) +
               ", exit " + std::to_string(status));
     Log::flush();
+    for (auto it = runHooks().rbegin(); it != runHooks().rend(); ++it)
+        if (it->end) it->end();
+    currentDataDir().clear();
     Engine::setAutopilot(nullptr);
     Scenes::setChangeListener(nullptr);
     Log::closeFile();

@@ -49,6 +49,17 @@ public:
     // The `--screen` size asked for, or 0 x 0.
     static int screenWidth();
     static int screenHeight();
+    // The user data folder of the run in progress (the `--data` folder), empty outside a run.
+    static const std::string& dataDir();
+
+    // Areas that need the run's settings (data folder, services) register a hook; hooks run in
+    // registration order once the log, prefs and content are set up, before the first scene loads,
+    // and their `end` in reverse order after the last frame.
+    struct RunHook {
+        void (*begin)(const Options&) = nullptr;
+        void (*end)() = nullptr;
+    };
+    static void addRunHook(RunHook hook);
 
 private:
     Options options_;

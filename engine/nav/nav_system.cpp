@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/runner.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/data/content.h"
 #include "engine/math/mathf.h"
+#include "engine/nav/nav.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_source.h"
@@ -36,6 +38,12 @@ void collectSources(SceneObject& o, std::vector<NavSource*>& out) {
     const Transform& t = o.transform();
     for (size_t i = 0; i < t.childCount(); ++i) collectSources(t.child(i).object(), out);
 }
+// Baked meshes are cached in the run's data folder.
+const bool kRunHook = (Runner::addRunHook({[](const Runner::Options& options) {
+                                               Nav::setCacheFolder(options.dataDir + "/navcache");
+                                           },
+                                           nullptr}),
+                       true);
 }  // namespace
 
 NavSystem::NavSystem() : world_(std::make_unique<NavWorld>()), consumer_(Transform::registerChangeConsumer()) {}

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/reset.h"
+#include "engine/core/runner.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
 #include "engine/data/content.h"
@@ -68,6 +69,11 @@ void resetRuntime() {
     state().manual = false;
 }
 ON_ENGINE_RESET(resetRuntime)
+
+// The app's run starts the services on its data folder and stops them after the last frame.
+const bool kRunHook = (Runner::addRunHook({[](const Runner::Options& options) { PlatformRuntime::start(options.dataDir); },
+                                           [] { PlatformRuntime::stop(); }}),
+                       true);
 
 }  // namespace
 
