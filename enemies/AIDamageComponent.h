@@ -1,6 +1,6 @@
 #pragma once
 // The health of a first-person enemy or bot: the single damage entry, the attacker of the last
-// hit and the body part it landed on. Death, reactions and drops come with the enemy's health issue.
+// hit and the body part it landed on. Death, reactions and drops come later.
 #include "engine/core/component.h"
 #include "engine/math/vector3.h"
 #include "enemies/HitBodyType.h"

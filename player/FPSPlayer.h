@@ -1,7 +1,7 @@
 #pragma once
 // The first-person player of a gameplay scene. Only what other code reads so far: its vitals,
 // its inventory and plain forms of the damage, healing and bullet-time entries; the full player
-// (pain feedback, death, invulnerability, HUD health bar) comes with the player's own issue.
+// (pain feedback, death, invulnerability, HUD health bar) comes with the full player.
 #include "engine/core/component.h"
 
 class PlayerWeapons;

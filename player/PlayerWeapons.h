@@ -2,7 +2,7 @@
 // The first-person player's weapon inventory: which weapon is in the hands, switching with its
 // delays, the menu gun's upgrades applied on every draw, and the grenade stock kept in step with
 // the stored count. Index 0 of `weaponOrder` is the empty-hands slot. The HUD texts and icon,
-// animations and the off-hand throw's pull follow with the HUD hub and the weapons' own issue.
+// animations and the off-hand throw's pull follow with the HUD hub and the full weapons.
 #include <string>
 #include <vector>
 

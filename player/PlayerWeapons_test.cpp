@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -24,7 +25,7 @@ struct Inventory {
         weapons = holder->add<PlayerWeapons>();
         weapons->menueStats = MenueSelectionStats::Shared();
         weapons->DefaultSprite = "Default";
-        struct Spec {
+        struct WeaponSetup {
             const char* name;
             const char* asset;
             bool owned;
@@ -32,12 +33,12 @@ struct Inventory {
             bool throwable;
             bool cyclable;
         };
-        const Spec specs[] = {{"Hands", nullptr, true, 0, false, true},
+        const WeaponSetup setups[] = {{"Hands", nullptr, true, 0, false, true},
                               {"Pistol", "M1911", true, 48, false, true},
                               {"Rifle", "AK47", false, 120, false, true},
                               {"Grenade", nullptr, true, 0, true, true},
                               {"Plain", nullptr, true, 60, false, false}};
-        for (const Spec& s : specs) {
+        for (const WeaponSetup& s : setups) {
             engine::Ref<engine::SceneObject> o = engine::SceneObject::create(s.name, *holder);
             auto& b = o->add<WeaponBehavior>();
             b.haveWeapon = s.owned;
@@ -114,15 +115,28 @@ TEST(PlayerWeapons, RefusedSwitchesLogTheirFourConditions) {
     }
 }
 
-TEST(PlayerWeapons, SelectingTheHeldWeaponDoesNothing) {
+TEST(PlayerWeapons, SelectingTheHeldWeaponDoesNothingNotEvenTheSound) {
     Inventory inv;
-    inv.world.runUntil(3.0);  // past the quiet start, where a switch would sound
-    inv.weapons->changesnd = engine::AudioClip();
+    inv.world.runUntil(3.0);  // past the quiet start, where a switch sounds
+    inv.weapons->changesnd = engine::Audio::clip("UiConfirm");
+    auto* sound = inv.weapons->object().find<engine::AudioSource>();
+    ASSERT_NE(sound, nullptr);
     inv.w[1]->bulletsLeft = 3;
     engine::LogCapture log;
-    inv.select(1);
+    inv.weapons->startRoutine(inv.weapons->SelectWeapon(1, false, false, false));
+    EXPECT_FALSE(sound->isPlaying());
+    inv.world.runFrames(30);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(inv.w[1]->bulletsLeft, 3);
+
+    inv.weapons->startRoutine(inv.weapons->SelectWeapon(3, false, false, false));
+    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_TRUE(inv.weapons->switching);
+    inv.world.runFrames(6);  // the 0.2 s dip after the start: still the pistol
+    EXPECT_EQ(inv.weapons->currentWeapon, 1);
+    inv.world.runFrames(30);
+    EXPECT_EQ(inv.weapons->currentWeapon, 3);
+    EXPECT_FALSE(inv.weapons->switching);
 }
 
 TEST(PlayerWeapons, StreakDrawKeepsTheStreakAndIcon) {

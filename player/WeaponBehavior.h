@@ -1,6 +1,6 @@
 #pragma once
 // One first-person weapon. So far the numbers and flags the inventory and other code read, and
-// the outside refill; firing, reloading and aiming come with the weapon's own issue.
+// the outside refill; firing, reloading and aiming come with the full weapon.
 #include "engine/core/component.h"
 #include "engine/data/assets.h"
 #include "frontend/shop/CustomGunsDetail.h"

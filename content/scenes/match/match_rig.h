@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the match scenes: the player stand-in, the gameplay services, the level
+// Shared parts of the match scenes: the player stand-in, the gameplay services, the level
 // objects and the intro sequence.
 #include <string_view>
 #include <vector>

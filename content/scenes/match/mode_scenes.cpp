@@ -1,5 +1,5 @@
 // Mode and controller scenes of the match hand-over: a marked root each (the mode directors and
-// the touch-control rigs join them with their own issues).
+// the touch-control rigs join them later).
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "frontend/selection/ModeFile.h"
