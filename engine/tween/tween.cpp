@@ -56,6 +56,7 @@ struct Tweens::Record {
     bool autoKill = true;
 
     bool playing = true;
+    bool reversed = false;
     bool started = false;
     bool completed = false;
     float time = 0.0f;         // since play, delay included
@@ -141,7 +142,22 @@ Tween& Tween::onComplete(Callback fn, Alive alive) { return hook(CompleteHook, s
 Tween& Tween::onKill(Callback fn, Alive alive) { return hook(KillHook, std::move(fn), std::move(alive)); }
 
 void Tween::play() {
-    if (TWEEN_RECORD(r); r && r->parent == noParent && !r->completed) r->playing = true;
+    if (TWEEN_RECORD(r); r && r->parent == noParent && !r->completed) {
+        r->playing = true;
+        r->reversed = false;
+    }
+}
+void Tween::playBackwards() {
+    TWEEN_RECORD(r);
+    if (!r || r->parent != noParent || !r->started) return;
+    if (r->completed) {
+        // Back from the end of the last loop.
+        r->completed = false;
+        r->time = owner_->fullDuration(*r);
+        r->completedLoops = r->loops < 0 ? 0 : r->loops;
+    }
+    r->playing = true;
+    r->reversed = true;
 }
 void Tween::pause() {
     if (TWEEN_RECORD(r); r && r->parent == noParent) r->playing = false;
@@ -530,6 +546,23 @@ void Tweens::update(float dt, float unscaledDt) {
         if (!r.active || r.parent != noParent) continue;
         if (r.alive && !r.alive()) { killRecord(r, true); continue; }
         if (!r.playing || r.completed) continue;
+        if (r.reversed) {
+            // Backwards: no callbacks; at the start it writes the start value and pauses.
+            r.time -= r.unscaled ? unscaledDt : dt;
+            if (r.time <= r.delay) {
+                resetRecord(r);
+                r.time = r.delay;
+                r.playing = false;
+                r.reversed = false;
+            } else {
+                const float p = r.time - r.delay;
+                const int loop = r.duration > 0.0f ? static_cast<int>(std::floor(p / r.duration)) : 0;
+                const float fraction = r.duration > 0.0f ? (p - static_cast<float>(loop) * r.duration) / r.duration : 1.0f;
+                r.completedLoops = loop;
+                applyProgress(r, loop, fraction);
+            }
+            continue;
+        }
         r.time += r.unscaled ? unscaledDt : dt;
         gotoTime(r, r.time, true);
         if (r.active && r.completed && r.autoKill) killRecord(r, false);

@@ -51,6 +51,7 @@ public:
 
     // Control
     void play();
+    void playBackwards();                  // runs back towards the start, then pauses there
     void pause();
     void restart(bool includeDelay = true);
     void rewind();                         // back to the start value, paused

@@ -142,6 +142,10 @@ Tween punchScale(Transform& t, Vector3 punch, float duration, int vibrato, float
     return targeted(tw, p);
 }
 
+WaitUntil tweenDone(Tween tween) {
+    return WaitUntil([tween] { return !tween.isActive() || tween.isComplete(); });
+}
+
 int killTweens(const void* target, bool complete) { return tweens().killTarget(target, complete); }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's tween runner and shortcuts for the usual targets. Tweens update in the tween
 // phase, in creation order, after the per-frame calls; scaled ones freeze at time scale 0.
+#include "engine/core/routine.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
@@ -36,6 +37,10 @@ Tween rotateTo(Transform& t, Vector3 euler, float duration, bool local = true);
 Tween rotateBy(Transform& t, Vector3 localAxis, float degrees, float duration);
 // Punch the local scale: ends exactly on the scale it had when it started.
 Tween punchScale(Transform& t, Vector3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
+
+// A routine wait that ends once the tween completed or was killed:
+//   WaitUntil done = tweenDone(slide); co_await done;
+WaitUntil tweenDone(Tween tween);
 
 // Kills every tween whose target is `target` (the transform or component it was made on).
 int killTweens(const void* target, bool complete = false);

@@ -80,6 +80,29 @@ TEST(TweenSystem, PunchRotateAndKillByTarget) {
     EXPECT_FALSE(a.isActive() || b.isActive());
 }
 
+class Slider : public Component {
+    ENGINE_COMPONENT(Slider, Component)
+public:
+    double doneAt = -1.0;
+    Routine SlideIn() {
+        Tween t = moveTo(transform(), {0, 5, 0}, 0.5f);
+        WaitUntil done = tweenDone(t);
+        co_await done;
+        doneAt = realTime();
+    }
+protected:
+    void onStart() override { startRoutine(SlideIn()); }
+};
+
+TEST(TweenSystem, RoutineAwaitsCompletion) {
+    test::World world;
+    auto s = world.spawn<Slider>("Banner");
+    world.runUntil(1.0);
+    EXPECT_EQ(s->transform().position(), Vector3(0, 5, 0));
+    EXPECT_GT(s->doneAt, 0.49);
+    EXPECT_LT(s->doneAt, 0.56);
+}
+
 TEST(TweenSystem, EngineResetDropsTweens) {
     Tween t;
     {

@@ -357,3 +357,31 @@ TEST(TweenSequence, RestartLoopReplaysCallbacks) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Tween, PlayBackwardsReturnsToTheStartAndPauses) {
+    Tweens tweens;
+    Prop p;
+    int completes = 0;
+    Tween t = tweens.to(p.get(), p.set(), 1.0f, 0.5f).setEase(Ease::Linear).setAutoKill(false)
+                  .onComplete([&] { ++completes; });
+    run(tweens, 10);
+    EXPECT_EQ(p.value, 1.0f);
+    t.playBackwards();
+    run(tweens, 5);
+    EXPECT_NEAR(p.value, 0.5f, 1e-4f);
+    run(tweens, 10);
+    EXPECT_EQ(p.value, 0.0f);
+    EXPECT_FALSE(t.isPlaying());
+    EXPECT_TRUE(t.isActive());
+    EXPECT_EQ(completes, 1);
+    t.play();
+    run(tweens, 10);
+    EXPECT_EQ(p.value, 1.0f);
+    EXPECT_EQ(completes, 2);
+}
+
+}  // namespace
+}  // namespace engine

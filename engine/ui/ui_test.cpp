@@ -258,3 +258,36 @@ TEST(UiGui, LabelsDrawEachFrameAndButtonsClickOnRelease) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(UiSliderWidget, RectsFollowTheValueAndChangesNotify) {
+    test::World world;
+    Canvas& c = makeCanvas("Options", 0);
+    Image& bar = makeGraphic("Volume", c.object(), Rect(100, 100, 400, 40));
+    Ref<SceneObject> fill = SceneObject::create("Fill", bar.object());
+    UiRect& fillRect = fill->add<UiRect>();
+    fillRect.grow = {0, 0};
+    Slider& s = bar.object().add<Slider>();
+    s.fillRect = &fillRect;
+    std::vector<float> seen;
+    s.onValueChanged.add([&](float v) { seen.push_back(v); });
+    s.setMax(10.0f);
+    s.setValue(5.0f);
+    s.setValue(5.0f);      // no change: no call
+    s.setQuietly(8.0f);    // quiet
+    s.setMax(6.0f);        // lowering max clamps and notifies
+    EXPECT_EQ(seen, (std::vector<float>{5.0f, 6.0f}));
+    EXPECT_FLOAT_EQ(fillRect.size().x, 400.0f);   // full at the top of the range
+    s.setValue(3.0f);
+    EXPECT_FLOAT_EQ(fillRect.size().x, 200.0f);
+    // A tap at 75% of the bar sets the value there.
+    world.frame();
+    Input::source().touch(1, {400, 120}, TouchPhase::Began);
+    world.frame();
+    EXPECT_FLOAT_EQ(s.value(), 4.5f);
+}
+
+}  // namespace
+}  // namespace engine
