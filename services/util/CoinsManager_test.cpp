@@ -13,8 +13,13 @@
 #include "engine/testing/world.h"
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/ui_rect.h"
 
 ENGINE_TEMPLATE(UtilsFlyingCoin) { root.add<engine::Image>(); }
+ENGINE_TEMPLATE(UtilsFlyingUiCoin) {
+    root.add<engine::UiRect>().grow = {32.0f, 32.0f};
+    root.add<engine::Image>();
+}
 
 namespace {
 const engine::Vector3 pickup{300.0f, 100.0f, 0.0f};
@@ -133,4 +138,46 @@ TEST(CoinsManager, FlightsFreezeAtTimeScaleZeroAndPayWhenDestroyed) {
     engine::destroy(f.coins->object());   // the scene ends with coins in the air
     f.run(0.1);
     EXPECT_EQ(f.wallet->GetCoins(), 50);   // the landed shares plus the unlanded ones
+}
+
+TEST(CoinsManager, UiCoinsKeepTheirFlightThroughTheLayoutPass) {
+    engine::test::World world;
+    engine::Ref<engine::SceneObject> canvas = world.spawnObject("Hud");
+    canvas->add<engine::UiRect>();
+    canvas->add<engine::Canvas>();
+    engine::Ref<engine::SceneObject> goal = engine::SceneObject::create("GoldIcon", *canvas);
+    engine::UiRect& goalRect = goal->add<engine::UiRect>();
+    goalRect.lo = goalRect.hi = {0.0f, 1.0f};   // top-left corner of the screen
+    goalRect.pos = {80.0f, -60.0f};
+
+    engine::Ref<engine::SceneObject> o = engine::SceneObject::create("CoinFly", *canvas);
+    o->add<engine::UiRect>();
+    o->setActive(false);
+    engine::Ref<CoinsManager> coins = o->add<CoinsManager>();
+    coins->playerWallet = engine::AssetRef<PlayerWallet>::load("PlayerWallet");
+    coins->animatedCoinPrefab = engine::Templates::get("UtilsFlyingUiCoin");
+    coins->target = goal;
+    coins->maxCoins = 3;
+    coins->minAnimDuration = coins->maxAnimDuration = 0.5f;
+    o->setActive(true);
+    world.frame();
+    const engine::Vector3 goalAt = goal->transform().position();
+
+    engine::setTimeScale(0.0f);
+    coins->AddCoins(pickup, 3, 3);
+    world.runFrames(5);
+    const engine::Transform& t = coins->transform();
+    for (size_t i = 0; i < t.childCount(); ++i) {
+        t.child(i).object().find<engine::UiRect>()->rect();   // solved as drawing or a hit test would
+        EXPECT_FLOAT_EQ(t.child(i).position().x, pickup.x);
+        EXPECT_FLOAT_EQ(t.child(i).position().y, pickup.y);
+    }
+    engine::setTimeScale(1.0f);
+    world.runFrames(40);
+    EXPECT_EQ(coins->Coins(), 3);
+    for (size_t i = 0; i < t.childCount(); ++i) {
+        t.child(i).object().find<engine::UiRect>()->rect();
+        EXPECT_NEAR(t.child(i).position().x, goalAt.x, 0.01f);
+        EXPECT_NEAR(t.child(i).position().y, goalAt.y, 0.01f);
+    }
 }

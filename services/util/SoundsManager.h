@@ -19,7 +19,6 @@ public:
 
     std::vector<engine::Ref<engine::AudioSource>> pooledAudioSources;
     int currentPooledSource = 0;                  // next source to use, counted upwards
-    std::vector<engine::AudioClip> hitMarkerSFX;
 
     // Restarts the next source of the ring with the clip; an empty clip plays nothing.
     void PlaySound(engine::AudioClip clipToPlay);
