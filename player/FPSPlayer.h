@@ -19,6 +19,7 @@ public:
     float hitPoints = 100.0f;
     float maximumHitPoints = 100.0f;
     engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
+    bool restarting = false;  // a scene restart is fading out: input and time-scale control stop
     float lastBulletTime = 0.0f;  // length asked for by the last bullet-time request
 
 protected:
