@@ -2,7 +2,7 @@
 #include "engine/data/assets.h"
 
 // The player's money, kept in the preference store: the asset holds no balance of its own, so
-// every scene and every piece of code reading the same key sees one value.
+// every scene and all code reading the same key sees one value.
 struct PlayerWallet {
     // The stored "Coins", 0 when absent (reading creates no key).
     int GetCoins() const;

@@ -16,12 +16,12 @@ ENGINE_TEMPLATE(UtilsPooledEffect) { root.add<PoolItem>(); }
 ENGINE_TEMPLATE(UtilsPooledKeeper) { root.add<PoolItem>().repoolOnDisable = false; }
 
 namespace {
-struct Spec {
+struct Setup {
     int uid;
     const char* templateName;
     int size;
 };
-Spec container(int uid, const char* templateName, int size) { return {uid, templateName, size}; }
+Setup container(int uid, const char* templateName, int size) { return {uid, templateName, size}; }
 
 struct Pooler {
     engine::test::World world;
@@ -29,15 +29,15 @@ struct Pooler {
 
     // Templates are built inside the world, which the containers outlive.
     template <class... S>
-    explicit Pooler(S... specs) {
+    explicit Pooler(S... setups) {
         engine::Ref<engine::SceneObject> o = world.spawnObject("Pooler");
         o->setActive(false);
         pooler = o->add<GenericUIDPooler>();
-        for (const Spec& spec : {specs...}) {
-            PoolContainer c(spec.uid);
-            if (spec.templateName) c.poolableItemPrefab = engine::Templates::get(spec.templateName);
-            c.poolSize = spec.size;
-            c.SetUpUID(spec.uid);
+        for (const Setup& setup : {setups...}) {
+            PoolContainer c(setup.uid);
+            if (setup.templateName) c.poolableItemPrefab = engine::Templates::get(setup.templateName);
+            c.poolSize = setup.size;
+            c.SetUpUID(setup.uid);
             pooler->PooledContainers.push_back(c);
         }
         o->setActive(true);
