@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -14,10 +15,15 @@
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/input/touch_controls.h"
+#include "engine/platform/platform_runtime.h"
+#include "engine/platform/testing/platform_fixture.h"
 #include "engine/testing/world.h"
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
+#include "frontend/GameUtils.h"
+#include "services/ads/AdsHandler.h"
+#include "services/ads/InGameAdEnabler.h"
 
 namespace {
 
@@ -304,6 +310,95 @@ TEST(HudHubPanels, PauseStopsTimeAndPhysicsAndResumeRestoresTheDefaults) {
     EXPECT_FLOAT_EQ(engine::fixedStep(), 0.02f);
     hud.runFor(0.5);
     EXPECT_GT(counter.steps, 0);
+}
+
+
+// The match scene with in-game ads on, so that the ad object stays and registers itself.
+struct Match {
+    engine::test::World world;
+    engine::test::TempFolder folder;
+    GamePlayUIController* hub = nullptr;
+    StepCounter* winEnables = nullptr;
+
+    explicit Match(const char* scene, int showAds = 1) {
+        engine::PlatformRuntime::start(folder.path(), engine::PlatformConfig{});
+        GameUtils::ShowGadsMe = showAds;
+        engine::Scenes::load(scene);
+        world.runFrames(2);
+        hub = GamePlayUIController::instance.get();
+        winEnables = &hub->winGamePanel->add<StepCounter>();
+    }
+    void runFor(double seconds) { world.runUntil(engine::realTime() + seconds); }
+    std::string analytics() const {
+        std::ifstream in(folder.file("analytics_events.jsonl"));
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST(HudHubPanels, WinHidesTheAdAtOnceAndOpensOnePanelTwoScaledSecondsLater) {
+    Match match("HudHubTest");
+    ASSERT_TRUE(InGameAdEnabler::Instance);
+    engine::SceneObject& ad = InGameAdEnabler::Instance->object();
+    ASSERT_TRUE(ad.activeSelf());
+    engine::setTimeScale(0.5f);
+    match.hub->ShowWinGamePanel();
+    match.hub->ShowWinGamePanel();
+    EXPECT_FALSE(ad.activeSelf());
+    match.runFor(3.9);  // 1.95 s of game time
+    EXPECT_FALSE(match.hub->winGamePanel->activeSelf());
+    match.runFor(0.2);
+    EXPECT_TRUE(match.hub->winGamePanel->activeSelf());
+    match.runFor(1.0);
+    EXPECT_EQ(match.winEnables->enables, 1);
+}
+
+TEST(HudHubPanels, FailureOpensTheLosePanelAfterFourSecondsAndReportsIt) {
+    for (const bool withFacade : {true, false}) {
+        SCOPED_TRACE(withFacade ? "with the ads facade" : "without it");
+        Match match(withFacade ? "HudHubTestWithAds" : "HudHubTest");
+        ASSERT_EQ(bool(AdsHandler::instance), withFacade);
+        engine::SceneObject& ad = InGameAdEnabler::Instance->object();
+        GameUtils::SelectedEpisodeNum = 2;
+        GameUtils::SelectedMissionNum = 3;
+        engine::LogCapture log;
+        match.hub->MissionFailed();
+        match.runFor(3.95);
+        EXPECT_FALSE(match.hub->loosePanel->activeSelf());
+        EXPECT_TRUE(ad.activeSelf());
+        match.runFor(0.1);
+        EXPECT_TRUE(match.hub->loosePanel->activeSelf());
+        EXPECT_FALSE(ad.activeSelf());
+        EXPECT_TRUE(log.contains("Ep2_Misson3_Failed"));
+        EXPECT_EQ(match.analytics().find("Ep2_Misson3_Failed") != std::string::npos, withFacade);
+        EXPECT_FALSE(log.contains("GamePlayUIController"));
+        EXPECT_FALSE(log.contains("LogEvent"));
+    }
+}
+
+TEST(HudHubPanels, PendingPanelsDieWithTheScene) {
+    Match match("HudHubTest");
+    match.hub->ShowWinGamePanel();
+    match.hub->MissionFailed();
+    engine::LogCapture log;
+    engine::Scenes::load("HudHubEmpty");
+    match.runFor(5.0);
+    EXPECT_FALSE(log.contains("Failed"));
+    EXPECT_FALSE(log.contains("GamePlayUIController"));
+}
+
+TEST(HudHubPanels, WithInGameAdsOffTheAdObjectHidesItselfAndThePanelsStillOpen) {
+    engine::LogCapture log;
+    Match match("HudHubTest", 0);
+    EXPECT_FALSE(InGameAdEnabler::Instance);
+    EXPECT_FALSE(log.contains("AdsWorking"));
+    const InGameAdEnabler* ad = match.hub->object().findInChildren<InGameAdEnabler>(true);
+    ASSERT_NE(ad, nullptr);
+    EXPECT_FALSE(ad->object().activeSelf());
+    match.hub->ShowWinGamePanel();
+    match.hub->MissionFailed();
+    match.runFor(4.1);
+    EXPECT_TRUE(match.hub->winGamePanel->activeSelf());
+    EXPECT_TRUE(match.hub->loosePanel->activeSelf());
 }
 
 }  // namespace
