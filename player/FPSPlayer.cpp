@@ -236,7 +236,6 @@ void FPSPlayer::cameraKick(float damage, bool zoomedNonBlocking) {
     if (zoomedNonBlocking) fraction /= 3.0f;
     if (blockState) fraction = 0.025f;
     fraction = std::clamp(fraction, 0.0f, 0.15f);
-    lastKickFraction = fraction;
     engine::Transform& cam = mainCamObj->transform();
     const engine::Vector3 e = cam.localRotation().eulerAngles();
     const engine::Quaternion target =

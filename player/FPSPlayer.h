@@ -137,7 +137,6 @@ public:
 
     // Use button times (the use ray itself comes with the pick-ups)
     float usePressTime = 0.0f, useReleaseTime = -8.0f;
-    float lastKickFraction = 0.0f;  // the camera kick of the last hit
 
     // Hit marker
     float hitTime = -10.0f;

@@ -320,6 +320,13 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
                 }
                 continue;
             }
+            // The walk is a chain of dependent loads; fetching the grandchildren now overlaps
+            // their latency with the box tests below.
+            for (const btDbvtNode* child : node.node->childs)
+                if (!child->isleaf()) {
+                    __builtin_prefetch(child->childs[0]);
+                    __builtin_prefetch(child->childs[1]);
+                }
             float ta = entryDistance(node.node->childs[0]->volume, from, inv, sign, limit);
             float tb = entryDistance(node.node->childs[1]->volume, from, inv, sign, limit);
             // Push the farther child first so the nearer one is walked first.
