@@ -190,3 +190,5 @@ void PlayerWeapons::CustomGrenadeThrow() {
     grenadeThrownState = false;
     engine::Prefs::setInt("grenades", std::max(storedGrenades() - 1, 0));
 }
+
+void PlayerWeapons::SelectPrimayWeapon() { startRoutine(SelectWeapon(firstWeapon, false, false, false)); }

@@ -25,6 +25,8 @@ public:
     // Switching (resumable; the caller starts it). An index outside `weaponOrder` is refused
     // like a weapon not owned.
     engine::Routine SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow, bool isStreakWeapon);
+    // Starts the switch to the primary weapon (`firstWeapon`) on this component.
+    void SelectPrimayWeapon();
     void SelectMWeapons(engine::AssetRef<CustomGunsDetail> weaponToSelect);
     int GetSelectedWeaponIndex(const engine::AssetRef<CustomGunsDetail>& weaponAssetFile) const;
     WeaponBehavior* GetDefaultWeapon() const;

@@ -1,6 +1,7 @@
 #pragma once
 // One first-person weapon. So far the numbers and flags the inventory and other code read, and
 // the outside refill; firing, reloading and aiming come with the full weapon.
+#include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/data/assets.h"
 #include "frontend/shop/CustomGunsDetail.h"
@@ -31,4 +32,17 @@ public:
     bool isSniper = false;
     bool isOffhandThrow = false;
     engine::AssetRef<CustomGunsDetail> weaponAssetFile;  // may be unset
+    // Aim and block (a blocking weapon turns its aim into a guard)
+    bool canZoom = true;
+    bool showZoomedCrosshair = false;
+    bool zoomIsBlock = false;
+    float blockDefenseAmt = 0.0f;   // share of the damage a block takes away
+    float blockCoverage = 0.0f;     // cosine towards the attacker above which the guard holds
+    bool onlyBlockMelee = false;
+    bool hitCancelsBlock = false;
+    engine::AudioClip blockSound;
+    float shootStartTime = -10.0f;
+    float fireRate = 0.1f;
+    float meleeSwingDelay = 0.0f;   // above 0: a melee weapon
+    bool shooting = false;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -61,11 +62,12 @@ public:
     void add(T& owner, void (T::*fn)(A...)) {
         Listener l;
         l.owner = ownerRef(owner);
-        l.hasOwner = true;
+        // Only engine objects can die under a listener; plain owners outlive their lists.
+        l.hasOwner = std::is_base_of_v<Object, T>;
         l.ownerPointer = &owner;
         detail::memberKey(fn, l.key);
         T* target = &owner;
-        l.call = [target, fn](A... args) { (target->*fn)(args...); };
+        l.call = std::make_shared<const std::function<void(A...)>>([target, fn](A... args) { (target->*fn)(args...); });
         l.token = nextToken();
         listeners_.push_back(std::move(l));
     }
@@ -74,7 +76,7 @@ public:
         detail::MemberKey key;
         detail::memberKey(fn, key);
         for (Listener& l : listeners_)
-            if (!l.removed && l.hasOwner && l.ownerPointer == &owner && std::memcmp(l.key, key, sizeof(key)) == 0)
+            if (!l.removed && l.ownerPointer == &owner && std::memcmp(l.key, key, sizeof(key)) == 0)
                 drop(l);
     }
     // A callable, optionally owned by an object (dropped when it dies).
@@ -82,7 +84,7 @@ public:
         Listener l;
         l.owner = owner;
         l.hasOwner = owner.generation() != 0;
-        l.call = std::move(fn);
+        l.call = std::make_shared<const std::function<void(A...)>>(std::move(fn));
         l.token = nextToken();
         listeners_.push_back(std::move(l));
         return l.token;
@@ -117,9 +119,11 @@ public:
                 drop(listeners_[i]);
                 continue;
             }
-            auto call = listeners_[i].call;  // the list may change while it runs
+            // The list may grow (and move) while the listener runs: hold the callable itself.
+            // Sharing it costs a count, not an allocation, so raising allocates nothing.
+            const std::shared_ptr<const std::function<void(A...)>> call = listeners_[i].call;
             try {
-                call(args...);
+                (*call)(args...);
             } catch (const std::exception& e) {
                 detail::reportListenerException("an event listener", e.what());
             } catch (...) {
@@ -154,7 +158,7 @@ private:
         const void* ownerPointer = nullptr;
         detail::MemberKey key{};
         ListenerToken token = 0;
-        std::function<void(A...)> call;
+        std::shared_ptr<const std::function<void(A...)>> call;
         bool removed = false;
     };
     template <class T>

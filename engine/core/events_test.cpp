@@ -3,6 +3,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/events.h"
 #include "engine/core/lifecycle.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 
 using namespace engine;
@@ -84,6 +85,26 @@ TEST_F(CoreEvents, ThrowingListenerIsAnEngineErrorAndTheRestRun) {
     list.raise(3);
     EXPECT_EQ(engineErrorCount(), errors + 1);
     EXPECT_EQ(heard(), (std::vector<std::string>{"a:3"}));
+}
+
+// Button clicks and slider changes raise every frame they happen: the raise itself must not
+// allocate, even for member listeners whose callable is too big to be stored inline.
+TEST_F(CoreEvents, RaisingRuntimeListenersAllocatesNothing) {
+    int calls = 0;
+    EventList<> clicked;
+    struct Counter {
+        int* calls = nullptr;
+        void Count() { ++*calls; }
+    };
+    Counter counter;
+    counter.calls = &calls;
+    clicked.add(counter, &Counter::Count);
+    clicked.add([&calls] { ++calls; });
+    clicked.raise();
+    test::AllocationScope scope;
+    for (int i = 0; i < 10; ++i) clicked.raise();
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(calls, 22);
 }
 
 TEST_F(CoreEvents, ObjectTargetsOfferSetActive) {

@@ -216,18 +216,23 @@ int World::Impl::sortHits(RawHit* out, int capacity, bool nearestOnly) const {
 }
 
 bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float len,
-                              RawHit& out) const {
-    if (c.convex() && containsPoint(c, from)) return false;
+                              RawHit& out, float skip) const {
+    const bool convex = c.convex();
+    if (convex && containsPoint(c, from)) return false;
+    // A mesh or terrain has nothing before its box: starting the ray there keeps the bounds of
+    // the segment small, so its triangle tree culls far more nodes. Convex shapes keep the whole
+    // ray (their test is cheap and exact from the origin).
+    float start = convex ? 0.0f : std::max(0.0f, std::min(skip, len) - 1e-3f);
     const btCollisionObject* host = hostOf(c);
     const btTransform placed = c.shapeWorld();  // the wrapper keeps a reference
     btCollisionObjectWrapper w(nullptr, c.shape, host, placed, -1, -1);
     SingleRay cb;
     cb.terrain = c.desc.shape.kind == ShapeKind::Terrain;
     if (c.desc.shape.kind == ShapeKind::Mesh) cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    btTransform tf(btQuaternion::getIdentity(), from), tt(btQuaternion::getIdentity(), from + d * len);
+    btTransform tf(btQuaternion::getIdentity(), from + d * start), tt(btQuaternion::getIdentity(), from + d * len);
     btCollisionWorld::rayTestSingleInternal(tf, tt, &w, cb);
     if (!cb.hasHit()) return false;
-    out.distance = cb.m_closestHitFraction * len;
+    out.distance = start + cb.m_closestHitFraction * (len - start);
     out.point = vec(from + d * out.distance);
     btVector3 n = cb.normal.length2() > 0 ? cb.normal.normalized() : -d;
     if (n.dot(d) > 0) n = -n;
@@ -239,18 +244,20 @@ bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const bt
 
 namespace {
 // Distance along the ray where it enters the box, or +inf when it misses within `limit`;
-// `exit` receives where it leaves.
-float entryDistance(const btDbvtVolume& v, const btVector3& from, const btVector3& inv, float limit,
-                    float* exit = nullptr) {
+// `exit` receives where it leaves. `sign` holds, per axis, whether the ray runs towards minus,
+// which picks the near and far planes without comparing them.
+inline float entryDistance(const btDbvtVolume& v, const btVector3& from, const btVector3& inv, const int* sign,
+                           float limit, float* exit = nullptr) {
+    const btVector3& mn = v.Mins();
+    const btVector3& mx = v.Maxs();
     float t0 = 0, t1 = limit;
     for (int i = 0; i < 3; ++i) {
-        float a = (v.Mins()[i] - from[i]) * inv[i];
-        float b = (v.Maxs()[i] - from[i]) * inv[i];
-        if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        if (t0 > t1) return std::numeric_limits<float>::infinity();
+        const float nearPlane = sign[i] ? mx[i] : mn[i];
+        const float farPlane = sign[i] ? mn[i] : mx[i];
+        t0 = std::max(t0, (nearPlane - from[i]) * inv[i]);
+        t1 = std::min(t1, (farPlane - from[i]) * inv[i]);
     }
+    if (t0 > t1) return std::numeric_limits<float>::infinity();
     if (exit) *exit = t1;
     return t0;
 }
@@ -276,13 +283,14 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
     optimizeBroadphase();
     btVector3 inv(d.x() == 0 ? BT_LARGE_FLOAT : 1 / d.x(), d.y() == 0 ? BT_LARGE_FLOAT : 1 / d.y(),
                   d.z() == 0 ? BT_LARGE_FLOAT : 1 / d.z());
+    const int sign[3] = {inv.x() < 0, inv.y() < 0, inv.z() < 0};
     RawHit best;
     bool found = false;
     float limit = len;
     for (int set = 0; set < 2; ++set) {
         const btDbvtNode* root = broadphase.m_sets[set].m_root;
         if (!root) continue;
-        float t = entryDistance(root->volume, from, inv, limit);
+        float t = entryDistance(root->volume, from, inv, sign, limit);
         if (!(t <= limit)) continue;
         rayStack.clear();
         rayStack.push_back({root, t});
@@ -294,7 +302,7 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
                 // Nothing of this leaf lies beyond where the ray leaves its box: a shorter ray
                 // walks less of a mesh's tree.
                 float exit = limit;
-                entryDistance(node.node->volume, from, inv, limit, &exit);
+                const float entry = entryDistance(node.node->volume, from, inv, sign, limit, &exit);
                 candidates.clear();
                 const auto* proxy = static_cast<const btBroadphaseProxy*>(node.node->data);
                 AabbGather::add(static_cast<const btCollisionObject*>(proxy->m_clientObject), candidates);
@@ -302,7 +310,8 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
                     if (!passes(*c, f)) continue;
                     RawHit h;
                     // Slightly past the best hit, so an equal distance with a lower id still shows.
-                    if (!rayCollider(*c, from, d, std::min({len, limit + 1e-4f, exit + 1e-3f}), h)) continue;
+                    const float end = std::min({len, limit + 1e-4f, exit + 1e-3f});
+                    if (!rayCollider(*c, from, d, end, h, entry)) continue;
                     if (!found || hitLess(h, best)) {
                         best = h;
                         found = true;
@@ -311,8 +320,15 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
                 }
                 continue;
             }
-            float ta = entryDistance(node.node->childs[0]->volume, from, inv, limit);
-            float tb = entryDistance(node.node->childs[1]->volume, from, inv, limit);
+            // The walk is a chain of dependent loads; fetching the grandchildren now overlaps
+            // their latency with the box tests below.
+            for (const btDbvtNode* child : node.node->childs)
+                if (!child->isleaf()) {
+                    __builtin_prefetch(child->childs[0]);
+                    __builtin_prefetch(child->childs[1]);
+                }
+            float ta = entryDistance(node.node->childs[0]->volume, from, inv, sign, limit);
+            float tb = entryDistance(node.node->childs[1]->volume, from, inv, sign, limit);
             // Push the farther child first so the nearer one is walked first.
             const btDbvtNode* na = node.node->childs[0];
             const btDbvtNode* nb = node.node->childs[1];

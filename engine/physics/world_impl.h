@@ -171,7 +171,9 @@ struct World::Impl {
     void gatherRay(const btVector3& from, const btVector3& to, const QueryFilter& f) const;
     bool passes(const Collider& c, const QueryFilter& f) const;
     float rayLimit(const btVector3& origin, float maxDist) const;
-    bool rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float len, RawHit& out) const;
+    // `skip`: distance along the ray before which a mesh or terrain cannot be hit (its box entry).
+    bool rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float len, RawHit& out,
+                     float skip = 0.0f) const;
     struct RayNode {
         const btDbvtNode* node;
         float t;

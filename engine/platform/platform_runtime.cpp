@@ -11,6 +11,8 @@
 #include "engine/core/system.h"
 #include "engine/core/time.h"
 #include "engine/data/content.h"
+#include "engine/input/input.h"
+#include "engine/platform/ads/ads_service.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -51,11 +53,32 @@ void handOver(Platform& p, double seconds) {
     p.advanceTo(seconds);
 }
 
+// Developer keys, for trying the offline and ad paths on a desktop run:
+//   F9  steps the reachability: not reachable -> carrier data -> local network -> not reachable;
+//   F10 taps the banner on screen (the newest displayed slot), as a user would.
+// Read at the platform step, so the press acts before this frame's SDK hand-over.
+constexpr Key kReachabilityKey = Key::F9;
+constexpr Key kBannerClickKey = Key::F10;
+
+void developerKeys(Platform& p) {
+    if (Input::keyPressed(kReachabilityKey)) {
+        switch (p.reachability()) {
+            case Reachability::NotReachable: p.setReachability(Reachability::CarrierData); break;
+            case Reachability::CarrierData: p.setReachability(Reachability::LocalNetwork); break;
+            case Reachability::LocalNetwork: p.setReachability(Reachability::NotReachable); break;
+        }
+        logInfo([&] { return std::string("developer key: reachability ") + reachabilityName(p.reachability()); });
+    }
+    if (Input::keyPressed(kBannerClickKey) && !p.ads().clickDisplayedBanner())
+        logInfo("developer key: no banner on screen to click");
+}
+
 class PlatformSystem : public System {
 public:
     void platformStep() override {
         RuntimeState& s = state();
         if (!s.platform) return;
+        developerKeys(*s.platform);
         if (!s.manual) handOver(*s.platform, realTime());
         for (bool paused : s.platform->takeAppPauses()) App::setPaused(paused);
     }

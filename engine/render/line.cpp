@@ -45,6 +45,24 @@ void Trail::onDisable() {
 }
 const std::vector<Trail*>& Trail::all() { return trails(); }
 
+float Trail::along(int i) const {
+    if (i < 0 || i >= static_cast<int>(points_.size())) return -1.0f;
+    if (time <= 0.0f) return 0.0f;
+    return std::clamp(points_[static_cast<std::size_t>(i)].age / time, 0.0f, 1.0f);
+}
+
+float Trail::widthAt(int i) const {
+    const float t = along(i);
+    if (t < 0.0f) return 0.0f;
+    return (startWidth + (endWidth - startWidth) * t) * widthMultiplier;
+}
+
+Color Trail::colorAt(int i) const {
+    const float t = along(i);
+    if (t < 0.0f) return Color::clear();
+    return Color::lerp(startColor, endColor, t);
+}
+
 void Trail::step(float dt) {
     for (Point& p : points_) p.age += dt;
     std::erase_if(points_, [this](const Point& p) { return p.age > time; });

@@ -40,11 +40,17 @@ public:
     float time = 1.0f;
     float minVertexDistance = 0.1f;
     bool emitting = true;
-    float startWidth = 0.1f, endWidth = 0.0f;
+    // The head of the trail (a point just left) has the start width and colour; a point about to
+    // expire has the end ones; in between they blend by the point's age over `time`.
+    float startWidth = 0.1f, endWidth = 0.0f, widthMultiplier = 1.0f;
     Color startColor = Color::white(), endColor{1.0f, 1.0f, 1.0f, 0.0f};
 
     struct Point { Vector3 position; float age = 0.0f; };
+    // Oldest first.
     const std::vector<Point>& points() const { return points_; }
+    // Width (multiplier applied) and colour of point i; out-of-range indices give 0 and clear.
+    float widthAt(int i) const;
+    Color colorAt(int i) const;
     void clear() { points_.clear(); }
 
     // The render stage steps every enabled trail.
@@ -56,6 +62,8 @@ protected:
     void onDisable() override;
 
 private:
+    // 0 at the head, 1 when the point expires; -1 out of range.
+    float along(int i) const;
     std::vector<Point> points_;
 };
 

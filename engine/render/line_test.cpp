@@ -4,6 +4,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/math/color.h"
 #include "engine/testing/world.h"
 
 namespace engine {
@@ -38,6 +39,37 @@ TEST(Trail, AddsPointsPastTheMinimumDistanceAndDropsOldOnes) {
     t.emitting = false;
     world.runFrames(20);
     EXPECT_TRUE(t.points().empty());
+}
+
+TEST(Trail, WidthAndColourBlendFromHeadToTailByAge) {
+    test::World world;
+    Trail& t = world.spawnObject("Rocket")->add<Trail>();
+    t.time = 1.0f;
+    t.minVertexDistance = 0.5f;
+    t.startWidth = 0.4f;
+    t.endWidth = 0.0f;
+    t.widthMultiplier = 2.0f;
+    t.startColor = Color(1, 0, 0, 1);
+    t.endColor = Color(0, 0, 1, 0);
+    t.clear();
+    t.step(0.0f);
+    t.transform().setPosition({1, 0, 0});
+    t.step(0.5f);
+    t.transform().setPosition({2, 0, 0});
+    t.step(0.25f);
+    ASSERT_EQ(t.points().size(), 3u);   // ages 0.75, 0.25 and 0, oldest first
+
+    struct Expect { int index; float width; Color color; };
+    for (const Expect& e : {Expect{0, 0.2f, Color(0.25f, 0, 0.75f, 0.25f)}, Expect{1, 0.6f, Color(0.75f, 0, 0.25f, 0.75f)},
+                            Expect{2, 0.8f, Color(1, 0, 0, 1)}, Expect{3, 0.0f, Color::clear()},
+                            Expect{-1, 0.0f, Color::clear()}}) {
+        SCOPED_TRACE(e.index);
+        EXPECT_NEAR(t.widthAt(e.index), e.width, 1e-5f);
+        const Color c = t.colorAt(e.index);
+        EXPECT_NEAR(c.r, e.color.r, 1e-5f);
+        EXPECT_NEAR(c.b, e.color.b, 1e-5f);
+        EXPECT_NEAR(c.a, e.color.a, 1e-5f);
+    }
 }
 
 }  // namespace

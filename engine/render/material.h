@@ -1,6 +1,16 @@
 #pragma once
 // Materials: a shader name, declared properties with defaults, keywords, and values set by name.
 // Headless draws nothing; the values are game state (glows, fades, decal colours).
+//
+// Shared materials are content assets, content/materials/<Name>.json:
+//   {"shader": "Standard",
+//    "properties": {"_Glossiness": 0.25,                      (float; ints are floats too)
+//                   "_Color": {"color": [1, 0.5, 0, 1]},      (alpha optional, default 1)
+//                   "_Wind": {"vector": [0, 1, 0, 0]},
+//                   "_MainTex": {"texture": "Bricks", "offset": [0, 0], "scale": [2, 2]}},
+//    "keywords": ["_EMISSION"]}
+// The properties are the material's declared defaults. Builders may also create named materials
+// in code; either way every lookup of a name shares one instance.
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,9 +90,13 @@ public:
     void disableKeyword(const std::string& k);
     bool isKeywordEnabled(std::string_view k) const;
 
-    // Named shared materials (content builders register them; copies are runtime instances).
+    // Named shared materials: created in code (replacing one of that name) or read from content
+    // at the first lookup; copies are runtime instances.
     static std::shared_ptr<Material> create(const std::string& name, const std::string& shader = "Standard");
+    // Null when there is no such material; a content file that is malformed is an engine error.
     static std::shared_ptr<Material> find(std::string_view name);
+    // Same, but a missing material is an engine error too (for names content insists on).
+    static std::shared_ptr<Material> load(std::string_view name);
     static std::shared_ptr<Material> copyOf(const Material& source);
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/system.h"
 #include "engine/core/transform.h"
+#include "engine/data/mesh.h"
 
 namespace engine {
 namespace {
@@ -50,6 +51,18 @@ Bounds Renderer::worldBounds() const {
     b.setMinMax(lo, hi);
     return b;
 }
+
+bool MeshSlot::set(Renderer& owner, std::string_view name) {
+    name_.clear();
+    if (name.empty()) return true;   // no mesh
+    const MeshRef mesh = MeshRef::load(name);
+    if (!mesh) return false;
+    name_ = std::string(name);
+    owner.localBounds = mesh->bounds;
+    return true;
+}
+
+const Mesh* MeshSlot::get() const { return name_.empty() ? nullptr : MeshRef::load(name_).get(); }
 
 void Renderer::setMaterials(std::vector<std::shared_ptr<Material>> materials) {
     shared_ = std::move(materials);

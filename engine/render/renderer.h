@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -12,6 +13,9 @@
 #include "engine/render/material.h"
 
 namespace engine {
+
+struct Mesh;
+class Renderer;
 
 enum class ShadowMode : std::uint8_t { Off, On, TwoSided, ShadowsOnly };
 
@@ -48,20 +52,45 @@ private:
     PropertyValues block_;
 };
 
+// The content mesh a renderer draws (content/meshes/<Name>.json, shared with physics and
+// navigation). Setting one takes its bounds as the renderer's local bounds; a mesh that cannot be
+// loaded is an engine error and leaves the renderer without one.
+class MeshSlot {
+public:
+    bool set(Renderer& owner, std::string_view name);
+    const std::string& name() const { return name_; }
+    // The loaded mesh (read again after a content reset); null without one.
+    const Mesh* get() const;
+
+private:
+    std::string name_;
+};
+
 class MeshRenderer : public Renderer {
     ENGINE_COMPONENT(MeshRenderer, Renderer)
 
 public:
-    std::string mesh;   // named content mesh
+    bool setMesh(std::string_view name) { return mesh_.set(*this, name); }
+    const std::string& meshName() const { return mesh_.name(); }
+    const Mesh* mesh() const { return mesh_.get(); }
+
+private:
+    MeshSlot mesh_;
 };
 
 class SkinnedMeshRenderer : public Renderer {
     ENGINE_COMPONENT(SkinnedMeshRenderer, Renderer)
 
 public:
-    std::string mesh;
+    bool setMesh(std::string_view name) { return mesh_.set(*this, name); }
+    const std::string& meshName() const { return mesh_.name(); }
+    const Mesh* mesh() const { return mesh_.get(); }
+
     Ref<Transform> rootBone;
     std::vector<Ref<Transform>> bones;
+
+private:
+    MeshSlot mesh_;
 };
 
 enum class LightType : std::uint8_t { Directional, Point, Spot };

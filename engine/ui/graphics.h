@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class RenderTarget;
+
 class Graphic : public Component {
     ENGINE_COMPONENT(Graphic, Component)
 
@@ -60,7 +62,10 @@ class TextureImage : public Graphic {
     ENGINE_COMPONENT(TextureImage, Graphic)
 
 public:
-    std::string texture;
+    std::string texture;           // named texture handle
+    // A render target shown instead of the texture when set (a minimap or scope camera's view);
+    // owned by whoever set it, who clears it before releasing or giving the target back.
+    RenderTarget* target = nullptr;
     Rect uv{0.0f, 0.0f, 1.0f, 1.0f};
 };
 

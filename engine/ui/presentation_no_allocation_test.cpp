@@ -1,5 +1,5 @@
 // Steady-state frames of the presentation layer allocate nothing: running tweens, a UI with
-// hit tests every frame, and live particles.
+// hit tests every frame, a slider notifying a listener every frame, and live particles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
 
 namespace engine {
 namespace {
@@ -27,6 +28,19 @@ protected:
     void onFrame() override {
         for (int i = 0; i < 20; ++i)
             hits += uiHitTest({static_cast<float>(37 + i * 113), static_cast<float>(21 + i * 51)}) ? 1 : 0;
+    }
+};
+
+// Moves a slider every frame; its change listener is a member of this component.
+class SliderSweeper : public Component {
+    ENGINE_COMPONENT(SliderSweeper, Component)
+public:
+    Slider* slider = nullptr;
+    int heard = 0;
+    void Heard(float) { ++heard; }
+protected:
+    void onFrame() override {
+        if (slider) slider->setNormalizedValue(slider->normalizedValue() > 0.5f ? 0.25f : 0.75f);
     }
 };
 
@@ -52,6 +66,11 @@ TEST(PresentationNoAllocation, TweensUiAndParticlesInSteadyState) {
         o->add<Image>();
     }
     Prober& prober = canvas->add<Prober>();
+    Ref<SceneObject> bar = SceneObject::create("Volume", *canvas);
+    bar->add<UiRect>().grow = {300, 40};
+    SliderSweeper& sweeper = bar->add<SliderSweeper>();
+    sweeper.slider = &bar->add<Slider>();
+    sweeper.slider->onValueChanged.add(sweeper, &SliderSweeper::Heard);
     // 2,000 live particles: 4 systems of 500 that live for ever.
     for (int i = 0; i < 4; ++i) {
         ParticleSystem& ps = SceneObject::create("Fx" + std::to_string(i))->add<ParticleSystem>();
@@ -67,6 +86,7 @@ TEST(PresentationNoAllocation, TweensUiAndParticlesInSteadyState) {
     world.runFrames(60);
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_GT(prober.hits, 0);
+    EXPECT_EQ(sweeper.heard, 90);
     EXPECT_EQ(tweens().activeCount(), 500);
     int live = 0;
     for (ParticleSystem* ps : ParticleSystem::all()) live += ps->particleCount();

@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/projection.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/pointer.h"
 #include "engine/ui/ui_rect.h"
 
 ENGINE_FIELDS(engine::WorldMarkers, playerCamera, canvas, edgeMargin)
@@ -27,6 +28,20 @@ std::vector<WorldMarker*>& markers() {
 }
 void forgetMarkers() { markers().clear(); }
 ON_ENGINE_RESET(forgetMarkers)
+
+// The indicator's anchored position for a screen point. The point goes through the canvas (its
+// scale factor, and its camera for a screen-camera canvas) into the rect the indicator lays out
+// in; with the anchors at that rect's bottom-left corner, the position is the offset from there.
+// Without a canvas rect above the indicator, screen pixels are used as they are.
+Vector2 anchoredPosition(const UiRect& indicator, const SceneObject& canvasObject, Vector2 screen) {
+    UiRect* parent = indicator.parentUiRect();
+    Canvas* canvas = canvasObject.find<Canvas>();
+    if (!parent || !canvas) return screen;
+    const std::optional<Vector2> local = screenToLocalInRect(*parent, screen, canvas->eventCamera());
+    if (!local) return screen;
+    const Rect area = parent->rect();
+    return {local->x - area.xMin(), local->y - area.yMin()};
+}
 
 }  // namespace
 
@@ -63,9 +78,8 @@ void WorldMarkers::onLateFrame() {
         m->visible = true;
         m->inView = place.onScreen;
         m->indicator->object().setActive(true);
-        // Screen pixels from the bottom-left: anchor the indicator there (an unscaled overlay).
         m->indicator->setAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
-        m->indicator->pos = place.position;
+        m->indicator->pos = anchoredPosition(*m->indicator, *canvas, place.position);
         if (m->onScreenPicture) m->onScreenPicture->setActive(place.onScreen);
         if (m->offScreenPicture) {
             m->offScreenPicture->setActive(!place.onScreen);

@@ -84,6 +84,38 @@ TEST(KitsWorldMarkers, SwitchingCamerasMovesTheProjectionAndLosingThemHides) {
     EXPECT_FALSE(rig.marker->shown());
 }
 
+// On a scaled canvas one canvas unit is several pixels: the indicator must still land on the
+// target's screen point, for an overlay and for a canvas drawn in front of its own camera.
+TEST(KitsWorldMarkers, ScaledCanvasesPutTheIndicatorOnTheTargetsScreenPoint) {
+    struct Case {
+        const char* name;
+        CanvasMode mode;
+        float scale;
+    };
+    for (const Case& c : {Case{"overlay x2", CanvasMode::ScreenOverlay, 2.0f},
+                          Case{"overlay x0.5", CanvasMode::ScreenOverlay, 0.5f},
+                          Case{"screen camera x2", CanvasMode::ScreenCamera, 2.0f}}) {
+        SCOPED_TRACE(c.name);
+        MarkerRig rig;
+        rig.canvas->add<UiRect>();
+        Canvas& canvas = rig.canvas->add<Canvas>();
+        canvas.mode = c.mode;
+        canvas.camera = c.mode == CanvasMode::ScreenCamera ? rig.chase.get() : nullptr;
+        rig.canvas->add<UiScaler>().factor = c.scale;
+        rig.indicator->pivot = {0.5f, 0.5f};
+
+        const Vector3 target(2, 1, 10);
+        rig.at(target);
+        ASSERT_TRUE(rig.marker->onScreen());
+        const Vector3 wanted = rig.eye->worldToScreen(target);
+        rig.indicator->rect();  // solves and places the transform
+        const Vector3 placed = rig.indicator->transform().position();
+        const Vector3 shown = c.mode == CanvasMode::ScreenCamera ? rig.chase->worldToScreen(placed) : placed;
+        EXPECT_NEAR(shown.x, wanted.x, 0.05f);
+        EXPECT_NEAR(shown.y, wanted.y, 0.05f);
+    }
+}
+
 TEST(KitsWorldMarkers, DestroyedTargetDropsItsElement) {
     MarkerRig rig;
     rig.at({0, 0, 10});

@@ -96,6 +96,9 @@ public:
 
     virtual std::shared_ptr<BannerSlot> createBanner(const std::string& unitId, BannerSize size, BannerPosition preset) = 0;
     virtual std::shared_ptr<BannerSlot> createBanner(const std::string& unitId, BannerSize size, float x, float y) = 0;
+    // The user taps the banner on screen (a developer key): clicks the newest displayed slot.
+    // False when no slot is displayed.
+    virtual bool clickDisplayedBanner() = 0;
 
     // The banner size in density-independent pixels for the current screen.
     virtual BannerRect bannerSize(BannerSize size) const = 0;

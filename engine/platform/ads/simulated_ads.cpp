@@ -63,6 +63,7 @@ struct AdsCore {
     std::vector<PlatformErrorCallback> waitingStarts;
     std::map<std::string, std::size_t> loadsPerUnit;
     const void* fullScreenUp = nullptr;
+    std::vector<std::weak_ptr<BannerSlot>> banners;  // every slot created, oldest first
 
     const AdUnitScript& unit(const std::string& id) const {
         auto it = ctx.config.ads.units.find(id);
@@ -550,12 +551,28 @@ public:
 
     std::shared_ptr<BannerSlot> createBanner(const std::string& unitId, BannerSize size, BannerPosition preset) override {
         core->ctx.note("banner", "create", maskIdentifier(unitId));
-        return std::make_shared<SimulatedBanner>(core, unitId, size, preset, 0.0f, 0.0f);
+        return remember(std::make_shared<SimulatedBanner>(core, unitId, size, preset, 0.0f, 0.0f));
     }
 
     std::shared_ptr<BannerSlot> createBanner(const std::string& unitId, BannerSize size, float x, float y) override {
         core->ctx.note("banner", "create", maskIdentifier(unitId));
-        return std::make_shared<SimulatedBanner>(core, unitId, size, BannerPosition::Custom, x, y);
+        return remember(std::make_shared<SimulatedBanner>(core, unitId, size, BannerPosition::Custom, x, y));
+    }
+
+    bool clickDisplayedBanner() override {
+        std::vector<std::shared_ptr<BannerSlot>> live;
+        {
+            std::lock_guard lock(core->mutex);
+            for (const auto& weak : core->banners)
+                if (auto slot = weak.lock()) live.push_back(std::move(slot));
+        }
+        // displayed() and click() take the lock themselves.
+        for (auto it = live.rbegin(); it != live.rend(); ++it)
+            if ((*it)->displayed()) {
+                (*it)->click();
+                return true;
+            }
+        return false;
     }
 
     BannerRect bannerSize(BannerSize size) const override {
@@ -565,6 +582,13 @@ public:
     }
 
 private:
+    std::shared_ptr<BannerSlot> remember(std::shared_ptr<BannerSlot> slot) {
+        std::lock_guard lock(core->mutex);
+        std::erase_if(core->banners, [](const std::weak_ptr<BannerSlot>& w) { return w.expired(); });
+        core->banners.push_back(slot);
+        return slot;
+    }
+
     std::shared_ptr<AdsCore> core;
 };
 

@@ -1,0 +1,487 @@
+#include "player/FPSPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/methods.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/data/prefs.h"
+#include "engine/kits/cameras/virtual_camera.h"
+#include "engine/kits/filters/colour_filter_components.h"
+#include "engine/math/quaternion.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/testing/world.h"
+#include "engine/ui/graphics.h"
+#include "player/FPSRigidBodyWalker.h"
+#include "player/GameManagerController.h"
+#include "player/HealthText.h"
+#include "player/InputControlFPS.h"
+#include "player/Ironsights.h"
+#include "player/PainFade.h"
+#include "player/PlayerCameraControl.h"
+#include "player/PlayerWeapons.h"
+#include "player/SmoothMouseLook.h"
+#include "player/WeaponBehavior.h"
+
+// Counts the raises of the event list it is bound to.
+class EventCounter : public engine::Behaviour {
+    ENGINE_COMPONENT(EventCounter, engine::Behaviour)
+
+public:
+    void Count() { ++count; }
+    int count = 0;
+};
+ENGINE_METHODS(EventCounter, Count)
+
+namespace {
+
+using engine::Ref;
+using engine::SceneObject;
+
+engine::Ref<SceneObject> child(const char* name, SceneObject& parent) { return SceneObject::create(name, parent); }
+
+// The player rig: player object (walker, input, two sources, health label), look object with the
+// main camera (grayscale, camera control), a weapon holder with empty hands and a blocking sword
+// in hand, a death body with bones and a glowing material, a death camera and the pain overlay.
+struct PlayerRig {
+    engine::test::World world;
+    Ref<SceneObject> playerObj;
+    Ref<FPSPlayer> player;
+    Ref<FPSRigidBodyWalker> walker;
+    Ref<engine::AudioSource> fx;
+    Ref<HealthText> label;
+    Ref<SceneObject> cam;
+    Ref<engine::GrayscaleFilter> gray;
+    Ref<PlayerCameraControl> camControl;
+    Ref<SmoothMouseLook> look;
+    Ref<PlayerWeapons> weapons;
+    Ref<WeaponBehavior> sword;
+    Ref<SceneObject> body;
+    Ref<engine::VirtualCamera> deathCam;
+    Ref<engine::Renderer> mesh;
+    float glow() const { return engine::Renderer::effectiveFloat(*mesh, "_EmissionIntensity"); }
+    Ref<SceneObject> pain;
+    Ref<EventCounter> damageEvents, deathEvents;
+
+    PlayerRig() {
+        for (const char* clip : {"painBig", "painLittle", "painDrown", "die", "dieDrown", "enterBT", "exitBT", "block"})
+            engine::AudioClip::define(clip, {10.0f, 48000, 1});
+
+        Ref<SceneObject> lookObj = world.spawnObject("Look");
+        look = lookObj->add<SmoothMouseLook>();
+        cam = child("Main Camera", *lookObj);
+        cam->add<engine::Camera>();
+        gray = cam->add<engine::GrayscaleFilter>();
+        camControl = cam->add<PlayerCameraControl>();
+        camControl->mainCameraTransform = cam->transform();
+
+        Ref<SceneObject> holder = child("Weapons", *cam);
+        camControl->weaponObj = holder;
+        weapons = holder->add<PlayerWeapons>();
+        for (const char* name : {"Hands", "Sword"}) {
+            Ref<SceneObject> w = child(name, *holder);
+            auto& b = w->add<WeaponBehavior>();
+            b.haveWeapon = true;
+            w->setActive(false);
+            weapons->weaponOrder.push_back(w);
+        }
+        sword = weapons->weaponOrder[1]->find<WeaponBehavior>();
+        sword->zoomIsBlock = true;
+        sword->blockDefenseAmt = 0.75f;
+        sword->blockCoverage = 0.5f;
+        sword->blockSound = engine::AudioClip::find("block");
+        sword->bulletsPerClip = 1;
+
+        body = world.spawnObject("DeathBody");
+        Ref<SceneObject> spine = child("Spine", *body);
+        child("UpperChest", *spine);
+        child("Head", *spine);
+        mesh = body->add<engine::Renderer>();
+        mesh->setMaterial(std::make_shared<engine::Material>());
+        body->setActive(false);
+
+        Ref<SceneObject> deathCamObj = world.spawnObject("DeathCam");
+        deathCam = deathCamObj->add<engine::VirtualCamera>();
+        deathCamObj->add<engine::GrayscaleFilter>();
+        deathCamObj->setActive(false);
+
+        pain = world.spawnObject("Pain");
+        pain->add<engine::Image>().color = {1, 0, 0, 0.4f};
+        pain->add<PainFade>();
+        pain->setActive(false);
+
+        playerObj = world.spawnObject("Player");
+        playerObj->setLayer(11);
+        fx = playerObj->add<engine::AudioSource>();
+        fx->playOnEnable = false;
+        playerObj->add<engine::AudioSource>().playOnEnable = false;
+        walker = playerObj->add<FPSRigidBodyWalker>();
+        playerObj->add<InputControlFPS>();
+        player = playerObj->add<FPSPlayer>();
+        player->mainCamObj = cam;
+        player->TPSDeathModel = body;
+        player->FinalDealthCam = deathCam;
+        player->PlayerTPSBodyMeshes.push_back(mesh);
+        player->painFadeObj = pain;
+        player->deathCamMask = 0x2;
+        player->defaultCamMask = 0x1;
+        player->painBig = engine::AudioClip::find("painBig");
+        player->painLittle = engine::AudioClip::find("painLittle");
+        player->painDrown = engine::AudioClip::find("painDrown");
+        player->die = engine::AudioClip::find("die");
+        player->dieDrown = engine::AudioClip::find("dieDrown");
+        player->enterBulletTimeFx = engine::AudioClip::find("enterBT");
+        player->exitBulletTimeFx = engine::AudioClip::find("exitBT");
+        Ref<SceneObject> labelObj = world.spawnObject("HealthLabel");
+        labelObj->add<engine::Text>();
+        label = labelObj->add<HealthText>();
+        label->textColor = {0, 1, 0, 1};
+        player->healthTexts.push_back(label);
+        damageEvents = world.spawn<EventCounter>("DamageEvents");
+        deathEvents = world.spawn<EventCounter>("DeathEvents");
+        player->onPlayerDamageEvent.bind(*damageEvents, "Count");
+        player->onPlayerDeathEvents.bind(*deathEvents, "Count");
+        world.runFrames(30);  // start, the sword drawn
+    }
+
+    // Clip names of the one-shots playing on the effects source.
+    std::string sounds() const {
+        std::string out;
+        for (int i = 0; i < engine::SourcePlayback::kMaxOneShots; ++i) {
+            const engine::Voice& v = fx->playback().oneShot(i);
+            if (v.playing) out += (out.empty() ? "" : ",") + v.clip.name();
+        }
+        return out;
+    }
+    Ref<SceneObject> attackerAt(engine::Vector3 p, bool humanoid = true) {
+        Ref<SceneObject> a = world.spawnObject(humanoid ? "Soldier" : "Turret");
+        a->transform().setPosition(p);
+        if (humanoid) {
+            Ref<SceneObject> spine = child("Spine", *a);
+            child("UpperChest", *spine);
+            child("Head", *spine);
+        }
+        return a;
+    }
+    float cameraTurn() const {  // degrees the camera turned from its start pose
+        const engine::Quaternion q = cam->transform().localRotation();
+        return 2.0f * std::acos(std::min(1.0f, std::fabs(q.w))) * 57.29578f;
+    }
+};
+
+TEST(FPSPlayer, DamageTable) {
+    struct Case {
+        const char* name;
+        float hp, damage;
+        bool invulnerable, block;
+        float expectHp;
+        bool flash;
+        const char* sound;
+    };
+    for (const Case& c : {Case{"blocked from the front", 100, 150, false, true, 62.5f, false, "block"},
+                          Case{"invulnerable still reacts", 100, 30, true, false, 100, true, "painLittle"},
+                          Case{"big hit", 100, 31, false, false, 69, true, "painBig"},
+                          Case{"low health", 45, 6, false, false, 39, true, "painBig"},
+                          Case{"little hit", 100, 10, false, false, 90, true, "painLittle"}}) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        rig.player->hitPoints = c.hp;
+        rig.player->invulnerable = c.invulnerable;
+        rig.player->zoomed = c.block;
+        Ref<SceneObject> enemy = rig.attackerAt({0, 0, 5});  // in front of the player
+        rig.player->ApplyDamage(c.damage, enemy->transform(), false);
+        rig.world.frame();
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, c.expectHp);
+        EXPECT_EQ(rig.damageEvents->count, 1);
+        EXPECT_EQ(rig.pain->activeSelf(), c.flash);
+        EXPECT_EQ(rig.sounds(), c.sound);
+        EXPECT_GT(rig.cameraTurn(), 0.0f);
+        // A blocked kick is 0.025 of the way to a target at most 100 + 100 degrees off.
+        if (c.block) {
+            EXPECT_LT(rig.cameraTurn(), 0.025f * 142.0f);
+        }
+    }
+}
+
+TEST(FPSPlayer, BlockNeedsTheAttackerInFront) {
+    PlayerRig rig;
+    rig.player->zoomed = true;
+    rig.player->ApplyDamage(40, rig.attackerAt({0, 0, -5})->transform(), false);
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 60.0f);
+    EXPECT_TRUE(rig.pain->activeSelf());
+}
+
+TEST(FPSPlayer, DeathInTheSameFrameAndOncePerLife) {
+    PlayerRig rig;
+    rig.player->showHpUnderZero = false;
+    rig.player->hitPoints = 1.5f;
+    Ref<SceneObject> killer = rig.attackerAt({0, 0, 5});
+    rig.player->ApplyDamage(0.6f, killer->transform(), false);
+    EXPECT_TRUE(rig.player->IsDead());
+    EXPECT_EQ(rig.deathEvents->count, 1);  // before any frame ran
+    EXPECT_TRUE(rig.body->activeSelf());
+
+    Ref<SceneObject> other = rig.attackerAt({5, 0, 0});
+    rig.player->ApplyDamage(10, other->transform(), false);
+    rig.player->Die();
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 0.0f);
+    EXPECT_EQ(rig.damageEvents->count, 1);
+    EXPECT_EQ(rig.deathEvents->count, 1);
+    EXPECT_EQ(rig.player->attacker.get(), &killer->transform());  // the killer shown stays the killer
+}
+
+TEST(FPSPlayer, PainSoundsKeepTheirGap) {
+    PlayerRig rig;
+    rig.walker->holdingBreath = true;
+    rig.player->ApplyDamage(5, nullptr, false);
+    rig.world.frame();
+    EXPECT_EQ(rig.sounds(), "painDrown");
+    rig.world.runFrames(18);  // 0.3 s: inside the 0.5..0.75 s gap
+    rig.player->ApplyDamage(5, nullptr, false);
+    rig.world.frame();
+    EXPECT_EQ(rig.sounds(), "painDrown");
+    rig.world.runFrames(30);  // 0.8 s after the first
+    rig.player->ApplyDamage(5, nullptr, false);
+    rig.world.frame();
+    EXPECT_EQ(rig.sounds(), "painDrown,painDrown");
+}
+
+TEST(FPSPlayer, HealthLabelRoundsHalfToEvenAndColours) {
+    struct Case { float hp; const char* text; engine::Color color; };
+    const engine::Color red{1, 0, 0, 1}, yellow{1, 0.92156863f, 0.015686275f, 1}, own{0, 1, 0, 1};
+    for (const Case& c : {Case{25, "25", red}, Case{40, "40", yellow}, Case{41, "41", own}, Case{62.5f, "62", own},
+                          Case{37.5f, "38", yellow}}) {
+        PlayerRig rig;
+        rig.player->hitPoints = c.hp + 10;
+        rig.player->ApplyDamage(10, nullptr, false);
+        const engine::Text* text = rig.label->object().find<engine::Text>();
+        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->color.g, c.color.g) << c.hp;
+        EXPECT_EQ(text->color.r, c.color.r) << c.hp;
+    }
+}
+
+TEST(FPSPlayer, HealTable) {
+    struct Case { const char* name; float hp, heal; bool viaRegenerate; float expect; bool logs; int damageEvents; };
+    for (const Case& c : {Case{"over the cap", 190, 30, false, 200, true, 0},
+                          Case{"negative is damage", 100, -10, false, 90, false, 1},
+                          Case{"dead stays dead", 0.5f, 50, false, 0.5f, false, 0},
+                          Case{"regenerate clamps", 180, 50, true, 200, false, 0},
+                          Case{"regenerate works on the dead", 0.5f, 50, true, 50.5f, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        engine::LogCapture log;
+        rig.player->hitPoints = c.hp;
+        if (c.viaRegenerate) rig.player->RegenerateHealth(c.heal);
+        else rig.player->HealPlayer(c.heal, false);
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, c.expect);
+        EXPECT_EQ(log.contains("adding 30 to Player Health"), c.logs);
+        EXPECT_EQ(rig.damageEvents->count, c.damageEvents);
+    }
+}
+
+TEST(FPSPlayer, RegenerationWaitsForQuietAndStopsAtItsCap) {
+    PlayerRig rig;
+    rig.player->regenerateHealth = true;
+    rig.player->ApplyDamage(50, nullptr, false);
+    const float hitAt = engine::time();
+    while (engine::time() < hitAt + 6.9f) rig.world.frame();
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 50.0f);
+    while (engine::time() < hitAt + 7.5f) rig.world.frame();
+    EXPECT_GT(rig.player->hitPoints, 50.0f);
+    rig.world.runFrames(300);
+    EXPECT_NEAR(rig.player->hitPoints, 100.0f, 25.0f / 60.0f + 1e-3f);
+    EXPECT_GE(rig.player->hitPoints, 100.0f);
+}
+
+TEST(FPSPlayer, BulletTimeTable) {
+    struct Case { const char* name; bool on; float scale; bool restarting; float expectScale; };
+    for (const Case& c : {Case{"off near 1 snaps", false, 0.96f, false, 1.0f},
+                          Case{"off at 0.5 rises", false, 0.5f, false, 0.525f},
+                          Case{"on from 1 falls", true, 1.0f, false, 0.95f},
+                          Case{"paused stays paused", true, 0.0f, false, 0.0f},
+                          Case{"restarting leaves it", false, 0.5f, true, 0.5f}}) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        const float initial = rig.player->initialFixedTime;
+        engine::setFixedStep(0.5f * initial);
+        rig.player->bulletTimeActive = c.on;
+        rig.player->restarting = c.restarting;
+        engine::setTimeScale(c.scale);
+        const float stepBefore = engine::fixedStep();
+        rig.world.frame();
+        EXPECT_NEAR(engine::timeScale(), c.expectScale, 1e-4f);
+        const float expectStep = c.scale > 0 && !c.restarting ? initial * c.scale : stepBefore;
+        EXPECT_FLOAT_EQ(engine::fixedStep(), expectStep);
+    }
+}
+
+TEST(FPSPlayer, BulletTimeSoundsOnceEachAndTheTimedRoutine) {
+    PlayerRig rig;
+    rig.player->ActivateBulletTime(1.0f);
+    EXPECT_TRUE(rig.player->bulletTimeActive);
+    rig.world.runFrames(5);
+    EXPECT_EQ(rig.sounds(), "enterBT");
+    const float started = engine::time();
+    rig.player->ActivateBulletTime(100.0f);  // already on: ends at once, the first one holds
+    while (rig.player->bulletTimeActive && engine::time() < started + 5.0f) rig.world.frame();
+    EXPECT_GT(engine::time() - started, 0.9f);
+    EXPECT_LT(engine::time() - started, 1.2f);
+    rig.world.runFrames(60);
+    EXPECT_EQ(rig.sounds(), "enterBT,exitBT");
+    EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+}
+
+TEST(FPSPlayer, DeathKillerCameraAndResetTimeline) {
+    PlayerRig rig;
+    Ref<SceneObject> killer = rig.attackerAt({0, 0, 5});
+    rig.player->ApplyDamage(150, killer->transform(), false);
+    rig.world.frame();
+    EXPECT_EQ(rig.sounds(), "painBig,die");
+    EXPECT_TRUE(rig.body->activeSelf());
+    EXPECT_TRUE(rig.deathCam->object().activeSelf());
+    EXPECT_EQ(rig.deathCam->lookAt->name(), "UpperChest");
+    EXPECT_EQ(rig.deathCam->follow->name(), "Spine");
+    EXPECT_EQ(rig.cam->find<engine::Camera>()->cullingMask, 0x2u);
+    EXPECT_NEAR(rig.body->transform().forward().z, 1.0f, 1e-4f);  // facing the killer
+    rig.world.runFrames(20);
+    EXPECT_EQ(rig.weapons->currentWeapon, 0);
+
+    rig.look->rotationY = 30;
+    rig.world.runUntil(engine::unscaledTime() + 3.0);
+    EXPECT_TRUE(rig.camControl->thirdPersonActive);
+    EXPECT_EQ(rig.look->rotationY, 0.0f);
+    EXPECT_FALSE(rig.gray->enabled());
+    EXPECT_FALSE(rig.deathCam->object().find<engine::GrayscaleFilter>()->enabled());
+    EXPECT_EQ(rig.deathCam->lookAt.get(), killer->transform().find("Spine/UpperChest"));
+    EXPECT_EQ(rig.deathCam->follow.get(), killer->transform().find("Spine/Head"));
+    rig.world.runFrames(30);
+    EXPECT_EQ(rig.weapons->currentWeapon, 1);  // the primary weapon
+
+    rig.sword->bulletsLeft = 0;
+    rig.player->DelayedReset();
+    rig.world.runUntil(engine::unscaledTime() + 0.5);
+    rig.world.frame();
+    const float resetAt = engine::time();
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 200.0f);
+    EXPECT_EQ(rig.sword->bulletsLeft, 1);
+    EXPECT_FALSE(rig.body->activeSelf());
+    EXPECT_EQ(rig.cam->find<engine::Camera>()->cullingMask, 0x1u);
+    EXPECT_TRUE(rig.gray->enabled());
+    // Glow while invulnerable: 1.5 − sin of a phase that grows by 5 per second.
+    const float glow = rig.glow();
+    EXPECT_GE(glow, 0.5f);
+    EXPECT_LE(glow, 2.5f);
+    rig.world.frame();
+    EXPECT_NE(rig.glow(), glow);  // it pulses frame by frame
+    while (engine::time() < resetAt + 4.9f) rig.world.frame();
+    rig.player->ApplyDamage(10, nullptr, false);
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 200.0f);
+    while (engine::time() < resetAt + 5.1f) rig.world.frame();
+    rig.player->ApplyDamage(10, nullptr, false);
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 190.0f);
+    EXPECT_EQ(rig.glow(), 0.0f);
+}
+
+TEST(FPSPlayer, KillerCameraEdgeCases) {
+    struct Case { const char* name; bool turret, noAttacker, battleRoyale, bulletTime; };
+    for (const Case& c : {Case{"turret frames its own transform", true, false, false, false},
+                          Case{"zone kill keeps the camera targets", false, true, false, false},
+                          Case{"battle royale shows nothing", false, false, true, false},
+                          Case{"death in bullet time still dies", false, false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        if (c.battleRoyale) rig.world.spawn<GameManagerController>("Hub")->isBR = true;
+        if (c.bulletTime) rig.player->ActivateBulletTime(30.0f);
+        Ref<SceneObject> killer = rig.attackerAt({3, 0, 0}, !c.turret);
+        const engine::Quaternion bodyTurn = rig.body->transform().rotation();
+        rig.player->ApplyDamage(150, c.noAttacker ? nullptr : Ref<engine::Transform>(killer->transform()), false);
+        EXPECT_EQ(rig.deathEvents->count, 1);
+        EXPECT_FALSE(rig.player->bulletTimeActive);
+        if (c.noAttacker) {
+            EXPECT_EQ(rig.body->transform().rotation().y, bodyTurn.y);
+        }
+        rig.world.runUntil(engine::unscaledTime() + 3.5);
+        if (c.turret) {
+            EXPECT_EQ(rig.deathCam->lookAt.get(), &killer->transform());
+            EXPECT_EQ(rig.deathCam->follow.get(), &killer->transform());
+        } else {
+            EXPECT_EQ(rig.deathCam->lookAt->name(), "UpperChest");
+            EXPECT_EQ(rig.deathCam->lookAt->parent()->parentObject(), c.noAttacker || c.battleRoyale ? rig.body.get() : killer.get());
+        }
+        EXPECT_EQ(rig.camControl->thirdPersonActive, !c.battleRoyale);
+    }
+}
+
+TEST(FPSPlayer, StarvationKillsOnce) {
+    PlayerRig rig;
+    rig.player->usePlayerHunger = true;
+    rig.player->hungerPoints = 100;
+    rig.player->hitPoints = 12;
+    rig.world.runUntil(engine::unscaledTime() + 12.0);
+    EXPECT_EQ(rig.deathEvents->count, 1);
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, -3.0f);  // three ticks of −5, none after death
+}
+
+TEST(FPSPlayer, GrayscaleFollowsLowHealthAndNeverDividesByZero) {
+    struct Case { float start, hp, fade; };
+    for (const Case& c : {Case{0, 100, 0}, Case{0, 0, 0}, Case{0, -5, 0}, Case{50, 25, 0.5f}, Case{50, 80, 0},
+                          Case{50, -10, 1}}) {
+        PlayerRig rig;
+        rig.player->grayScaleStartPercentage = c.start;
+        rig.player->hitPoints = c.hp;
+        rig.world.frame();
+        EXPECT_FLOAT_EQ(rig.gray->fade(), c.fade) << c.start << " " << c.hp;
+    }
+}
+
+TEST(FPSPlayer, DamageMessageTakesOnlyTheTypedTriple) {
+    PlayerRig rig;
+    engine::LogCapture log;
+    engine::message(*rig.playerObj, "ApplyDamageMessage",
+                    engine::Value(std::vector<engine::Value>{engine::Value(20.0f), engine::Value(), engine::Value(false)}));
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 80.0f);
+    engine::message(*rig.playerObj, "ApplyDamageMessage",
+                    engine::Value(std::vector<engine::Value>{engine::Value("20"), engine::Value(), engine::Value(false)}));
+    engine::message(*rig.playerObj, "ApplyDamageMessage", engine::Value(std::vector<engine::Value>{engine::Value(20.0f)}));
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 80.0f);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 2);
+}
+
+TEST(FPSPlayer, AimToggleByZoomMode) {
+    struct Case { int mode; float delay; };
+    for (const Case& c : {Case{0, 0.0f}, Case{1, 999.0f}, Case{2, 0.4f}}) {
+        PlayerRig rig;
+        auto& sights = rig.playerObj->add<Ironsights>();
+        sights.zoomMode = c.mode;
+        rig.world.frame();  // links are found at start, so this rig reads the sights through a field
+        rig.player->IronsightsComponent = sights;
+        rig.world.frame();
+        EXPECT_FLOAT_EQ(rig.player->zoomDelay, c.delay);
+    }
+}
+
+TEST(SmoothMouseLook, StoredSensitivityDefaultsToTwoAndIsClamped) {
+    struct Case { bool stored; float value, expect; };
+    for (const Case& c : {Case{false, 0, 2}, Case{true, 9, 5}, Case{true, 3.5f, 3.5f}}) {
+        engine::test::World world;
+        engine::LogCapture log;
+        if (c.stored) engine::Prefs::setFloat("Sensitvity", c.value);
+        auto look = world.spawn<SmoothMouseLook>("Look");
+        world.frame();
+        EXPECT_FLOAT_EQ(look->sensitivity, c.expect);
+        if (!c.stored) {
+            EXPECT_TRUE(log.contains("Sensitivity== 2"));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#include "player/HealthText.h"
+
+#include "engine/core/format.h"
+#include "engine/core/methods.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/graphics.h"
+
+ENGINE_FIELDS(HealthText, healthGui)
+
+void HealthText::Show(float value, engine::Color color) {
+    healthGui = value;
+    if (engine::Text* text = find<engine::Text>()) {
+        text->text = engine::toText(value);
+        text->color = color;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// A vital-state label of the player's text overlay (the value and its shadow are two of these).
+// The player core writes the value and colour; the label shows them on its text, when it has one.
+#include "engine/core/component.h"
+#include "engine/math/color.h"
+
+class HealthText : public engine::Behaviour {
+    ENGINE_COMPONENT(HealthText, engine::Behaviour)
+
+public:
+    void Show(float value, engine::Color color);
+
+    float healthGui = 0.0f;                       // the value shown
+    engine::Color textColor = engine::Color{1, 1, 1, 1};  // the label's own colour
+};
+
+// Same look, for hunger and thirst.
+class HungerText : public HealthText {
+    ENGINE_COMPONENT(HungerText, HealthText)
+};
+class ThirstText : public HealthText {
+    ENGINE_COMPONENT(ThirstText, HealthText)
+};
