@@ -1,6 +1,7 @@
 #include "hud/GamePlayUIController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/format.h"
@@ -48,6 +49,10 @@ constexpr float losePanelDelay = 4.0f;
 constexpr float healFlashSeconds = 1.0f;
 const char* const trackPadControl = "TrackPad-0";
 
+// A bar fill from a ratio; a broken ratio (no maximum yet, a division by zero upstream) shows an
+// empty bar instead of a non-number that the image would keep.
+float barFill(float ratio) { return std::isfinite(ratio) ? ratio : 0.0f; }
+
 // A required widget that is missing: the step is skipped with a line naming it.
 bool present(bool isSet, const char* field) {
     if (!isSet) engine::logError([&] { return std::string("GamePlayUIController: ") + field + " is not set"; });
@@ -81,7 +86,7 @@ void GamePlayUIController::onFrame() {
 
 void GamePlayUIController::AdjustHealthBar(float amount, float currentHealth, float maxHealth) {
     engine::logInfo("Adjusting Health bar");
-    if (present(bool(healthBarImage), "healthBarImage")) healthBarImage->setFillAmount(amount);
+    if (present(bool(healthBarImage), "healthBarImage")) healthBarImage->setFillAmount(barFill(amount));
     if (currentHealthTxt) currentHealthTxt->text = engine::toText(currentHealth);
     if (maxHealthTxt) maxHealthTxt->text = "/" + engine::toText(maxHealth);
     if (present(bool(hurtEffectUI), "hurtEffectUI")) hurtEffectUI->restart();
@@ -89,7 +94,8 @@ void GamePlayUIController::AdjustHealthBar(float amount, float currentHealth, fl
 
 void GamePlayUIController::UpdateHealthBar(float currentHealthBar, float maxHealthBar) {
     engine::logInfo("Updating Health bar");
-    if (present(bool(healthBarImage), "healthBarImage")) healthBarImage->setFillAmount(currentHealthBar / maxHealthBar);
+    if (present(bool(healthBarImage), "healthBarImage"))
+        healthBarImage->setFillAmount(maxHealthBar > 0.0f ? barFill(currentHealthBar / maxHealthBar) : 0.0f);
 }
 
 // ------------------------------------------------------------------------------------ counts

@@ -103,6 +103,15 @@ TEST(HudHubPush, UpdateHealthBarChangesOnlyTheFill) {
     EXPECT_FALSE(log.contains("Adjusting Health bar"));
 }
 
+TEST(HudHubPush, ABrokenHealthRatioShowsAnEmptyBar) {
+    Hud hud;
+    hud.hub->UpdateHealthBar(50.0f, 0.0f);
+    EXPECT_FLOAT_EQ(hud.hub->healthBarImage->fillAmount(), 0.0f);
+    hud.hub->UpdateHealthBar(50.0f, 200.0f);
+    hud.hub->AdjustHealthBar(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(hud.hub->healthBarImage->fillAmount(), 0.0f);
+}
+
 TEST(HudHubPush, AmmoAndGrenadeTexts) {
     Hud hud;
     hud.hub->UpdateAmmoTxt(7, 120);
