@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log.h"
 #include "engine/core/format.h"
+#include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
@@ -15,13 +15,13 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "frontend/GameUtils.h"
-#include "frontend/selection/MenueSelectionStats.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/InGameAdEnabler.h"
 
-ENGINE_METHODS(GamePlayUIController, UpgradeGrendesQuantityTxt, AppendTextTask, ShowFireButton, ShowSniperScope, ShowFocusBg, ShowReloadIndicator, ResetTouchRig,
-               DoFadeInHud, DoFadeOutHud, PlayHealEffect, ShowPausePanel, ShowWinGamePanel, MissionFailed,
-               ReportLevelPauseEvent, DelayedWin, DelayedLoosePanel)
+// Multi-argument pushes are called directly; the rest are also reached by name from scene bindings.
+ENGINE_METHODS(GamePlayUIController, UpgradeGrendesQuantityTxt, AppendTextTask, ShowFireButton, ShowSniperScope,
+               ShowFocusBg, ShowReloadIndicator, ResetTouchRig, DoFadeInHud, DoFadeOutHud, PlayHealEffect,
+               ShowPausePanel, ShowWinGamePanel, MissionFailed, ReportLevelPauseEvent, DelayedWin, DelayedLoosePanel)
 ENGINE_FIELDS(GamePlayUIController, healthBarImage, currentHealthTxt, maxHealthTxt, grenadesQuantityTxt,
               hurtEffectUI, mainGameplyHud, reloadPng, shadePng, winGamePanel, pausePanel, loosePanel, fireButton,
               sniperScope, currentAmmoTxt, totalAmmoTxt, medicFlash, currentShadeStatus, currentValue)
@@ -32,15 +32,7 @@ namespace {
 // The scene that was last told it has no hub.
 bool warnedAboutHub = false;
 std::uint32_t sceneWarnedAboutHub = 0;
-}  // namespace
 
-ON_ENGINE_RESET([] {
-    GamePlayUIController::instance = nullptr;
-    warnedAboutHub = false;
-    sceneWarnedAboutHub = 0;
-})
-
-namespace {
 constexpr float shadeInPerSecond = 6.0f;
 constexpr float shadeOutPerSecond = 3.0f;
 constexpr float physicsStepAtFullSpeed = 0.02f;
@@ -59,6 +51,12 @@ bool present(bool isSet, const char* field) {
     return isSet;
 }
 }  // namespace
+
+ON_ENGINE_RESET([] {
+    GamePlayUIController::instance = nullptr;
+    warnedAboutHub = false;
+    sceneWarnedAboutHub = 0;
+})
 
 GamePlayUIController* GamePlayUIController::Find() {
     if (instance) return instance.get();
