@@ -37,6 +37,6 @@ void AmmoComponentUI::BuyItem() {
                               static_cast<long long>(target->bulletsPerClip) * quantity;
     target->ammo = static_cast<int>(std::clamp<long long>(reserve, std::numeric_limits<int>::min(),
                                                           std::numeric_limits<int>::max()));
-    if (target == held)
-        if (GamePlayUIController* hub = GamePlayUIController::Find()) hub->UpdateAmmoTxt(target->bulletsLeft, target->ammo);
+    if (target != held) return;
+    if (GamePlayUIController* hub = GamePlayUIController::Find()) hub->UpdateAmmoTxt(target->bulletsLeft, target->ammo);
 }

@@ -17,6 +17,7 @@
 #include "engine/input/touch_controls.h"
 #include "engine/platform/platform_runtime.h"
 #include "engine/platform/testing/platform_fixture.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/graphics.h"
@@ -103,6 +104,15 @@ TEST(HudHubPush, UpdateHealthBarChangesOnlyTheFill) {
     EXPECT_FALSE(log.contains("Adjusting Health bar"));
 }
 
+TEST(HudHubPush, ABrokenHealthRatioShowsAnEmptyBar) {
+    Hud hud;
+    hud.hub->UpdateHealthBar(50.0f, 0.0f);
+    EXPECT_FLOAT_EQ(hud.hub->healthBarImage->fillAmount(), 0.0f);
+    hud.hub->UpdateHealthBar(50.0f, 200.0f);
+    hud.hub->AdjustHealthBar(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(hud.hub->healthBarImage->fillAmount(), 0.0f);
+}
+
 TEST(HudHubPush, AmmoAndGrenadeTexts) {
     Hud hud;
     hud.hub->UpdateAmmoTxt(7, 120);
@@ -156,6 +166,18 @@ TEST(HudHubPush, FindWithoutAHubLogsOncePerScene) {
     world.frame();
     EXPECT_EQ(GamePlayUIController::Find(), nullptr);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 2);
+}
+
+TEST(HudHubPush, RunningWidgetsCostNoAllocationPerFrame) {
+    Hud hud;
+    hud.hub->ShowFocusBg(true);
+    hud.hub->ShowReloadIndicator(2.0f);
+    hud.hub->DoFadeOutHud(0.5f);
+    hud.hub->AdjustHealthBar(0.5f, 100.0f, 200.0f);
+    hud.world.runFrames(3);
+    engine::test::AllocationScope scope;
+    hud.world.runFrames(30);
+    EXPECT_EQ(scope.count(), 0u);
 }
 
 // ------------------------------------------------------------------------------------ HUD fades

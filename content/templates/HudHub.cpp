@@ -1,6 +1,8 @@
 // The in-match HUD: the hub with its widgets, the panels it opens, the in-match ad object and the
 // touch rig. Variants leave out the health texts (HUDs that show only the bar) or the zoom shade
 // (first-person HUDs).
+#include "content/templates/HudHub.h"
+
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/input/touch_controls.h"
@@ -47,7 +49,9 @@ engine::Ref<engine::SceneObject> panel(engine::SceneObject& parent, const char* 
     return o;
 }
 
-void buildHud(engine::SceneObject& root, bool withHealthTexts, bool withShade) {
+}  // namespace
+
+void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, bool withShade) {
     auto& canvasRect = root.add<engine::UiRect>();
     canvasRect.grow = {1920.0f, 1080.0f};
     root.add<engine::Canvas>();
@@ -120,8 +124,6 @@ void buildHud(engine::SceneObject& root, bool withHealthTexts, bool withShade) {
     pad->add<engine::TouchPad>();
 }
 
-}  // namespace
-
 // The floating damage number enemies spawn at a hit.
 ENGINE_TEMPLATE(DamageNumber) {
     auto& text = root.add<engine::Text3D>();
@@ -129,6 +131,6 @@ ENGINE_TEMPLATE(DamageNumber) {
     text.color = {1.0f, 0.9f, 0.2f, 1.0f};
 }
 
-ENGINE_TEMPLATE(HudHub) { buildHud(root, true, true); }
-ENGINE_TEMPLATE(HudHubNoHealthTexts) { buildHud(root, false, true); }
-ENGINE_TEMPLATE(HudHubNoShade) { buildHud(root, true, false); }
+ENGINE_TEMPLATE(HudHub) { hud_content::buildHudHub(root, true, true); }
+ENGINE_TEMPLATE(HudHubNoHealthTexts) { hud_content::buildHudHub(root, false, true); }
+ENGINE_TEMPLATE(HudHubNoShade) { hud_content::buildHudHub(root, true, false); }
