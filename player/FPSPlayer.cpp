@@ -22,6 +22,7 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
+#include "hud/GamePlayUIController.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
@@ -131,8 +132,12 @@ void FPSPlayer::refreshHealthLabels() {
     }
 }
 
-void FPSPlayer::pushHealthBar(bool /*adjust*/) {
-    // The HUD hub receives the health bar here once it is part of the scene.
+void FPSPlayer::pushHealthBar(bool adjust) {
+    // A scene without a HUD logs once and plays on.
+    GamePlayUIController* hud = GamePlayUIController::Find();
+    if (!hud) return;
+    hud->UpdateHealthBar(hitPoints, maximumHitPoints);
+    if (adjust) hud->AdjustHealthBar(maximumHitPoints != 0.0f ? hitPoints / maximumHitPoints : 0.0f, hitPoints, maximumHitPoints);
 }
 
 void FPSPlayer::painFlash(engine::Color color) {

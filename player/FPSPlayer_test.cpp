@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
+#include "hud/GamePlayUIController.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/GameManagerController.h"
 #include "player/HealthText.h"
@@ -71,7 +72,17 @@ struct PlayerRig {
     Ref<SceneObject> pain;
     Ref<EventCounter> damageEvents, deathEvents;
 
-    PlayerRig() {
+    Ref<GamePlayUIController> hud;
+    Ref<engine::Text> ammoText;
+
+    explicit PlayerRig(bool withHud = false) {
+        if (withHud) {
+            Ref<SceneObject> canvas = world.spawnObject("Canvas");
+            hud = canvas->add<GamePlayUIController>();
+            hud->healthBarImage = child("HealthBar", *canvas)->add<engine::Image>();
+            ammoText = child("Ammo", *canvas)->add<engine::Text>();
+            hud->currentAmmoTxt = ammoText;
+        }
         for (const char* clip : {"painBig", "painLittle", "painDrown", "die", "dieDrown", "enterBT", "exitBT", "block"})
             engine::AudioClip::define(clip, {10.0f, 48000, 1});
 
@@ -176,6 +187,43 @@ struct PlayerRig {
         return 2.0f * std::acos(std::min(1.0f, std::fabs(q.w))) * 57.29578f;
     }
 };
+
+int linesWith(const engine::LogCapture& log, std::string_view fragment) {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
+    return n;
+}
+
+TEST(FPSPlayer, HealthBarPushes) {
+    engine::LogCapture log;
+    PlayerRig rig(true);
+    EXPECT_EQ(linesWith(log, "Updating Health bar"), 1);
+    EXPECT_EQ(linesWith(log, "Adjusting Health bar"), 1);
+    rig.player->ApplyDamage(10, nullptr, false);
+    EXPECT_EQ(linesWith(log, "Updating Health bar"), 2);
+    EXPECT_EQ(linesWith(log, "Adjusting Health bar"), 2);
+    EXPECT_FLOAT_EQ(rig.hud->healthBarImage->fillAmount(), 90.0f / 200.0f);
+    rig.player->HealPlayer(5, false);
+    rig.player->RegenerateHealth(5);
+    EXPECT_EQ(linesWith(log, "Updating Health bar"), 4);
+    EXPECT_EQ(linesWith(log, "Adjusting Health bar"), 2);
+
+    rig.sword->ammo = 7;  // the death switch to empty hands pushes that weapon's rounds
+    rig.weapons->weaponOrder[0]->find<WeaponBehavior>()->bulletsLeft = 3;
+    rig.weapons->weaponOrder[0]->find<WeaponBehavior>()->ammo = 4;
+    rig.player->ApplyDamage(500, nullptr, false);
+    rig.world.runFrames(20);
+    EXPECT_EQ(rig.ammoText->text, "3");
+}
+
+TEST(FPSPlayer, MissingHudLogsOnceAndPlaysOn) {
+    engine::LogCapture log;
+    PlayerRig rig;
+    rig.player->ApplyDamage(10, nullptr, false);
+    rig.player->HealPlayer(5, false);
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 95.0f);
+    EXPECT_EQ(linesWith(log, "GamePlayUIController.instance is missing"), 1);
+}
 
 TEST(FPSPlayer, DamageTable) {
     struct Case {

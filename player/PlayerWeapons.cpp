@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/data/prefs.h"
 #include "frontend/GameUtils.h"
+#include "hud/GamePlayUIController.h"
 #include "player/WeaponBehavior.h"
 #include "services/ads/AdsHandler.h"
 
@@ -122,6 +123,10 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             });
         }
         currentWeapon = index;
+    }
+    if (GamePlayUIController* hud = GamePlayUIController::Find()) {
+        hud->UpdateAmmoTxt(target->bulletsLeft, target->ammo);
+        if (GrenadeWeaponBehaviorComponent) hud->UpgradeGrendesQuantityTxt(GrenadeWeaponBehaviorComponent->ammo);
     }
     co_await engine::waitSeconds(0.1f);
 
