@@ -23,6 +23,9 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
+#include "enemies/AIDamageComponent.h"
+#include "enemies/AIMotorController.h"
+#include "enemies/LocationDamage.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
@@ -43,6 +46,11 @@ ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, showHpUnderZero, invulnera
               FinalDealthCam, mainVirtualCamera, PlayerWeaponsComponent, onPlayerDamageEvent, onPlayerDeathEvents)
 
 engine::Ref<FPSPlayer> FPSPlayer::instance;
+
+namespace {
+// Objects the use ray picks up or activates carry this tag.
+const bool usableTagDefined = (engine::Tags::define("Usable"), true);
+}  // namespace
 ON_ENGINE_RESET([] { FPSPlayer::instance = nullptr; })
 
 namespace {
@@ -530,7 +538,112 @@ void FPSPlayer::onFrame() {
     updatePause();
     if (allowBulletTime) updateBulletTime();
     updateAimToggle();
+    updateUseRay();
     updateGrayscale();
+}
+
+void FPSPlayer::showAimingIcon() {
+    crosshairTextureState = false;
+    if (!crosshairUiImage) return;
+    crosshairUiImage->sprite = aimingReticle;
+    crosshairUiImage->color = reticleColor;
+}
+
+void FPSPlayer::showPickupIcon() {
+    crosshairTextureState = true;
+    if (!crosshairUiImage) return;
+    crosshairUiImage->sprite = pickupTex;
+    crosshairUiImage->color = pickupReticleColor;
+}
+
+void FPSPlayer::updateUseRay() {
+    const float now = engine::time();
+    const bool useHold = InputComponent && InputComponent->useHold;
+    if (useHold && !useState) {
+        usePressTime = now;
+        objToPickup = lastUseHit;
+        useState = true;
+    } else if (!useHold && useState) {
+        useReleaseTime = now;
+        useState = false;
+    }
+    if (!useHold) pressButtonUpState = false;
+
+    const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
+    WeaponBehavior* weapon = PlayerWeaponsComponent ? PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get() : nullptr;
+    const bool busy = (IronsightsComponent && IronsightsComponent->reloading) ||
+                      (PlayerWeaponsComponent && PlayerWeaponsComponent->switching) ||
+                      (walker && (walker->holdingObject || (walker->canRun && walker->inputY != 0.0f) ||
+                                  now < walker->sprintStopTime + 0.4f));
+    if (busy || !mainCamObj) {
+        canBackstab = false;
+        if (crosshairTextureState) showAimingIcon();
+        pickUpBtnState = !useHold;
+        return;
+    }
+
+    const engine::Transform& cam = mainCamObj->transform();
+    const bool thirdPerson = CameraControlComponent && CameraControlComponent->thirdPersonActive;
+    engine::Vector3 origin = cam.position();
+    if (thirdPerson)
+        origin = origin + cam.forward() * (CameraControlComponent->zoomDistance + CameraControlComponent->currentDistance + 0.5f);
+    const float reach = reachDistance + (walker ? walker->playerHeightMod : 0.0f);
+    engine::Hit hit;
+    if (!engine::Physics::castRay(origin, cam.forward(), hit, reach, {rayMask})) {
+        lastUseHit = nullptr;
+        canBackstab = false;
+        if (crosshairTextureState) showAimingIcon();
+        // Orders to the following companions, at most every half second.
+        if (now > moveCommandedTime + 0.5f) {
+            engine::Hit ground;
+            if (engine::Physics::castRay(cam.position(), cam.forward(), ground, 500.0f, {engine::LayerMask::of(0)}) &&
+                ground.object && ground.object->layer() == 0 && useHold && pickUpBtnState) {
+                moveCommandedTime = now;
+                pickUpBtnState = false;
+            }
+        }
+        pickUpBtnState = !useHold;
+        return;
+    }
+
+    lastUseHit = hit.collider;
+    engine::SceneObject* target = hit.object.get();
+    AIMotorController* character = target ? target->find<AIMotorController>() : nullptr;
+    if (!character && target)
+        if (LocationDamage* part = target->find<LocationDamage>()) character = part->AIComponent.get();
+    AIComponent = character;
+    canBackstab = weapon && weapon->meleeSwingDelay > 0.0f && target && target->layer() == 13 && character &&
+                  character->playerIsBehind && character->CharacterDamageComponent &&
+                  character->CharacterDamageComponent->hitPoints > 0.0f;
+
+    if (target && target->compareTag("Usable")) {
+        // A tap of under 0.4 s on the same object, taken on the frame after the release.
+        if (pickUpBtnState && usePressTime - useReleaseTime < 0.4f && now < usePressTime + 0.4f &&
+            objToPickup == hit.collider) {
+            engine::messageUp(*target, "PickUpItem", engine::Value(engine::Ref<engine::SceneObject>(&object())));
+            engine::messageUp(*target, "ActivateObject");
+            pickUpBtnState = false;
+            if (FPSWalkerComponent) FPSWalkerComponent->cancelSprint = true;
+            usePressTime = -8.0f;
+            objToPickup = nullptr;
+        } else {
+            pickupTex = pickupReticle;
+            showPickupIcon();
+        }
+    } else {
+        objToPickup = nullptr;
+        if (character && target->layer() == 13 && character->factionNum == 1 && character->followOnUse &&
+            character->enabled()) {
+            showPickupIcon();
+            if (useHold && pickUpBtnState) {
+                character->CommandNPC();
+                if (FPSWalkerComponent) FPSWalkerComponent->cancelSprint = true;
+            }
+        } else {
+            showAimingIcon();
+        }
+    }
+    pickUpBtnState = !useHold;
 }
 
 void FPSPlayer::UpdateHitTime() {

@@ -4,16 +4,19 @@
 // killer camera, the reset with a spell of invulnerability, bullet time and the shared time scale,
 // and the aim toggle. Reached through `FPSPlayer::instance`.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/events.h"
 #include "engine/core/routine.h"
+#include "engine/core/tags.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 
 class PlayerWeapons;
+class AIMotorController;
 class InputControlFPS;
 class FPSRigidBodyWalker;
 class Ironsights;
@@ -26,6 +29,8 @@ class HungerText;
 class ThirstText;
 namespace engine {
 class AudioSource;
+class Collider;
+class Image;
 class Camera;
 class GrayscaleFilter;
 class Material;
@@ -135,8 +140,19 @@ public:
     bool zoomStartState = false, zoomEndState = false, zoomBtnState = true;
     float zoomStopTime = 0.0f;
 
-    // Use button times (the use ray itself comes with the pick-ups)
+    // Use ray, orders and the reticle's two looks
+    float reachDistance = 2.1f;
+    engine::LayerMask rayMask = engine::LayerMask::all();
+    engine::Ref<engine::Collider> objToPickup;
     float usePressTime = 0.0f, useReleaseTime = -8.0f;
+    bool useState = false, pressButtonUpState = false, pickUpBtnState = true;
+    float moveCommandedTime = -10.0f;
+    bool canBackstab = false;
+    engine::Ref<AIMotorController> AIComponent;  // character under the use ray
+    engine::Ref<engine::Image> crosshairUiImage;
+    std::string aimingReticle, pickupReticle, pickupTex;
+    engine::Color reticleColor{1, 1, 1, 1}, pickupReticleColor{1, 1, 1, 1};
+    bool crosshairTextureState = false;
 
     // Hit marker
     float hitTime = -10.0f;
@@ -179,9 +195,13 @@ private:
     void updateAimToggle();
     void updateRegenerationAndHunger();
     void updateGrayscale();
+    void updateUseRay();
+    void showAimingIcon();
+    void showPickupIcon();
     engine::Camera* mainCamera() const;
 
     bool deathSequenceRan = false;
+    engine::Ref<engine::Collider> lastUseHit;
     float lastHungerTime = 0.0f, lastStarveTime = 0.0f;
     float lastThirstTime = 0.0f, lastThirstDmgTime = 0.0f;
 };

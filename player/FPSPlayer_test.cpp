@@ -12,6 +12,8 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/data/prefs.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/math/quaternion.h"
@@ -21,6 +23,7 @@
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
+#include "enemies/AIMotorController.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/GameManagerController.h"
 #include "player/HealthText.h"
@@ -41,6 +44,18 @@ public:
     int count = 0;
 };
 ENGINE_METHODS(EventCounter, Count)
+
+// A usable crate: counts the two use messages and remembers who picked it up.
+class UseReceiver : public engine::Behaviour {
+    ENGINE_COMPONENT(UseReceiver, engine::Behaviour)
+
+public:
+    void PickUpItem(engine::Ref<engine::SceneObject> by) { picker = by; ++pickUps; }
+    void ActivateObject() { ++activations; }
+    engine::Ref<engine::SceneObject> picker;
+    int pickUps = 0, activations = 0;
+};
+ENGINE_METHODS(UseReceiver, PickUpItem, ActivateObject)
 
 namespace {
 
@@ -530,6 +545,72 @@ TEST(SmoothMouseLook, StoredSensitivityDefaultsToTwoAndIsClamped) {
             EXPECT_TRUE(log.contains("Sensitivity== 2"));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The crate sits 1.5 m in front of the camera, inside the 2.1 m reach; "Use" is the E key.
+struct UseRig : PlayerRig {
+    Ref<UseReceiver> crate;
+    UseRig() {
+        engine::InputMap map;
+        map.buttons.push_back({"Use", {engine::Key::E}, {}, {}});
+        engine::Input::state().setMap(map);
+        Ref<SceneObject> o = world.spawnObject("Crate");
+        o->setTag("Usable");
+        o->transform().setPosition({0, 0, 1.5f});
+        o->add<engine::BoxCollider>();
+        crate = o->add<UseReceiver>();
+        player->pickupReticle = "hand";
+        player->aimingReticle = "dot";
+        player->crosshairUiImage = world.spawnObject("Reticle")->add<engine::Image>();
+        world.runFrames(3);
+    }
+    void holdUse(int frames) {
+        engine::Input::source().keyDown(engine::Key::E);
+        world.runFrames(frames);
+        engine::Input::source().keyUp(engine::Key::E);
+        world.runFrames(5);
+    }
+};
+
+TEST(FPSPlayer, UseTapPicksUpAndActivatesOnce) {
+    struct Case { const char* name; int holdFrames; int expect; };
+    for (const Case& c : {Case{"tap", 12, 1}, Case{"hold", 30, 0}}) {
+        SCOPED_TRACE(c.name);
+        UseRig rig;
+        EXPECT_EQ(rig.player->crosshairUiImage->sprite, "hand");  // the pick-up icon over a usable
+        rig.holdUse(c.holdFrames);
+        EXPECT_EQ(rig.crate->pickUps, c.expect);
+        EXPECT_EQ(rig.crate->activations, c.expect);
+        if (c.expect) {
+            EXPECT_EQ(rig.crate->picker.get(), rig.playerObj.get());
+        }
+    }
+}
+
+TEST(FPSPlayer, UseCommandsAFriendlyCompanion) {
+    UseRig rig;
+    rig.crate->object().setTag("Untagged");
+    rig.crate->object().setLayer(13);
+    auto& motor = rig.crate->object().add<AIMotorController>();
+    motor.followOnUse = true;
+    rig.holdUse(2);
+    EXPECT_TRUE(motor.followPlayer);
+    EXPECT_TRUE(rig.walker->cancelSprint);
+    rig.world.runFrames(40);
+    rig.holdUse(2);
+    EXPECT_FALSE(motor.followPlayer);  // a second use makes it stay
+}
+
+TEST(FPSPlayer, ProneClearsTheAim) {
+    PlayerRig rig;
+    rig.player->zoomed = true;
+    rig.walker->proneMove = true;
+    rig.world.frame();
+    EXPECT_FALSE(rig.player->zoomed);
 }
 
 }  // namespace
