@@ -42,8 +42,12 @@
 ENGINE_METHODS(FPSPlayer, ApplyDamageMessage, RegenerateHealth, UpdateHunger, UpdateThirst, Die, ShowKiller,
                DelayedReset, ResetPlayer, ActivateBulletTime, UpdateHitTime, UpdateHitmarker, RestartMap)
 ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, showHpUnderZero, invulnerable, regenerateHealth, usePlayerHunger,
-              usePlayerThirst, allowBulletTime, bulletTimeActive, restarting, zoomed, TPSDeathModel,
-              FinalDealthCam, mainVirtualCamera, PlayerWeaponsComponent, onPlayerDamageEvent, onPlayerDeathEvents)
+              usePlayerThirst, allowBulletTime, bulletTimeActive, restarting, zoomed, canBackstab, attacker,
+              GrayScaleComponent, otherfx, hitmarkfx, TPSDeathModel, FinalDealthCam, mainVirtualCamera,
+              PlayerTPSBodyMeshes, healthTexts, hungerTexts, thirstTexts, painFadeObj, levelLoadFadeObj,
+              crosshairUiImage, mainCamObj, InputComponent, FPSWalkerComponent, IronsightsComponent,
+              MouseLookComponent, CameraControlComponent, PlayerWeaponsComponent, onPlayerDamageEvent,
+              onPlayerDeathEvents)
 
 engine::Ref<FPSPlayer> FPSPlayer::instance;
 

@@ -15,7 +15,8 @@
 #include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(PlayerWeapons, UpgradeGrenadesQuantity, CustomGrenadeThrow, AddAmmo)
-ENGINE_FIELDS(PlayerWeapons, backupWeapon, currentWeapon, switching, noGrenadePanel, doGiveRewardWeapon)
+ENGINE_FIELDS(PlayerWeapons, backupWeapon, currentWeapon, switching, noGrenadePanel, doGiveRewardWeapon, weaponOrder,
+              grenadeOrder, CurrentWeaponBehaviorComponent)
 
 namespace {
 const char* boolText(bool b) { return b ? "True" : "False"; }
