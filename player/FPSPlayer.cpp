@@ -12,6 +12,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/data/prefs.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/kits/shake/camera_shake.h"
@@ -45,7 +46,7 @@ ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, showHpUnderZero, invulnera
               usePlayerThirst, allowBulletTime, bulletTimeActive, restarting, zoomed, canBackstab, attacker,
               GrayScaleComponent, otherfx, hitmarkfx, TPSDeathModel, FinalDealthCam, mainVirtualCamera,
               PlayerTPSBodyMeshes, healthTexts, hungerTexts, thirstTexts, painFadeObj, levelLoadFadeObj,
-              crosshairUiImage, mainCamObj, InputComponent, FPSWalkerComponent, IronsightsComponent,
+              crosshairUiImage, helpTextObj, waveTextObj, warmupTextObj, mainCamObj, InputComponent, FPSWalkerComponent, IronsightsComponent,
               MouseLookComponent, CameraControlComponent, PlayerWeaponsComponent, onPlayerDamageEvent,
               onPlayerDeathEvents)
 
@@ -118,6 +119,17 @@ void FPSPlayer::onStart() {
     if (levelLoadFadeObj && levelLoadFadeObj->activeInHierarchy())
         if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeIn(engine::Color{0, 0, 0, 1}, 2.0f);
 
+    if (helpTextObj) helpTextObj->setActive(showHelpText);
+    pickupReticleColor.a = 0.95f;
+    if (crosshairUiImage) {
+        crosshairUiImage->sprite = aimingReticle;
+        initialReticleColor = crosshairUiImage->color;
+        if (!crosshairEnabled) crosshairUiImage->color.a = 0.0f;
+    }
+    // The wave counters belong to the wave mode only; any other stored value hides them.
+    const bool waveMode = engine::Prefs::getInt("Game Type", 0) == 2;
+    if (waveTextObj) waveTextObj->setActive(waveMode);
+    if (warmupTextObj) warmupTextObj->setActive(waveMode);
     refreshHealthLabels();
     for (auto& l : hungerTexts) if (l) l->object().setActive(usePlayerHunger);
     for (auto& l : thirstTexts) if (l) l->object().setActive(usePlayerThirst);

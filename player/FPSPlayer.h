@@ -163,6 +163,10 @@ public:
     std::vector<engine::Ref<HungerText>> hungerTexts;
     std::vector<engine::Ref<ThirstText>> thirstTexts;
     engine::Ref<engine::SceneObject> painFadeObj, levelLoadFadeObj;
+    engine::Ref<engine::SceneObject> helpTextObj, waveTextObj, warmupTextObj;
+    bool showHelpText = true;
+    bool crosshairEnabled = true;
+    engine::Color initialReticleColor{1, 1, 1, 1};
 
     // Events bound in scene data
     engine::EventList<> onPlayerDamageEvent;

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/data/prefs.h"
@@ -611,6 +612,58 @@ TEST(FPSPlayer, ProneClearsTheAim) {
     rig.walker->proneMove = true;
     rig.world.frame();
     EXPECT_FALSE(rig.player->zoomed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, WaveLabelsOnlyInTheWaveMode) {
+    struct Case { bool stored; int gameType; bool shown; };
+    for (const Case& c : {Case{false, 0, false}, Case{true, 2, true}, Case{true, 3, false}}) {
+        engine::test::World world;
+        if (c.stored) engine::Prefs::setInt("Game Type", c.gameType);
+        Ref<SceneObject> wave = world.spawnObject("Wave");
+        auto player = world.spawn<FPSPlayer>("Player");
+        player->waveTextObj = wave;
+        world.frame();
+        EXPECT_EQ(wave->activeSelf(), c.shown) << c.gameType;
+    }
+}
+
+TEST(FPSPlayer, ResetSelectsTheRewardWeaponOnce) {
+    PlayerRig rig;
+    Ref<SceneObject> pistol = child("Pistol", rig.weapons->object());
+    auto& b = pistol->add<WeaponBehavior>();
+    b.haveWeapon = true;
+    b.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");
+    pistol->setActive(false);
+    rig.weapons->weaponOrder.push_back(pistol);
+    rig.weapons->rewardWeapon = b.weaponAssetFile;
+    rig.weapons->doGiveRewardWeapon = true;
+    rig.player->ApplyDamage(500, nullptr, false);
+    rig.world.runUntil(engine::unscaledTime() + 3.5);
+    rig.player->DelayedReset();
+    rig.world.runUntil(engine::unscaledTime() + 1.5);
+    EXPECT_EQ(rig.weapons->currentWeapon, 2);
+    EXPECT_FALSE(rig.weapons->doGiveRewardWeapon);
+}
+
+TEST(FPSPlayer, RestartMapFadesOutAndReloads) {
+    engine::test::World world;
+    ASSERT_TRUE(engine::Scenes::load("PlayerCoreTest"));
+    world.runFrames(3);
+    const std::uint32_t firstLoad = engine::Scenes::active()->handle();
+    engine::setTimeScale(0.5f);
+    FPSPlayer::instance->RestartMap();
+    EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+    EXPECT_TRUE(FPSPlayer::instance->restarting);
+    world.runUntil(engine::unscaledTime() + 1.0);
+    EXPECT_EQ(engine::Scenes::active()->handle(), firstLoad);  // still fading
+    world.runUntil(engine::unscaledTime() + 0.5);
+    EXPECT_NE(engine::Scenes::active()->handle(), firstLoad);
+    ASSERT_TRUE(FPSPlayer::instance);
+    EXPECT_FALSE(FPSPlayer::instance->restarting);
 }
 
 }  // namespace
