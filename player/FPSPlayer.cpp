@@ -32,6 +32,7 @@
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
 #include "player/LevelLoadFade.h"
+#include "player/MainMenu.h"
 #include "player/PainFade.h"
 #include "player/PlayerCameraControl.h"
 #include "player/PlayerCharacter.h"
@@ -47,7 +48,7 @@ ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, showHpUnderZero, invulnera
               GrayScaleComponent, otherfx, hitmarkfx, TPSDeathModel, FinalDealthCam, mainVirtualCamera,
               PlayerTPSBodyMeshes, healthTexts, hungerTexts, thirstTexts, painFadeObj, levelLoadFadeObj,
               crosshairUiImage, helpTextObj, waveTextObj, warmupTextObj, mainCamObj, InputComponent, FPSWalkerComponent, IronsightsComponent,
-              MouseLookComponent, CameraControlComponent, PlayerWeaponsComponent, onPlayerDamageEvent,
+              MouseLookComponent, MainMenuComponent, CameraControlComponent, PlayerWeaponsComponent, onPlayerDamageEvent,
               onPlayerDeathEvents)
 
 engine::Ref<FPSPlayer> FPSPlayer::instance;
@@ -89,7 +90,10 @@ void FPSPlayer::onStart() {
     if (mainCamObj) {
         CameraControlComponent = mainCamObj->find<PlayerCameraControl>();
         if (engine::SceneObject* parent = mainCamObj->transform().parentObject())
+        {
             MouseLookComponent = parent->find<SmoothMouseLook>();
+            MainMenuComponent = parent->find<MainMenu>();
+        }
         if (!GrayScaleComponent) GrayScaleComponent = mainCamObj->find<engine::GrayscaleFilter>();
     }
     if (CameraControlComponent && CameraControlComponent->weaponObj && !PlayerWeaponsComponent)
@@ -100,6 +104,7 @@ void FPSPlayer::onStart() {
         if (auto* image = painFadeObj->find<engine::Image>()) PainColor = image->color;
         painFadeObj->setActive(false);
     }
+    if (MainMenuComponent) MainMenuComponent->setEnabled(false);
 
     // The first two sound sources: effects and the hit marker, both heard flat.
     std::vector<engine::AudioSource*> sources;
@@ -452,7 +457,19 @@ engine::Routine FPSPlayer::BulletTime(float duration) {
 }
 
 void FPSPlayer::updatePause() {
-    if (!InputComponent || !InputComponent->pausePress || !pauseHidesCursor) return;
+    if (!InputComponent) return;
+    if (InputComponent->menuPress && MainMenuComponent && MainMenuComponent->useMainMenu) {
+        menuDisplayed = !menuDisplayed;
+        MainMenuComponent->setEnabled(menuDisplayed);
+        if (!menuDisplayed) paused = false;
+        if (engine::timeScale() > 0.0f) {
+            if (!paused) menuTime = engine::timeScale();
+            engine::setTimeScale(0.0f);
+        } else if (!paused) {
+            engine::setTimeScale(menuTime);
+        }
+    }
+    if (!InputComponent->pausePress || !pauseHidesCursor) return;
     if (engine::timeScale() > 0.0f) {
         paused = true;
         pauseTime = engine::timeScale();

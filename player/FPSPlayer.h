@@ -21,6 +21,7 @@ class InputControlFPS;
 class FPSRigidBodyWalker;
 class Ironsights;
 class SmoothMouseLook;
+class MainMenu;
 class PlayerCameraControl;
 class PainFade;
 class LevelLoadFade;
@@ -101,6 +102,8 @@ public:
     bool restarting = false;  // a scene restart is fading out: input and time-scale control stop
     bool paused = false;
     float pauseTime = 1.0f;
+    bool menuDisplayed = false;
+    float menuTime = 1.0f;
     bool pauseHidesCursor = true;
     float lastBulletTime = 0.0f;  // length asked for by the last bullet-time request
 
@@ -178,6 +181,7 @@ public:
     engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
     engine::Ref<Ironsights> IronsightsComponent;
     engine::Ref<SmoothMouseLook> MouseLookComponent;
+    engine::Ref<MainMenu> MainMenuComponent;
     engine::Ref<PlayerCameraControl> CameraControlComponent;
     engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
@@ -30,6 +31,7 @@
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
+#include "player/MainMenu.h"
 #include "player/PainFade.h"
 #include "player/PlayerCameraControl.h"
 #include "player/PlayerWeapons.h"
@@ -327,7 +329,7 @@ TEST(FPSPlayer, HealthLabelRoundsHalfToEvenAndColours) {
         rig.player->hitPoints = c.hp + 10;
         rig.player->ApplyDamage(10, nullptr, false);
         const engine::Text* text = rig.label->object().find<engine::Text>();
-        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->text, std::string("Health : ") + c.text);
         EXPECT_EQ(text->color.g, c.color.g) << c.hp;
         EXPECT_EQ(text->color.r, c.color.r) << c.hp;
     }
@@ -664,6 +666,64 @@ TEST(FPSPlayer, RestartMapFadesOutAndReloads) {
     EXPECT_NE(engine::Scenes::active()->handle(), firstLoad);
     ASSERT_TRUE(FPSPlayer::instance);
     EXPECT_FALSE(FPSPlayer::instance->restarting);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, PauseAndMenuHoldAndRestoreTheTimeScale) {
+    PlayerRig rig;
+    auto& menu = rig.look->object().add<MainMenu>();
+    rig.player->MainMenuComponent = menu;
+    engine::InputMap map;
+    map.buttons.push_back({"Pause", {engine::Key::P}, {}, {}});
+    map.buttons.push_back({"Main Menu", {engine::Key::M}, {}, {}});
+    engine::Input::state().setMap(map);
+    auto press = [&](engine::Key k) {
+        engine::Input::source().keyDown(k);
+        rig.world.frame();
+        engine::Input::source().keyUp(k);
+        rig.world.frame();
+    };
+    press(engine::Key::P);
+    EXPECT_EQ(engine::timeScale(), 0.0f);
+    EXPECT_TRUE(rig.player->paused);
+    press(engine::Key::M);  // the menu over a pause keeps the game still
+    EXPECT_TRUE(menu.enabled());
+    EXPECT_EQ(engine::timeScale(), 0.0f);
+    press(engine::Key::M);  // closing it ends the pause too
+    EXPECT_FALSE(menu.enabled());
+    EXPECT_FALSE(rig.player->paused);
+    EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+    engine::setTimeScale(0.7f);
+    press(engine::Key::M);
+    EXPECT_EQ(engine::timeScale(), 0.0f);
+    press(engine::Key::M);
+    EXPECT_NEAR(engine::timeScale(), 0.7f, 0.1f);  // the remembered scale, then bullet time pulls it up
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, HungerLabelColoursAndTheDeadDoNotHunger) {
+    struct Case { float points; float expectG; };  // own colour green 1, yellow 0.92, red 0
+    for (const Case& c : {Case{65, 1.0f}, Case{85, 0.92156863f}, Case{86, 0.0f}}) {
+        PlayerRig rig;
+        Ref<SceneObject> o = rig.world.spawnObject("Hunger");
+        o->add<engine::Text>();
+        auto& label = o->add<HungerText>();
+        label.textColor = {0, 1, 0, 1};
+        rig.player->hungerTexts.push_back(label);
+        rig.player->UpdateHunger(c.points);
+        EXPECT_FLOAT_EQ(o->find<engine::Text>()->color.g, c.expectG) << c.points;
+        EXPECT_EQ(o->find<engine::Text>()->text, "Hunger : " + engine::toText(c.points));
+    }
+    PlayerRig rig;
+    rig.player->hitPoints = 0.5f;
+    rig.player->UpdateHunger(10);
+    EXPECT_EQ(rig.player->hungerPoints, 0.0f);
 }
 
 }  // namespace
