@@ -1,7 +1,9 @@
 #pragma once
 // The motor of a first-person enemy. So far only the link its body parts follow to the enemy's
-// health; movement, senses and behaviour come with the enemy brain.
+// health, its side and the companion command; movement, senses and behaviour come with the enemy
+// brain.
 #include "engine/core/component.h"
+#include "engine/math/vector3.h"
 
 class AIDamageComponent;
 
@@ -9,5 +11,16 @@ class AIMotorController : public engine::Behaviour {
     ENGINE_COMPONENT(AIMotorController, engine::Behaviour)
 
 public:
+    // The player's use action on a companion: follow, or stay where it stands.
+    void CommandNPC();
+
     engine::Ref<AIDamageComponent> CharacterDamageComponent;
+    int factionNum = 1;          // 1: the player's side
+    bool followOnUse = false;    // a companion that answers the use action
+    bool followPlayer = false;
+    bool orderedMove = false;
+    bool cancelRotate = false;
+    bool playerIsBehind = false; // the player stands behind it (a backstab is possible)
+    float commandedTime = -10.0f;
+    engine::Vector3 startPosition;
 };

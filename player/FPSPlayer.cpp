@@ -12,6 +12,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/data/prefs.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/kits/shake/camera_shake.h"
@@ -22,11 +23,16 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
+#include "hud/GamePlayUIController.h"
+#include "enemies/AIDamageComponent.h"
+#include "enemies/AIMotorController.h"
+#include "enemies/LocationDamage.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
 #include "player/LevelLoadFade.h"
+#include "player/MainMenu.h"
 #include "player/PainFade.h"
 #include "player/PlayerCameraControl.h"
 #include "player/PlayerCharacter.h"
@@ -38,10 +44,19 @@
 ENGINE_METHODS(FPSPlayer, ApplyDamageMessage, RegenerateHealth, UpdateHunger, UpdateThirst, Die, ShowKiller,
                DelayedReset, ResetPlayer, ActivateBulletTime, UpdateHitTime, UpdateHitmarker, RestartMap)
 ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, showHpUnderZero, invulnerable, regenerateHealth, usePlayerHunger,
-              usePlayerThirst, allowBulletTime, bulletTimeActive, restarting, zoomed, TPSDeathModel,
-              FinalDealthCam, mainVirtualCamera, PlayerWeaponsComponent, onPlayerDamageEvent, onPlayerDeathEvents)
+              usePlayerThirst, allowBulletTime, bulletTimeActive, restarting, zoomed, canBackstab, attacker,
+              GrayScaleComponent, otherfx, hitmarkfx, TPSDeathModel, FinalDealthCam, mainVirtualCamera,
+              PlayerTPSBodyMeshes, healthTexts, hungerTexts, thirstTexts, painFadeObj, levelLoadFadeObj,
+              crosshairUiImage, helpTextObj, waveTextObj, warmupTextObj, mainCamObj, InputComponent, FPSWalkerComponent, IronsightsComponent,
+              MouseLookComponent, MainMenuComponent, CameraControlComponent, PlayerWeaponsComponent, onPlayerDamageEvent,
+              onPlayerDeathEvents)
 
 engine::Ref<FPSPlayer> FPSPlayer::instance;
+
+namespace {
+// Objects the use ray picks up or activates carry this tag.
+const bool usableTagDefined = (engine::Tags::define("Usable"), true);
+}  // namespace
 ON_ENGINE_RESET([] { FPSPlayer::instance = nullptr; })
 
 namespace {
@@ -75,7 +90,10 @@ void FPSPlayer::onStart() {
     if (mainCamObj) {
         CameraControlComponent = mainCamObj->find<PlayerCameraControl>();
         if (engine::SceneObject* parent = mainCamObj->transform().parentObject())
+        {
             MouseLookComponent = parent->find<SmoothMouseLook>();
+            MainMenuComponent = parent->find<MainMenu>();
+        }
         if (!GrayScaleComponent) GrayScaleComponent = mainCamObj->find<engine::GrayscaleFilter>();
     }
     if (CameraControlComponent && CameraControlComponent->weaponObj && !PlayerWeaponsComponent)
@@ -86,6 +104,7 @@ void FPSPlayer::onStart() {
         if (auto* image = painFadeObj->find<engine::Image>()) PainColor = image->color;
         painFadeObj->setActive(false);
     }
+    if (MainMenuComponent) MainMenuComponent->setEnabled(false);
 
     // The first two sound sources: effects and the hit marker, both heard flat.
     std::vector<engine::AudioSource*> sources;
@@ -105,6 +124,17 @@ void FPSPlayer::onStart() {
     if (levelLoadFadeObj && levelLoadFadeObj->activeInHierarchy())
         if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeIn(engine::Color{0, 0, 0, 1}, 2.0f);
 
+    if (helpTextObj) helpTextObj->setActive(showHelpText);
+    pickupReticleColor.a = 0.95f;
+    if (crosshairUiImage) {
+        crosshairUiImage->sprite = aimingReticle;
+        initialReticleColor = crosshairUiImage->color;
+        if (!crosshairEnabled) crosshairUiImage->color.a = 0.0f;
+    }
+    // The wave counters belong to the wave mode only; any other stored value hides them.
+    const bool waveMode = engine::Prefs::getInt("Game Type", 0) == 2;
+    if (waveTextObj) waveTextObj->setActive(waveMode);
+    if (warmupTextObj) warmupTextObj->setActive(waveMode);
     refreshHealthLabels();
     for (auto& l : hungerTexts) if (l) l->object().setActive(usePlayerHunger);
     for (auto& l : thirstTexts) if (l) l->object().setActive(usePlayerThirst);
@@ -131,8 +161,12 @@ void FPSPlayer::refreshHealthLabels() {
     }
 }
 
-void FPSPlayer::pushHealthBar(bool /*adjust*/) {
-    // The HUD hub receives the health bar here once it is part of the scene.
+void FPSPlayer::pushHealthBar(bool adjust) {
+    // A scene without a HUD logs once and plays on.
+    GamePlayUIController* hud = GamePlayUIController::Find();
+    if (!hud) return;
+    hud->UpdateHealthBar(hitPoints, maximumHitPoints);
+    if (adjust) hud->AdjustHealthBar(maximumHitPoints != 0.0f ? hitPoints / maximumHitPoints : 0.0f, hitPoints, maximumHitPoints);
 }
 
 void FPSPlayer::painFlash(engine::Color color) {
@@ -423,7 +457,19 @@ engine::Routine FPSPlayer::BulletTime(float duration) {
 }
 
 void FPSPlayer::updatePause() {
-    if (!InputComponent || !InputComponent->pausePress || !pauseHidesCursor) return;
+    if (!InputComponent) return;
+    if (InputComponent->menuPress && MainMenuComponent && MainMenuComponent->useMainMenu) {
+        menuDisplayed = !menuDisplayed;
+        MainMenuComponent->setEnabled(menuDisplayed);
+        if (!menuDisplayed) paused = false;
+        if (engine::timeScale() > 0.0f) {
+            if (!paused) menuTime = engine::timeScale();
+            engine::setTimeScale(0.0f);
+        } else if (!paused) {
+            engine::setTimeScale(menuTime);
+        }
+    }
+    if (!InputComponent->pausePress || !pauseHidesCursor) return;
     if (engine::timeScale() > 0.0f) {
         paused = true;
         pauseTime = engine::timeScale();
@@ -525,7 +571,112 @@ void FPSPlayer::onFrame() {
     updatePause();
     if (allowBulletTime) updateBulletTime();
     updateAimToggle();
+    updateUseRay();
     updateGrayscale();
+}
+
+void FPSPlayer::showAimingIcon() {
+    crosshairTextureState = false;
+    if (!crosshairUiImage) return;
+    crosshairUiImage->sprite = aimingReticle;
+    crosshairUiImage->color = reticleColor;
+}
+
+void FPSPlayer::showPickupIcon() {
+    crosshairTextureState = true;
+    if (!crosshairUiImage) return;
+    crosshairUiImage->sprite = pickupTex;
+    crosshairUiImage->color = pickupReticleColor;
+}
+
+void FPSPlayer::updateUseRay() {
+    const float now = engine::time();
+    const bool useHold = InputComponent && InputComponent->useHold;
+    if (useHold && !useState) {
+        usePressTime = now;
+        objToPickup = lastUseHit;
+        useState = true;
+    } else if (!useHold && useState) {
+        useReleaseTime = now;
+        useState = false;
+    }
+    if (!useHold) pressButtonUpState = false;
+
+    const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
+    WeaponBehavior* weapon = PlayerWeaponsComponent ? PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get() : nullptr;
+    const bool busy = (IronsightsComponent && IronsightsComponent->reloading) ||
+                      (PlayerWeaponsComponent && PlayerWeaponsComponent->switching) ||
+                      (walker && (walker->holdingObject || (walker->canRun && walker->inputY != 0.0f) ||
+                                  now < walker->sprintStopTime + 0.4f));
+    if (busy || !mainCamObj) {
+        canBackstab = false;
+        if (crosshairTextureState) showAimingIcon();
+        pickUpBtnState = !useHold;
+        return;
+    }
+
+    const engine::Transform& cam = mainCamObj->transform();
+    const bool thirdPerson = CameraControlComponent && CameraControlComponent->thirdPersonActive;
+    engine::Vector3 origin = cam.position();
+    if (thirdPerson)
+        origin = origin + cam.forward() * (CameraControlComponent->zoomDistance + CameraControlComponent->currentDistance + 0.5f);
+    const float reach = reachDistance + (walker ? walker->playerHeightMod : 0.0f);
+    engine::Hit hit;
+    if (!engine::Physics::castRay(origin, cam.forward(), hit, reach, {rayMask})) {
+        lastUseHit = nullptr;
+        canBackstab = false;
+        if (crosshairTextureState) showAimingIcon();
+        // Orders to the following companions, at most every half second.
+        if (now > moveCommandedTime + 0.5f) {
+            engine::Hit ground;
+            if (engine::Physics::castRay(cam.position(), cam.forward(), ground, 500.0f, {engine::LayerMask::of(0)}) &&
+                ground.object && ground.object->layer() == 0 && useHold && pickUpBtnState) {
+                moveCommandedTime = now;
+                pickUpBtnState = false;
+            }
+        }
+        pickUpBtnState = !useHold;
+        return;
+    }
+
+    lastUseHit = hit.collider;
+    engine::SceneObject* target = hit.object.get();
+    AIMotorController* character = target ? target->find<AIMotorController>() : nullptr;
+    if (!character && target)
+        if (LocationDamage* part = target->find<LocationDamage>()) character = part->AIComponent.get();
+    AIComponent = character;
+    canBackstab = weapon && weapon->meleeSwingDelay > 0.0f && target && target->layer() == 13 && character &&
+                  character->playerIsBehind && character->CharacterDamageComponent &&
+                  character->CharacterDamageComponent->hitPoints > 0.0f;
+
+    if (target && target->compareTag("Usable")) {
+        // A tap of under 0.4 s on the same object, taken on the frame after the release.
+        if (pickUpBtnState && usePressTime - useReleaseTime < 0.4f && now < usePressTime + 0.4f &&
+            objToPickup == hit.collider) {
+            engine::messageUp(*target, "PickUpItem", engine::Value(engine::Ref<engine::SceneObject>(&object())));
+            engine::messageUp(*target, "ActivateObject");
+            pickUpBtnState = false;
+            if (FPSWalkerComponent) FPSWalkerComponent->cancelSprint = true;
+            usePressTime = -8.0f;
+            objToPickup = nullptr;
+        } else {
+            pickupTex = pickupReticle;
+            showPickupIcon();
+        }
+    } else {
+        objToPickup = nullptr;
+        if (character && target->layer() == 13 && character->factionNum == 1 && character->followOnUse &&
+            character->enabled()) {
+            showPickupIcon();
+            if (useHold && pickUpBtnState) {
+                character->CommandNPC();
+                if (FPSWalkerComponent) FPSWalkerComponent->cancelSprint = true;
+            }
+        } else {
+            showAimingIcon();
+        }
+    }
+    pickUpBtnState = !useHold;
 }
 
 void FPSPlayer::UpdateHitTime() {

@@ -4,20 +4,24 @@
 // killer camera, the reset with a spell of invulnerability, bullet time and the shared time scale,
 // and the aim toggle. Reached through `FPSPlayer::instance`.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/events.h"
 #include "engine/core/routine.h"
+#include "engine/core/tags.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 
 class PlayerWeapons;
+class AIMotorController;
 class InputControlFPS;
 class FPSRigidBodyWalker;
 class Ironsights;
 class SmoothMouseLook;
+class MainMenu;
 class PlayerCameraControl;
 class PainFade;
 class LevelLoadFade;
@@ -26,6 +30,8 @@ class HungerText;
 class ThirstText;
 namespace engine {
 class AudioSource;
+class Collider;
+class Image;
 class Camera;
 class GrayscaleFilter;
 class Material;
@@ -96,6 +102,8 @@ public:
     bool restarting = false;  // a scene restart is fading out: input and time-scale control stop
     bool paused = false;
     float pauseTime = 1.0f;
+    bool menuDisplayed = false;
+    float menuTime = 1.0f;
     bool pauseHidesCursor = true;
     float lastBulletTime = 0.0f;  // length asked for by the last bullet-time request
 
@@ -135,8 +143,19 @@ public:
     bool zoomStartState = false, zoomEndState = false, zoomBtnState = true;
     float zoomStopTime = 0.0f;
 
-    // Use button times (the use ray itself comes with the pick-ups)
+    // Use ray, orders and the reticle's two looks
+    float reachDistance = 2.1f;
+    engine::LayerMask rayMask = engine::LayerMask::all();
+    engine::Ref<engine::Collider> objToPickup;
     float usePressTime = 0.0f, useReleaseTime = -8.0f;
+    bool useState = false, pressButtonUpState = false, pickUpBtnState = true;
+    float moveCommandedTime = -10.0f;
+    bool canBackstab = false;
+    engine::Ref<AIMotorController> AIComponent;  // character under the use ray
+    engine::Ref<engine::Image> crosshairUiImage;
+    std::string aimingReticle, pickupReticle, pickupTex;
+    engine::Color reticleColor{1, 1, 1, 1}, pickupReticleColor{1, 1, 1, 1};
+    bool crosshairTextureState = false;
 
     // Hit marker
     float hitTime = -10.0f;
@@ -147,6 +166,10 @@ public:
     std::vector<engine::Ref<HungerText>> hungerTexts;
     std::vector<engine::Ref<ThirstText>> thirstTexts;
     engine::Ref<engine::SceneObject> painFadeObj, levelLoadFadeObj;
+    engine::Ref<engine::SceneObject> helpTextObj, waveTextObj, warmupTextObj;
+    bool showHelpText = true;
+    bool crosshairEnabled = true;
+    engine::Color initialReticleColor{1, 1, 1, 1};
 
     // Events bound in scene data
     engine::EventList<> onPlayerDamageEvent;
@@ -158,6 +181,7 @@ public:
     engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
     engine::Ref<Ironsights> IronsightsComponent;
     engine::Ref<SmoothMouseLook> MouseLookComponent;
+    engine::Ref<MainMenu> MainMenuComponent;
     engine::Ref<PlayerCameraControl> CameraControlComponent;
     engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
 
@@ -179,9 +203,13 @@ private:
     void updateAimToggle();
     void updateRegenerationAndHunger();
     void updateGrayscale();
+    void updateUseRay();
+    void showAimingIcon();
+    void showPickupIcon();
     engine::Camera* mainCamera() const;
 
     bool deathSequenceRan = false;
+    engine::Ref<engine::Collider> lastUseHit;
     float lastHungerTime = 0.0f, lastStarveTime = 0.0f;
     float lastThirstTime = 0.0f, lastThirstDmgTime = 0.0f;
 };

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/data/prefs.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/math/quaternion.h"
@@ -20,11 +24,14 @@
 #include "engine/render/renderer.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
+#include "hud/GamePlayUIController.h"
+#include "enemies/AIMotorController.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/GameManagerController.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
+#include "player/MainMenu.h"
 #include "player/PainFade.h"
 #include "player/PlayerCameraControl.h"
 #include "player/PlayerWeapons.h"
@@ -40,6 +47,18 @@ public:
     int count = 0;
 };
 ENGINE_METHODS(EventCounter, Count)
+
+// A usable crate: counts the two use messages and remembers who picked it up.
+class UseReceiver : public engine::Behaviour {
+    ENGINE_COMPONENT(UseReceiver, engine::Behaviour)
+
+public:
+    void PickUpItem(engine::Ref<engine::SceneObject> by) { picker = by; ++pickUps; }
+    void ActivateObject() { ++activations; }
+    engine::Ref<engine::SceneObject> picker;
+    int pickUps = 0, activations = 0;
+};
+ENGINE_METHODS(UseReceiver, PickUpItem, ActivateObject)
 
 namespace {
 
@@ -71,7 +90,17 @@ struct PlayerRig {
     Ref<SceneObject> pain;
     Ref<EventCounter> damageEvents, deathEvents;
 
-    PlayerRig() {
+    Ref<GamePlayUIController> hud;
+    Ref<engine::Text> ammoText;
+
+    explicit PlayerRig(bool withHud = false) {
+        if (withHud) {
+            Ref<SceneObject> canvas = world.spawnObject("Canvas");
+            hud = canvas->add<GamePlayUIController>();
+            hud->healthBarImage = child("HealthBar", *canvas)->add<engine::Image>();
+            ammoText = child("Ammo", *canvas)->add<engine::Text>();
+            hud->currentAmmoTxt = ammoText;
+        }
         for (const char* clip : {"painBig", "painLittle", "painDrown", "die", "dieDrown", "enterBT", "exitBT", "block"})
             engine::AudioClip::define(clip, {10.0f, 48000, 1});
 
@@ -177,6 +206,43 @@ struct PlayerRig {
     }
 };
 
+int linesWith(const engine::LogCapture& log, std::string_view fragment) {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
+    return n;
+}
+
+TEST(FPSPlayer, HealthBarPushes) {
+    engine::LogCapture log;
+    PlayerRig rig(true);
+    EXPECT_EQ(linesWith(log, "Updating Health bar"), 1);
+    EXPECT_EQ(linesWith(log, "Adjusting Health bar"), 1);
+    rig.player->ApplyDamage(10, nullptr, false);
+    EXPECT_EQ(linesWith(log, "Updating Health bar"), 2);
+    EXPECT_EQ(linesWith(log, "Adjusting Health bar"), 2);
+    EXPECT_FLOAT_EQ(rig.hud->healthBarImage->fillAmount(), 90.0f / 200.0f);
+    rig.player->HealPlayer(5, false);
+    rig.player->RegenerateHealth(5);
+    EXPECT_EQ(linesWith(log, "Updating Health bar"), 4);
+    EXPECT_EQ(linesWith(log, "Adjusting Health bar"), 2);
+
+    rig.sword->ammo = 7;  // the death switch to empty hands pushes that weapon's rounds
+    rig.weapons->weaponOrder[0]->find<WeaponBehavior>()->bulletsLeft = 3;
+    rig.weapons->weaponOrder[0]->find<WeaponBehavior>()->ammo = 4;
+    rig.player->ApplyDamage(500, nullptr, false);
+    rig.world.runFrames(20);
+    EXPECT_EQ(rig.ammoText->text, "3");
+}
+
+TEST(FPSPlayer, MissingHudLogsOnceAndPlaysOn) {
+    engine::LogCapture log;
+    PlayerRig rig;
+    rig.player->ApplyDamage(10, nullptr, false);
+    rig.player->HealPlayer(5, false);
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 95.0f);
+    EXPECT_EQ(linesWith(log, "GamePlayUIController.instance is missing"), 1);
+}
+
 TEST(FPSPlayer, DamageTable) {
     struct Case {
         const char* name;
@@ -263,7 +329,7 @@ TEST(FPSPlayer, HealthLabelRoundsHalfToEvenAndColours) {
         rig.player->hitPoints = c.hp + 10;
         rig.player->ApplyDamage(10, nullptr, false);
         const engine::Text* text = rig.label->object().find<engine::Text>();
-        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->text, std::string("Health : ") + c.text);
         EXPECT_EQ(text->color.g, c.color.g) << c.hp;
         EXPECT_EQ(text->color.r, c.color.r) << c.hp;
     }
@@ -482,6 +548,182 @@ TEST(SmoothMouseLook, StoredSensitivityDefaultsToTwoAndIsClamped) {
             EXPECT_TRUE(log.contains("Sensitivity== 2"));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The crate sits 1.5 m in front of the camera, inside the 2.1 m reach; "Use" is the E key.
+struct UseRig : PlayerRig {
+    Ref<UseReceiver> crate;
+    UseRig() {
+        engine::InputMap map;
+        map.buttons.push_back({"Use", {engine::Key::E}, {}, {}});
+        engine::Input::state().setMap(map);
+        Ref<SceneObject> o = world.spawnObject("Crate");
+        o->setTag("Usable");
+        o->transform().setPosition({0, 0, 1.5f});
+        o->add<engine::BoxCollider>();
+        crate = o->add<UseReceiver>();
+        player->pickupReticle = "hand";
+        player->aimingReticle = "dot";
+        player->crosshairUiImage = world.spawnObject("Reticle")->add<engine::Image>();
+        world.runFrames(3);
+    }
+    void holdUse(int frames) {
+        engine::Input::source().keyDown(engine::Key::E);
+        world.runFrames(frames);
+        engine::Input::source().keyUp(engine::Key::E);
+        world.runFrames(5);
+    }
+};
+
+TEST(FPSPlayer, UseTapPicksUpAndActivatesOnce) {
+    struct Case { const char* name; int holdFrames; int expect; };
+    for (const Case& c : {Case{"tap", 12, 1}, Case{"hold", 30, 0}}) {
+        SCOPED_TRACE(c.name);
+        UseRig rig;
+        EXPECT_EQ(rig.player->crosshairUiImage->sprite, "hand");  // the pick-up icon over a usable
+        rig.holdUse(c.holdFrames);
+        EXPECT_EQ(rig.crate->pickUps, c.expect);
+        EXPECT_EQ(rig.crate->activations, c.expect);
+        if (c.expect) {
+            EXPECT_EQ(rig.crate->picker.get(), rig.playerObj.get());
+        }
+    }
+}
+
+TEST(FPSPlayer, UseCommandsAFriendlyCompanion) {
+    UseRig rig;
+    rig.crate->object().setTag("Untagged");
+    rig.crate->object().setLayer(13);
+    auto& motor = rig.crate->object().add<AIMotorController>();
+    motor.followOnUse = true;
+    rig.holdUse(2);
+    EXPECT_TRUE(motor.followPlayer);
+    EXPECT_TRUE(rig.walker->cancelSprint);
+    rig.world.runFrames(40);
+    rig.holdUse(2);
+    EXPECT_FALSE(motor.followPlayer);  // a second use makes it stay
+}
+
+TEST(FPSPlayer, ProneClearsTheAim) {
+    PlayerRig rig;
+    rig.player->zoomed = true;
+    rig.walker->proneMove = true;
+    rig.world.frame();
+    EXPECT_FALSE(rig.player->zoomed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, WaveLabelsOnlyInTheWaveMode) {
+    struct Case { bool stored; int gameType; bool shown; };
+    for (const Case& c : {Case{false, 0, false}, Case{true, 2, true}, Case{true, 3, false}}) {
+        engine::test::World world;
+        if (c.stored) engine::Prefs::setInt("Game Type", c.gameType);
+        Ref<SceneObject> wave = world.spawnObject("Wave");
+        auto player = world.spawn<FPSPlayer>("Player");
+        player->waveTextObj = wave;
+        world.frame();
+        EXPECT_EQ(wave->activeSelf(), c.shown) << c.gameType;
+    }
+}
+
+TEST(FPSPlayer, ResetSelectsTheRewardWeaponOnce) {
+    PlayerRig rig;
+    Ref<SceneObject> pistol = child("Pistol", rig.weapons->object());
+    auto& b = pistol->add<WeaponBehavior>();
+    b.haveWeapon = true;
+    b.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");
+    pistol->setActive(false);
+    rig.weapons->weaponOrder.push_back(pistol);
+    rig.weapons->rewardWeapon = b.weaponAssetFile;
+    rig.weapons->doGiveRewardWeapon = true;
+    rig.player->ApplyDamage(500, nullptr, false);
+    rig.world.runUntil(engine::unscaledTime() + 3.5);
+    rig.player->DelayedReset();
+    rig.world.runUntil(engine::unscaledTime() + 1.5);
+    EXPECT_EQ(rig.weapons->currentWeapon, 2);
+    EXPECT_FALSE(rig.weapons->doGiveRewardWeapon);
+}
+
+TEST(FPSPlayer, RestartMapFadesOutAndReloads) {
+    engine::test::World world;
+    ASSERT_TRUE(engine::Scenes::load("PlayerCoreTest"));
+    world.runFrames(3);
+    const std::uint32_t firstLoad = engine::Scenes::active()->handle();
+    engine::setTimeScale(0.5f);
+    FPSPlayer::instance->RestartMap();
+    EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+    EXPECT_TRUE(FPSPlayer::instance->restarting);
+    world.runUntil(engine::unscaledTime() + 1.0);
+    EXPECT_EQ(engine::Scenes::active()->handle(), firstLoad);  // still fading
+    world.runUntil(engine::unscaledTime() + 0.5);
+    EXPECT_NE(engine::Scenes::active()->handle(), firstLoad);
+    ASSERT_TRUE(FPSPlayer::instance);
+    EXPECT_FALSE(FPSPlayer::instance->restarting);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, PauseAndMenuHoldAndRestoreTheTimeScale) {
+    PlayerRig rig;
+    auto& menu = rig.look->object().add<MainMenu>();
+    rig.player->MainMenuComponent = menu;
+    engine::InputMap map;
+    map.buttons.push_back({"Pause", {engine::Key::P}, {}, {}});
+    map.buttons.push_back({"Main Menu", {engine::Key::M}, {}, {}});
+    engine::Input::state().setMap(map);
+    auto press = [&](engine::Key k) {
+        engine::Input::source().keyDown(k);
+        rig.world.frame();
+        engine::Input::source().keyUp(k);
+        rig.world.frame();
+    };
+    press(engine::Key::P);
+    EXPECT_EQ(engine::timeScale(), 0.0f);
+    EXPECT_TRUE(rig.player->paused);
+    press(engine::Key::M);  // the menu over a pause keeps the game still
+    EXPECT_TRUE(menu.enabled());
+    EXPECT_EQ(engine::timeScale(), 0.0f);
+    press(engine::Key::M);  // closing it ends the pause too
+    EXPECT_FALSE(menu.enabled());
+    EXPECT_FALSE(rig.player->paused);
+    EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+    engine::setTimeScale(0.7f);
+    press(engine::Key::M);
+    EXPECT_EQ(engine::timeScale(), 0.0f);
+    press(engine::Key::M);
+    EXPECT_NEAR(engine::timeScale(), 0.7f, 0.1f);  // the remembered scale, then bullet time pulls it up
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, HungerLabelColoursAndTheDeadDoNotHunger) {
+    struct Case { float points; float expectG; };  // own colour green 1, yellow 0.92, red 0
+    for (const Case& c : {Case{65, 1.0f}, Case{85, 0.92156863f}, Case{86, 0.0f}}) {
+        PlayerRig rig;
+        Ref<SceneObject> o = rig.world.spawnObject("Hunger");
+        o->add<engine::Text>();
+        auto& label = o->add<HungerText>();
+        label.textColor = {0, 1, 0, 1};
+        rig.player->hungerTexts.push_back(label);
+        rig.player->UpdateHunger(c.points);
+        EXPECT_FLOAT_EQ(o->find<engine::Text>()->color.g, c.expectG) << c.points;
+        EXPECT_EQ(o->find<engine::Text>()->text, "Hunger : " + engine::toText(c.points));
+    }
+    PlayerRig rig;
+    rig.player->hitPoints = 0.5f;
+    rig.player->UpdateHunger(10);
+    EXPECT_EQ(rig.player->hungerPoints, 0.0f);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ ENGINE_FIELDS(HealthText, healthGui)
 void HealthText::Show(float value, engine::Color color) {
     healthGui = value;
     if (engine::Text* text = find<engine::Text>()) {
-        text->text = engine::toText(value);
+        text->text = caption + engine::toText(value < 0.0f && !showNegativeHP ? 0.0f : value);
         text->color = color;
     }
 }

@@ -11,13 +11,23 @@ public:
     void Show(float value, engine::Color color);
 
     float healthGui = 0.0f;                       // the value shown
+    bool showNegativeHP = true;                   // off: a value below 0 reads 0
     engine::Color textColor = engine::Color{1, 1, 1, 1};  // the label's own colour
+
+protected:
+    const char* caption = "Health : ";
 };
 
 // Same look, for hunger and thirst.
 class HungerText : public HealthText {
     ENGINE_COMPONENT(HungerText, HealthText)
+
+public:
+    HungerText() { caption = "Hunger : "; }
 };
 class ThirstText : public HealthText {
     ENGINE_COMPONENT(ThirstText, HealthText)
+
+public:
+    ThirstText() { caption = "Thirst : "; }
 };

@@ -2,4 +2,4 @@
 
 #include "engine/core/methods.h"
 
-ENGINE_FIELDS(PlayerCameraControl, playerObj)
+ENGINE_FIELDS(PlayerCameraControl, playerObj, mainCameraTransform, weaponObj, thirdPersonActive)

@@ -10,11 +10,13 @@
 #include "engine/core/time.h"
 #include "engine/data/prefs.h"
 #include "frontend/GameUtils.h"
+#include "hud/GamePlayUIController.h"
 #include "player/WeaponBehavior.h"
 #include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(PlayerWeapons, UpgradeGrenadesQuantity, CustomGrenadeThrow, AddAmmo)
-ENGINE_FIELDS(PlayerWeapons, backupWeapon, currentWeapon, switching, noGrenadePanel, doGiveRewardWeapon)
+ENGINE_FIELDS(PlayerWeapons, backupWeapon, currentWeapon, switching, noGrenadePanel, doGiveRewardWeapon, weaponOrder,
+              grenadeOrder, CurrentWeaponBehaviorComponent)
 
 namespace {
 const char* boolText(bool b) { return b ? "True" : "False"; }
@@ -122,6 +124,10 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             });
         }
         currentWeapon = index;
+    }
+    if (GamePlayUIController* hud = GamePlayUIController::Find()) {
+        hud->UpdateAmmoTxt(target->bulletsLeft, target->ammo);
+        if (GrenadeWeaponBehaviorComponent) hud->UpgradeGrendesQuantityTxt(GrenadeWeaponBehaviorComponent->ammo);
     }
     co_await engine::waitSeconds(0.1f);
 

@@ -1,0 +1,138 @@
+// The first-person player on a floor: the player rig (player object, look, main camera with its
+// grayscale, weapon holder with empty hands, a sidearm and a blocking melee weapon, death body and
+// death camera, pain and level-fade overlays, reticle) for the player's own runs and tests.
+#include <memory>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/templates.h"
+#include "engine/data/assets.h"
+#include "engine/kits/cameras/virtual_camera.h"
+#include "engine/kits/filters/colour_filter_components.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/graphics.h"
+#include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
+#include "player/HealthText.h"
+#include "player/InputControlFPS.h"
+#include "player/Ironsights.h"
+#include "player/LevelLoadFade.h"
+#include "player/PainFade.h"
+#include "player/PlayerCameraControl.h"
+#include "player/PlayerCharacter.h"
+#include "player/PlayerWeapons.h"
+#include "player/SmoothMouseLook.h"
+#include "player/WeaponBehavior.h"
+
+namespace {
+
+using engine::Ref;
+using engine::SceneObject;
+
+Ref<SceneObject> under(const char* name, SceneObject& parent) { return SceneObject::create(name, parent); }
+
+Ref<WeaponBehavior> weapon(SceneObject& holder, const char* name) {
+    Ref<SceneObject> o = under(name, holder);
+    auto& b = o->add<WeaponBehavior>();
+    b.haveWeapon = true;
+    o->setActive(false);
+    return b;
+}
+
+}  // namespace
+
+ENGINE_TEMPLATE(PlayerCoreRig) {
+    root.setActive(false);
+    Ref<SceneObject> playerObj = under("Player", root);
+    playerObj->setLayer(11);
+    playerObj->setTag("Player");
+    for (int i = 0; i < 2; ++i) playerObj->add<engine::AudioSource>().playOnEnable = false;
+    auto& walker = playerObj->add<FPSRigidBodyWalker>();
+    playerObj->add<InputControlFPS>();
+    playerObj->add<Ironsights>();
+    auto& player = playerObj->add<FPSPlayer>();
+    Ref<SceneObject> bodyModel = under("BodyModel", *playerObj);
+    walker.PlayerCharacterComponent = bodyModel->add<PlayerCharacter>();
+
+    Ref<SceneObject> look = under("CameraParent", root);
+    look->transform().setLocalPosition({0, 1.6f, 0});
+    look->add<SmoothMouseLook>();
+    Ref<SceneObject> cam = under("Main Camera", *look);
+    cam->setTag("MainCamera");
+    cam->add<engine::Camera>();
+    cam->add<engine::GrayscaleFilter>().setFade(0.0f);
+    auto& camControl = cam->add<PlayerCameraControl>();
+    camControl.playerObj = playerObj;
+    camControl.mainCameraTransform = cam->transform();
+
+    Ref<SceneObject> holder = under("Weapons", *cam);
+    camControl.weaponObj = holder;
+    auto& weapons = holder->add<PlayerWeapons>();
+    weapons.weaponOrder.push_back(weapon(*holder, "EmptyHands")->object());
+    Ref<WeaponBehavior> pistol = weapon(*holder, "Sidearm");
+    pistol->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");
+    pistol->ammo = 48;
+    weapons.weaponOrder.push_back(pistol->object());
+    Ref<WeaponBehavior> knife = weapon(*holder, "BlockingMelee");
+    knife->zoomIsBlock = true;
+    knife->blockDefenseAmt = 0.75f;
+    knife->blockCoverage = 0.5f;
+    knife->canZoom = true;
+    knife->meleeSwingDelay = 0.3f;
+    weapons.weaponOrder.push_back(knife->object());
+
+    Ref<SceneObject> body = under("DeathBody", root);
+    Ref<SceneObject> spine = under("Spine", *body);
+    under("UpperChest", *spine);
+    under("Head", *spine);
+    auto& mesh = body->add<engine::Renderer>();
+    mesh.setMaterials({std::make_shared<engine::Material>(), std::make_shared<engine::Material>()});
+    body->setActive(false);
+
+    Ref<SceneObject> deathCamObj = under("DeathCamera", root);
+    auto& deathCam = deathCamObj->add<engine::VirtualCamera>();
+    deathCamObj->add<engine::GrayscaleFilter>();
+    deathCamObj->setActive(false);
+
+    Ref<SceneObject> canvas = under("Overlay", root);
+    canvas->add<engine::Canvas>();
+    Ref<SceneObject> pain = under("PainFade", *canvas);
+    pain->add<engine::Image>().color = {0.8f, 0, 0, 0.4f};
+    pain->add<PainFade>();
+    pain->setActive(false);
+    Ref<SceneObject> fade = under("LevelLoadFade", *canvas);
+    fade->add<engine::Image>().color = {0, 0, 0, 1};
+    fade->add<LevelLoadFade>();
+    Ref<SceneObject> reticle = under("Reticle", *canvas);
+    auto& reticleImage = reticle->add<engine::Image>();
+    Ref<SceneObject> healthLabel = under("HealthText", *canvas);
+    healthLabel->add<engine::Text>();
+    Ref<SceneObject> healthShadow = under("HealthTextShadow", *canvas);
+    healthShadow->add<engine::Text>();
+
+    player.mainCamObj = cam;
+    player.PlayerWeaponsComponent = weapons;
+    player.TPSDeathModel = body;
+    player.FinalDealthCam = deathCam;
+    player.PlayerTPSBodyMeshes.push_back(Ref<engine::Renderer>(&mesh));
+    player.painFadeObj = pain;
+    player.levelLoadFadeObj = fade;
+    player.crosshairUiImage = reticleImage;
+    player.aimingReticle = "Reticle";
+    player.pickupReticle = "Hand";
+    player.healthTexts = {healthLabel->add<HealthText>(), healthShadow->add<HealthText>()};
+    player.grayScaleStartPercentage = 25.0f;
+}
+
+ENGINE_SCENE(PlayerCoreTest) {
+    Ref<SceneObject> floor = SceneObject::create("Floor");
+    floor->transform().setPosition({0, -0.5f, 0});
+    floor->add<engine::BoxCollider>().setSize({40, 1, 40});
+    Ref<SceneObject> rig = engine::create("PlayerCoreRig");
+    if (rig) rig->setActive(true);
+}
