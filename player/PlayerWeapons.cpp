@@ -171,6 +171,8 @@ void PlayerWeapons::AddAmmo(int ammo) {
     const long long sum = static_cast<long long>(CurrentWeaponBehaviorComponent->ammo) + ammo;
     CurrentWeaponBehaviorComponent->ammo =
         static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    if (GamePlayUIController* hud = GamePlayUIController::Find())
+        hud->UpdateAmmoTxt(CurrentWeaponBehaviorComponent->bulletsLeft, CurrentWeaponBehaviorComponent->ammo);
 }
 
 void PlayerWeapons::UpgradeGrenadesQuantity(int quantity) {
@@ -179,6 +181,7 @@ void PlayerWeapons::UpgradeGrenadesQuantity(int quantity) {
     const int stored = static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max()));
     engine::Prefs::setInt("grenades", stored);
     if (GrenadeWeaponBehaviorComponent) GrenadeWeaponBehaviorComponent->ammo = stored;
+    if (GamePlayUIController* hud = GamePlayUIController::Find()) hud->UpgradeGrendesQuantityTxt(stored);
     if (noGrenadePanel) noGrenadePanel->setActive(false);
     if (AdsHandler::instance) AdsHandler::instance->LogEvent("RewardedAd_penal_Grenade");
 }

@@ -8,7 +8,10 @@
 #include "engine/core/scene_object.h"
 #include "engine/data/prefs.h"
 #include "engine/testing/world.h"
+#include "engine/core/templates.h"
+#include "engine/ui/graphics.h"
 #include "frontend/GameUtils.h"
+#include "hud/GamePlayUIController.h"
 #include "player/WeaponBehavior.h"
 
 namespace {
@@ -228,4 +231,25 @@ TEST(PlayerWeapons, AmmoIsAddedToTheHeldWeaponAndRefilledToAFullReserve) {
     EXPECT_EQ(inv.w[1]->ammo, 60);
     inv.w[1]->RefileAmmo();
     EXPECT_EQ(inv.w[1]->ammo, 48);  // back to the full reserve, also down from a larger one
+}
+
+TEST(PlayerWeapons, AmmoAndGrenadeChangesReachTheHud) {
+    Inventory inv;
+    ASSERT_TRUE(engine::create("HudHub"));
+    inv.world.runFrames(1);
+    GamePlayUIController* hud = GamePlayUIController::instance.get();
+    ASSERT_NE(hud, nullptr);
+    inv.w[1]->bulletsLeft = 5;
+    inv.weapons->AddAmmo(12);
+    EXPECT_EQ(hud->currentAmmoTxt->text, "5");
+    EXPECT_EQ(hud->totalAmmoTxt->text, "/60");
+    // A refill shows the refilled weapon's numbers, held or not.
+    inv.w[4]->bulletsLeft = 9;
+    inv.w[4]->ammo = 0;
+    inv.w[4]->RefileAmmo();
+    EXPECT_EQ(hud->currentAmmoTxt->text, "9");
+    EXPECT_EQ(hud->totalAmmoTxt->text, "/" + std::to_string(inv.w[4]->defaultAmmo));
+    engine::Prefs::setInt("grenades", 1);
+    inv.weapons->UpgradeGrenadesQuantity(2);
+    EXPECT_EQ(hud->grenadesQuantityTxt->text, "3");
 }
