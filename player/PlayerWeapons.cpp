@@ -10,12 +10,13 @@
 #include "engine/core/time.h"
 #include "engine/data/prefs.h"
 #include "frontend/GameUtils.h"
+#include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
 #include "player/WeaponBehavior.h"
 #include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(PlayerWeapons, UpgradeGrenadesQuantity, CustomGrenadeThrow, AddAmmo)
-ENGINE_FIELDS(PlayerWeapons, backupWeapon, currentWeapon, switching, noGrenadePanel, doGiveRewardWeapon, weaponOrder,
+ENGINE_FIELDS(PlayerWeapons, backupWeapon, currentWeapon, switching, noGrenadePanel, WeaponIconPng, doGiveRewardWeapon, weaponOrder,
               grenadeOrder, CurrentWeaponBehaviorComponent)
 
 namespace {
@@ -137,8 +138,8 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
     WeaponBehavior* held = weaponAt(index);
     if (!held) co_return;
     const CustomGunsDetail* gun = held->weaponAssetFile.get();
-    if (gun && !held->isThrowable && held->weaponNumber != 2 && held->weaponNumber != 7)
-        weaponIcon = gun->WeaponSprite.empty() ? DefaultSprite : gun->WeaponSprite;
+    if (gun && WeaponIconPng && !held->isThrowable && held->weaponNumber != 2 && held->weaponNumber != 7)
+        WeaponIconPng->sprite = gun->WeaponSprite.empty() ? DefaultSprite : gun->WeaponSprite;
 }
 
 int PlayerWeapons::GetSelectedWeaponIndex(const engine::AssetRef<CustomGunsDetail>& weaponAssetFile) const {

@@ -28,6 +28,7 @@ struct Inventory {
         weapons = holder->add<PlayerWeapons>();
         weapons->menueStats = MenueSelectionStats::Shared();
         weapons->DefaultSprite = "Default";
+        weapons->WeaponIconPng = world.spawn<engine::Image>("WeaponIcon");
         struct WeaponSetup {
             const char* name;
             const char* asset;
@@ -82,7 +83,7 @@ TEST(PlayerWeapons, StartDrawsTheMenuGunWithAFullUpgradedMagazine) {
     EXPECT_FALSE(inv.w[0]->haveWeapon);  // empty hands no longer owned
     EXPECT_TRUE(inv.weapons->weaponOrder[1]->activeSelf());
     EXPECT_FALSE(inv.weapons->weaponOrder[0]->activeSelf());
-    EXPECT_EQ(inv.weapons->weaponIcon, "M1911Icon");
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "M1911Icon");
     for (size_t i = 0; i < inv.w.size(); ++i) EXPECT_EQ(inv.w[i]->weaponNumber, static_cast<int>(i));
 }
 
@@ -146,17 +147,17 @@ TEST(PlayerWeapons, StreakDrawKeepsTheStreakAndIcon) {
     Inventory inv;
     inv.w[4]->cycleSelect = true;
     GameUtils::currentSelectedStreak = inv.w[4];
-    inv.weapons->weaponIcon = "StreakIcon";
+    inv.weapons->WeaponIconPng->sprite = "StreakIcon";
     inv.select(4, true);
     EXPECT_EQ(inv.weapons->currentWeapon, 4);
     EXPECT_EQ(GameUtils::currentSelectedStreak.get(), inv.w[4].get());
-    EXPECT_EQ(inv.weapons->weaponIcon, "StreakIcon");
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "StreakIcon");
 
     engine::LogCapture log;
     inv.select(1);
     EXPECT_FALSE(GameUtils::currentSelectedStreak);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
-    EXPECT_EQ(inv.weapons->weaponIcon, "M1911Icon");
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "M1911Icon");
 }
 
 TEST(PlayerWeapons, IconFallsBackToTheDefaultAndSkipsThrowables) {
@@ -164,11 +165,11 @@ TEST(PlayerWeapons, IconFallsBackToTheDefaultAndSkipsThrowables) {
     inv.w[1]->weaponAssetFile->WeaponSprite.clear();
     inv.select(0);
     inv.select(1);
-    EXPECT_EQ(inv.weapons->weaponIcon, "Default");
-    inv.weapons->weaponIcon = "Kept";
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "Default");
+    inv.weapons->WeaponIconPng->sprite = "Kept";
     inv.w[3]->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("AK47");
     inv.select(3);
-    EXPECT_EQ(inv.weapons->weaponIcon, "Kept");
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "Kept");
 }
 
 TEST(PlayerWeapons, WeaponIndexByAssetFallsBackToTheSidearm) {
