@@ -1,10 +1,12 @@
 #include "player/GameManagerController.h"
 
 #include "engine/core/lifecycle.h"
+#include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/reset.h"
 #include "engine/data/prefs.h"
 #include "engine/render/camera.h"
+#include "enemies/DifficultyScaler.h"
 
 ENGINE_FIELDS(GameManagerController, isBR, isTDM, isFFA, isHeadhunt, hitPointsHead, totalHeadShots, mainCamera,
               weaponCamera)
@@ -16,5 +18,11 @@ void GameManagerController::onWake() {
     if (!engine::Prefs::hasKey("canshowad")) engine::Prefs::setInt("canshowad", 1);
     if (instance && instance.get() != this) engine::destroyNow(*instance);
     instance = self();
-    // The rank-driven difficulty level comes with the rank table (none of the hubs has one yet).
+    // With a rank table, the scene's difficulty level is the player's stored rank.
+    if (const RanksProfiles* ranks = rankProfile.get()) {
+        if (DifficultyScaler* difficulty = DifficultyScaler::Instance.get())
+            difficulty->currentLevel = ranks->GetCurrentRank();
+        else
+            engine::logError("GameManagerController: no difficulty service for the rank table");
+    }
 }

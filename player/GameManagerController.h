@@ -2,6 +2,7 @@
 // The per-match hub of a first-person gameplay scene: the mode flags, the cameras through which
 // the rest of the game finds the player, and the head-shot reward. A newer hub replaces an older one.
 #include "engine/core/component.h"
+#include "frontend/profile/RanksProfiles.h"
 
 namespace engine {
 class Camera;
@@ -23,6 +24,7 @@ public:
     int totalHeadShots = 0;
     engine::Ref<engine::Camera> mainCamera;
     engine::Ref<engine::Camera> weaponCamera;
+    engine::AssetRef<RanksProfiles> rankProfile;  // optional: the difficulty follows the stored rank
 
 protected:
     void onWake() override;
