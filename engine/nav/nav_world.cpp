@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/nav/nav_blob.h"
+#include "engine/nav/nav_search.h"
 
 namespace engine {
 namespace {
@@ -29,7 +30,9 @@ constexpr float neighbourRangeScale = 12.0f;
 struct Mesh {
     dtNavMesh* nav = nullptr;
     dtNavMeshQuery* query = nullptr;
+    std::unique_ptr<NavGraph> graph;  // path searches; reads `nav`, so it goes first
     ~Mesh() {
+        graph.reset();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(nav);
     }
@@ -192,7 +195,7 @@ struct NavWorld::Impl {
         Snap goal;
         if (!snapOn(meshId, to, ext, any, goal)) return NavPathStatus::Invalid;
         const Mesh& m = *meshes[static_cast<size_t>(meshId)];
-        const dtStatus st = m.query->findPath(startRef, goal.ref, start, goal.pos, &f, polys, &npolys, maxPathPolys);
+        const dtStatus st = m.graph->findPath(startRef, goal.ref, start, goal.pos, f, polys, &npolys, maxPathPolys);
         if (dtStatusFailed(st) || npolys == 0) return NavPathStatus::Invalid;
         if (polys[npolys - 1] == goal.ref && !dtStatusDetail(st, DT_PARTIAL_RESULT)) {
             dtVcopy(end, goal.pos);
@@ -202,23 +205,22 @@ struct NavWorld::Impl {
         // closest to the goal is found among every polygon the search reached.
         dtPolyRef bestRef = 0;
         float bestD2 = FLT_MAX;
-        const dtNodePool& pool = *m.query->getNodePool();
-        for (int i = 1; i <= pool.getNodeCount(); ++i) {
-            const dtNode* node = pool.getNodeAtIdx(static_cast<unsigned>(i));
-            if (!node || !node->id) continue;
+        for (int i = 0; i < m.graph->reachedCount(); ++i) {
+            const dtPolyRef id = m.graph->reachedRef(i);
+            if (id == bestRef) continue;
             float c[3];
             bool over = false;
-            if (dtStatusFailed(m.query->closestPointOnPoly(node->id, goal.pos, c, &over))) continue;
+            if (dtStatusFailed(m.query->closestPointOnPoly(id, goal.pos, c, &over))) continue;
             const float d2 = dtVdistSqr(c, goal.pos);
-            if (d2 < bestD2 || (d2 == bestD2 && node->id < bestRef)) {
+            if (d2 < bestD2 || (d2 == bestD2 && id < bestRef)) {
                 bestD2 = d2;
-                bestRef = node->id;
+                bestRef = id;
                 dtVcopy(end, c);
             }
         }
         if (!bestRef) return NavPathStatus::Invalid;
         if (bestRef != polys[npolys - 1]) {
-            const dtStatus again = m.query->findPath(startRef, bestRef, start, end, &f, polys, &npolys, maxPathPolys);
+            const dtStatus again = m.graph->findPath(startRef, bestRef, start, end, f, polys, &npolys, maxPathPolys);
             if (dtStatusFailed(again) || npolys == 0) return NavPathStatus::Invalid;
             if (polys[npolys - 1] != bestRef) {
                 bool over = false;
@@ -423,6 +425,7 @@ int NavWorld::addMesh(const NavMeshBlob& blob) {
     if (!ok || !inited) return -1;
     mesh->query = dtAllocNavMeshQuery();
     if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
+    mesh->graph = std::make_unique<NavGraph>(*mesh->nav, queryNodes);
     impl_->meshes.push_back(std::move(mesh));
     return static_cast<int>(impl_->meshes.size() - 1);
 }
