@@ -1,12 +1,14 @@
 #include "enemies/AIDamageComponent.h"
 
+#include "hud/feedback/MHealthBarComponent.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/methods.h"
 #include "engine/core/transform.h"
 
-ENGINE_FIELDS(AIDamageComponent, hitPoints, HostileDamageFactor)
+ENGINE_FIELDS(AIDamageComponent, hitPoints, HostileDamageFactor, healthBarComponent)
 
 void AIDamageComponent::ApplyDamage(float damage, engine::Vector3 /*attackDir*/, engine::Vector3 /*attackerPos*/,
                                     engine::Ref<engine::Transform> attackerTransform, bool isPlayer,

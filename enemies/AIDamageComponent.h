@@ -8,6 +8,7 @@
 namespace engine {
 class RigidBody;
 }
+class MHealthBarComponent;
 
 class AIDamageComponent : public engine::Behaviour {
     ENGINE_COMPONENT(AIDamageComponent, engine::Behaviour)
@@ -25,4 +26,5 @@ public:
     HitBodyType lastBodyHit = HitBodyType::Body;
     engine::Ref<engine::Transform> attacker;
     bool isAttackerPlayer = false;
+    engine::Ref<MHealthBarComponent> healthBarComponent;  // the enemy's small health bar, optional
 };
