@@ -40,6 +40,7 @@
 #include "player/GameManagerController.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
+#include "player/ZirObjectPool.h"
 
 ENGINE_METHODS(FPSPlayer, ApplyDamageMessage, RegenerateHealth, UpdateHunger, UpdateThirst, Die, ShowKiller,
                DelayedReset, ResetPlayer, ActivateBulletTime, UpdateHitTime, UpdateHitmarker, RestartMap)
@@ -689,7 +690,7 @@ void FPSPlayer::UpdateHitmarker() {
     if (hitMarkerState || now > hitTime + 0.1f) return;
     WeaponBehavior* weapon = PlayerWeaponsComponent ? PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get() : nullptr;
     if (weapon && weapon->meleeSwingDelay > 0.0f) return;
-    if (hitMarker) engine::AudioSource::playOnceAt(hitMarker, transform().position(), 1.0f);
+    if (hitMarker) PlayAudioAtPos::PlayClipAt(hitMarker, transform().position(), 1.0f, 0.0f, pitch, 1.0f, 100.0f);
     engine::logInfo("Playing hit marker");
     hitMarkerState = true;
 }

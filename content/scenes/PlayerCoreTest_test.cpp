@@ -10,6 +10,7 @@
 #include "engine/ui/graphics.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
+#include "player/ZirObjectPool.h"
 
 // The rig is a template: every link of the copy must point into the copy, not the prototype.
 TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
@@ -26,6 +27,9 @@ TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
     EXPECT_TRUE(player.PlayerWeaponsComponent->object().activeInHierarchy());
     ASSERT_TRUE(player.levelLoadFadeObj);
     EXPECT_TRUE(player.levelLoadFadeObj->activeInHierarchy());
+
+    ASSERT_TRUE(ZirObjectPool::instance);
+    EXPECT_EQ(ZirObjectPool::instance->objRegistry[0].pooledObjs.size(), 4u);
 
     world.runUntil(engine::unscaledTime() + 2.5);
     EXPECT_LT(player.levelLoadFadeObj->find<engine::Image>()->color.a, 0.05f);  // faded in from black
