@@ -123,7 +123,7 @@ void FPSPlayer::onStart() {
     for (const auto& pair : ignoredPairs) engine::Physics::setLayersCollide(pair[0], pair[1], false);
 
     if (levelLoadFadeObj && levelLoadFadeObj->activeInHierarchy())
-        if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeIn(engine::Color{0, 0, 0, 1}, 2.0f);
+        if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeAndLoadLevel(engine::Color{0, 0, 0, 1}, 2.0f, true);
 
     if (helpTextObj) helpTextObj->setActive(showHelpText);
     pickupReticleColor.a = 0.95f;
@@ -698,7 +698,7 @@ void FPSPlayer::UpdateHitmarker() {
 void FPSPlayer::RestartMap() {
     engine::setTimeScale(1.0f);
     if (levelLoadFadeObj)
-        if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeAndLoadLevel(engine::Color{0, 0, 0, 1}, 1.2f);
+        if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeAndLoadLevel(engine::Color{0, 0, 0, 1}, 1.2f, false);
     restarting = true;
     if (FPSWalkerComponent) FPSWalkerComponent->cancelSprint = true;
     if (PlayerWeaponsComponent)

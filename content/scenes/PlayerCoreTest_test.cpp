@@ -31,8 +31,12 @@ TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
     ASSERT_TRUE(ZirObjectPool::instance);
     EXPECT_EQ(ZirObjectPool::instance->objRegistry[0].pooledObjs.size(), 4u);
 
-    world.runUntil(engine::unscaledTime() + 2.5);
-    EXPECT_LT(player.levelLoadFadeObj->find<engine::Image>()->color.a, 0.05f);  // faded in from black
+    world.runUntil(0.75);
+    EXPECT_EQ(player.levelLoadFadeObj->find<engine::Image>()->color.a, 1.0f);  // black until 0.8 s
+    world.runUntil(1.8);
+    EXPECT_NEAR(player.levelLoadFadeObj->find<engine::Image>()->color.a, 0.5f, 0.03f);
+    world.runUntil(2.9);
+    EXPECT_FALSE(player.levelLoadFadeObj->activeSelf());  // faded in from black over 2 s
 
     player.ApplyDamage(150, nullptr, false);
     EXPECT_TRUE(player.TPSDeathModel->activeInHierarchy());
