@@ -1,9 +1,10 @@
 #include "hud/GamePlayUIController.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "engine/core/log.h"
 #include "engine/core/format.h"
+#include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
@@ -14,13 +15,13 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "frontend/GameUtils.h"
-#include "frontend/selection/MenueSelectionStats.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/InGameAdEnabler.h"
 
-ENGINE_METHODS(GamePlayUIController, UpgradeGrendesQuantityTxt, AppendTextTask, ShowFireButton, ShowSniperScope, ShowFocusBg, ShowReloadIndicator, ResetTouchRig,
-               DoFadeInHud, DoFadeOutHud, PlayHealEffect, ShowPausePanel, ShowWinGamePanel, MissionFailed,
-               ReportLevelPauseEvent, DelayedWin, DelayedLoosePanel)
+// Multi-argument pushes are called directly; the rest are also reached by name from scene bindings.
+ENGINE_METHODS(GamePlayUIController, UpgradeGrendesQuantityTxt, AppendTextTask, ShowFireButton, ShowSniperScope,
+               ShowFocusBg, ShowReloadIndicator, ResetTouchRig, DoFadeInHud, DoFadeOutHud, PlayHealEffect,
+               ShowPausePanel, ShowWinGamePanel, MissionFailed, ReportLevelPauseEvent, DelayedWin, DelayedLoosePanel)
 ENGINE_FIELDS(GamePlayUIController, healthBarImage, currentHealthTxt, maxHealthTxt, grenadesQuantityTxt,
               hurtEffectUI, mainGameplyHud, reloadPng, shadePng, winGamePanel, pausePanel, loosePanel, fireButton,
               sniperScope, currentAmmoTxt, totalAmmoTxt, medicFlash, currentShadeStatus, currentValue)
@@ -31,15 +32,7 @@ namespace {
 // The scene that was last told it has no hub.
 bool warnedAboutHub = false;
 std::uint32_t sceneWarnedAboutHub = 0;
-}  // namespace
 
-ON_ENGINE_RESET([] {
-    GamePlayUIController::instance = nullptr;
-    warnedAboutHub = false;
-    sceneWarnedAboutHub = 0;
-})
-
-namespace {
 constexpr float shadeInPerSecond = 6.0f;
 constexpr float shadeOutPerSecond = 3.0f;
 constexpr float physicsStepAtFullSpeed = 0.02f;
@@ -48,12 +41,22 @@ constexpr float losePanelDelay = 4.0f;
 constexpr float healFlashSeconds = 1.0f;
 const char* const trackPadControl = "TrackPad-0";
 
+// A bar fill from a ratio; a broken ratio (no maximum yet, a division by zero upstream) shows an
+// empty bar instead of a non-number that the image would keep.
+float barFill(float ratio) { return std::isfinite(ratio) ? ratio : 0.0f; }
+
 // A required widget that is missing: the step is skipped with a line naming it.
 bool present(bool isSet, const char* field) {
     if (!isSet) engine::logError([&] { return std::string("GamePlayUIController: ") + field + " is not set"; });
     return isSet;
 }
 }  // namespace
+
+ON_ENGINE_RESET([] {
+    GamePlayUIController::instance = nullptr;
+    warnedAboutHub = false;
+    sceneWarnedAboutHub = 0;
+})
 
 GamePlayUIController* GamePlayUIController::Find() {
     if (instance) return instance.get();
@@ -81,7 +84,7 @@ void GamePlayUIController::onFrame() {
 
 void GamePlayUIController::AdjustHealthBar(float amount, float currentHealth, float maxHealth) {
     engine::logInfo("Adjusting Health bar");
-    if (present(bool(healthBarImage), "healthBarImage")) healthBarImage->setFillAmount(amount);
+    if (present(bool(healthBarImage), "healthBarImage")) healthBarImage->setFillAmount(barFill(amount));
     if (currentHealthTxt) currentHealthTxt->text = engine::toText(currentHealth);
     if (maxHealthTxt) maxHealthTxt->text = "/" + engine::toText(maxHealth);
     if (present(bool(hurtEffectUI), "hurtEffectUI")) hurtEffectUI->restart();
@@ -89,7 +92,8 @@ void GamePlayUIController::AdjustHealthBar(float amount, float currentHealth, fl
 
 void GamePlayUIController::UpdateHealthBar(float currentHealthBar, float maxHealthBar) {
     engine::logInfo("Updating Health bar");
-    if (present(bool(healthBarImage), "healthBarImage")) healthBarImage->setFillAmount(currentHealthBar / maxHealthBar);
+    if (present(bool(healthBarImage), "healthBarImage"))
+        healthBarImage->setFillAmount(maxHealthBar > 0.0f ? barFill(currentHealthBar / maxHealthBar) : 0.0f);
 }
 
 // ------------------------------------------------------------------------------------ counts

@@ -15,7 +15,7 @@ class Text;
 class TweenComponent;
 class UiGroup;
 }  // namespace engine
-class MenueSelectionStats;
+struct MenueSelectionStats;
 class RanksProfiles;
 
 class GamePlayUIController : public engine::Behaviour {

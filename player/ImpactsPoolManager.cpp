@@ -1,5 +1,7 @@
 #include "player/ImpactsPoolManager.h"
 
+#include "engine/render/particle_system.h"
+
 #include <algorithm>
 
 #include "engine/audio/audio_source.h"
@@ -48,8 +50,10 @@ void ImpactsPoolManager::SpawnPooledObj(int objRegIndex, engine::Vector3 spawnPo
     if (!taken) return;
     taken->setActive(true);
     taken->transform().setPositionAndRotation(spawnPosition, spawnRotation);
-    // Particle effects of the object and its children play here once the engine has particle
-    // components; nothing to start until then.
+    // Every particle system of the object and of its active children plays (again).
+    particleBuffer.clear();
+    taken->findAllInChildren<engine::ParticleSystem>(particleBuffer, false);
+    for (engine::ParticleSystem* effect : particleBuffer) effect->play(false);
 }
 
 void ImpactsPoolManager::PlayAudioAtPos(engine::Vector3 postion, engine::AudioClip clip, float volume, float blend) {

@@ -10,6 +10,10 @@
 #include "engine/math/vector3.h"
 #include "player/MultiDimensionalPool.h"
 
+namespace engine {
+class ParticleSystem;
+}
+
 class ImpactsPoolManager : public engine::Behaviour {
     ENGINE_COMPONENT(ImpactsPoolManager, engine::Behaviour)
 
@@ -31,4 +35,5 @@ protected:
 
 private:
     engine::Routine FillPools();
+    std::vector<engine::ParticleSystem*> particleBuffer;  // reused by each hand-out
 };

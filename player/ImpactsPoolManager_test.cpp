@@ -7,6 +7,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
+#include "engine/render/particle_system.h"
 #include "engine/testing/world.h"
 #include "player/ImpactObjects.h"
 #include "player/TempAudioTimer.h"
@@ -101,4 +102,38 @@ TEST(ImpactsPoolManager, ClipLessSoundSwitchesOffOneFrameLater) {
     EXPECT_TRUE(pooled->activeSelf());
     p.world.frame();
     EXPECT_FALSE(pooled->activeSelf());
+}
+
+// An impact with its own effect, an effect on an active child and one on an inactive child.
+ENGINE_TEMPLATE(TestImpactWithEffects) {
+    root.add<engine::ParticleSystem>().settings().playOnEnable = false;
+    engine::Ref<engine::SceneObject> sparks = engine::SceneObject::create("Sparks", root);
+    sparks->add<engine::ParticleSystem>().settings().playOnEnable = false;
+    engine::Ref<engine::SceneObject> smoke = engine::SceneObject::create("Smoke", root);
+    smoke->add<engine::ParticleSystem>().settings().playOnEnable = false;
+    smoke->setActive(false);
+}
+
+TEST(ImpactsPoolManager, SpawnPlaysTheEffectsOfTheObjectAndItsActiveChildren) {
+    engine::test::World world;
+    engine::Ref<engine::SceneObject> o = world.spawnObject("Pools");
+    o->setActive(false);
+    engine::Ref<ImpactsPoolManager> pools = o->add<ImpactsPoolManager>();
+    pools->objRegistry.resize(2);
+    pools->objRegistry[1].prefab = engine::Templates::get("TestImpactWithEffects");
+    pools->objRegistry[1].poolSize = 1;
+    o->setActive(true);
+    world.runFrames(3);
+
+    pools->SpawnPooledObj(1, {0.0f, 1.0f, 0.0f}, engine::Quaternion());
+    engine::Ref<engine::SceneObject> impact = pools->objRegistry[1].pooledObjs[0];
+    ASSERT_TRUE(impact);
+    EXPECT_TRUE(impact->find<engine::ParticleSystem>()->isPlaying());
+    EXPECT_TRUE(impact->transform().find("Sparks")->object().find<engine::ParticleSystem>()->isPlaying());
+    EXPECT_FALSE(impact->transform().find("Smoke")->object().find<engine::ParticleSystem>()->isPlaying());
+
+    // The same object handed out again restarts its effect.
+    impact->find<engine::ParticleSystem>()->stop(false, true);
+    pools->SpawnPooledObj(1, {0.0f, 2.0f, 0.0f}, engine::Quaternion());
+    EXPECT_TRUE(impact->find<engine::ParticleSystem>()->isPlaying());
 }

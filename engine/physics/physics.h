@@ -307,10 +307,38 @@ private:
     int depth_ = 0;
 };
 
+// What every joint shares: it joins this object's body to another body (none: the world) from
+// connect() on, while it is enabled on an active object, and leaves the world when disabled.
+class Joint : public Component {
+    ENGINE_COMPONENT(Joint, Component)
+
+public:
+    void connect(Ref<RigidBody> body);
+    void disconnect();
+    Ref<RigidBody> connectedBody() const { return connected_; }
+    bool active() const;
+
+protected:
+    Joint() = default;
+    Joint(const Joint& other);  // a clone joins its own joint
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+    // (Re)creates the joint from the current values, or removes it when it is not wanted now.
+    virtual void build() = 0;
+    // True when the joint should exist now; `own` is this object's body.
+    bool wantedNow(RigidBody*& own) const;
+    void removeJoint();
+
+    Ref<RigidBody> connected_;
+    bool wanted_ = false;
+    phys::JointId id_ = phys::kNone;
+};
+
 // Pulls its body towards the connected body (or a world point) when their anchors are further
 // apart than maxDistance or closer than minDistance.
-class DistanceSpring : public Component {
-    ENGINE_COMPONENT(DistanceSpring, Component)
+class DistanceSpring : public Joint {
+    ENGINE_COMPONENT(DistanceSpring, Joint)
 
 public:
     DistanceSpring() = default;
@@ -323,29 +351,17 @@ public:
     float minDistance = 0.0f;
     float maxDistance = 0.0f;
 
-    // Joins the spring to another body (none: a world point); captures the connected anchor
-    // from the current pose unless it was set. A re-enabled spring joins again.
-    void connect(Ref<RigidBody> body);
-    void disconnect();
-    Ref<RigidBody> connectedBody() const { return connected_; }
-    bool active() const;
+    // connect() captures the connected anchor from the current pose unless it was set; a
+    // re-enabled spring joins again.
 
 protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
-
-private:
-    void rebuild();
-    Ref<RigidBody> connected_;
-    bool wanted_ = false;
-    phys::JointId id_ = phys::kNone;
+    void build() override;
 };
 
 // A ball-and-socket joint with twist and swing limits (ragdoll limbs). The twist axis and the
 // anchor are in this object's frame; limits in degrees.
-class ConeTwistJoint : public Component {
-    ENGINE_COMPONENT(ConeTwistJoint, Component)
+class ConeTwistJoint : public Joint {
+    ENGINE_COMPONENT(ConeTwistJoint, Joint)
 
 public:
     ConeTwistJoint() = default;
@@ -356,48 +372,23 @@ public:
     Vector3 swingAxis{0, 1, 0};
     float lowTwist = -20, highTwist = 20, swing1 = 30, swing2 = 30;
 
-    // Joins this object's body to `body` (none: the world) at the current poses, with the
-    // values above; again while enabled after a re-enable.
-    void connect(Ref<RigidBody> body);
-    void disconnect();
-    Ref<RigidBody> connectedBody() const { return connected_; }
-    bool active() const;
+    // connect() joins at the current poses with the values above; again while enabled after a
+    // re-enable.
 
 protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
-
-private:
-    void build();
-    Ref<RigidBody> connected_;
-    bool wanted_ = false;
-    phys::JointId id_ = phys::kNone;
+    void build() override;
 };
 
 // Holds this body at its pose relative to the connected body (or the world) from enabling on.
-class WeldJoint : public Component {
-    ENGINE_COMPONENT(WeldJoint, Component)
+class WeldJoint : public Joint {
+    ENGINE_COMPONENT(WeldJoint, Joint)
 
 public:
     WeldJoint() = default;
     WeldJoint(const WeldJoint& other);
 
-    void connect(Ref<RigidBody> body);  // none: the world
-    void disconnect();
-    Ref<RigidBody> connectedBody() const { return connected_; }
-    bool active() const;
-
 protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
-
-private:
-    void build();
-    Ref<RigidBody> connected_;
-    bool wanted_ = false;
-    phys::JointId id_ = phys::kNone;
+    void build() override;
 };
 
 // ------------------------------------------------------------------ the world

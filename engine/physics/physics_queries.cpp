@@ -2,6 +2,7 @@
 // children included), so the per-collider rules hold: a ray ignores a collider containing its
 // origin, a sweep ignores colliders overlapped at its start, meshes are hit on front faces only.
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -169,9 +170,40 @@ bool World::Impl::containsPoint(const Collider& c, const btVector3& p) const {
     }
 }
 
+namespace {
+// Whether a convex shape touches any triangle a mesh or terrain offers in the shape's box. Each
+// triangle is a GJK distance test like two convex colliders; once one touches, the rest are
+// skipped (the tree still lists them, but they cost nothing).
+struct TriangleTouch : btTriangleCallback {
+    TriangleTouch(const btConvexShape& s, const btTransform& local, float m) : shape(s), at(local), margin(m) {}
+    void processTriangle(btVector3* tri, int, int) override {
+        if (hit) return;
+        btTriangleShape t(tri[0], tri[1], tri[2]);
+        t.setMargin(0);
+        btGjkEpaSolver2::sResults res;
+        const btVector3 centre = (tri[0] + tri[1] + tri[2]) / 3;
+        bool apart = btGjkEpaSolver2::Distance(&t, btTransform::getIdentity(), &shape, at, at.getOrigin() - centre, res);
+        hit = !apart || res.distance <= margin + shape.getMargin();
+    }
+    const btConvexShape& shape;
+    const btTransform& at;
+    float margin;
+    bool hit = false;
+};
+}  // namespace
+
 bool World::Impl::touches(const Collider& c, const btCollisionShape& shape, const btTransform& at, float margin) const {
     const btCollisionObject* host = hostOf(c);
     if (!host) return false;
+    if (c.shape->isConcave() && shape.isConvex()) {
+        const btTransform local = c.shapeWorld().inverse() * at;
+        btVector3 mn, mx;
+        shape.getAabb(local, mn, mx);
+        const btVector3 pad(margin, margin, margin);
+        TriangleTouch cb(static_cast<const btConvexShape&>(shape), local, margin);
+        static_cast<const btConcaveShape*>(c.shape)->processAllTriangles(&cb, mn - pad, mx + pad);
+        return cb.hit;
+    }
     if (c.shape->isConvex() && shape.isConvex()) {
         // Two convex shapes: GJK's distance answers "touching" without a penetration depth.
         btGjkEpaSolver2::sResults res;
@@ -320,6 +352,13 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
                 }
                 continue;
             }
+            // The walk is a chain of dependent loads; fetching the grandchildren now overlaps
+            // their latency with the box tests below.
+            for (const btDbvtNode* child : node.node->childs)
+                if (!child->isleaf()) {
+                    __builtin_prefetch(child->childs[0]);
+                    __builtin_prefetch(child->childs[1]);
+                }
             float ta = entryDistance(node.node->childs[0]->volume, from, inv, sign, limit);
             float tb = entryDistance(node.node->childs[1]->volume, from, inv, sign, limit);
             // Push the farther child first so the nearer one is walked first.

@@ -655,22 +655,47 @@ void RigidBody::explode(float force, Vector3 centre, float radius, float upwards
 }
 #undef BODY_WORLD
 
-// DistanceSpring
+// Joints
+
+Joint::Joint(const Joint& o) : Component(o), connected_(o.connected_), wanted_(o.wanted_) {}
+
+void Joint::connect(Ref<RigidBody> body) {
+    connected_ = body;
+    wanted_ = true;
+    build();
+}
+
+void Joint::disconnect() {
+    wanted_ = false;
+    connected_ = nullptr;
+    removeJoint();
+}
+
+bool Joint::active() const { return id_ != phys::kNone && PhysicsSystem::instance().world().jointActive(id_); }
+
+void Joint::onEnable() { build(); }
+void Joint::onDisable() { removeJoint(); }
+void Joint::onDestroy() { removeJoint(); }
+
+void Joint::removeJoint() {
+    if (id_ != phys::kNone) PhysicsSystem::instance().world().destroyJoint(id_);
+    id_ = phys::kNone;
+}
+
+bool Joint::wantedNow(RigidBody*& own) const {
+    own = object().find<RigidBody>();
+    return wanted_ && isActiveAndEnabled() && own && own->physicsId() != phys::kNone;
+}
 
 DistanceSpring::DistanceSpring(const DistanceSpring& o)
-    : Component(o), anchor(o.anchor), connectedAnchor(o.connectedAnchor), autoConnectedAnchor(o.autoConnectedAnchor),
-      spring(o.spring), damper(o.damper), minDistance(o.minDistance), maxDistance(o.maxDistance),
-      connected_(o.connected_), wanted_(o.wanted_) {}
+    : Joint(o), anchor(o.anchor), connectedAnchor(o.connectedAnchor), autoConnectedAnchor(o.autoConnectedAnchor),
+      spring(o.spring), damper(o.damper), minDistance(o.minDistance), maxDistance(o.maxDistance) {}
 
-void DistanceSpring::rebuild() {
+// A spring already in the world takes the new values in place.
+void DistanceSpring::build() {
+    RigidBody* own = nullptr;
+    if (!wantedNow(own)) return removeJoint();
     PhysicsSystem& s = PhysicsSystem::instance();
-    phys::World& w = s.world();
-    RigidBody* own = object().find<RigidBody>();
-    if (!wanted_ || !own || own->physicsId() == phys::kNone || !isActiveAndEnabled()) {
-        if (id_ != phys::kNone) w.destroyJoint(id_);
-        id_ = phys::kNone;
-        return;
-    }
     s.sync();
     phys::World::SpringDesc d;
     d.body = own->physicsId();
@@ -684,45 +709,20 @@ void DistanceSpring::rebuild() {
     d.minDistance = minDistance;
     d.maxDistance = maxDistance;
     if (id_ == phys::kNone)
-        id_ = w.createSpring(d);
+        id_ = s.world().createSpring(d);
     else
-        w.setSpring(id_, d);
+        s.world().setSpring(id_, d);
 }
-
-void DistanceSpring::connect(Ref<RigidBody> body) {
-    connected_ = body;
-    wanted_ = true;
-    rebuild();
-}
-
-void DistanceSpring::disconnect() {
-    if (id_ != phys::kNone) PhysicsSystem::instance().world().destroyJoint(id_);
-    id_ = phys::kNone;
-    connected_ = nullptr;
-    wanted_ = false;
-}
-
-bool DistanceSpring::active() const { return id_ != phys::kNone && PhysicsSystem::instance().world().jointActive(id_); }
-
-void DistanceSpring::onEnable() { rebuild(); }
-void DistanceSpring::onDisable() {
-    if (id_ != phys::kNone) PhysicsSystem::instance().world().destroyJoint(id_);
-    id_ = phys::kNone;
-}
-void DistanceSpring::onDestroy() { onDisable(); }
-
-// Cone-twist and weld joints
 
 ConeTwistJoint::ConeTwistJoint(const ConeTwistJoint& o)
-    : Component(o), anchor(o.anchor), twistAxis(o.twistAxis), swingAxis(o.swingAxis), lowTwist(o.lowTwist),
-      highTwist(o.highTwist), swing1(o.swing1), swing2(o.swing2), connected_(o.connected_), wanted_(o.wanted_) {}
+    : Joint(o), anchor(o.anchor), twistAxis(o.twistAxis), swingAxis(o.swingAxis), lowTwist(o.lowTwist),
+      highTwist(o.highTwist), swing1(o.swing1), swing2(o.swing2) {}
 
 void ConeTwistJoint::build() {
+    removeJoint();
+    RigidBody* own = nullptr;
+    if (!wantedNow(own)) return;
     PhysicsSystem& s = PhysicsSystem::instance();
-    if (id_) s.world().destroyJoint(id_);
-    id_ = phys::kNone;
-    RigidBody* own = object().find<RigidBody>();
-    if (!wanted_ || !isActiveAndEnabled() || !own || !own->physicsId()) return;
     s.sync();
     phys::World::ConeTwistDesc d;
     d.body = own->physicsId();
@@ -736,51 +736,17 @@ void ConeTwistJoint::build() {
     d.swing2 = swing2;
     id_ = s.world().createConeTwist(d);
 }
-void ConeTwistJoint::connect(Ref<RigidBody> body) {
-    connected_ = body;
-    wanted_ = true;
-    build();
-}
-void ConeTwistJoint::disconnect() {
-    wanted_ = false;
-    connected_ = nullptr;
-    build();
-}
-void ConeTwistJoint::onEnable() { build(); }
-void ConeTwistJoint::onDisable() {
-    if (id_) PhysicsSystem::instance().world().destroyJoint(id_);
-    id_ = phys::kNone;
-}
-void ConeTwistJoint::onDestroy() { onDisable(); }
-bool ConeTwistJoint::active() const { return id_ && PhysicsSystem::instance().world().jointActive(id_); }
 
-WeldJoint::WeldJoint(const WeldJoint& o) : Component(o), connected_(o.connected_), wanted_(o.wanted_) {}
+WeldJoint::WeldJoint(const WeldJoint& o) : Joint(o) {}
+
 void WeldJoint::build() {
+    removeJoint();
+    RigidBody* own = nullptr;
+    if (!wantedNow(own)) return;
     PhysicsSystem& s = PhysicsSystem::instance();
-    if (id_) s.world().destroyJoint(id_);
-    id_ = phys::kNone;
-    RigidBody* own = object().find<RigidBody>();
-    if (!wanted_ || !isActiveAndEnabled() || !own || !own->physicsId()) return;
     s.sync();
     id_ = s.world().createWeld(own->physicsId(), connected_ ? connected_->physicsId() : phys::kNone);
 }
-void WeldJoint::connect(Ref<RigidBody> body) {
-    connected_ = body;
-    wanted_ = true;
-    build();
-}
-void WeldJoint::disconnect() {
-    wanted_ = false;
-    connected_ = nullptr;
-    build();
-}
-void WeldJoint::onEnable() { build(); }
-void WeldJoint::onDisable() {
-    if (id_) PhysicsSystem::instance().world().destroyJoint(id_);
-    id_ = phys::kNone;
-}
-void WeldJoint::onDestroy() { onDisable(); }
-bool WeldJoint::active() const { return id_ && PhysicsSystem::instance().world().jointActive(id_); }
 
 // Ragdoll
 

@@ -315,6 +315,47 @@ TEST_F(PhysicsWorldTest, MeshesAreHitOnFrontFacesOnly) {
     EXPECT_FALSE(w.castRay({0.2f, 0.3f, 10}, {0, 0, -1}, 10, {}, &h)) << "back face";
 }
 
+TEST_F(PhysicsWorldTest, ScaledMeshIsFoundByFarRaysAndByOverlapsOnEitherSide) {
+    // The quad facing -Z, stretched to x in [-3, 3] and placed at z = 5.
+    static const Vec3 verts[] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    static const std::uint32_t idx[] = {0, 1, 2, 0, 2, 3};
+    static const MeshSource quad{verts, 4, idx, 6};
+    ColliderDesc d;
+    d.shape.kind = ShapeKind::Mesh;
+    d.shape.mesh = &quad;
+    d.shape.meshScale = {3, 1, 1};
+    d.pose.position = {0, 0, 5};
+    ColliderId mesh = w.createCollider(d);
+    RawHit h;
+    // From far outside the mesh's box, only the stretched part of the quad lies on the ray.
+    ASSERT_TRUE(w.castRay({2.5f, 0.5f, -20}, {0, 0, 1}, 100, {}, &h));
+    EXPECT_EQ(h.collider, mesh);
+    EXPECT_NEAR(h.distance, 25.0f, 1e-3f);
+    EXPECT_NEAR(h.normal.z, -1.0f, 1e-4f);
+    EXPECT_FALSE(w.castRay({3.5f, 0.5f, -20}, {0, 0, 1}, 100, {}, &h)) << "beside the quad";
+
+    struct Case {
+        Vec3 centre;
+        float radius;
+        bool touches;
+    };
+    const Case cases[] = {
+        {{2.5f, 0, 4.5f}, 0.6f, true},   // in front, reaching through
+        {{2.5f, 0, 4.3f}, 0.6f, false},  // in front, 0.1 short
+        {{0, 0, 5.3f}, 0.4f, true},      // behind: a volume touches either side
+        {{3.5f, 0, 5}, 0.6f, true},      // past the stretched edge, reaching it
+        {{3.5f, 0, 5}, 0.4f, false},
+        {{0, 1.5f, 5}, 0.4f, false},     // above the top edge
+    };
+    ColliderId ids[4];
+    for (const Case& c : cases) {
+        int n = w.overlapSphere(c.centre, c.radius, {}, ids, 4);
+        EXPECT_EQ(n, c.touches ? 1 : 0) << c.centre.x << " " << c.centre.z << " r " << c.radius;
+        EXPECT_EQ(w.overlapBox(c.centre, {c.radius, c.radius, c.radius}, {}, {}, ids, 4) == 1, c.touches)
+            << "box " << c.centre.x << " " << c.centre.z << " r " << c.radius;
+    }
+}
+
 TEST_F(PhysicsWorldTest, TerrainIsHitFromAboveOnly) {
     static const float heights[] = {1, 1, 1, 1, 2, 1, 1, 1, 1};
     static const HeightSource field{heights, 3, 3, {10, 1, 10}};

@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/graphics.h"
@@ -180,4 +181,14 @@ TEST(CoinsManager, UiCoinsKeepTheirFlightThroughTheLayoutPass) {
         EXPECT_NEAR(t.child(i).position().x, goalAt.x, 0.01f);
         EXPECT_NEAR(t.child(i).position().y, goalAt.y, 0.01f);
     }
+}
+
+TEST(CoinsManager, CoinsInTheAirCostNoAllocationPerFrame) {
+    CoinFly f;
+    f.coins->AddCoins(pickup, 5, 50);
+    f.world.runFrames(2);
+    engine::test::AllocationScope scope;
+    f.world.runFrames(20);   // all still flying (the shortest flight is 0.5 s)
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(f.coins->Coins(), 0);
 }

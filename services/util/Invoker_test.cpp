@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 
 TEST(Invoker, DelayIsRealTimeEvenWhilePaused) {
@@ -78,4 +79,16 @@ TEST(Invoker, GoneTargetOrSceneLoadDropsTheCall) {
     Invoker::InvokeDelayed([&] { ++ran; }, 0.0f);   // a new, empty scheduler in the new scene
     world.runFrames(2);
     EXPECT_EQ(ran, 1);
+}
+
+TEST(Invoker, WaitingCallsCostNoAllocationPerFrame) {
+    engine::test::World world;
+    world.runFrames(2);
+    int ran = 0;
+    for (int i = 0; i < 3; ++i) Invoker::InvokeDelayed([&ran] { ++ran; }, 10.0f);
+    world.runFrames(3);   // moved from the pending list
+    engine::test::AllocationScope scope;
+    world.runFrames(30);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(ran, 0);
 }

@@ -1,0 +1,136 @@
+// The in-match HUD: the hub with its widgets, the panels it opens, the in-match ad object and the
+// touch rig. Variants leave out the health texts (HUDs that show only the bar) or the zoom shade
+// (first-person HUDs).
+#include "content/templates/HudHub.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/core/templates.h"
+#include "engine/input/touch_controls.h"
+#include "engine/tween/ui_tweens.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/ui_rect.h"
+#include "frontend/selection/MenueSelectionStats.h"
+#include "hud/DamageKillTextsController.h"
+#include "hud/GamePlayUIController.h"
+#include "services/ads/InGameAdEnabler.h"
+
+namespace {
+
+engine::Ref<engine::SceneObject> widget(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
+                                        engine::Vector2 size) {
+    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name, parent);
+    auto& rect = o->add<engine::UiRect>();
+    rect.pos = pos;
+    rect.grow = size;
+    return o;
+}
+
+engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
+    auto& t = widget(parent, name, pos, {160.0f, 60.0f})->add<engine::Text>();
+    t.text = text;
+    t.size = 36;
+    return t;
+}
+
+engine::Image& filledImage(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
+                           engine::FillMethod method) {
+    auto& image = widget(parent, name, pos, size)->add<engine::Image>();
+    image.imageType = engine::ImageType::Filled;
+    image.fillMethod = method;
+    image.setFillAmount(1.0f);
+    return image;
+}
+
+engine::Ref<engine::SceneObject> panel(engine::SceneObject& parent, const char* name) {
+    engine::Ref<engine::SceneObject> o = widget(parent, name, {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    o->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.8f};
+    o->setActive(false);
+    return o;
+}
+
+}  // namespace
+
+void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, bool withShade) {
+    auto& canvasRect = root.add<engine::UiRect>();
+    canvasRect.grow = {1920.0f, 1080.0f};
+    root.add<engine::Canvas>();
+    root.add<engine::PointerReceiver>();
+    auto& hub = root.add<GamePlayUIController>();
+    hub.menueStats = MenueSelectionStats::Shared();
+
+    engine::Ref<engine::SceneObject> main = widget(root, "MainGameplayHud", {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    hub.mainGameplyHud = main->add<engine::UiGroup>();
+
+    hub.healthBarImage = filledImage(*main, "HealthBar", {-700.0f, 480.0f}, {400.0f, 30.0f},
+                                     engine::FillMethod::Horizontal);
+    if (withHealthTexts) {
+        hub.currentHealthTxt = label(*main, "CurrentHealthTxt", {-520.0f, 430.0f}, "100");
+        hub.maxHealthTxt = label(*main, "MaxHealthTxt", {-420.0f, 430.0f}, "/200");
+    }
+    // The hurt flash: a red screen edge that fades from half to nothing on each adjustment.
+    engine::Ref<engine::SceneObject> hurt = widget(*main, "HurtEffect", {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    hurt->add<engine::Image>().color = {1.0f, 0.0f, 0.0f, 0.5f};
+    auto& hurtTween = hurt->add<engine::TweenComponent>();
+    hurtTween.kind = engine::TweenComponent::Kind::Fade;
+    hurtTween.endValue = {0.0f, 0.0f, 0.0f};
+    hurtTween.duration = 0.5f;
+    hurtTween.autoPlay = false;
+    hub.hurtEffectUI = hurtTween;
+
+    hub.grenadesQuantityTxt = label(*main, "GrenadesQuantityTxt", {760.0f, -200.0f}, "0");
+    hub.currentAmmoTxt = label(*main, "CurrentAmmoTxt", {700.0f, 480.0f}, "0");
+    hub.totalAmmoTxt = label(*main, "TotalAmmoTxt", {800.0f, 480.0f}, "/0");
+    hub.reloadPng = filledImage(*main, "ReloadRing", {0.0f, 0.0f}, {120.0f, 120.0f}, engine::FillMethod::Radial360);
+    hub.reloadPng->setFillAmount(0.0f);
+    engine::Ref<engine::SceneObject> fire = widget(*main, "FireButton", {760.0f, -380.0f}, {220.0f, 220.0f});
+    fire->add<engine::Image>().sprite = "FireButton";
+    hub.fireButton = fire;
+    auto& medic = widget(*main, "MedicFlash", {0.0f, 0.0f}, {1920.0f, 1080.0f})->add<engine::Image>();
+    medic.color = {0.2f, 1.0f, 0.2f, 0.0f};
+    medic.catchesPointer = false;
+    hub.medicFlash = medic;
+
+    if (withShade) {
+        engine::Ref<engine::SceneObject> shade = widget(root, "ZoomShade", {0.0f, 0.0f}, {1920.0f, 1080.0f});
+        shade->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.6f};
+        auto& group = shade->add<engine::UiGroup>();
+        group.setAlpha(0.0f);
+        group.blocksPointer = false;
+        hub.shadePng = group;
+    }
+    engine::Ref<engine::SceneObject> scope = widget(root, "SniperScope", {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    scope->add<engine::Image>().sprite = "SniperScope";
+    scope->setActive(false);
+    hub.sniperScope = scope;
+
+    hub.pausePanel = panel(root, "PausePanel");
+    hub.winGamePanel = panel(root, "WinGamePanel");
+    hub.loosePanel = panel(root, "LoosePanel");
+
+    engine::Ref<engine::SceneObject> ad = widget(root, "InGameAd", {0.0f, -480.0f}, {728.0f, 90.0f});
+    ad->add<InGameAdEnabler>().InGameAdObj = ad;
+
+    auto& damageTexts = root.add<DamageKillTextsController>();
+    damageTexts.damageNumber = engine::Templates::get("DamageNumber");
+
+    engine::Ref<engine::SceneObject> touch = widget(root, "TouchControls", {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    touch->add<engine::TouchRig>();
+    engine::Ref<engine::SceneObject> fireControl = widget(*touch, "FireBtn", {760.0f, -380.0f}, {220.0f, 220.0f});
+    fireControl->add<engine::Image>();
+    fireControl->add<engine::TouchButton>().buttonName = "Fire";
+    engine::Ref<engine::SceneObject> pad = widget(*touch, "TrackPad-0", {480.0f, 0.0f}, {960.0f, 1080.0f});
+    pad->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.0f};
+    pad->add<engine::TouchPad>();
+}
+
+// The floating damage number enemies spawn at a hit.
+ENGINE_TEMPLATE(DamageNumber) {
+    auto& text = root.add<engine::Text3D>();
+    text.text = "0";
+    text.color = {1.0f, 0.9f, 0.2f, 1.0f};
+}
+
+ENGINE_TEMPLATE(HudHub) { hud_content::buildHudHub(root, true, true); }
+ENGINE_TEMPLATE(HudHubNoHealthTexts) { hud_content::buildHudHub(root, false, true); }
+ENGINE_TEMPLATE(HudHubNoShade) { hud_content::buildHudHub(root, true, false); }
