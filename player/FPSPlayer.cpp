@@ -541,6 +541,17 @@ void FPSPlayer::updateAimToggle() {
         zoomStartState = false;
         zoomed = false;
     }
+    // The player's own reticle goes once a sight takes over; the HUD crosshair is not this one.
+    const bool firstPerson = !(CameraControlComponent && CameraControlComponent->thirdPersonActive);
+    const bool reloading = IronsightsComponent && IronsightsComponent->reloading;
+    const bool dzAiming = MouseLookComponent && MouseLookComponent->dzAiming;
+    const bool unarmed = !PlayerWeaponsComponent || PlayerWeaponsComponent->currentWeapon == 0;
+    if (crosshairVisibleState && firstPerson && weapon && !unarmed &&
+        (weapon->meleeSwingDelay <= 0.0f || weapon->zoomIsBlock) &&
+        (reloading || (zoomed && !weapon->showZoomedCrosshair && !(dzAiming && !weapon->zoomIsBlock)))) {
+        if (crosshairUiImage) crosshairUiImage->setEnabled(false);
+        crosshairVisibleState = false;
+    }
     if (!zoomed) {
         if (!zoomBtnState) {
             zoomStopTime = now;

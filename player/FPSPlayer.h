@@ -156,6 +156,7 @@ public:
     std::string aimingReticle, pickupReticle, pickupTex;
     engine::Color reticleColor{1, 1, 1, 1}, pickupReticleColor{1, 1, 1, 1};
     bool crosshairTextureState = false;
+    bool crosshairVisibleState = true;
 
     // Hit marker
     float hitTime = -10.0f;

@@ -727,3 +727,27 @@ TEST(FPSPlayer, HungerLabelColoursAndTheDeadDoNotHunger) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FPSPlayer, SightsHideThePlayersReticleOnce) {
+    struct Case { const char* name; bool showZoomed, dzAiming, blocking; bool hidden; };
+    for (const Case& c : {Case{"aimed gun", false, false, false, true},
+                          Case{"gun that keeps its crosshair", true, false, false, false},
+                          Case{"dead-zone aiming a gun", false, true, false, false},
+                          Case{"dead-zone aiming a blocking weapon", false, true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        auto& reticle = rig.world.spawnObject("Reticle")->add<engine::Image>();
+        rig.player->crosshairUiImage = reticle;
+        rig.sword->zoomIsBlock = c.blocking;
+        rig.sword->showZoomedCrosshair = c.showZoomed;
+        rig.look->dzAiming = c.dzAiming;
+        rig.player->zoomed = true;
+        rig.world.frame();
+        EXPECT_EQ(reticle.enabled(), !c.hidden);
+        EXPECT_EQ(rig.player->crosshairVisibleState, !c.hidden);
+    }
+}
+
+}  // namespace
