@@ -21,6 +21,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
@@ -46,7 +47,7 @@ ENGINE_METHODS(FPSPlayer, ApplyDamageMessage, RegenerateHealth, UpdateHunger, Up
                DelayedReset, ResetPlayer, ActivateBulletTime, UpdateHitTime, UpdateHitmarker, RestartMap)
 ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, showHpUnderZero, invulnerable, regenerateHealth, usePlayerHunger,
               usePlayerThirst, allowBulletTime, bulletTimeActive, restarting, zoomed, canBackstab, attacker,
-              GrayScaleComponent, otherfx, hitmarkfx, TPSDeathModel, FinalDealthCam, mainVirtualCamera,
+              GrayScaleComponent, blockParticles, otherfx, hitmarkfx, TPSDeathModel, FinalDealthCam, mainVirtualCamera,
               PlayerTPSBodyMeshes, healthTexts, hungerTexts, thirstTexts, painFadeObj, levelLoadFadeObj,
               crosshairUiImage, helpTextObj, waveTextObj, warmupTextObj, mainCamObj, InputComponent, FPSWalkerComponent, IronsightsComponent,
               MouseLookComponent, MainMenuComponent, CameraControlComponent, PlayerWeaponsComponent, onPlayerDamageEvent,
@@ -223,6 +224,7 @@ void FPSPlayer::ApplyDamage(float damage, engine::Ref<engine::Transform> from, b
         blockAngle = engine::Vector3::dot(transform().forward(), dir);
         if (blockAngle > weapon->blockCoverage) {
             playOnce(weapon->blockSound);
+            emitBlockParticles();
             blockState = true;
             damage *= 1.0f - weapon->blockDefenseAmt;
         }
@@ -259,6 +261,23 @@ void FPSPlayer::ApplyDamage(float damage, engine::Ref<engine::Transform> from, b
     }
     if (IsDead()) engine::message(object(), "Die");
     pushHealthBar(true);
+}
+
+void FPSPlayer::emitBlockParticles() {
+    if (!blockParticles || !mainCamObj) return;
+    const engine::Transform& cam = mainCamObj->transform();
+    if (CameraControlComponent && CameraControlComponent->thirdPersonActive) {
+        blockParticles->transform().setPosition(transform().position() + cam.forward() * blockParticlesPos +
+                                                transform().up() * 0.5f);
+    } else {
+        const float reach = blockParticlesPos + (CameraControlComponent ? CameraControlComponent->zoomDistance +
+                                                                              CameraControlComponent->currentDistance
+                                                                        : 0.0f);
+        blockParticles->transform().setPosition(cam.position() + cam.forward() * reach);
+    }
+    sparks.clear();
+    blockParticles->findAllInChildren(sparks, true);
+    for (engine::ParticleSystem* p : sparks) p->emit(engine::roundToInt(p->settings().rateOverTime));
 }
 
 void FPSPlayer::cameraKick(float damage, bool zoomedNonBlocking) {

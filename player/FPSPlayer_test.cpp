@@ -21,6 +21,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
@@ -748,6 +749,24 @@ TEST(FPSPlayer, SightsHideThePlayersReticleOnce) {
         EXPECT_EQ(reticle.enabled(), !c.hidden);
         EXPECT_EQ(rig.player->crosshairVisibleState, !c.hidden);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, BlockSparksInFrontOfTheView) {
+    PlayerRig rig;
+    Ref<SceneObject> sparks = rig.world.spawnObject("Sparks");
+    auto& fx = child("Burst", *sparks)->add<engine::ParticleSystem>();
+    fx.settings().playOnEnable = false;
+    fx.settings().rateOverTime = 12.5f;  // half to even: 12 at once
+    rig.player->blockParticles = sparks;
+    rig.player->blockParticlesPos = 0.4f;
+    rig.player->zoomed = true;
+    rig.player->ApplyDamage(20, rig.attackerAt({0, 0, 5})->transform(), true);
+    EXPECT_EQ(fx.particleCount(), 12);
+    EXPECT_NEAR(sparks->transform().position().z, 0.4f, 1e-4f);
 }
 
 }  // namespace
