@@ -10,12 +10,13 @@
 #include "engine/core/time.h"
 #include "engine/data/prefs.h"
 #include "frontend/GameUtils.h"
+#include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
 #include "player/WeaponBehavior.h"
 #include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(PlayerWeapons, UpgradeGrenadesQuantity, CustomGrenadeThrow, AddAmmo)
-ENGINE_FIELDS(PlayerWeapons, backupWeapon, currentWeapon, switching, noGrenadePanel, doGiveRewardWeapon, weaponOrder,
+ENGINE_FIELDS(PlayerWeapons, backupWeapon, currentWeapon, switching, noGrenadePanel, WeaponIconPng, doGiveRewardWeapon, weaponOrder,
               grenadeOrder, CurrentWeaponBehaviorComponent)
 
 namespace {
@@ -137,8 +138,8 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
     WeaponBehavior* held = weaponAt(index);
     if (!held) co_return;
     const CustomGunsDetail* gun = held->weaponAssetFile.get();
-    if (gun && !held->isThrowable && held->weaponNumber != 2 && held->weaponNumber != 7)
-        weaponIcon = gun->WeaponSprite.empty() ? DefaultSprite : gun->WeaponSprite;
+    if (gun && WeaponIconPng && !held->isThrowable && held->weaponNumber != 2 && held->weaponNumber != 7)
+        WeaponIconPng->sprite = gun->WeaponSprite.empty() ? DefaultSprite : gun->WeaponSprite;
 }
 
 int PlayerWeapons::GetSelectedWeaponIndex(const engine::AssetRef<CustomGunsDetail>& weaponAssetFile) const {
@@ -171,6 +172,8 @@ void PlayerWeapons::AddAmmo(int ammo) {
     const long long sum = static_cast<long long>(CurrentWeaponBehaviorComponent->ammo) + ammo;
     CurrentWeaponBehaviorComponent->ammo =
         static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    if (GamePlayUIController* hud = GamePlayUIController::Find())
+        hud->UpdateAmmoTxt(CurrentWeaponBehaviorComponent->bulletsLeft, CurrentWeaponBehaviorComponent->ammo);
 }
 
 void PlayerWeapons::UpgradeGrenadesQuantity(int quantity) {
@@ -179,6 +182,7 @@ void PlayerWeapons::UpgradeGrenadesQuantity(int quantity) {
     const int stored = static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max()));
     engine::Prefs::setInt("grenades", stored);
     if (GrenadeWeaponBehaviorComponent) GrenadeWeaponBehaviorComponent->ammo = stored;
+    if (GamePlayUIController* hud = GamePlayUIController::Find()) hud->UpgradeGrendesQuantityTxt(stored);
     if (noGrenadePanel) noGrenadePanel->setActive(false);
     if (AdsHandler::instance) AdsHandler::instance->LogEvent("RewardedAd_penal_Grenade");
 }

@@ -16,7 +16,8 @@
 class WeaponBehavior;
 namespace engine {
 class AudioSource;
-}
+class Image;
+}  // namespace engine
 
 class PlayerWeapons : public engine::Behaviour {
     ENGINE_COMPONENT(PlayerWeapons, engine::Behaviour)
@@ -66,7 +67,7 @@ public:
     bool hideWeapon = false;  // weapons hidden by the player's movement (the walker sets it)
     engine::AssetRef<CustomGunsDetail> rewardWeapon;
     bool doGiveRewardWeapon = false;
-    std::string weaponIcon;  // the icon the HUD shows for the weapon in the hands
+    engine::Ref<engine::Image> WeaponIconPng;  // the HUD weapon icon (optional)
 
 protected:
     void onStart() override;

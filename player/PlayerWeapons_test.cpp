@@ -8,7 +8,10 @@
 #include "engine/core/scene_object.h"
 #include "engine/data/prefs.h"
 #include "engine/testing/world.h"
+#include "engine/core/templates.h"
+#include "engine/ui/graphics.h"
 #include "frontend/GameUtils.h"
+#include "hud/GamePlayUIController.h"
 #include "player/WeaponBehavior.h"
 
 namespace {
@@ -25,6 +28,7 @@ struct Inventory {
         weapons = holder->add<PlayerWeapons>();
         weapons->menueStats = MenueSelectionStats::Shared();
         weapons->DefaultSprite = "Default";
+        weapons->WeaponIconPng = world.spawn<engine::Image>("WeaponIcon");
         struct WeaponSetup {
             const char* name;
             const char* asset;
@@ -79,7 +83,7 @@ TEST(PlayerWeapons, StartDrawsTheMenuGunWithAFullUpgradedMagazine) {
     EXPECT_FALSE(inv.w[0]->haveWeapon);  // empty hands no longer owned
     EXPECT_TRUE(inv.weapons->weaponOrder[1]->activeSelf());
     EXPECT_FALSE(inv.weapons->weaponOrder[0]->activeSelf());
-    EXPECT_EQ(inv.weapons->weaponIcon, "M1911Icon");
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "M1911Icon");
     for (size_t i = 0; i < inv.w.size(); ++i) EXPECT_EQ(inv.w[i]->weaponNumber, static_cast<int>(i));
 }
 
@@ -143,17 +147,17 @@ TEST(PlayerWeapons, StreakDrawKeepsTheStreakAndIcon) {
     Inventory inv;
     inv.w[4]->cycleSelect = true;
     GameUtils::currentSelectedStreak = inv.w[4];
-    inv.weapons->weaponIcon = "StreakIcon";
+    inv.weapons->WeaponIconPng->sprite = "StreakIcon";
     inv.select(4, true);
     EXPECT_EQ(inv.weapons->currentWeapon, 4);
     EXPECT_EQ(GameUtils::currentSelectedStreak.get(), inv.w[4].get());
-    EXPECT_EQ(inv.weapons->weaponIcon, "StreakIcon");
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "StreakIcon");
 
     engine::LogCapture log;
     inv.select(1);
     EXPECT_FALSE(GameUtils::currentSelectedStreak);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
-    EXPECT_EQ(inv.weapons->weaponIcon, "M1911Icon");
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "M1911Icon");
 }
 
 TEST(PlayerWeapons, IconFallsBackToTheDefaultAndSkipsThrowables) {
@@ -161,11 +165,11 @@ TEST(PlayerWeapons, IconFallsBackToTheDefaultAndSkipsThrowables) {
     inv.w[1]->weaponAssetFile->WeaponSprite.clear();
     inv.select(0);
     inv.select(1);
-    EXPECT_EQ(inv.weapons->weaponIcon, "Default");
-    inv.weapons->weaponIcon = "Kept";
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "Default");
+    inv.weapons->WeaponIconPng->sprite = "Kept";
     inv.w[3]->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("AK47");
     inv.select(3);
-    EXPECT_EQ(inv.weapons->weaponIcon, "Kept");
+    EXPECT_EQ(inv.weapons->WeaponIconPng->sprite, "Kept");
 }
 
 TEST(PlayerWeapons, WeaponIndexByAssetFallsBackToTheSidearm) {
@@ -228,4 +232,25 @@ TEST(PlayerWeapons, AmmoIsAddedToTheHeldWeaponAndRefilledToAFullReserve) {
     EXPECT_EQ(inv.w[1]->ammo, 60);
     inv.w[1]->RefileAmmo();
     EXPECT_EQ(inv.w[1]->ammo, 48);  // back to the full reserve, also down from a larger one
+}
+
+TEST(PlayerWeapons, AmmoAndGrenadeChangesReachTheHud) {
+    Inventory inv;
+    ASSERT_TRUE(engine::create("HudHub"));
+    inv.world.runFrames(1);
+    GamePlayUIController* hud = GamePlayUIController::instance.get();
+    ASSERT_NE(hud, nullptr);
+    inv.w[1]->bulletsLeft = 5;
+    inv.weapons->AddAmmo(12);
+    EXPECT_EQ(hud->currentAmmoTxt->text, "5");
+    EXPECT_EQ(hud->totalAmmoTxt->text, "/60");
+    // A refill shows the refilled weapon's numbers, held or not.
+    inv.w[4]->bulletsLeft = 9;
+    inv.w[4]->ammo = 0;
+    inv.w[4]->RefileAmmo();
+    EXPECT_EQ(hud->currentAmmoTxt->text, "9");
+    EXPECT_EQ(hud->totalAmmoTxt->text, "/" + std::to_string(inv.w[4]->defaultAmmo));
+    engine::Prefs::setInt("grenades", 1);
+    inv.weapons->UpgradeGrenadesQuantity(2);
+    EXPECT_EQ(hud->grenadesQuantityTxt->text, "3");
 }

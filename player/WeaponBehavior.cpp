@@ -1,10 +1,15 @@
 #include "player/WeaponBehavior.h"
 
 #include "engine/core/methods.h"
+#include "hud/GamePlayUIController.h"
 
 ENGINE_METHODS(WeaponBehavior, RefileAmmo)
 ENGINE_FIELDS(WeaponBehavior, haveWeapon, cycleSelect, droppable, addsToTotalWeaps, weaponNumber, ammo, defaultAmmo,
               bulletsLeft, bulletsPerClip, maxAmmo, damage, isThrowable, isRPG, isSniper)
 
-// The HUD ammunition text follows once the HUD hub exists.
-void WeaponBehavior::RefileAmmo() { ammo = defaultAmmo; }
+// Back to the scene's starting reserve, even from a larger one; the HUD shows this weapon's
+// numbers whether or not it is the one in the hands.
+void WeaponBehavior::RefileAmmo() {
+    ammo = defaultAmmo;
+    if (GamePlayUIController* hud = GamePlayUIController::Find()) hud->UpdateAmmoTxt(bulletsLeft, ammo);
+}
