@@ -21,6 +21,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
@@ -40,12 +41,13 @@
 #include "player/GameManagerController.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
+#include "player/ZirObjectPool.h"
 
 ENGINE_METHODS(FPSPlayer, ApplyDamageMessage, RegenerateHealth, UpdateHunger, UpdateThirst, Die, ShowKiller,
                DelayedReset, ResetPlayer, ActivateBulletTime, UpdateHitTime, UpdateHitmarker, RestartMap)
 ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, showHpUnderZero, invulnerable, regenerateHealth, usePlayerHunger,
               usePlayerThirst, allowBulletTime, bulletTimeActive, restarting, zoomed, canBackstab, attacker,
-              GrayScaleComponent, otherfx, hitmarkfx, TPSDeathModel, FinalDealthCam, mainVirtualCamera,
+              GrayScaleComponent, blockParticles, otherfx, hitmarkfx, TPSDeathModel, FinalDealthCam, mainVirtualCamera,
               PlayerTPSBodyMeshes, healthTexts, hungerTexts, thirstTexts, painFadeObj, levelLoadFadeObj,
               crosshairUiImage, helpTextObj, waveTextObj, warmupTextObj, mainCamObj, InputComponent, FPSWalkerComponent, IronsightsComponent,
               MouseLookComponent, MainMenuComponent, CameraControlComponent, PlayerWeaponsComponent, onPlayerDamageEvent,
@@ -122,7 +124,7 @@ void FPSPlayer::onStart() {
     for (const auto& pair : ignoredPairs) engine::Physics::setLayersCollide(pair[0], pair[1], false);
 
     if (levelLoadFadeObj && levelLoadFadeObj->activeInHierarchy())
-        if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeIn(engine::Color{0, 0, 0, 1}, 2.0f);
+        if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeAndLoadLevel(engine::Color{0, 0, 0, 1}, 2.0f, true);
 
     if (helpTextObj) helpTextObj->setActive(showHelpText);
     pickupReticleColor.a = 0.95f;
@@ -222,6 +224,7 @@ void FPSPlayer::ApplyDamage(float damage, engine::Ref<engine::Transform> from, b
         blockAngle = engine::Vector3::dot(transform().forward(), dir);
         if (blockAngle > weapon->blockCoverage) {
             playOnce(weapon->blockSound);
+            emitBlockParticles();
             blockState = true;
             damage *= 1.0f - weapon->blockDefenseAmt;
         }
@@ -258,6 +261,23 @@ void FPSPlayer::ApplyDamage(float damage, engine::Ref<engine::Transform> from, b
     }
     if (IsDead()) engine::message(object(), "Die");
     pushHealthBar(true);
+}
+
+void FPSPlayer::emitBlockParticles() {
+    if (!blockParticles || !mainCamObj) return;
+    const engine::Transform& cam = mainCamObj->transform();
+    if (CameraControlComponent && CameraControlComponent->thirdPersonActive) {
+        blockParticles->transform().setPosition(transform().position() + cam.forward() * blockParticlesPos +
+                                                transform().up() * 0.5f);
+    } else {
+        const float reach = blockParticlesPos + (CameraControlComponent ? CameraControlComponent->zoomDistance +
+                                                                              CameraControlComponent->currentDistance
+                                                                        : 0.0f);
+        blockParticles->transform().setPosition(cam.position() + cam.forward() * reach);
+    }
+    sparks.clear();
+    blockParticles->findAllInChildren(sparks, true);
+    for (engine::ParticleSystem* p : sparks) p->emit(engine::roundToInt(p->settings().rateOverTime));
 }
 
 void FPSPlayer::cameraKick(float damage, bool zoomedNonBlocking) {
@@ -540,6 +560,17 @@ void FPSPlayer::updateAimToggle() {
         zoomStartState = false;
         zoomed = false;
     }
+    // The player's own reticle goes once a sight takes over; the HUD crosshair is not this one.
+    const bool firstPerson = !(CameraControlComponent && CameraControlComponent->thirdPersonActive);
+    const bool reloading = IronsightsComponent && IronsightsComponent->reloading;
+    const bool dzAiming = MouseLookComponent && MouseLookComponent->dzAiming;
+    const bool unarmed = !PlayerWeaponsComponent || PlayerWeaponsComponent->currentWeapon == 0;
+    if (crosshairVisibleState && firstPerson && weapon && !unarmed &&
+        (weapon->meleeSwingDelay <= 0.0f || weapon->zoomIsBlock) &&
+        (reloading || (zoomed && !weapon->showZoomedCrosshair && !(dzAiming && !weapon->zoomIsBlock)))) {
+        if (crosshairUiImage) crosshairUiImage->setEnabled(false);
+        crosshairVisibleState = false;
+    }
     if (!zoomed) {
         if (!zoomBtnState) {
             zoomStopTime = now;
@@ -689,7 +720,7 @@ void FPSPlayer::UpdateHitmarker() {
     if (hitMarkerState || now > hitTime + 0.1f) return;
     WeaponBehavior* weapon = PlayerWeaponsComponent ? PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get() : nullptr;
     if (weapon && weapon->meleeSwingDelay > 0.0f) return;
-    if (hitMarker) engine::AudioSource::playOnceAt(hitMarker, transform().position(), 1.0f);
+    if (hitMarker) PlayAudioAtPos::PlayClipAt(hitMarker, transform().position(), 1.0f, 0.0f, pitch, 1.0f, 100.0f);
     engine::logInfo("Playing hit marker");
     hitMarkerState = true;
 }
@@ -697,7 +728,7 @@ void FPSPlayer::UpdateHitmarker() {
 void FPSPlayer::RestartMap() {
     engine::setTimeScale(1.0f);
     if (levelLoadFadeObj)
-        if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeAndLoadLevel(engine::Color{0, 0, 0, 1}, 1.2f);
+        if (auto* fade = levelLoadFadeObj->find<LevelLoadFade>()) fade->FadeAndLoadLevel(engine::Color{0, 0, 0, 1}, 1.2f, false);
     restarting = true;
     if (FPSWalkerComponent) FPSWalkerComponent->cancelSprint = true;
     if (PlayerWeaponsComponent)

@@ -35,6 +35,7 @@ class Image;
 class Camera;
 class GrayscaleFilter;
 class Material;
+class ParticleSystem;
 class Renderer;
 class Value;
 class VirtualCamera;
@@ -117,6 +118,8 @@ public:
     float shakeFadeInTime = 0.075f, shakeOutTime = 0.05f;
     bool blockState = false;
     float blockAngle = 0.0f;
+    engine::Ref<engine::SceneObject> blockParticles;  // sparks in front of the view on a block
+    float blockParticlesPos = 0.0f;
     bool showGrayScale = true;
     float grayScaleStartPercentage = 0.0f;
     engine::Ref<engine::GrayscaleFilter> GrayScaleComponent;
@@ -156,6 +159,7 @@ public:
     std::string aimingReticle, pickupReticle, pickupTex;
     engine::Color reticleColor{1, 1, 1, 1}, pickupReticleColor{1, 1, 1, 1};
     bool crosshairTextureState = false;
+    bool crosshairVisibleState = true;
 
     // Hit marker
     float hitTime = -10.0f;
@@ -198,6 +202,7 @@ private:
     void painFlash(engine::Color color);
     void playOnce(const engine::AudioClip& clip);
     void cameraKick(float damage, bool zoomedNonBlocking);
+    void emitBlockParticles();
     void updateBulletTime();
     void updatePause();
     void updateAimToggle();
@@ -210,6 +215,7 @@ private:
 
     bool deathSequenceRan = false;
     engine::Ref<engine::Collider> lastUseHit;
+    std::vector<engine::ParticleSystem*> sparks;  // reused by every block
     float lastHungerTime = 0.0f, lastStarveTime = 0.0f;
     float lastThirstTime = 0.0f, lastThirstDmgTime = 0.0f;
 };

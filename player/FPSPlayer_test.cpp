@@ -21,6 +21,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
@@ -724,6 +725,48 @@ TEST(FPSPlayer, HungerLabelColoursAndTheDeadDoNotHunger) {
     rig.player->hitPoints = 0.5f;
     rig.player->UpdateHunger(10);
     EXPECT_EQ(rig.player->hungerPoints, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, SightsHideThePlayersReticleOnce) {
+    struct Case { const char* name; bool showZoomed, dzAiming, blocking; bool hidden; };
+    for (const Case& c : {Case{"aimed gun", false, false, false, true},
+                          Case{"gun that keeps its crosshair", true, false, false, false},
+                          Case{"dead-zone aiming a gun", false, true, false, false},
+                          Case{"dead-zone aiming a blocking weapon", false, true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        auto& reticle = rig.world.spawnObject("Reticle")->add<engine::Image>();
+        rig.player->crosshairUiImage = reticle;
+        rig.sword->zoomIsBlock = c.blocking;
+        rig.sword->showZoomedCrosshair = c.showZoomed;
+        rig.look->dzAiming = c.dzAiming;
+        rig.player->zoomed = true;
+        rig.world.frame();
+        EXPECT_EQ(reticle.enabled(), !c.hidden);
+        EXPECT_EQ(rig.player->crosshairVisibleState, !c.hidden);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, BlockSparksInFrontOfTheView) {
+    PlayerRig rig;
+    Ref<SceneObject> sparks = rig.world.spawnObject("Sparks");
+    auto& fx = child("Burst", *sparks)->add<engine::ParticleSystem>();
+    fx.settings().playOnEnable = false;
+    fx.settings().rateOverTime = 12.5f;  // half to even: 12 at once
+    rig.player->blockParticles = sparks;
+    rig.player->blockParticlesPos = 0.4f;
+    rig.player->zoomed = true;
+    rig.player->ApplyDamage(20, rig.attackerAt({0, 0, 5})->transform(), true);
+    EXPECT_EQ(fx.particleCount(), 12);
+    EXPECT_NEAR(sparks->transform().position().z, 0.4f, 1e-4f);
 }
 
 }  // namespace

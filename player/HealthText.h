@@ -16,6 +16,10 @@ public:
 
 protected:
     const char* caption = "Health : ";
+
+private:
+    bool drawn = false;
+    engine::Color drawnColor;
 };
 
 // Same look, for hunger and thirst.

@@ -1,36 +1,48 @@
 #include "player/LevelLoadFade.h"
 
+#include <algorithm>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/ui/graphics.h"
 
-void LevelLoadFade::FadeIn(engine::Color color, float seconds) {
+namespace {
+void setAlpha(engine::Component& c, float a) {
+    if (engine::Image* image = c.find<engine::Image>()) image->color.a = std::clamp(a, 0.0f, 1.0f);
+}
+}  // namespace
+
+void LevelLoadFade::FadeAndLoadLevel(engine::Color color, float fadeLength, bool fadeIn) {
+    object().setLayer(14);
+    if (engine::Image* image = find<engine::Image>()) image->color = color;
+    object().setActive(true);
     stopAllRoutines();
-    engine::Color clear = color;
-    clear.a = 0.0f;
-    startRoutine(Fade(color, clear, seconds, false));
+    startRoutine(fadeIn ? FadeIn(fadeLength) : FadeOut(fadeLength));
 }
 
-void LevelLoadFade::FadeAndLoadLevel(engine::Color color, float seconds) {
-    stopAllRoutines();
-    engine::Color clear = color;
-    clear.a = 0.0f;
-    startRoutine(Fade(clear, color, seconds, true));
-}
-
-engine::Routine LevelLoadFade::Fade(engine::Color from, engine::Color to, float seconds, bool reload) {
-    // A length of 0 or less reaches the end state at once.
-    for (float t = 0.0f; seconds > 0.0f && t < seconds; t += engine::unscaledFrameTime()) {
-        if (engine::Image* image = find<engine::Image>()) {
-            const float k = t / seconds;
-            image->color = {from.r + (to.r - from.r) * k, from.g + (to.g - from.g) * k, from.b + (to.b - from.b) * k,
-                            from.a + (to.a - from.a) * k};
+engine::Routine LevelLoadFade::FadeIn(float fadeLength) {
+    // A length of 0 or less clears at once.
+    for (float t = 0.0f; t < fadeLength;) {
+        if (engine::timeSinceSceneLoad() > 0.8f) {
+            t += engine::frameTime();
+            setAlpha(*this, 1.0f - t / fadeLength);
         }
         co_await engine::nextFrame();
     }
-    if (engine::Image* image = find<engine::Image>()) image->color = to;
-    if (reload) {
-        if (engine::Scene* scene = engine::Scenes::active()) engine::Scenes::load(scene->name());
+    setAlpha(*this, 0.0f);
+    object().setActive(false);
+}
+
+engine::Routine LevelLoadFade::FadeOut(float fadeLength) {
+    setAlpha(*this, 0.0f);
+    for (float t = 0.0f; t < fadeLength;) {
+        t += engine::frameTime();
+        setAlpha(*this, t / fadeLength);
+        co_await engine::nextFrame();
     }
+    setAlpha(*this, 1.0f);
+    if (engine::Scene* scene = engine::Scenes::active()) engine::Scenes::load(scene->name());
+    co_await engine::waitSeconds(1.0f);
+    object().setActive(false);
 }

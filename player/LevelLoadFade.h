@@ -1,6 +1,6 @@
 #pragma once
-// The full-screen overlay of a level's start and restart: fades in from a colour, or fades to a
-// colour and then reloads the active scene.
+// The full-screen overlay of a level's start and restart: fades in from a colour once the level
+// has been up for 0.8 s, or covers the screen with it and then reloads the active scene.
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 #include "engine/math/color.h"
@@ -9,11 +9,10 @@ class LevelLoadFade : public engine::Behaviour {
     ENGINE_COMPONENT(LevelLoadFade, engine::Behaviour)
 
 public:
-    // From `color` (opaque) to clear over `seconds`.
-    void FadeIn(engine::Color color, float seconds);
-    // From clear to `color` over `seconds` (real time: the game may be paused), then reloads.
-    void FadeAndLoadLevel(engine::Color color, float seconds);
+    // Puts the overlay (this object) on layer 14 in `color` and starts the fade in or out.
+    void FadeAndLoadLevel(engine::Color color, float fadeLength, bool fadeIn);
 
 private:
-    engine::Routine Fade(engine::Color from, engine::Color to, float seconds, bool reload);
+    engine::Routine FadeIn(float fadeLength);
+    engine::Routine FadeOut(float fadeLength);
 };

@@ -12,17 +12,13 @@ void PainFade::FadeIn(engine::Color color, float seconds) {
 }
 
 engine::Routine PainFade::Fade(engine::Color color, float seconds) {
-    engine::Image* image = find<engine::Image>();
-    if (!image) co_return;
-    const float startAlpha = color.a;
-    image->color = color;
-    // A length of 0 or less shows the end state at once.
-    for (float t = 0.0f; seconds > 0.0f && t < seconds; t += engine::frameTime()) {
-        image->color.a = startAlpha * (1.0f - t / seconds);
+    const float strength = std::clamp(color.a, 0.0f, 1.0f);
+    if (engine::Image* image = find<engine::Image>()) image->color = {color.r, color.g, color.b, 0.0f};
+    // Full strength in the first frame, gone after seconds / 1.15; a length of 0 shows nothing.
+    for (float t = 0.0f; t < 3.0f * seconds;) {
+        t += engine::frameTime() * 1.15f;
+        if (engine::Image* image = find<engine::Image>())
+            image->color.a = seconds > 0.0f ? std::clamp(1.0f - t / seconds, 0.0f, 1.0f) * strength : 0.0f;
         co_await engine::nextFrame();
-        image = find<engine::Image>();
-        if (!image) co_return;
     }
-    image->color.a = 0.0f;
-    object().setActive(false);
 }

@@ -28,6 +28,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
+#include "player/ZirObjectPool.h"
 
 namespace {
 
@@ -133,6 +134,11 @@ ENGINE_SCENE(PlayerCoreTest) {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0, -0.5f, 0});
     floor->add<engine::BoxCollider>().setSize({40, 1, 40});
+    // One-shot sounds: entry 0 of the player's pool, 4 audio objects.
+    auto& pool = SceneObject::create("ObjectPool")->add<ZirObjectPool>();
+    pool.objRegistry.resize(1);
+    pool.objRegistry[0].prefab = engine::Templates::get("PooledAudio");
+    pool.objRegistry[0].poolSize = 4;
     Ref<SceneObject> rig = engine::create("PlayerCoreRig");
     if (rig) rig->setActive(true);
 }

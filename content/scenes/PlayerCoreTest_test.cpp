@@ -10,6 +10,7 @@
 #include "engine/ui/graphics.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
+#include "player/ZirObjectPool.h"
 
 // The rig is a template: every link of the copy must point into the copy, not the prototype.
 TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
@@ -27,8 +28,15 @@ TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
     ASSERT_TRUE(player.levelLoadFadeObj);
     EXPECT_TRUE(player.levelLoadFadeObj->activeInHierarchy());
 
-    world.runUntil(engine::unscaledTime() + 2.5);
-    EXPECT_LT(player.levelLoadFadeObj->find<engine::Image>()->color.a, 0.05f);  // faded in from black
+    ASSERT_TRUE(ZirObjectPool::instance);
+    EXPECT_EQ(ZirObjectPool::instance->objRegistry[0].pooledObjs.size(), 4u);
+
+    world.runUntil(0.75);
+    EXPECT_EQ(player.levelLoadFadeObj->find<engine::Image>()->color.a, 1.0f);  // black until 0.8 s
+    world.runUntil(1.8);
+    EXPECT_NEAR(player.levelLoadFadeObj->find<engine::Image>()->color.a, 0.5f, 0.03f);
+    world.runUntil(2.9);
+    EXPECT_FALSE(player.levelLoadFadeObj->activeSelf());  // faded in from black over 2 s
 
     player.ApplyDamage(150, nullptr, false);
     EXPECT_TRUE(player.TPSDeathModel->activeInHierarchy());
