@@ -9,7 +9,7 @@
 #include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
 #include "player/FPSPlayer.h"
-#include "player/ImpactsPoolManager.h"
+#include "player/ZirObjectPool.h"
 
 ENGINE_FIELDS(LocationDamage, damageMultiplier, damageForce, sloMoKillChance, sloMoTime)
 
@@ -32,8 +32,7 @@ void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine
                        damageForce, bodyHitType, HasSpecialKillEffect, KillEffectId);
     if (!headShot || headShotState || enemy->hitPoints > 0 || isExplosion) return;
     if (engine::Vector3::distance(transform().position(), attackerPos) >= 15.0f) return;
-    if (ImpactsPoolManager::instance)
-        ImpactsPoolManager::instance->PlayAudioAtPos(transform().position(), headShot, 0.6f, 0.0f);
+    PlayAudioAtPos::PlayClipAt(headShot, transform().position(), 0.6f, 0.0f, 1.0f, 1.0f, 50.0f);
     if (sloMoKillChance >= engine::Random::value() && FPSPlayer::instance)
         FPSPlayer::instance->ActivateBulletTime(sloMoTime);
     headShotState = true;
