@@ -21,27 +21,13 @@ void ImpactsPoolManager::onStart() { startRoutine(FillPools()); }
 engine::Routine ImpactsPoolManager::FillPools() {
     for (size_t i = 0; i < objRegistry.size(); ++i) {
         co_await engine::nextFrame();
-        MultiDimensionalPool& entry = objRegistry[i];
-        if (!entry.prefab) continue;
-        entry.pooledObjs.reserve(entry.pooledObjs.size() + static_cast<size_t>(std::max(entry.poolSize, 0)));
-        for (int n = 0; n < entry.poolSize; ++n) {
-            engine::Ref<engine::SceneObject> copy =
-                engine::create(*entry.prefab, transform().position(), transform().rotation(), &transform());
-            if (!copy) continue;
-            copy->setActive(false);
-            entry.pooledObjs.push_back(copy);
-        }
+        objRegistry[i].Fill(transform());
     }
 }
 
 engine::Ref<engine::SceneObject> ImpactsPoolManager::GetPrefab(int objRegIndex) {
     if (objRegIndex < 0 || static_cast<size_t>(objRegIndex) >= objRegistry.size()) return {};
-    MultiDimensionalPool& entry = objRegistry[static_cast<size_t>(objRegIndex)];
-    if (entry.pooledObjs.empty()) return {};
-    if (entry.nextActive < 0 || static_cast<size_t>(entry.nextActive) >= entry.pooledObjs.size()) entry.nextActive = 0;
-    engine::Ref<engine::SceneObject> taken = entry.pooledObjs[static_cast<size_t>(entry.nextActive)];
-    entry.nextActive = (entry.nextActive + 1) % static_cast<int>(entry.pooledObjs.size());
-    return taken;
+    return objRegistry[static_cast<size_t>(objRegIndex)].Next();
 }
 
 void ImpactsPoolManager::SpawnPooledObj(int objRegIndex, engine::Vector3 spawnPosition,
