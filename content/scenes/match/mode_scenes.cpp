@@ -1,7 +1,8 @@
-// Mode and controller scenes of the match hand-over: a marked root each (the mode directors and
-// the touch-control rigs join them later).
+// Mode and controller scenes of the match hand-over: the mode scenes are a marked root each (the
+// mode directors join them later); the controller scenes carry the touch controls.
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "content/scenes/match/touch_rig.h"
 #include "frontend/selection/ModeFile.h"
 
 ENGINE_SCENE(Episode1) { engine::SceneObject::create("Episode1")->add<ModeFile>(); }
@@ -9,11 +10,11 @@ ENGINE_SCENE(Episode1) { engine::SceneObject::create("Episode1")->add<ModeFile>(
 ENGINE_SCENE(ZombieMode) { engine::SceneObject::create("ZombieMode")->add<ModeFile>(); }
 
 ENGINE_SCENE(ControllerSceneMiddleEast) {
-    engine::SceneObject::create("TouchControls");
+    match::buildFpsTouchRig(*engine::SceneObject::create("TouchControls"));
     engine::SceneObject::create("ControllerSceneMiddleEast");
 }
 
 ENGINE_SCENE(ZombieSurvival) {
-    engine::SceneObject::create("TouchControls");
+    match::buildFpsTouchRig(*engine::SceneObject::create("TouchControls"));
     engine::SceneObject::create("ZombieSurvival");
 }
