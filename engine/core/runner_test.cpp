@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -75,7 +76,11 @@ ENGINE_SCENE(RunnerQuiet) {}
 ENGINE_SCENE(RunnerFaulty) { SceneObject::create("F")->add<Faulty>(); }
 
 struct CoreRunnerRun : ::testing::Test {
-    std::string dir = (std::filesystem::temp_directory_path() / "runner_test_data").string();
+    // One folder per process and test: shards of the test binary run at the same time.
+    std::string dir = (std::filesystem::temp_directory_path() /
+                       ("runner_test_data_" + std::to_string(::getpid()) + "_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                          .string();
     void TearDown() override {
         Engine::reset();
         std::filesystem::remove_all(dir);

@@ -1,6 +1,7 @@
 #include "engine/nav/nav_agent.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -80,7 +81,7 @@ TEST_F(NavAgentComponent, SceneIsBakedBeforeItsObjectsWakeAndDroppedOnUnload) {
 }
 
 TEST_F(NavAgentComponent, CacheHitSkipsTheBake) {
-    const auto folder = std::filesystem::temp_directory_path() / "nav_agent_component_cache";
+    const auto folder = std::filesystem::temp_directory_path() / ("nav_agent_component_cache_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     Nav::setCacheFolder(folder.string());
     const int before = Nav::bakeCount();

@@ -1,5 +1,7 @@
 #include "engine/nav/nav_bake.h"
 
+#include <unistd.h>
+
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -305,7 +307,8 @@ bool NavBakeCache::store(uint64_t key, const NavMeshBlob& blob) const {
     std::filesystem::create_directories(folder_, ec);
     if (ec) return false;
     const std::string path = pathFor(key);
-    const std::string temp = path + ".tmp";
+    // A temporary name of this process: several processes may bake the same level at once.
+    const std::string temp = path + ".tmp." + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;

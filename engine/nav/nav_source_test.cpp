@@ -1,6 +1,7 @@
 #include "engine/nav/nav_source.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,7 @@ TEST(NavSourceShapes, BoxFollowsItsObjectsPoseAndScale) {
 
 TEST(NavSourceShapes, MeshWindingAndTerrainHeights) {
     test::World world;
-    const auto root = std::filesystem::temp_directory_path() / "nav_source_mesh_content";
+    const auto root = std::filesystem::temp_directory_path() / ("nav_source_mesh_content_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "meshes");
     // A 10 x 10 quad, wound clockwise seen from above, then the same wound the other way.
     std::ofstream(root / "meshes" / "NavQuad.json")
