@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "engine/testing/temp_content.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -49,32 +51,7 @@ using contenttest::Ammo;
 using contenttest::ClipInfo;
 using contenttest::Weapon;
 
-class ContentTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / ("content-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        previousRoot_ = Content::root();
-        Content::setRoot(root_.string());
-        Content::setEngineErrorHandler([this](std::string_view text) { errors_.emplace_back(text); });
-    }
-    void TearDown() override {
-        Content::setEngineErrorHandler(nullptr);
-        Content::setRoot(previousRoot_);
-        fs::remove_all(root_);
-    }
-    void write(const std::string& relative, const std::string& text) {
-        fs::path p = root_ / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-
-    fs::path root_;
-    std::string previousRoot_;
-    std::vector<std::string> errors_;
-};
+using ContentTest = test::TempContentRoot;
 
 TEST_F(ContentTest, AssetLoadsOnceIntoOneSharedMutableInstance) {
     write("data/Ammo/Rifle.json", R"({"caliber":"5.56","rounds":30,"unknown":1})");

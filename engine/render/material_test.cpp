@@ -1,6 +1,8 @@
 #include "engine/render/material.h"
 
 #include <gtest/gtest.h>
+
+#include "engine/testing/temp_content.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,32 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A throw-away content root; engine errors are collected instead of logged.
-class MaterialContent : public ::testing::Test {
+class MaterialContent : public test::TempContentRoot {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / ("materials-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        previousRoot_ = Content::root();
-        Content::setRoot(root_.string());
-        Content::setEngineErrorHandler([this](std::string_view text) { errors_.emplace_back(text); });
-    }
-    void TearDown() override {
-        Content::setEngineErrorHandler(nullptr);
-        Content::setRoot(previousRoot_);
-        fs::remove_all(root_);
-    }
-    void write(const std::string& relative, const std::string& text) {
-        const fs::path p = root_ / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-
     test::World world_;
-    fs::path root_;
-    std::string previousRoot_;
-    std::vector<std::string> errors_;
 };
 
 TEST_F(MaterialContent, LoadsShaderDefaultsAndKeywordsIntoOneSharedInstance) {
