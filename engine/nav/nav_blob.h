@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+class dtNavMesh;
+
 namespace engine {
 
 inline constexpr uint32_t navBlobMagic = 0x4e415642;  // "NAVB"
@@ -53,5 +55,9 @@ inline bool navBlobWellFormed(const std::vector<uint8_t>& blob) {
     NavBlobHeader h{};
     return forEachNavBlobTile(blob, h, [](const uint8_t*, uint32_t) { return true; });
 }
+
+// Initialises `nav` from the blob's header and adds every tile (the mesh owns the tile data).
+// False, with `nav` possibly half filled, when the blob is damaged or Detour refuses a tile.
+bool loadNavBlob(const std::vector<uint8_t>& blob, dtNavMesh& nav);
 
 }  // namespace engine

@@ -54,24 +54,7 @@ struct DetourMesh {
 
 std::unique_ptr<DetourMesh> load(const NavMeshBlob& blob, int maxNodes) {
     auto m = std::make_unique<DetourMesh>();
-    NavBlobHeader header{};
-    bool inited = false;
-    const bool ok = forEachNavBlobTile(blob, header, [&](const uint8_t* bytes, uint32_t size) {
-        if (!inited) {
-            dtNavMeshParams params{};
-            dtVcopy(params.orig, header.origin);
-            params.tileWidth = header.tileWidth;
-            params.tileHeight = header.tileHeight;
-            params.maxTiles = header.maxTiles;
-            params.maxPolys = header.maxPolys;
-            if (dtStatusFailed(m->nav->init(&params))) return false;
-            inited = true;
-        }
-        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
-        std::memcpy(data, bytes, size);
-        return dtStatusSucceed(m->nav->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr));
-    });
-    EXPECT_TRUE(ok && inited);
+    EXPECT_TRUE(loadNavBlob(blob, *m->nav));
     EXPECT_TRUE(dtStatusSucceed(m->query->init(m->nav, maxNodes)));
     return m;
 }

@@ -393,14 +393,8 @@ struct NavWorld::Impl {
     }
 };
 
-NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) {}
-NavWorld::~NavWorld() = default;
-
-int NavWorld::addMesh(const NavMeshBlob& blob) {
+bool loadNavBlob(const NavMeshBlob& blob, dtNavMesh& nav) {
     NavBlobHeader header{};
-    auto mesh = std::make_unique<Mesh>();
-    mesh->nav = dtAllocNavMesh();
-    if (!mesh->nav) return -1;
     bool inited = false;
     const bool ok = forEachNavBlobTile(blob, header, [&](const uint8_t* bytes, uint32_t size) {
         if (!inited) {
@@ -410,19 +404,28 @@ int NavWorld::addMesh(const NavMeshBlob& blob) {
             params.tileHeight = header.tileHeight;
             params.maxTiles = header.maxTiles;
             params.maxPolys = header.maxPolys;
-            if (dtStatusFailed(mesh->nav->init(&params))) return false;
+            if (dtStatusFailed(nav.init(&params))) return false;
             inited = true;
         }
         auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
         if (!data) return false;
         std::memcpy(data, bytes, size);
-        if (dtStatusFailed(mesh->nav->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
+        if (dtStatusFailed(nav.addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(data);
             return false;
         }
         return true;
     });
-    if (!ok || !inited) return -1;
+    return ok && inited;
+}
+
+NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) {}
+NavWorld::~NavWorld() = default;
+
+int NavWorld::addMesh(const NavMeshBlob& blob) {
+    auto mesh = std::make_unique<Mesh>();
+    mesh->nav = dtAllocNavMesh();
+    if (!mesh->nav || !loadNavBlob(blob, *mesh->nav)) return -1;
     mesh->query = dtAllocNavMeshQuery();
     if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
     mesh->graph = std::make_unique<NavGraph>(*mesh->nav, queryNodes);
