@@ -34,21 +34,6 @@ struct AabbGather : btBroadphaseAabbCallback {
     std::vector<Collider*>& out_;
 };
 
-struct RayGather : btBroadphaseRayCallback {
-    RayGather(const btVector3& from, const btVector3& to, std::vector<Collider*>& out) : out_(out) {
-        btVector3 d = (to - from).normalized();
-        m_rayDirectionInverse = btVector3(d[0] == 0 ? BT_LARGE_FLOAT : 1 / d[0], d[1] == 0 ? BT_LARGE_FLOAT : 1 / d[1],
-                                          d[2] == 0 ? BT_LARGE_FLOAT : 1 / d[2]);
-        for (int i = 0; i < 3; ++i) m_signs[i] = m_rayDirectionInverse[i] < 0;
-        m_lambda_max = d.dot(to - from);
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        AabbGather::add(static_cast<const btCollisionObject*>(proxy->m_clientObject), out_);
-        return true;
-    }
-    std::vector<Collider*>& out_;
-};
-
 struct SingleRay : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
         if (terrain && r.m_hitNormalLocal.y() <= 0) return m_closestHitFraction;  // from below
@@ -112,18 +97,6 @@ void World::Impl::gatherAabb(const btVector3& mn, const btVector3& mx, const Que
     AabbGather g(candidates);
     const_cast<btDbvtBroadphase&>(broadphase).aabbTest(mn, mx, g);
     // Broadphase order depends on the tree's shape; ids make results independent of it.
-    std::sort(candidates.begin(), candidates.end(), [](Collider* a, Collider* b) { return a->id < b->id; });
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&](Collider* c) { return !passes(*c, f); }),
-                     candidates.end());
-}
-
-void World::Impl::gatherRay(const btVector3& from, const btVector3& to, const QueryFilter& f) const {
-    optimizeBroadphase();
-    candidates.clear();
-    RayGather g(from, to, candidates);
-    const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, g);
     std::sort(candidates.begin(), candidates.end(), [](Collider* a, Collider* b) { return a->id < b->id; });
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
@@ -247,24 +220,112 @@ int World::Impl::sortHits(RawHit* out, int capacity, bool nearestOnly) const {
     return n;
 }
 
-bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float len,
-                              RawHit& out, float skip) const {
+namespace {
+// Static colliders that moved (placed by code after loading, say) join the static tree again
+// once they have been still for this many steps.
+constexpr int kSettleSteps = 30;
+// Bounds grow by this much so rounding in a shape's own test never lands outside them.
+constexpr float kBoundsPad = 1e-4f;
+}  // namespace
+
+void World::Impl::raysChanged(Collider& c) {
+    if (!c.body && !c.isMover && c.inWorld) c.lastMove = steps;
+    (staticForRays(c) ? staticRays : movingRays).stale = true;
+}
+
+void World::Impl::buildRayTree(RayTree& tree, bool statics) const {
+    rayScratch.clear();
+    boxScratch.clear();
+    for (const auto& cp : colliders) {
+        Collider* c = cp.get();
+        if (!c || !c->inWorld || c->empty || !c->shape || staticForRays(*c) != statics) continue;
+        btVector3 mn, mx;
+        c->shape->getAabb(c->shapeWorld(), mn, mx);
+        BvhBox b;
+        bool finite = true;
+        for (int k = 0; k < 3; ++k) {
+            b.lo[k] = mn[k] - kBoundsPad;
+            b.hi[k] = mx[k] + kBoundsPad;
+            finite = finite && std::isfinite(b.lo[k]) && std::isfinite(b.hi[k]);
+        }
+        if (!finite) continue;  // a broken pose: nothing a ray could hit
+        rayScratch.push_back(c);
+        boxScratch.push_back(b);
+    }
+    const auto n = std::uint32_t(rayScratch.size());
+    tree.bvh.build(boxScratch.data(), n, 2);
+    tree.items.resize(n);
+    tree.boxes.resize(n);
+    for (std::uint32_t slot = 0; slot < n; ++slot) {
+        const std::uint32_t i = tree.bvh.items()[slot];
+        tree.items[slot] = rayScratch[i];
+        tree.boxes[slot] = boxScratch[i];
+    }
+    tree.stale = false;
+}
+
+void World::Impl::refreshRayTrees() const {
+    if (movingRays.stale) {
+        for (const auto& cp : colliders) {
+            Collider* c = cp.get();
+            if (c && !c->settled && steps - c->lastMove >= kSettleSteps) {
+                c->settled = true;
+                staticRays.stale = true;
+            }
+        }
+    }
+    // A collider that settled leaves the moving tree as it joins the static one.
+    if (staticRays.stale) {
+        buildRayTree(staticRays, true);
+        movingRays.stale = true;
+    }
+    if (movingRays.stale) buildRayTree(movingRays, false);
+}
+
+bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float entry, float exit,
+                              float len, float limit, RawHit& out) const {
     const bool convex = c.convex();
     if (convex && containsPoint(c, from)) return false;
-    // A mesh or terrain has nothing before its box: starting the ray there keeps the bounds of
-    // the segment small, so its triangle tree culls far more nodes. Convex shapes keep the whole
-    // ray (their test is cheap and exact from the origin).
-    float start = convex ? 0.0f : std::max(0.0f, std::min(skip, len) - 1e-3f);
+    if (c.desc.shape.kind == ShapeKind::Mesh) {
+        if (!c.meshRays || !c.meshShape) return false;
+        // Into the mesh's own frame, scale included: the distance along the ray stays the same.
+        const btTransform t = c.shapeWorld();
+        const btMatrix3x3& basis = t.getBasis();
+        const btVector3 scale = c.meshShape->getLocalScaling();
+        const btVector3 lo = ((from - t.getOrigin()) * basis) / scale;
+        const btVector3 ld = (d * basis) / scale;
+        const float o[3] = {lo.x(), lo.y(), lo.z()}, dir[3] = {ld.x(), ld.y(), ld.z()};
+        MeshRays::Hit mh;
+        if (!c.meshRays->cast(o, dir, limit, mh)) return false;
+        out.distance = mh.t;
+        out.point = vec(from + d * mh.t);
+        const btVector3 e1 = btVector3(mh.e1[0], mh.e1[1], mh.e1[2]) * scale;
+        const btVector3 e2 = btVector3(mh.e2[0], mh.e2[1], mh.e2[2]) * scale;
+        btVector3 n = basis * e1.cross(e2);
+        n = n.length2() > 0 ? n.normalized() : -d;
+        if (n.dot(d) > 0) n = -n;
+        out.normal = vec(n);
+        out.collider = c.id;
+        out.triangle = int(mh.triangle);
+        return true;
+    }
+    // Nothing of a collider lies beyond where the ray leaves its bounds, so the segment ends
+    // there: the answer depends on the collider alone, not on what was tested before it.
+    // Terrain has nothing before its bounds either: starting there keeps the segment its
+    // height field walks short. Convex shapes keep the whole ray (their test is exact from the
+    // origin).
+    const float end = std::min(len, exit + 1e-3f);
+    const float start = convex ? 0.0f : std::max(0.0f, std::min(entry, end) - 1e-3f);
     const btCollisionObject* host = hostOf(c);
     const btTransform placed = c.shapeWorld();  // the wrapper keeps a reference
     btCollisionObjectWrapper w(nullptr, c.shape, host, placed, -1, -1);
     SingleRay cb;
     cb.terrain = c.desc.shape.kind == ShapeKind::Terrain;
-    if (c.desc.shape.kind == ShapeKind::Mesh) cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    btTransform tf(btQuaternion::getIdentity(), from + d * start), tt(btQuaternion::getIdentity(), from + d * len);
+    btTransform tf(btQuaternion::getIdentity(), from + d * start), tt(btQuaternion::getIdentity(), from + d * end);
     btCollisionWorld::rayTestSingleInternal(tf, tt, &w, cb);
     if (!cb.hasHit()) return false;
-    out.distance = start + cb.m_closestHitFraction * (len - start);
+    out.distance = start + cb.m_closestHitFraction * (end - start);
+    if (out.distance > limit) return false;
     out.point = vec(from + d * out.distance);
     btVector3 n = cb.normal.length2() > 0 ? cb.normal.normalized() : -d;
     if (n.dot(d) > 0) n = -n;
@@ -274,27 +335,6 @@ bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const bt
     return true;
 }
 
-namespace {
-// Distance along the ray where it enters the box, or +inf when it misses within `limit`;
-// `exit` receives where it leaves. `sign` holds, per axis, whether the ray runs towards minus,
-// which picks the near and far planes without comparing them.
-inline float entryDistance(const btDbvtVolume& v, const btVector3& from, const btVector3& inv, const int* sign,
-                           float limit, float* exit = nullptr) {
-    const btVector3& mn = v.Mins();
-    const btVector3& mx = v.Maxs();
-    float t0 = 0, t1 = limit;
-    for (int i = 0; i < 3; ++i) {
-        const float nearPlane = sign[i] ? mx[i] : mn[i];
-        const float farPlane = sign[i] ? mn[i] : mx[i];
-        t0 = std::max(t0, (nearPlane - from[i]) * inv[i]);
-        t1 = std::min(t1, (farPlane - from[i]) * inv[i]);
-    }
-    if (t0 > t1) return std::numeric_limits<float>::infinity();
-    if (exit) *exit = t1;
-    return t0;
-}
-}  // namespace
-
 int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const {
     hits.clear();
     btVector3 d = bt(dir);
@@ -303,75 +343,42 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
     btVector3 from = bt(origin);
     float len = rayLimit(from, maxDist);
     if (!(len > 0)) return 0;
-    if (!nearestOnly) {
-        gatherRay(from, from + d * len, f);
-        RawHit h;
-        for (Collider* c : candidates)
-            if (rayCollider(*c, from, d, len, h)) hits.push_back(h);
-        return int(hits.size());
-    }
-    // Nearest hit: walk both broadphase trees nearest box first and stop at boxes beyond the best
-    // hit so far, so far-away colliders and the far part of a mesh are never tested.
-    optimizeBroadphase();
-    btVector3 inv(d.x() == 0 ? BT_LARGE_FLOAT : 1 / d.x(), d.y() == 0 ? BT_LARGE_FLOAT : 1 / d.y(),
-                  d.z() == 0 ? BT_LARGE_FLOAT : 1 / d.z());
-    const int sign[3] = {inv.x() < 0, inv.y() < 0, inv.z() < 0};
+    refreshRayTrees();
+    const float o[3] = {from.x(), from.y(), from.z()}, dd[3] = {d.x(), d.y(), d.z()};
+    const BvhRay ray(o, dd);
+    // All hits: every collider whose bounds the ray crosses. Nearest hit: the walk goes nearest
+    // bounds first and drops every box that starts beyond the best hit so far, so far colliders
+    // and the far part of a mesh are never tested; a box starting exactly at the best distance is
+    // still tested, so an equal distance with a lower id wins whatever the walk order.
     RawHit best;
     bool found = false;
-    float limit = len;
-    for (int set = 0; set < 2; ++set) {
-        const btDbvtNode* root = broadphase.m_sets[set].m_root;
-        if (!root) continue;
-        float t = entryDistance(root->volume, from, inv, sign, limit);
-        if (!(t <= limit)) continue;
-        rayStack.clear();
-        rayStack.push_back({root, t});
-        while (!rayStack.empty()) {
-            RayNode node = rayStack.back();
-            rayStack.pop_back();
-            if (node.t > limit) continue;
-            if (node.node->isleaf()) {
-                // Nothing of this leaf lies beyond where the ray leaves its box: a shorter ray
-                // walks less of a mesh's tree.
-                float exit = limit;
-                const float entry = entryDistance(node.node->volume, from, inv, sign, limit, &exit);
-                candidates.clear();
-                const auto* proxy = static_cast<const btBroadphaseProxy*>(node.node->data);
-                AabbGather::add(static_cast<const btCollisionObject*>(proxy->m_clientObject), candidates);
-                for (Collider* c : candidates) {
-                    if (!passes(*c, f)) continue;
-                    RawHit h;
-                    // Slightly past the best hit, so an equal distance with a lower id still shows.
-                    const float end = std::min({len, limit + 1e-4f, exit + 1e-3f});
-                    if (!rayCollider(*c, from, d, end, h, entry)) continue;
-                    if (!found || hitLess(h, best)) {
-                        best = h;
-                        found = true;
-                        limit = std::min(limit, h.distance);
-                    }
-                }
-                continue;
+    const RayTree* tree = nullptr;
+    auto leaf = [&](std::uint32_t first, std::uint32_t count, float limit) {
+        for (std::uint32_t slot = first; slot < first + count; ++slot) {
+            // Bounds are crossed over the whole ray, so what a collider reports never depends
+            // on the best hit so far.
+            float exit = len;
+            const float entry = ray.enter(tree->boxes[slot], len, &exit);
+            if (!(entry <= limit)) continue;
+            const Collider& c = *tree->items[slot];
+            if (!passes(c, f)) continue;
+            RawHit h;
+            if (!rayCollider(c, from, d, entry, exit, len, limit, h)) continue;
+            if (!nearestOnly) {
+                hits.push_back(h);
+            } else if (!found || hitLess(h, best)) {
+                best = h;
+                found = true;
+                limit = std::min(limit, h.distance);
             }
-            // The walk is a chain of dependent loads; fetching the grandchildren now overlaps
-            // their latency with the box tests below.
-            for (const btDbvtNode* child : node.node->childs)
-                if (!child->isleaf()) {
-                    __builtin_prefetch(child->childs[0]);
-                    __builtin_prefetch(child->childs[1]);
-                }
-            float ta = entryDistance(node.node->childs[0]->volume, from, inv, sign, limit);
-            float tb = entryDistance(node.node->childs[1]->volume, from, inv, sign, limit);
-            // Push the farther child first so the nearer one is walked first.
-            const btDbvtNode* na = node.node->childs[0];
-            const btDbvtNode* nb = node.node->childs[1];
-            if (ta < tb) {
-                std::swap(ta, tb);
-                std::swap(na, nb);
-            }
-            if (ta <= limit) rayStack.push_back({na, ta});
-            if (tb <= limit) rayStack.push_back({nb, tb});
         }
-    }
+        return limit;
+    };
+    float limit = len;
+    tree = &staticRays;
+    limit = staticRays.bvh.cast(ray, limit, leaf);
+    tree = &movingRays;
+    movingRays.bvh.cast(ray, limit, leaf);
     if (found) hits.push_back(best);
     return int(hits.size());
 }

@@ -1,0 +1,68 @@
+#include "engine/physics/flat_bvh.h"
+
+#include <algorithm>
+
+namespace engine::phys {
+
+void FlatBvh::build(const BvhBox* boxes, std::uint32_t n, std::uint32_t leafSize) {
+    nodes_.clear();
+    items_.resize(n);
+    if (n == 0) return;
+    for (std::uint32_t i = 0; i < n; ++i) items_[i] = i;
+    // A binary tree over n items with leaves of at least one item has at most 2n - 1 nodes; the
+    // reserve keeps references into the array valid while it grows.
+    nodes_.reserve(2 * std::size_t(n));
+    nodes_.push_back({});
+    boxes_ = boxes;
+    split(0, 0, n, std::max<std::uint32_t>(leafSize, 1));
+    boxes_ = nullptr;
+}
+
+void FlatBvh::split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t end, std::uint32_t leafSize) {
+    float lo[3], hi[3], clo[3], chi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = clo[k] = std::numeric_limits<float>::infinity();
+        hi[k] = chi[k] = -std::numeric_limits<float>::infinity();
+    }
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const BvhBox& b = boxes_[items_[i]];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], b.lo[k]);
+            hi[k] = std::max(hi[k], b.hi[k]);
+            const float c = b.lo[k] + b.hi[k];
+            clo[k] = std::min(clo[k], c);
+            chi[k] = std::max(chi[k], c);
+        }
+    }
+    BvhNode& node = nodes_[nodeIndex];
+    for (int k = 0; k < 3; ++k) {
+        node.box.lo[k] = lo[k];
+        node.box.hi[k] = hi[k];
+    }
+    if (end - begin <= leafSize) {
+        node.first = begin;
+        node.count = end - begin;
+        return;
+    }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
+    const std::uint32_t mid = begin + (end - begin) / 2;
+    // Index breaks ties, so equal centres still split in a fixed way.
+    const BvhBox* boxes = boxes_;
+    std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
+                     [boxes, axis](std::uint32_t a, std::uint32_t b) {
+                         const float ca = boxes[a].lo[axis] + boxes[a].hi[axis];
+                         const float cb = boxes[b].lo[axis] + boxes[b].hi[axis];
+                         return ca != cb ? ca < cb : a < b;
+                     });
+    const auto kids = std::uint32_t(nodes_.size());
+    node.first = kids;
+    node.count = 0;
+    nodes_.push_back({});
+    nodes_.push_back({});
+    split(kids, begin, mid, leafSize);
+    split(kids + 1, mid, end, leafSize);
+}
+
+}  // namespace engine::phys
