@@ -5,17 +5,68 @@
 namespace engine::phys {
 
 void FlatBvh::build(const BvhBox* boxes, std::uint32_t n, std::uint32_t leafSize) {
-    nodes_.clear();
+    binary_.clear();
+    wide_.clear();
     items_.resize(n);
     if (n == 0) return;
     for (std::uint32_t i = 0; i < n; ++i) items_[i] = i;
     // A binary tree over n items with leaves of at least one item has at most 2n - 1 nodes; the
     // reserve keeps references into the array valid while it grows.
-    nodes_.reserve(2 * std::size_t(n));
-    nodes_.push_back({});
+    binary_.reserve(2 * std::size_t(n));
+    binary_.push_back({});
     boxes_ = boxes;
     split(0, 0, n, std::max<std::uint32_t>(leafSize, 1));
     boxes_ = nullptr;
+    widen(0);
+}
+
+namespace {
+float area(const BvhBox& b) {
+    const float x = b.hi[0] - b.lo[0], y = b.hi[1] - b.lo[1], z = b.hi[2] - b.lo[2];
+    return x * y + y * z + z * x;
+}
+}  // namespace
+
+std::uint32_t FlatBvh::widen(std::uint32_t binaryIndex) {
+    // Gather up to four descendants: open the inner one with the largest box first, since its
+    // children are the likeliest to be told apart by a ray.
+    std::uint32_t lanes[4] = {binaryIndex, 0, 0, 0};
+    int n = 1;
+    while (n < 4) {
+        int pick = -1;
+        float widest = -1;
+        for (int i = 0; i < n; ++i) {
+            const BinaryNode& b = binary_[lanes[i]];
+            if (b.count == 0 && area(b.box) > widest) {
+                widest = area(b.box);
+                pick = i;
+            }
+        }
+        if (pick < 0) break;
+        const std::uint32_t first = binary_[lanes[pick]].first;
+        lanes[pick] = first;
+        lanes[n++] = first + 1;
+    }
+    const auto index = std::uint32_t(wide_.size());
+    wide_.push_back({});
+    WideNode w;
+    for (int i = 0; i < 4; ++i) {
+        // Unused lanes sit far out of the world: no ray enters them.
+        for (int k = 0; k < 3; ++k) w.lo[k][i] = w.hi[k][i] = 1e30f;
+        w.child[i] = 0;
+        w.count[i] = 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        const BinaryNode& b = binary_[lanes[i]];
+        for (int k = 0; k < 3; ++k) {
+            w.lo[k][i] = b.box.lo[k];
+            w.hi[k][i] = b.box.hi[k];
+        }
+        w.count[i] = b.count;
+        w.child[i] = b.count ? b.first : widen(lanes[i]);
+    }
+    wide_[index] = w;
+    return index;
 }
 
 void FlatBvh::split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t end, std::uint32_t leafSize) {
@@ -34,7 +85,7 @@ void FlatBvh::split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t 
             chi[k] = std::max(chi[k], c);
         }
     }
-    BvhNode& node = nodes_[nodeIndex];
+    BinaryNode& node = binary_[nodeIndex];
     for (int k = 0; k < 3; ++k) {
         node.box.lo[k] = lo[k];
         node.box.hi[k] = hi[k];
@@ -56,11 +107,11 @@ void FlatBvh::split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t 
                          const float cb = boxes[b].lo[axis] + boxes[b].hi[axis];
                          return ca != cb ? ca < cb : a < b;
                      });
-    const auto kids = std::uint32_t(nodes_.size());
+    const auto kids = std::uint32_t(binary_.size());
     node.first = kids;
     node.count = 0;
-    nodes_.push_back({});
-    nodes_.push_back({});
+    binary_.push_back({});
+    binary_.push_back({});
     split(kids, begin, mid, leafSize);
     split(kids + 1, mid, end, leafSize);
 }

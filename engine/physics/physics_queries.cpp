@@ -115,9 +115,8 @@ float World::Impl::rayLimit(const btVector3& origin, float maxDist) const {
     return std::min(maxDist, far.length() + 1.0f);
 }
 
-bool World::Impl::containsPoint(const Collider& c, const btVector3& p) const {
+bool World::Impl::containsPoint(const Collider& c, const btTransform& t, const btVector3& p) const {
     if (!c.shape || c.empty) return false;
-    btTransform t = c.shapeWorld();
     btVector3 l = t.invXform(p);
     switch (c.desc.shape.kind) {
         case ShapeKind::Box: {
@@ -236,11 +235,13 @@ void World::Impl::raysChanged(Collider& c) {
 void World::Impl::buildRayTree(RayTree& tree, bool statics) const {
     rayScratch.clear();
     boxScratch.clear();
+    placedScratch.clear();
     for (const auto& cp : colliders) {
         Collider* c = cp.get();
         if (!c || !c->inWorld || c->empty || !c->shape || staticForRays(*c) != statics) continue;
+        const btTransform placed = c->shapeWorld();
         btVector3 mn, mx;
-        c->shape->getAabb(c->shapeWorld(), mn, mx);
+        c->shape->getAabb(placed, mn, mx);
         BvhBox b;
         bool finite = true;
         for (int k = 0; k < 3; ++k) {
@@ -251,15 +252,18 @@ void World::Impl::buildRayTree(RayTree& tree, bool statics) const {
         if (!finite) continue;  // a broken pose: nothing a ray could hit
         rayScratch.push_back(c);
         boxScratch.push_back(b);
+        placedScratch.push_back(placed);
     }
     const auto n = std::uint32_t(rayScratch.size());
     tree.bvh.build(boxScratch.data(), n, 2);
     tree.items.resize(n);
     tree.boxes.resize(n);
+    tree.placed.resize(n);
     for (std::uint32_t slot = 0; slot < n; ++slot) {
         const std::uint32_t i = tree.bvh.items()[slot];
         tree.items[slot] = rayScratch[i];
         tree.boxes[slot] = boxScratch[i];
+        tree.placed[slot] = placedScratch[i];
     }
     tree.stale = false;
 }
@@ -282,14 +286,15 @@ void World::Impl::refreshRayTrees() const {
     if (movingRays.stale) buildRayTree(movingRays, false);
 }
 
-bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float entry, float exit,
-                              float len, float limit, RawHit& out) const {
+bool World::Impl::rayCollider(const Collider& c, const btTransform& placed, const btVector3& from,
+                              const btVector3& d, float entry, float exit, float len, float limit,
+                              RawHit& out) const {
     const bool convex = c.convex();
-    if (convex && containsPoint(c, from)) return false;
+    if (convex && containsPoint(c, placed, from)) return false;
     if (c.desc.shape.kind == ShapeKind::Mesh) {
         if (!c.meshRays || !c.meshShape) return false;
         // Into the mesh's own frame, scale included: the distance along the ray stays the same.
-        const btTransform t = c.shapeWorld();
+        const btTransform& t = placed;
         const btMatrix3x3& basis = t.getBasis();
         const btVector3 scale = c.meshShape->getLocalScaling();
         const btVector3 lo = ((from - t.getOrigin()) * basis) / scale;
@@ -317,7 +322,6 @@ bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const bt
     const float end = std::min(len, exit + 1e-3f);
     const float start = convex ? 0.0f : std::max(0.0f, std::min(entry, end) - 1e-3f);
     const btCollisionObject* host = hostOf(c);
-    const btTransform placed = c.shapeWorld();  // the wrapper keeps a reference
     btCollisionObjectWrapper w(nullptr, c.shape, host, placed, -1, -1);
     SingleRay cb;
     cb.terrain = c.desc.shape.kind == ShapeKind::Terrain;
@@ -363,7 +367,7 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
             const Collider& c = *tree->items[slot];
             if (!passes(c, f)) continue;
             RawHit h;
-            if (!rayCollider(c, from, d, entry, exit, len, limit, h)) continue;
+            if (!rayCollider(c, tree->placed[slot], from, d, entry, exit, len, limit, h)) continue;
             if (!nearestOnly) {
                 hits.push_back(h);
             } else if (!found || hitLess(h, best)) {

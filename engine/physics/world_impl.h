@@ -181,8 +181,8 @@ struct World::Impl {
     // One collider against the ray from `from` along unit `d`: `entry` and `exit` are where the
     // ray crosses the collider's bounds within the ray's length `len`, `limit` the farthest hit
     // still of use.
-    bool rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float entry, float exit,
-                     float len, float limit, RawHit& out) const;
+    bool rayCollider(const Collider& c, const btTransform& placed, const btVector3& from, const btVector3& d,
+                     float entry, float exit, float len, float limit, RawHit& out) const;
     // Ray queries walk our own trees over the colliders: one over static colliders, rebuilt
     // when they come, go or move (rare), and one over everything that moves, rebuilt at the
     // first ray after anything moved (every step, at most once).
@@ -190,11 +190,13 @@ struct World::Impl {
         FlatBvh bvh;
         std::vector<Collider*> items;  // by slot
         std::vector<BvhBox> boxes;     // world bounds by slot
+        std::vector<btTransform> placed;  // shapes in world by slot, as of the build
         bool stale = true;
     };
     mutable RayTree staticRays, movingRays;
     mutable std::vector<Collider*> rayScratch;
     mutable std::vector<BvhBox> boxScratch;
+    mutable std::vector<btTransform> placedScratch;
     bool staticForRays(const Collider& c) const { return !c.body && !c.isMover && c.settled; }
     // Call whenever a collider joins or leaves the world, or its bounds change.
     void raysChanged(Collider& c);
@@ -209,7 +211,8 @@ struct World::Impl {
     int overlap(const btCollisionShape& shape, const btTransform& at, const QueryFilter& f) const;
     bool touches(const Collider& c, const btCollisionShape& shape, const btTransform& at, float margin) const;
     bool collidersTouch(const Collider& a, const Collider& b) const;
-    bool containsPoint(const Collider& c, const btVector3& p) const;
+    bool containsPoint(const Collider& c, const btVector3& p) const { return containsPoint(c, c.shapeWorld(), p); }
+    bool containsPoint(const Collider& c, const btTransform& placed, const btVector3& p) const;
     int sortHits(RawHit* out, int capacity, bool nearestOnly) const;
 };
 
