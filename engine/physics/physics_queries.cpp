@@ -286,6 +286,82 @@ void World::Impl::refreshRayTrees() const {
     if (movingRays.stale) buildRayTree(movingRays, false);
 }
 
+namespace {
+// Where a ray (unit direction, in the shape's own frame, starting outside it) first meets a box,
+// sphere or capsule: the distance and the outward normal there, both in that frame.
+struct LocalHit {
+    float t = std::numeric_limits<float>::infinity();
+    btVector3 normal{0, 0, 0};
+};
+
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& he, LocalHit& hit) {
+    float t0 = 0, t1 = std::numeric_limits<float>::infinity();
+    int axis = -1;
+    for (int k = 0; k < 3; ++k) {
+        if (d[k] == 0) {
+            if (std::abs(o[k]) > he[k]) return false;
+            continue;
+        }
+        const float inv = 1.0f / d[k];
+        float a = (-he[k] - o[k]) * inv, b = (he[k] - o[k]) * inv;
+        if (a > b) std::swap(a, b);
+        if (a > t0) {
+            t0 = a;
+            axis = k;
+        }
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    if (axis < 0) return false;  // the origin lies inside
+    hit.t = t0;
+    hit.normal = btVector3(0, 0, 0);
+    hit.normal[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+    return true;
+}
+
+bool raySphere(const btVector3& o, const btVector3& d, const btVector3& centre, float r, LocalHit& hit) {
+    const btVector3 oc = o - centre;
+    const float b = oc.dot(d);
+    const float c = oc.length2() - r * r;
+    if (c > 0 && b > 0) return false;  // outside and running away
+    const float disc = b * b - c;
+    if (disc < 0) return false;
+    const float t = std::max(0.0f, -b - std::sqrt(disc));
+    if (t >= hit.t) return false;
+    hit.t = t;
+    hit.normal = (oc + d * t) / r;
+    return true;
+}
+
+bool rayCapsule(const btVector3& o, const btVector3& d, int up, float halfHeight, float r, LocalHit& hit) {
+    bool found = false;
+    // The side: a cylinder around the axis, between the cap centres.
+    btVector3 o2 = o, d2 = d;
+    o2[up] = 0;
+    d2[up] = 0;
+    const float a = d2.length2();
+    if (a > 1e-12f) {
+        const float b = o2.dot(d2), c = o2.length2() - r * r;
+        const float disc = b * b - a * c;
+        if (disc >= 0) {
+            const float t = (-b - std::sqrt(disc)) / a;
+            const float along = o[up] + d[up] * t;
+            if (t >= 0 && std::abs(along) <= halfHeight) {
+                hit.t = t;
+                hit.normal = (o2 + d2 * t) / r;
+                found = true;
+            }
+        }
+    }
+    // The caps: the nearest entry into the union of the three pieces is the capsule's.
+    btVector3 cap(0, 0, 0);
+    cap[up] = halfHeight;
+    found = raySphere(o, d, cap, r, hit) || found;
+    found = raySphere(o, d, -cap, r, hit) || found;
+    return found;
+}
+}  // namespace
+
 bool World::Impl::rayCollider(const Collider& c, const btTransform& placed, const btVector3& from,
                               const btVector3& d, float entry, float exit, float len, float limit,
                               RawHit& out) const {
@@ -312,6 +388,34 @@ bool World::Impl::rayCollider(const Collider& c, const btTransform& placed, cons
         out.normal = vec(n);
         out.collider = c.id;
         out.triangle = int(mh.triangle);
+        return true;
+    }
+    const ShapeKind kind = c.desc.shape.kind;
+    if (kind == ShapeKind::Box || kind == ShapeKind::Sphere || kind == ShapeKind::Capsule) {
+        // Exact tests against the shapes the colliders describe (the same ones that decide
+        // whether a ray starts inside).
+        const btMatrix3x3& basis = placed.getBasis();
+        const btVector3 lo = placed.invXform(from);
+        const btVector3 ld = d * basis;
+        LocalHit lh;
+        bool hit = false;
+        if (kind == ShapeKind::Box) {
+            hit = rayBox(lo, ld, static_cast<const btBoxShape*>(c.shape)->getHalfExtentsWithMargin(), lh);
+        } else if (kind == ShapeKind::Sphere) {
+            hit = raySphere(lo, ld, btVector3(0, 0, 0), static_cast<const btSphereShape*>(c.shape)->getRadius(), lh);
+        } else {
+            auto* cap = static_cast<const btCapsuleShape*>(c.shape);
+            hit = rayCapsule(lo, ld, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), lh);
+        }
+        if (!hit || lh.t > std::min(len, limit)) return false;
+        out.distance = lh.t;
+        out.point = vec(from + d * lh.t);
+        btVector3 n = basis * lh.normal;
+        n = n.length2() > 0 ? n.normalized() : -d;
+        if (n.dot(d) > 0) n = -n;
+        out.normal = vec(n);
+        out.collider = c.id;
+        out.triangle = -1;
         return true;
     }
     // Nothing of a collider lies beyond where the ray leaves its bounds, so the segment ends
