@@ -13,6 +13,9 @@ void FlatBvh::build(const BvhBox* boxes, std::uint32_t n, std::uint32_t leafSize
     // A binary tree over n items with leaves of at least one item has at most 2n - 1 nodes; the
     // reserve keeps references into the array valid while it grows.
     binary_.reserve(2 * std::size_t(n));
+    // Every wide node folds at least one inner binary node of its own, so n of them always do,
+    // whatever shape the boxes give the tree.
+    wide_.reserve(n);
     binary_.push_back({});
     boxes_ = boxes;
     split(0, 0, n, std::max<std::uint32_t>(leafSize, 1));
