@@ -9,6 +9,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_runtime.h"
 #include "engine/platform/testing/platform_fixture.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 #include "frontend/GameUtils.h"
 
@@ -133,6 +134,14 @@ TEST(CheckForGameplayAd, WithoutADialogOnlyLogsAndKeepsCounting) {
     engine::LogCapture log;
     world.runUntil(12.0);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 2);   // at 5 s and at 10 s, not every frame
+}
+
+TEST(CheckForGameplayAd, CountingCostsNoAllocationPerFrame) {
+    Timer t;
+    t.world.runFrames(3);
+    engine::test::AllocationScope scope;
+    t.world.runFrames(60);
+    EXPECT_EQ(scope.count(), 0u);
 }
 
 }  // namespace
