@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
+#include "engine/core/templates.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -15,6 +17,7 @@
 #include "hud/feedback/KillStreaksComponent.h"
 #include "modes/botmatch/MultiplayerPlayersLobby.h"
 #include "player/CrossHairController.h"
+#include "player/ZirObjectPool.h"
 
 namespace {
 
@@ -189,4 +192,28 @@ TEST(KillStreaksController, TheTestSwitchAnnouncesOneKill) {
     EXPECT_FALSE(a.announcer->testStreak);
     EXPECT_EQ(a.announcer->responders.size(), 1u);
     EXPECT_EQ(a.record(), (Names{"L0"}));
+}
+
+TEST(KillStreaksController, HeadShotSoundPlaysOnlyWhenSwitchedOnWithAClip) {
+    struct Case {
+        const char* name;
+        bool play;
+        bool withClip;
+        bool headShot;
+        int soundsPlayed;
+    };
+    for (const Case& c : {Case{"head shot with sound", true, true, true, 1}, Case{"sound off", false, true, true, 0},
+                          Case{"no clip", true, false, true, 0}, Case{"body kill", true, true, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        Announcer a;
+        auto pool = a.world.spawn<ZirObjectPool>("Pool");
+        pool->objRegistry.resize(1);
+        pool->objRegistry[0].prefab = engine::Templates::get("PooledAudio");
+        pool->objRegistry[0].poolSize = 2;
+        a.fillPool();
+        a.announcer->playHeadShotSFX = c.play;
+        if (c.withClip) a.announcer->headShotSFX = engine::AudioClip::define("HeadShotDing", {0.3f, 48000, 1});
+        a.announcer->AddNewKillRespond(c.headShot);
+        EXPECT_EQ(pool->objRegistry[0].nextActive, c.soundsPlayed);
+    }
 }
