@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics.h"
+#include "hud/feedback/PickUpsRespondController.h"
 #include "modes/battleroyale/BRSpawnObject.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
@@ -90,5 +91,5 @@ void MAmmoPickUp::PickUp(engine::Ref<engine::SceneObject> picker) {
 }
 
 void MAmmoPickUp::ShowToast(int amount) {
-    (void)amount;
+    if (PickUpsRespondController* toasts = PickUpsRespondController::Find()) toasts->SHowPickUpResponder(icon, amount);
 }

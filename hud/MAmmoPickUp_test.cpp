@@ -4,8 +4,10 @@
 
 #include <set>
 
+#include "content/templates/HudFeedback.h"
 #include "content/templates/HudHub.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
@@ -15,6 +17,8 @@
 #include "engine/ui/graphics.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "hud/GamePlayUIController.h"
+#include "hud/feedback/PickUpResponder.h"
+#include "hud/feedback/PickUpsRespondController.h"
 #include "modes/battleroyale/BRSpawnObject.h"
 #include "modes/battleroyale/SpawnTracker.h"
 #include "player/FPSPlayer.h"
@@ -39,6 +43,7 @@ struct AmmoRig {
         engine::setFixedStep(1.0f / 60.0f);
         engine::Ref<engine::SceneObject> hud = world.spawnObject("Hud");
         hud_content::buildHudHub(*hud, true, false);
+        hud_content::buildHudFeedback(*hud);
         pool = world.spawn<ZirObjectPool>("Pool");
         pool->objRegistry.resize(1);
         pool->objRegistry[0].prefab = engine::Templates::get("PooledAudio");
@@ -78,6 +83,13 @@ struct AmmoRig {
     }
     int reserve(Kind k) const { return w[static_cast<size_t>(k)]->ammo; }
     void pickUp() { box->PickUp(player->object()); }
+    // The toasts showing, with their texts.
+    std::vector<std::string> toasts() const {
+        std::vector<std::string> shown;
+        for (const auto& t : PickUpsRespondController::instance->pickUpResponders)
+            if (t->object().activeSelf()) shown.push_back(t->amount->text);
+        return shown;
+    }
     // Makes the trigger meet `visitor` in the next physics steps.
     void touch(engine::SceneObject& visitor) {
         auto& zone = box->object().add<engine::BoxCollider>();
@@ -98,16 +110,18 @@ TEST(MAmmoPickUp, FillsTheWeaponInTheHandsByItsKind) {
         int slot;
         Kind filled;
         int lo, hi;          // the reserve of `filled` grows by lo..hi
-        bool spent;
+        bool spent;          // deactivated, with one toast
         bool defaultLine;    // "Adding Ammo To Defaull Weapon"
+        int toastLo, toastHi;
     };
     const Case cases[] = {
-        {"launcher gets its full reserve", Kind::Launcher, 3, Kind::Launcher, 4, 4, true, false},
-        {"sniper rifle gets five", Kind::Sniper, 4, Kind::Sniper, 5, 5, true, false},
-        {"throwable gets one or two", Kind::Throwable, 2, Kind::Throwable, 1, 2, true, false},
-        {"any other gun gets 20 to 29", Kind::Rifle, 1, Kind::Rifle, 20, 29, true, true},
-        {"slot 27 fills the default weapon instead", Kind::Launcher, 27, Kind::Pistol, 20, 29, false, false},
-        {"slot 9 fills the default weapon instead", Kind::Sniper, 9, Kind::Pistol, 20, 29, false, false},
+        {"launcher gets its full reserve", Kind::Launcher, 3, Kind::Launcher, 4, 4, true, false, 4, 4},
+        {"sniper rifle gets five, the toast a number of its own", Kind::Sniper, 4, Kind::Sniper, 5, 5, true, false,
+         20, 29},
+        {"throwable gets one or two", Kind::Throwable, 2, Kind::Throwable, 1, 2, true, false, 1, 2},
+        {"any other gun gets 20 to 29", Kind::Rifle, 1, Kind::Rifle, 20, 29, true, true, 20, 29},
+        {"slot 27 fills the default weapon instead", Kind::Launcher, 27, Kind::Pistol, 20, 29, false, false, 0, 0},
+        {"slot 9 fills the default weapon instead", Kind::Sniper, 9, Kind::Pistol, 20, 29, false, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +137,17 @@ TEST(MAmmoPickUp, FillsTheWeaponInTheHandsByItsKind) {
         }
         EXPECT_EQ(rig.box->object().activeSelf(), !c.spent);
         EXPECT_EQ(log.contains("Adding Ammo To Defaull Weapon"), c.defaultLine);
+        const std::vector<std::string> toasts = rig.toasts();
+        ASSERT_EQ(toasts.size(), c.spent ? 1u : 0u);
+        if (!c.spent) continue;
+        const int shown = std::stoi(toasts[0].substr(1));
+        EXPECT_EQ(toasts[0][0], '+');
+        EXPECT_GE(shown, c.toastLo);
+        EXPECT_LE(shown, c.toastHi);
+        if (c.filled != Kind::Sniper) {
+            EXPECT_EQ(shown, gained);
+        }
+        EXPECT_EQ(PickUpsRespondController::instance->pickUpResponders[0]->ImageComponent->sprite, "AmmoIcon");
     }
 }
 
@@ -209,4 +234,18 @@ TEST(MAmmoPickUp, APlayerWithoutWeaponsOrWithEmptyHandsLeavesTheBox) {
         EXPECT_TRUE(rig.box->object().activeSelf());
         EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
     }
+}
+
+TEST(MAmmoPickUp, WithoutToastsTheBoxStillFillsAndSaysSoOnce) {
+    AmmoRig rig;
+    engine::destroyNow(*PickUpsRespondController::instance);
+    rig.hold(Kind::Launcher, 3);
+    engine::LogCapture log;
+    for (int i = 0; i < 2; ++i) {
+        rig.box->object().setActive(true);
+        rig.pickUp();
+    }
+    EXPECT_EQ(rig.reserve(Kind::Launcher), 8);
+    EXPECT_FALSE(rig.box->object().activeSelf());
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
 }
