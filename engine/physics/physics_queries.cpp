@@ -4,7 +4,6 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <cmath>
 #include <limits>
@@ -295,8 +294,8 @@ struct LocalHit {
 };
 
 bool rayBox(const btVector3& o, const btVector3& d, const btVector3& he, LocalHit& hit) {
-    float t0 = 0, t1 = std::numeric_limits<float>::infinity();
-    int axis = -1;
+    float t0 = -std::numeric_limits<float>::infinity(), t1 = std::numeric_limits<float>::infinity();
+    int axis = -1;  // the face the ray enters through: the last slab it enters
     for (int k = 0; k < 3; ++k) {
         if (d[k] == 0) {
             if (std::abs(o[k]) > he[k]) return false;
@@ -310,9 +309,10 @@ bool rayBox(const btVector3& o, const btVector3& d, const btVector3& he, LocalHi
             axis = k;
         }
         t1 = std::min(t1, b);
-        if (t0 > t1) return false;
     }
-    if (axis < 0) return false;  // the origin lies inside
+    // Entering behind the origin means starting inside (or on a face, leaving): no hit. A ray
+    // starting on a face and running into the box meets it at 0.
+    if (axis < 0 || t0 > t1 || t0 < 0) return false;
     hit.t = t0;
     hit.normal = btVector3(0, 0, 0);
     hit.normal[axis] = d[axis] > 0 ? -1.0f : 1.0f;
@@ -323,7 +323,7 @@ bool raySphere(const btVector3& o, const btVector3& d, const btVector3& centre, 
     const btVector3 oc = o - centre;
     const float b = oc.dot(d);
     const float c = oc.length2() - r * r;
-    if (c > 0 && b > 0) return false;  // outside and running away
+    if (c >= 0 && b >= 0) return false;  // outside or on it, and not running in
     const float disc = b * b - c;
     if (disc < 0) return false;
     const float t = std::max(0.0f, -b - std::sqrt(disc));

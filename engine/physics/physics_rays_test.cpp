@@ -66,32 +66,33 @@ struct Solid {
     }
 };
 
+ColliderId addSolid(World& w, Solid& s) {
+    ColliderDesc d;
+    d.pose.position = {float(s.centre.x), float(s.centre.y), float(s.centre.z)};
+    switch (s.kind) {
+        case Solid::Sphere:
+            d.shape.kind = ShapeKind::Sphere;
+            d.shape.radius = float(s.half.x);
+            break;
+        case Solid::Box:
+            d.shape.halfExtents = {float(s.half.x), float(s.half.y), float(s.half.z)};
+            d.pose.rotation = engine::Quaternion::angleAxis(float(s.yawDeg), {0, 1, 0});
+            break;
+        case Solid::Capsule:
+            d.shape.kind = ShapeKind::Capsule;
+            d.shape.radius = float(s.half.x);
+            d.shape.height = float(s.half.y);
+            break;
+    }
+    s.id = w.createCollider(d);
+    return s.id;
+}
+
 class PhysicsRays : public ::testing::Test {
 protected:
     void SetUp() override { resetSettings(); }
     void TearDown() override { resetSettings(); }
-
-    ColliderId add(Solid& s) {
-        ColliderDesc d;
-        d.pose.position = {float(s.centre.x), float(s.centre.y), float(s.centre.z)};
-        switch (s.kind) {
-            case Solid::Sphere:
-                d.shape.kind = ShapeKind::Sphere;
-                d.shape.radius = float(s.half.x);
-                break;
-            case Solid::Box:
-                d.shape.halfExtents = {float(s.half.x), float(s.half.y), float(s.half.z)};
-                d.pose.rotation = engine::Quaternion::angleAxis(float(s.yawDeg), {0, 1, 0});
-                break;
-            case Solid::Capsule:
-                d.shape.kind = ShapeKind::Capsule;
-                d.shape.radius = float(s.half.x);
-                d.shape.height = float(s.half.y);
-                break;
-        }
-        s.id = w.createCollider(d);
-        return s.id;
-    }
+    ColliderId add(Solid& s) { return addSolid(w, s); }
 
     World w;
 };
@@ -175,6 +176,44 @@ TEST_F(PhysicsRays, NearestAndAllHitsMatchTheShapesAcrossAMixedScene) {
         }
     }
     EXPECT_GT(checked, 100) << "most rays should meet something";
+}
+
+TEST_F(PhysicsRays, RaysStartingOnASurfaceMeetItWhenRunningInAndNotWhenRunningOut) {
+    struct Case {
+        const char* name;
+        Solid solid;
+        Vec3 origin, dir;
+        bool hits;
+        float distance;
+        Vec3 normal;
+    };
+    const Solid box{Solid::Box, {0, 0, 0}, 0, {1, 1, 1}};
+    const Solid ball{Solid::Sphere, {0, 0, 0}, 0, {1, 0, 0}};
+    const Solid pill{Solid::Capsule, {0, 0, 0}, 0, {0.5, 3, 0}};
+    const Case cases[] = {
+        {"down from a box's top", box, {0.3f, 1, 0.2f}, {0, -1, 0}, true, 0, {0, 1, 0}},
+        {"up from a box's top", box, {0.3f, 1, 0.2f}, {0, 1, 0}, false, 0, {}},
+        {"in the plane of a box's top, towards it", box, {-3, 1, 0.2f}, {1, 0, 0}, true, 2, {-1, 0, 0}},
+        {"into a sphere from its surface", ball, {0, 1, 0}, {0, -1, 0}, true, 0, {0, 1, 0}},
+        {"out of a sphere from its surface", ball, {0, 1, 0}, {0, 1, 0}, false, 0, {}},
+        {"into a capsule's side from its surface", pill, {0.5f, 0.2f, 0}, {-1, 0, 0}, true, 0, {1, 0, 0}},
+        {"out of a capsule's cap from its tip", pill, {0, 1.5f, 0}, {0, 1, 0}, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Solid s = c.solid;
+        const ColliderId id = addSolid(world, s);
+        RawHit h;
+        const bool hit = world.castRay(c.origin, c.dir, 10, {}, &h);
+        EXPECT_EQ(hit, c.hits);
+        if (hit && c.hits) {
+            EXPECT_EQ(h.collider, id);
+            EXPECT_NEAR(h.distance, c.distance, 1e-4f);
+            EXPECT_NEAR(h.normal.x, c.normal.x, 1e-4f);
+            EXPECT_NEAR(h.normal.y, c.normal.y, 1e-4f);
+        }
+    }
 }
 
 // ------------------------------------------------------------------ changes to the world

@@ -304,11 +304,13 @@ void World::Impl::buildShape(Collider& c) {
 
 void World::Impl::placeObject(Collider& c) {
     if (!c.object) return;
-    if (!c.body && !c.isMover && c.settled && c.inWorld) {
-        staticRays.stale = true;  // it leaves the static tree for the moving one
-        c.settled = false;
+    if (c.inWorld) {
+        if (!c.body && !c.isMover && c.settled) {
+            staticRays.stale = true;  // it leaves the static tree for the moving one
+            c.settled = false;
+        }
+        raysChanged(c);
     }
-    raysChanged(c);
     btTransform t = c.shapeWorld();
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);
