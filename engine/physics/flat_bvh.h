@@ -5,6 +5,7 @@
 // slot; a ray walks the tree nearest box first with a fixed stack and skips every box that
 // starts beyond the best hit so far. Used over the world's colliders and over the triangles of
 // each concave mesh.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -68,14 +69,18 @@ public:
     float cast(const BvhRay& ray, float limit, Leaf&& leaf) const;
 
 private:
+    // Four floats in one register (GCC vector extension: SSE on x86, NEON on ARM).
     using Lanes = float __attribute__((vector_size(16)));
+    // Entries waiting during a walk: a node leaves at most three children behind, and the
+    // median split bounds the depth by 32 for any count of items.
+    static constexpr int kStack = 128;
 
     struct BinaryNode {
         BvhBox box;
         std::uint32_t first;  // inner: the first of two adjacent children; leaf: first item slot
         std::uint32_t count;  // items in a leaf, 0 for an inner node
     };
-    // Four children per node; an unused lane has an inverted box that no ray enters.
+    // Four children per node; an unused lane's box lies far outside any world, so no ray enters.
     struct WideNode {
         Lanes lo[3], hi[3];     // per axis, one lane per child
         std::uint32_t child[4]; // inner child: its node; leaf child: its first slot
@@ -89,11 +94,6 @@ private:
     std::vector<WideNode> wide_;
     std::vector<std::uint32_t> items_;
     const BvhBox* boxes_ = nullptr;  // only during build
-
-public:
-    // Entries waiting on the stack: with four children a node leaves at most three behind per
-    // level, and the depth is bounded as above.
-    static constexpr int kStack = 128;
 };
 
 template <class Leaf>
