@@ -7,6 +7,7 @@ namespace engine::phys {
 void FlatBvh::build(const BvhBox* boxes, std::uint32_t n, std::uint32_t leafSize) {
     binary_.clear();
     wide_.clear();
+    wideSource_.clear();
     items_.resize(n);
     if (n == 0) return;
     for (std::uint32_t i = 0; i < n; ++i) items_[i] = i;
@@ -16,6 +17,7 @@ void FlatBvh::build(const BvhBox* boxes, std::uint32_t n, std::uint32_t leafSize
     // Every wide node folds at least one inner binary node of its own, so n of them always do,
     // whatever shape the boxes give the tree.
     wide_.reserve(n);
+    wideSource_.reserve(4 * std::size_t(n));
     binary_.push_back({});
     boxes_ = boxes;
     split(0, 0, n, std::max<std::uint32_t>(leafSize, 1));
@@ -52,6 +54,7 @@ std::uint32_t FlatBvh::widen(std::uint32_t binaryIndex) {
     }
     const auto index = std::uint32_t(wide_.size());
     wide_.push_back({});
+    wideSource_.insert(wideSource_.end(), {~0u, ~0u, ~0u, ~0u});
     WideNode w;
     for (int i = 0; i < 4; ++i) {
         // Unused lanes sit far out of the world: no ray enters them.
@@ -67,6 +70,7 @@ std::uint32_t FlatBvh::widen(std::uint32_t binaryIndex) {
         }
         w.count[i] = b.count;
         w.child[i] = b.count ? b.first : widen(lanes[i]);
+        wideSource_[4 * std::size_t(index) + std::size_t(i)] = lanes[i];
     }
     wide_[index] = w;
     return index;
@@ -117,6 +121,40 @@ void FlatBvh::split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t 
     binary_.push_back({});
     split(kids, begin, mid, leafSize);
     split(kids + 1, mid, end, leafSize);
+}
+
+void FlatBvh::refit(const BvhBox* slotBoxes) {
+    // Children always come after their parent in the binary array, so one backward pass sees
+    // every child before its parent.
+    for (std::size_t i = binary_.size(); i-- > 0;) {
+        BinaryNode& node = binary_[i];
+        BvhBox box;
+        if (node.count) {
+            box = slotBoxes[node.first];
+            for (std::uint32_t s = node.first + 1; s < node.first + node.count; ++s)
+                for (int k = 0; k < 3; ++k) {
+                    box.lo[k] = std::min(box.lo[k], slotBoxes[s].lo[k]);
+                    box.hi[k] = std::max(box.hi[k], slotBoxes[s].hi[k]);
+                }
+        } else {
+            const BvhBox& a = binary_[node.first].box;
+            const BvhBox& b = binary_[node.first + 1].box;
+            for (int k = 0; k < 3; ++k) {
+                box.lo[k] = std::min(a.lo[k], b.lo[k]);
+                box.hi[k] = std::max(a.hi[k], b.hi[k]);
+            }
+        }
+        node.box = box;
+    }
+    for (std::size_t w = 0; w < wide_.size(); ++w)
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t source = wideSource_[4 * w + std::size_t(i)];
+            if (source == ~0u) continue;
+            for (int k = 0; k < 3; ++k) {
+                wide_[w].lo[k][i] = binary_[source].box.lo[k];
+                wide_[w].hi[k][i] = binary_[source].box.hi[k];
+            }
+        }
 }
 
 }  // namespace engine::phys

@@ -53,9 +53,13 @@ public:
     // rebuild of the same size allocates nothing. Splits at the median of the widest axis, which
     // keeps the depth at log2(n / leafSize) + 1 whatever the boxes.
     void build(const BvhBox* boxes, std::uint32_t n, std::uint32_t leafSize);
+    // New boxes for the same items, given by slot: the tree keeps its shape, which stays right
+    // but loosens as items drift apart, so callers rebuild now and then. Boxes must be finite.
+    void refit(const BvhBox* slotBoxes);
     void clear() {
         binary_.clear();
         wide_.clear();
+        wideSource_.clear();
         items_.clear();
     }
     bool empty() const { return wide_.empty(); }
@@ -92,6 +96,7 @@ private:
 
     std::vector<BinaryNode> binary_;
     std::vector<WideNode> wide_;
+    std::vector<std::uint32_t> wideSource_;  // per wide node, the binary node of each lane (~0: unused)
     std::vector<std::uint32_t> items_;
     const BvhBox* boxes_ = nullptr;  // only during build
 };

@@ -72,37 +72,55 @@ std::vector<Ray> randomRays(int n, std::uint32_t seed, float spread) {
     return rays;
 }
 
+// With a fixed limit the walk must visit every item whose box the ray clearly crosses, each once.
+void expectEveryCrossedBoxVisited(const FlatBvh& tree, const std::vector<BvhBox>& boxes, std::uint32_t leafSize) {
+    const float limit = 30;
+    for (const Ray& ray : randomRays(300, 11, 30)) {
+        std::vector<int> seen(boxes.size(), 0);
+        tree.cast(BvhRay(ray.o, ray.d), limit, [&](std::uint32_t first, std::uint32_t n, float l) {
+            EXPECT_LE(n, leafSize);
+            for (std::uint32_t s = first; s < first + n; ++s) ++seen[tree.items()[s]];
+            return l;
+        });
+        const double o[3] = {ray.o[0], ray.o[1], ray.o[2]}, d[3] = {ray.d[0], ray.d[1], ray.d[2]};
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            ASSERT_LE(seen[i], 1) << "box " << i << " visited twice";
+            // Clear cases only: a box the ray grazes within rounding may go either way.
+            BvhBox shrunk = boxes[i];
+            for (int k = 0; k < 3; ++k) {
+                shrunk.lo[k] += 1e-3f;
+                shrunk.hi[k] -= 1e-3f;
+            }
+            if (entry(shrunk, o, d, limit - 1e-3) >= 0) {
+                ASSERT_EQ(seen[i], 1) << "box " << i << " missed";
+            }
+        }
+    }
+}
+
 TEST(PhysicsFlatBvh, AFixedLimitVisitsEveryItemWhoseBoxTheRayCrossesOnce) {
     // Boxes of mixed sizes, a few as large as the whole set, as a level with terrain has.
     std::vector<BvhBox> boxes = randomBoxes(700, 7, 40, 6);
     for (int i = 0; i < 5; ++i) boxes[std::size_t(i * 97)] = BvhBox{{-45, -2, -45}, {45, 1, 45}};
-    const float limit = 30;
     for (std::uint32_t leafSize : {1u, 2u, 4u}) {
+        SCOPED_TRACE(testing::Message() << "leaves of " << leafSize);
         FlatBvh tree;
         tree.build(boxes.data(), std::uint32_t(boxes.size()), leafSize);
         ASSERT_EQ(tree.items().size(), boxes.size());
-        for (const Ray& ray : randomRays(300, 11, 30)) {
-            std::vector<int> seen(boxes.size(), 0);
-            tree.cast(BvhRay(ray.o, ray.d), limit, [&](std::uint32_t first, std::uint32_t n, float l) {
-                EXPECT_LE(n, leafSize);
-                for (std::uint32_t s = first; s < first + n; ++s) ++seen[tree.items()[s]];
-                return l;
-            });
-            const double o[3] = {ray.o[0], ray.o[1], ray.o[2]}, d[3] = {ray.d[0], ray.d[1], ray.d[2]};
-            for (std::size_t i = 0; i < boxes.size(); ++i) {
-                ASSERT_LE(seen[i], 1) << "box " << i << " visited twice";
-                // Clear cases only: a box the ray grazes within rounding may go either way.
-                BvhBox shrunk = boxes[i];
-                for (int k = 0; k < 3; ++k) {
-                    shrunk.lo[k] += 1e-3f;
-                    shrunk.hi[k] -= 1e-3f;
-                }
-                if (entry(shrunk, o, d, limit - 1e-3) >= 0) {
-                    EXPECT_EQ(seen[i], 1) << "box " << i << " missed";
-                }
-            }
-        }
+        expectEveryCrossedBoxVisited(tree, boxes, leafSize);
     }
+}
+
+TEST(PhysicsFlatBvh, ARefitTreeFindsItemsThatMovedAnywhere) {
+    const std::vector<BvhBox> before = randomBoxes(500, 13, 40, 3);
+    FlatBvh tree;
+    tree.build(before.data(), std::uint32_t(before.size()), 2);
+    // Every item moves to an unrelated place, the worst a refit has to carry.
+    const std::vector<BvhBox> after = randomBoxes(500, 14, 40, 3);
+    std::vector<BvhBox> bySlot(after.size());
+    for (std::size_t s = 0; s < after.size(); ++s) bySlot[s] = after[tree.items()[s]];
+    tree.refit(bySlot.data());
+    expectEveryCrossedBoxVisited(tree, after, 2);
 }
 
 TEST(PhysicsFlatBvh, ShrinkingTheLimitFindsTheNearestBoxAndSkipsBoxesBeyondIt) {

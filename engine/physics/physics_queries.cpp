@@ -224,11 +224,24 @@ namespace {
 constexpr int kSettleSteps = 30;
 // Bounds grow by this much so rounding in a shape's own test never lands outside them.
 constexpr float kBoundsPad = 1e-4f;
+// The moving tree is rebuilt after this many refits, before drifting bodies loosen it much.
+constexpr int kRefitsPerBuild = 20;
 }  // namespace
 
-void World::Impl::raysChanged(Collider& c) {
-    if (!c.body && !c.isMover && c.inWorld) c.lastMove = steps;
-    (staticForRays(c) ? staticRays : movingRays).stale = true;
+void World::Impl::raysChanged(Collider& c) { (staticForRays(c) ? staticRays : movingRays).stale = true; }
+
+void World::Impl::raysMoved(Collider& c) {
+    if (!c.body && !c.isMover) {
+        c.lastMove = steps;
+        if (c.settled) {
+            // It leaves the static tree for the moving one.
+            c.settled = false;
+            staticRays.stale = true;
+            movingRays.stale = true;
+            return;
+        }
+    }
+    movingRays.moved = true;
 }
 
 void World::Impl::buildRayTree(RayTree& tree, bool statics) const {
@@ -265,10 +278,32 @@ void World::Impl::buildRayTree(RayTree& tree, bool statics) const {
         tree.placed[slot] = placedScratch[i];
     }
     tree.stale = false;
+    tree.moved = false;
+    tree.refits = 0;
+}
+
+bool World::Impl::refitRayTree(RayTree& tree) const {
+    for (std::size_t slot = 0; slot < tree.items.size(); ++slot) {
+        const Collider& c = *tree.items[slot];
+        const btTransform placed = c.shapeWorld();
+        btVector3 mn, mx;
+        c.shape->getAabb(placed, mn, mx);
+        BvhBox& b = tree.boxes[slot];
+        for (int k = 0; k < 3; ++k) {
+            b.lo[k] = mn[k] - kBoundsPad;
+            b.hi[k] = mx[k] + kBoundsPad;
+            if (!std::isfinite(b.lo[k]) || !std::isfinite(b.hi[k])) return false;
+        }
+        tree.placed[slot] = placed;
+    }
+    tree.bvh.refit(tree.boxes.data());
+    tree.moved = false;
+    ++tree.refits;
+    return true;
 }
 
 void World::Impl::refreshRayTrees() const {
-    if (movingRays.stale) {
+    if (movingRays.stale || movingRays.moved) {
         for (const auto& cp : colliders) {
             Collider* c = cp.get();
             if (c && !c->settled && steps - c->lastMove >= kSettleSteps) {
@@ -282,6 +317,9 @@ void World::Impl::refreshRayTrees() const {
         buildRayTree(staticRays, true);
         movingRays.stale = true;
     }
+    if (movingRays.moved && !movingRays.stale &&
+        (movingRays.refits >= kRefitsPerBuild || !refitRayTree(movingRays)))
+        movingRays.stale = true;
     if (movingRays.stale) buildRayTree(movingRays, false);
 }
 

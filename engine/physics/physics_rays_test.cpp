@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/physics/physics_settings.h"
@@ -315,6 +316,29 @@ TEST_F(PhysicsRays, RaysSeeEveryMoveAndMembershipChange) {
              world.teleportBody(body, Pose{{10, 0, 5}, {}});
          },
          {10, 0, 0}, true, {0, 0, 0}},
+        {"body collider grown from nothing",
+         [](World& world) {
+             ColliderDesc d;
+             d.shape.halfExtents = {0, 0, 0};
+             d.body = world.createBody(BodyDesc{}, Pose{{0, 0, 5}, {}});
+             return world.createCollider(d);
+         },
+         [](World& world, ColliderId c) {
+             ShapeDesc s;
+             s.halfExtents = {0.5f, 0.5f, 0.5f};
+             world.setShape(c, s);
+         },
+         {0, 0, 0}, true, far},
+        {"body beside a body sent to nowhere",
+         [&](World& world) {
+             for (int i = 0; i < 6; ++i) bodyBox(world, true, {5 + float(i), 0, 5});
+             return bodyBox(world, true, {0, 0, 5});
+         },
+         [](World& world, ColliderId) {
+             const float nan = std::numeric_limits<float>::quiet_NaN();
+             world.teleportBody(1, Pose{{nan, nan, nan}, {}});
+         },
+         {0, 0, 0}, true, far},
         {"body deactivated", [&](World& world) { return bodyBox(world, true, {0, 0, 5}); },
          [&](World& world, ColliderId c) { world.setBodyActive(bodyOf(world, c), false); }, {0, 0, 0}, false, far},
         {"character mover teleported",

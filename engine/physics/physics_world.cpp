@@ -300,17 +300,12 @@ void World::Impl::buildShape(Collider& c) {
         }
     }
     c.shape->setUserPointer(&c);
+    raysChanged(c);
 }
 
 void World::Impl::placeObject(Collider& c) {
     if (!c.object) return;
-    if (c.inWorld) {
-        if (!c.body && !c.isMover && c.settled) {
-            staticRays.stale = true;  // it leaves the static tree for the moving one
-            c.settled = false;
-        }
-        raysChanged(c);
-    }
+    if (c.inWorld) raysMoved(c);
     btTransform t = c.shapeWorld();
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);

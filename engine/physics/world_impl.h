@@ -184,25 +184,31 @@ struct World::Impl {
     bool rayCollider(const Collider& c, const btTransform& placed, const btVector3& from, const btVector3& d,
                      float entry, float exit, float len, float limit, RawHit& out) const;
     // Ray queries walk our own trees over the colliders: one over static colliders, rebuilt
-    // when they come, go or move (rare), and one over everything that moves, rebuilt at the
-    // first ray after anything moved (every step, at most once).
+    // when they come, go or move (rare), and one over everything that moves, brought up to date
+    // at the first ray after anything moved (every step, at most once): refitted to the new
+    // bounds, rebuilt when its colliders change or after a number of refits.
     struct RayTree {
         FlatBvh bvh;
-        std::vector<Collider*> items;  // by slot
-        std::vector<BvhBox> boxes;     // world bounds by slot
-        std::vector<btTransform> placed;  // shapes in world by slot, as of the build
-        bool stale = true;
+        std::vector<Collider*> items;     // by slot
+        std::vector<BvhBox> boxes;        // world bounds by slot
+        std::vector<btTransform> placed;  // shapes in world by slot, as of the last update
+        bool stale = true;                // colliders came or went: rebuild
+        bool moved = false;               // colliders moved: refit
+        int refits = 0;                   // since the last build
     };
     mutable RayTree staticRays, movingRays;
     mutable std::vector<Collider*> rayScratch;
     mutable std::vector<BvhBox> boxScratch;
     mutable std::vector<btTransform> placedScratch;
     bool staticForRays(const Collider& c) const { return !c.body && !c.isMover && c.settled; }
-    // Call whenever a collider joins or leaves the world, or its bounds change.
+    // Call whenever a collider joins or leaves the world or changes shape (raysChanged) and
+    // whenever it moves (raysMoved, or bodyMoved for whatever bodies carry).
     void raysChanged(Collider& c);
-    void bodyMoved() { movingRays.stale = true; }
+    void raysMoved(Collider& c);
+    void bodyMoved() { movingRays.moved = true; }
     void refreshRayTrees() const;
     void buildRayTree(RayTree& tree, bool statics) const;
+    bool refitRayTree(RayTree& tree) const;  // false when a bound is not finite
     int rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const;
     // `mover`, when set, sweeps for that character mover: only solid colliders its layer collides
     // with, never itself.
