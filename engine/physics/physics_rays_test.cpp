@@ -316,6 +316,21 @@ TEST_F(PhysicsRays, RaysSeeEveryMoveAndMembershipChange) {
              world.teleportBody(body, Pose{{10, 0, 5}, {}});
          },
          {10, 0, 0}, true, {0, 0, 0}},
+        {"body collider grown", [&](World& world) { return bodyBox(world, true, {0, 0, 5}); },
+         [](World& world, ColliderId c) {
+             ShapeDesc s;
+             s.halfExtents = {3, 0.5f, 0.5f};
+             world.setShape(c, s);
+         },
+         {2.5f, 0, 0}, true, far},
+        {"body collider turned into a sphere", [&](World& world) { return bodyBox(world, true, {0, 0, 5}); },
+         [](World& world, ColliderId c) {
+             ShapeDesc s;
+             s.kind = ShapeKind::Sphere;
+             s.radius = 2;
+             world.setShape(c, s);
+         },
+         {1.5f, 0, 0}, true, far},
         {"body collider grown from nothing",
          [](World& world) {
              ColliderDesc d;

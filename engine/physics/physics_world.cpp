@@ -205,6 +205,7 @@ void World::Impl::buildShape(Collider& c) {
     if (c.shape == prim) c.shape->~btCollisionShape();
     c.shape = nullptr;
     c.shapeOffset = btTransform(btQuaternion::getIdentity(), bt(s.center));
+    const bool wasEmpty = c.empty;
     c.empty = false;
     switch (s.kind) {
         case ShapeKind::Box: {
@@ -300,7 +301,9 @@ void World::Impl::buildShape(Collider& c) {
         }
     }
     c.shape->setUserPointer(&c);
-    raysChanged(c);
+    // Ray trees leave empty shapes out, so only that is a change of members; new bounds come
+    // with the move every shape edit is followed by.
+    if (c.empty != wasEmpty) raysChanged(c);
 }
 
 void World::Impl::placeObject(Collider& c) {
