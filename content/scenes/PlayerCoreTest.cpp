@@ -1,8 +1,11 @@
 // The first-person player on a floor: the player rig (player object, look, main camera with its
-// grayscale, weapon holder with empty hands, a sidearm and a blocking melee weapon, death body and
-// death camera, pain and level-fade overlays, reticle) for the player's own runs and tests.
+// grayscale, weapon holder with empty hands, a sidearm, a blocking melee weapon and a rifle, death
+// body and death camera, pain and level-fade overlays, reticle), the first-person HUD, the scene's
+// NPC registry and the player's one-shot sound pool, for the player's own runs and tests. Two
+// attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret without.
 #include <memory>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
@@ -16,6 +19,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/graphics.h"
+#include "enemies/NPCRegistry.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthText.h"
@@ -76,7 +80,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     auto& weapons = holder->add<PlayerWeapons>();
     weapons.weaponOrder.push_back(weapon(*holder, "EmptyHands")->object());
     Ref<WeaponBehavior> pistol = weapon(*holder, "Sidearm");
-    pistol->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");
+    pistol->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestPistol");
     pistol->ammo = 48;
     weapons.weaponOrder.push_back(pistol->object());
     Ref<WeaponBehavior> knife = weapon(*holder, "BlockingMelee");
@@ -86,6 +90,12 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     knife->canZoom = true;
     knife->meleeSwingDelay = 0.3f;
     weapons.weaponOrder.push_back(knife->object());
+    // A gun whose menu data has no icon: the HUD shows the inventory's default one.
+    Ref<WeaponBehavior> rifle = weapon(*holder, "Rifle");
+    rifle->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestRifle");
+    rifle->ammo = 90;
+    weapons.weaponOrder.push_back(rifle->object());
+    weapons.DefaultSprite = "DefaultGunIcon";
 
     Ref<SceneObject> body = under("DeathBody", root);
     Ref<SceneObject> spine = under("Spine", *body);
@@ -128,6 +138,33 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     player.pickupReticle = "Hand";
     player.healthTexts = {healthLabel->add<HealthText>(), healthShadow->add<HealthText>()};
     player.grayScaleStartPercentage = 25.0f;
+    player.painLittle = engine::AudioClip::find("PlayerPainLittle");
+    player.painBig = engine::AudioClip::find("PlayerPainBig");
+    player.painDrown = engine::AudioClip::find("PlayerPainDrown");
+    player.die = engine::AudioClip::find("PlayerDie");
+    player.dieDrown = engine::AudioClip::find("PlayerDieDrown");
+    player.enterBulletTimeFx = engine::AudioClip::find("BulletTimeEnter");
+    player.exitBulletTimeFx = engine::AudioClip::find("BulletTimeExit");
+    player.hitMarker = engine::AudioClip::find("HitMarker");
+}
+
+// An enemy soldier: the killer camera frames its upper chest and follows its head.
+ENGINE_TEMPLATE(HumanoidAttacker) {
+    root.setLayer(13);
+    root.add<engine::CapsuleCollider>();
+    Ref<SceneObject> hips = under("Hips", root);
+    hips->transform().setLocalPosition({0, 1.0f, 0});
+    Ref<SceneObject> spine = under("Spine", *hips);
+    Ref<SceneObject> chest = under("UpperChest", *spine);
+    chest->transform().setLocalPosition({0, 0.4f, 0});
+    under("Head", *chest)->transform().setLocalPosition({0, 0.3f, 0});
+}
+
+// A gun turret: no skeleton, so the killer camera frames the turret itself.
+ENGINE_TEMPLATE(TurretAttacker) {
+    root.setLayer(13);
+    root.add<engine::BoxCollider>();
+    under("Barrel", root)->transform().setLocalPosition({0, 0.5f, 0.6f});
 }
 
 ENGINE_SCENE(PlayerCoreTest) {
@@ -139,6 +176,8 @@ ENGINE_SCENE(PlayerCoreTest) {
     pool.objRegistry.resize(1);
     pool.objRegistry[0].prefab = engine::Templates::get("PooledAudio");
     pool.objRegistry[0].poolSize = 4;
+    SceneObject::create("NPC Manager")->add<NPCRegistry>();
+    engine::create("PlayerCoreHud");
     Ref<SceneObject> rig = engine::create("PlayerCoreRig");
     if (rig) rig->setActive(true);
 }
