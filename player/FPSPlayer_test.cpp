@@ -26,7 +26,9 @@
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
+#include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
+#include "enemies/LocationDamage.h"
 #include "enemies/NPCRegistry.h"
 #include "frontend/GameUtils.h"
 #include "modes/botmatch/MultiplayerPoolManager.h"
@@ -974,6 +976,51 @@ TEST(FPSPlayer, DeathAndResetPushTheirWeaponsRoundsAndOnlyTheHealthBar) {
     EXPECT_EQ(rig.ammoText->text, "8");  // the sidearm's full magazine
     EXPECT_EQ(reserve.text, "/40");
     EXPECT_EQ(grenades.text, "2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, KickScaleOfZeroOrLessGivesNoKick) {
+    for (float scale : {0.0f, -0.016f}) {
+        PlayerRig rig;
+        rig.player->painScreenKickAmt = scale;
+        rig.player->ApplyDamage(30, nullptr, false);
+        const engine::Quaternion q = rig.cam->transform().localRotation();
+        EXPECT_FALSE(std::isnan(q.w) || std::isnan(q.x) || std::isnan(q.y)) << scale;
+        EXPECT_EQ(rig.cameraTurn(), 0.0f) << scale;
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, 70.0f);
+    }
+}
+
+// A melee weapon may stab a living enemy from behind: every condition has to hold.
+TEST(FPSPlayer, BackstabNeedsAMeleeWeaponAndALivingEnemyFacingAway) {
+    struct Case { const char* name; bool melee; int layer; bool behind; int hp; bool viaBodyPart; bool expect; };
+    for (const Case& c : {Case{"all hold", true, 13, true, 50, false, true},
+                          Case{"through a body part", true, 13, true, 50, true, true},
+                          Case{"a gun", false, 13, true, 50, false, false},
+                          Case{"not a character layer", true, 0, true, 50, false, false},
+                          Case{"enemy facing the player", true, 13, false, 50, false, false},
+                          Case{"enemy already dead", true, 13, true, 0, false, false}}) {
+        SCOPED_TRACE(c.name);
+        UseRig rig;
+        rig.sword->meleeSwingDelay = c.melee ? 0.3f : 0.0f;
+        SceneObject& target = rig.crate->object();
+        target.setTag("Untagged");
+        target.setLayer(c.layer);
+        Ref<SceneObject> enemy = c.viaBodyPart ? rig.world.spawnObject("Enemy") : Ref<SceneObject>(&target);
+        auto& motor = enemy->add<AIMotorController>();
+        motor.factionNum = 2;
+        motor.playerIsBehind = c.behind;
+        auto& health = enemy->add<AIDamageComponent>();
+        health.hitPoints = c.hp;
+        motor.CharacterDamageComponent = health;
+        if (c.viaBodyPart) target.add<LocationDamage>().AIComponent = motor;
+        rig.world.runFrames(2);
+        EXPECT_EQ(rig.player->canBackstab, c.expect);
+        EXPECT_EQ(rig.player->AIComponent.get(), &motor);
+    }
 }
 
 }  // namespace
