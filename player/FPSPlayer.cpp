@@ -93,6 +93,11 @@ engine::Ref<engine::Transform> boneOr(engine::Transform& root, std::string_view 
 void FPSPlayer::onWake() { instance = self(); }
 
 void FPSPlayer::onStart() {
+    if (removePrefabRoot)
+        if (engine::SceneObject* root = transform().parentObject()) {
+            root->transform().detachChildren();
+            engine::destroy(*root);
+        }
     InputComponent = find<InputControlFPS>();
     FPSWalkerComponent = find<FPSRigidBodyWalker>();
     IronsightsComponent = find<Ironsights>();

@@ -75,6 +75,9 @@ public:
     void UpdateHitmarker();
     void RestartMap();
 
+    // The rig's root object is only packaging: at start it lets go of its children and goes.
+    bool removePrefabRoot = true;
+
     // Vital state
     float hitPoints = 100.0f;
     float maximumHitPoints = 200.0f;

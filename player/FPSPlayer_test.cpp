@@ -1024,3 +1024,26 @@ TEST(FPSPlayer, BackstabNeedsAMeleeWeaponAndALivingEnemyFacingAway) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FPSPlayer, RigRootLetsGoOfItsChildrenAtStart) {
+    for (bool remove : {true, false}) {
+        SCOPED_TRACE(remove);
+        engine::test::World world;
+        Ref<SceneObject> rig = world.spawnObject("Rig");
+        rig->transform().setPosition({3, 0, 0});
+        Ref<SceneObject> other = child("Camera", *rig);
+        other->transform().setLocalPosition({0, 1.6f, 0});
+        Ref<SceneObject> playerObj = child("Player", *rig);
+        playerObj->add<FPSPlayer>().removePrefabRoot = remove;
+        world.runFrames(2);
+        EXPECT_EQ(bool(rig), !remove);
+        EXPECT_EQ(playerObj->transform().parentObject() == nullptr, remove);
+        EXPECT_EQ(other->transform().parentObject() == nullptr, remove);
+        EXPECT_NEAR(other->transform().position().x, 3.0f, 1e-5f);  // the world pose stays
+        EXPECT_NEAR(other->transform().position().y, 1.6f, 1e-5f);
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/templates.h"
 #include "engine/core/transform.h"
@@ -35,6 +36,8 @@ TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
     EXPECT_TRUE(engine::Physics::layersCollide(11, 13));
     ASSERT_TRUE(player.PlayerWeaponsComponent);
     EXPECT_TRUE(player.PlayerWeaponsComponent->object().activeInHierarchy());
+    EXPECT_EQ(player.transform().parentObject(), nullptr);  // the rig's root is gone
+    EXPECT_EQ(engine::findObject("PlayerCoreRig (Clone)"), nullptr);
     ASSERT_TRUE(player.levelLoadFadeObj);
     EXPECT_TRUE(player.levelLoadFadeObj->activeInHierarchy());
 
