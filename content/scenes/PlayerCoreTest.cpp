@@ -7,11 +7,16 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/autopilot.h"
+#include "engine/core/format.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/templates.h"
 #include "engine/data/assets.h"
+#include "engine/core/time.h"
 #include "engine/kits/cameras/virtual_camera.h"
+#include "engine/math/quaternion.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -181,3 +186,47 @@ ENGINE_SCENE(PlayerCoreTest) {
     Ref<SceneObject> rig = engine::create("PlayerCoreRig");
     if (rig) rig->setActive(true);
 }
+
+namespace {
+
+void say(const std::string& text) { engine::logInfo("[PlayerCoreTest] " + text); }
+
+std::string health() { return engine::toText(FPSPlayer::instance ? FPSPlayer::instance->hitPoints : 0.0f); }
+
+// A soldier walks up and shoots, the player heals, the soldier kills him, the killer camera turns
+// to the soldier and the player is reset with full health.
+class PlayerCorePilot : public engine::Autopilot {
+public:
+    void frameStart() override {
+        FPSPlayer* player = FPSPlayer::instance.get();
+        if (!player) return;
+        const auto f = static_cast<int>(engine::frameCount()) + 1;  // the frame about to run
+        if (f == 150) {
+            soldier = engine::create("HumanoidAttacker", player->transform().position() + engine::Vector3{0, 0, 6},
+                                     engine::Quaternion::identity());
+            if (soldier) player->ApplyDamage(30.0f, soldier->transform(), false);
+            say("hit for 30, health " + health());
+        }
+        if (f == 240) {
+            player->HealPlayer(20.0f, false);
+            say("healed 20, health " + health());
+        }
+        if (f == 300 && soldier) {
+            player->ApplyDamage(500.0f, soldier->transform(), false);
+            say("killed, health " + health());
+        }
+        if (f == 490 && player->FinalDealthCam && player->FinalDealthCam->lookAt) {
+            say("killer camera looks at " + player->FinalDealthCam->lookAt->name() + " of " +
+                player->FinalDealthCam->lookAt->root().name());
+            player->DelayedReset();
+        }
+        if (f == 540) say("reset, health " + health() + (player->invulnerable ? ", invulnerable" : ""));
+    }
+
+private:
+    engine::Ref<engine::SceneObject> soldier;
+};
+
+}  // namespace
+
+ENGINE_AUTOPILOT(PlayerCoreTest, PlayerCorePilot)
