@@ -668,8 +668,8 @@ engine::Vector3 FPSPlayer::lookDirection(const WeaponBehavior* weapon) const {
 // The icon over a usable object: what taking it would do. A weapon the player lacks shows the swap
 // icon when the inventory is full; one he has shows the item's icon only when the item gives its
 // rounds and goes. Anything else, and any icon the designer left empty, is the plain hand.
-std::string FPSPlayer::pickupIconFor(const engine::SceneObject& item) const {
-    std::string icon;
+const std::string& FPSPlayer::pickupIconFor(const engine::SceneObject& item) const {
+    const std::string* icon = nullptr;
     if (const auto* pickup = item.findInParents<WeaponPickup>()) {
         const PlayerWeapons* weapons = PlayerWeaponsComponent.get();
         const std::size_t slot = static_cast<std::size_t>(pickup->weaponNumber);
@@ -679,16 +679,16 @@ std::string FPSPlayer::pickupIconFor(const engine::SceneObject& item) const {
                                            : nullptr;
         if (weapon && !weapon->haveWeapon && !weapon->dropWillDupe) {
             const bool full = weapons->totalWeapons == weapons->maxWeapons && weapon->addsToTotalWeaps;
-            icon = full && useSwapReticle ? swapReticle : pickup->weaponPickupReticle;
+            icon = full && useSwapReticle ? &swapReticle : &pickup->weaponPickupReticle;
         } else if (weapon) {
-            icon = pickup->removeOnUse ? pickup->weaponPickupReticle : noPickupReticle;
+            icon = pickup->removeOnUse ? &pickup->weaponPickupReticle : &noPickupReticle;
         }
     } else if (const auto* health = item.findInParents<HealthPickup>()) {
-        icon = health->healthPickupReticle;
+        icon = &health->healthPickupReticle;
     } else if (const auto* ammo = item.findInParents<AmmoPickup>()) {
-        icon = ammo->ammoPickupReticle;
+        icon = &ammo->ammoPickupReticle;
     }
-    return icon.empty() ? pickupReticle : icon;
+    return icon && !icon->empty() ? *icon : pickupReticle;
 }
 
 void FPSPlayer::updateUseRay() {

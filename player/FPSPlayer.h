@@ -228,7 +228,7 @@ private:
     void updateUseRay();
     void showAimingIcon();
     void showPickupIcon();
-    std::string pickupIconFor(const engine::SceneObject& item) const;
+    const std::string& pickupIconFor(const engine::SceneObject& item) const;
     engine::Vector3 lookDirection(const WeaponBehavior* weapon) const;
     void updateAimPoint();
     engine::Camera* mainCamera() const;

@@ -23,6 +23,7 @@
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
@@ -1044,6 +1045,39 @@ TEST(FPSPlayer, RigRootLetsGoOfItsChildrenAtStart) {
         EXPECT_NEAR(other->transform().position().x, 3.0f, 1e-5f);  // the world pose stays
         EXPECT_NEAR(other->transform().position().y, 1.6f, 1e-5f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Looking at a weapon item with dead-zone aiming, regenerating, slowed by bullet time: the
+// player core's frames allocate nothing once they run steadily.
+TEST(FPSPlayer, SteadyFramesAllocateNothing) {
+    UseRig rig;
+    rig.player->pickupReticle = "PlayerPickupReticleHand";
+    Ref<SceneObject> rifle = child("Rifle", rig.weapons->object());
+    rifle->add<WeaponBehavior>();
+    rifle->setActive(false);
+    rig.weapons->weaponOrder.push_back(rifle);
+    auto& pickup = rig.crate->object().add<WeaponPickup>();
+    pickup.weaponNumber = 2;
+    pickup.weaponPickupReticle = "WeaponPickupReticleRifle";
+    Ref<SceneObject> wall = rig.world.spawnObject("Wall");
+    wall->transform().setPosition({0, 0, 10});
+    wall->add<engine::BoxCollider>().setSize({40, 40, 1});
+    rig.look->dzAiming = true;
+    rig.player->regenerateHealth = true;
+    rig.player->healthRegenDelay = 0.0f;
+    rig.player->maxRegenHealth = 1000.0f;
+    rig.player->maximumHitPoints = 100000.0f;
+    rig.player->ActivateBulletTime(100.0f);
+    rig.world.runFrames(60);
+    ASSERT_EQ(rig.player->crosshairUiImage->sprite, "WeaponPickupReticleRifle");
+    engine::test::AllocationScope allocations;
+    rig.world.runFrames(120);
+    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_GT(rig.player->hitPoints, 100.0f);
 }
 
 }  // namespace
