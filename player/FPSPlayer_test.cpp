@@ -954,7 +954,7 @@ TEST(FPSPlayer, DeathAndResetPushTheirWeaponsRoundsAndOnlyTheHealthBar) {
     auto& gun = pistol->add<WeaponBehavior>();
     gun.haveWeapon = true;
     gun.ammo = 40;
-    gun.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");
+    gun.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestPistol");
     pistol->setActive(false);
     rig.weapons->weaponOrder.push_back(pistol);
     rig.weapons->rewardWeapon = gun.weaponAssetFile;
@@ -974,7 +974,7 @@ TEST(FPSPlayer, DeathAndResetPushTheirWeaponsRoundsAndOnlyTheHealthBar) {
     rig.world.runFrames(20);
     EXPECT_EQ(linesWith(log, "Updating Health bar"), updates + 1);
     EXPECT_EQ(linesWith(log, "Adjusting Health bar"), adjusts);
-    EXPECT_EQ(rig.ammoText->text, "8");  // the sidearm's full magazine
+    EXPECT_EQ(rig.ammoText->text, "12");  // the test pistol's full magazine
     EXPECT_EQ(reserve.text, "/40");
     EXPECT_EQ(grenades.text, "2");
 }

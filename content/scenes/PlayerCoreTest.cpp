@@ -85,7 +85,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     auto& weapons = holder->add<PlayerWeapons>();
     weapons.weaponOrder.push_back(weapon(*holder, "EmptyHands")->object());
     Ref<WeaponBehavior> pistol = weapon(*holder, "Sidearm");
-    pistol->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestPistol");
+    pistol->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");
     pistol->ammo = 48;
     weapons.weaponOrder.push_back(pistol->object());
     Ref<WeaponBehavior> knife = weapon(*holder, "BlockingMelee");

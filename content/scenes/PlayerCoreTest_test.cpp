@@ -80,7 +80,7 @@ TEST(PlayerCoreTest, HudShowsHealthAndRoundsFromTheStart) {
     EXPECT_EQ(linesWith(log, "Updating Health bar"), 1);
     EXPECT_EQ(linesWith(log, "Adjusting Health bar"), 1);
     EXPECT_FLOAT_EQ(hub.healthBarImage->fillAmount(), 0.5f);
-    EXPECT_EQ(hub.currentAmmoTxt->text, "12");  // the test pistol's magazine
+    EXPECT_EQ(hub.currentAmmoTxt->text, "8");  // the sidearm's magazine
     EXPECT_EQ(hub.totalAmmoTxt->text, "/48");
 
     FPSPlayer::instance->ApplyDamage(37.5f, nullptr, false);
