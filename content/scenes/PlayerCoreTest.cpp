@@ -1,10 +1,12 @@
 // The first-person player on a floor: the player rig (player object, look, main camera with its
 // grayscale, weapon holder with empty hands, a sidearm, a blocking melee weapon and a rifle, death
 // body and death camera, pain and level-fade overlays, reticle), the first-person HUD, the scene's
-// NPC registry and the player's one-shot sound pool, for the player's own runs and tests. Two
+// NPC registry, the player's one-shot sound pool and the scene's services (sound ring, identifier
+// pool, gameplay ad timer), for the player's own runs and tests. Two
 // attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret without.
 #include <memory>
 
+#include "content/templates/PlayerCoreServices.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/autopilot.h"
@@ -172,7 +174,9 @@ ENGINE_TEMPLATE(TurretAttacker) {
     under("Barrel", root)->transform().setLocalPosition({0, 0.5f, 0.6f});
 }
 
-ENGINE_SCENE(PlayerCoreTest) {
+namespace {
+
+void buildPlayerCoreScene(bool withAdsHandler) {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0, -0.5f, 0});
     floor->add<engine::BoxCollider>().setSize({40, 1, 40});
@@ -183,9 +187,18 @@ ENGINE_SCENE(PlayerCoreTest) {
     pool.objRegistry[0].poolSize = 4;
     SceneObject::create("NPC Manager")->add<NPCRegistry>();
     engine::create("PlayerCoreHud");
+    Ref<SceneObject> services = SceneObject::create("Services");
+    player_content::buildPlayerCoreServices(*services, withAdsHandler);
     Ref<SceneObject> rig = engine::create("PlayerCoreRig");
     if (rig) rig->setActive(true);
 }
+
+}  // namespace
+
+ENGINE_SCENE(PlayerCoreTest) { buildPlayerCoreScene(false); }
+
+// The same scene with the app's ads and analytics facade, as a match started from the menu has it.
+ENGINE_SCENE(PlayerCoreTestWithAds) { buildPlayerCoreScene(true); }
 
 namespace {
 
