@@ -82,8 +82,21 @@ void freeScene(Scene* s) {
     std::vector<SceneObject*> roots = CoreAccess::roots(*s);
     CoreAccess::unloading(*s) = true;
     detail::destroyAllNow(roots);
+    // Systems may have started work for it when it was prepared.
+    for (System* sys : detail::systems()) sys->sceneUnloaded(*s);
     CoreAccess::roots(*s).clear();
     delete s;
+}
+
+// A background load may activate once its loading frames are over, the game allows it and every
+// system is ready for its scene.
+bool readyToRun(const Request& r) {
+    if (!r.background || r.unload) return true;
+    if (r.framesLeft > 0 || !r.operation->allowActivation()) return false;
+    if (!r.prepared) return true;
+    for (System* sys : detail::systems())
+        if (!sys->sceneReadyToActivate(*r.prepared)) return false;
+    return true;
 }
 
 void activate(Scene& s) {
@@ -339,27 +352,29 @@ void processSceneChanges() {
     const size_t n = st.requests.size();
     // Background loads advance one frame at each scene-change point.
     for (size_t i = 0; i < n; ++i) {
+        if (!st.requests[i].background || st.requests[i].unload) continue;
+        if (!st.requests[i].prepared) {
+            // Builders and systems may request loads: the request list can grow meanwhile.
+            const std::string name = st.requests[i].name;
+            Scene* built = buildScene(name);
+            st.requests[i].prepared = built;
+            for (System* sys : detail::systems()) sys->scenePrepared(*built);
+        }
         Request& r = st.requests[i];
-        if (!r.background || r.unload) continue;
-        if (!r.prepared) r.prepared = buildScene(r.name);
         if (r.framesLeft > 0) --r.framesLeft;
         const int total = std::max(1, st.backgroundFrames);
         const float p = 0.9f * static_cast<float>(total - std::min(r.framesLeft, total)) / static_cast<float>(total);
         CoreAccess::setProgress(*r.operation, p);
     }
     bool anyReady = false;
-    for (size_t i = 0; i < n && !anyReady; ++i) {
-        const Request& r = st.requests[i];
-        anyReady = !r.background || r.unload || (r.framesLeft == 0 && r.operation->allowActivation());
-    }
+    for (size_t i = 0; i < n && !anyReady; ++i) anyReady = readyToRun(st.requests[i]);
     if (!anyReady) return;  // a held load waiting costs nothing per frame
     std::vector<Request> work;
     work.reserve(n);
     std::vector<Request> keep;
     for (size_t i = 0; i < n; ++i) {
         Request& r = st.requests[i];
-        const bool ready = !r.background || r.unload || (r.framesLeft == 0 && r.operation->allowActivation());
-        if (ready)
+        if (readyToRun(r))
             work.push_back(std::move(r));
         else
             keep.push_back(std::move(r));

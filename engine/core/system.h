@@ -19,8 +19,16 @@ public:
     virtual void animationUpdate() {}        // phase 14
     virtual void renderStage() {}            // phase 16, systems in ascending renderOrder()
     virtual int renderOrder() const { return 0; }
+    // Phase 18, a background load has built its scene: dormant, its objects not yet awake. Work
+    // for it can start here and run during the loading frames.
+    virtual void scenePrepared(Scene&) {}
+    // Phase 18, asked each frame once a prepared scene could activate: it activates only when every
+    // system says ready (its operation's progress stays at 0.9 meanwhile). Synchronous loads never ask.
+    virtual bool sceneReadyToActivate(const Scene&) { return true; }
     virtual void sceneActivating(Scene&) {}  // phase 18, before a newly active scene's first wake
-    virtual void sceneUnloaded(Scene&) {}    // phase 18, after a scene's teardown
+    // Phase 18, after a scene's teardown; also for a prepared scene dropped without activating
+    // (cancelled, or still loading at quit), so every scenePrepared is matched by one of these.
+    virtual void sceneUnloaded(Scene&) {}
     virtual void reset() {}                  // engine torn down or recreated (tests)
 };
 

@@ -307,8 +307,11 @@ bool NavBakeCache::store(uint64_t key, const NavMeshBlob& blob) const {
     std::filesystem::create_directories(folder_, ec);
     if (ec) return false;
     const std::string path = pathFor(key);
-    // A temporary name of this process: several processes may bake the same level at once.
-    const std::string temp = path + ".tmp." + std::to_string(::getpid());
+    // A temporary name of this process and call: several processes, and several workers of one
+    // process (a level loaded twice in the background), may bake the same level at once.
+    static std::atomic<uint64_t> storeSerial{0};
+    const std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." +
+                             std::to_string(storeSerial.fetch_add(1, std::memory_order_relaxed));
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 #include "engine/core/runner.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
@@ -139,16 +140,28 @@ void NavSystem::navigationUpdate() {
     writeBack(dt);
 }
 
-void NavSystem::sceneActivating(Scene& scene) {
-    const NavConfig& c = config();
+// One scene's bake on a worker. The worker reads the inputs and writes the result; the main
+// thread reads the result only once `finished` is set, in the pool's completion call.
+struct NavSystem::BackgroundBake {
+    NavGeometry geometry;
+    NavConfig config;
+    std::string cacheFolder;
+    BakeFunction bake = nullptr;
+    NavMeshBlob blob;
+    bool finished = false;  // main thread only
+    bool failed = false;    // main thread only: the work threw
+};
+
+NavGeometry NavSystem::gatherGeometry(Scene& scene) const {
     std::vector<NavSource*> sources;
     for (size_t i = 0; i < scene.rootCount(); ++i) collectSources(scene.root(i), sources);
     NavGeometry geometry;
     for (const NavSource* s : sources)
         if (s->enabled()) s->appendTo(geometry);
-    if (geometry.empty()) return;
-    const NavBakeCache cache(cacheFolder_);
-    const NavMeshBlob blob = bakeNavMeshCached(geometry, c, cacheFolder_.empty() ? nullptr : &cache);
+    return geometry;
+}
+
+void NavSystem::addSceneMesh(const Scene& scene, const NavMeshBlob& blob) {
     if (blob.empty()) return;
     const int id = world_->addMesh(blob);
     if (id < 0) {
@@ -158,7 +171,68 @@ void NavSystem::sceneActivating(Scene& scene) {
     sceneMeshes_.emplace_back(scene.handle(), id);
 }
 
+void NavSystem::setBakeFunctionForTests(BakeFunction bake) { bake_ = bake; }
+
+void NavSystem::scenePrepared(Scene& scene) {
+    // Deterministic runs bake at activation, so results never depend on worker timing.
+    if (WorkerPool::deterministic()) return;
+    // Sources are scene objects: they are read here, on the main thread; the worker gets copies.
+    NavGeometry geometry = gatherGeometry(scene);
+    if (geometry.empty()) return;
+    auto job = std::make_shared<BackgroundBake>();
+    job->geometry = std::move(geometry);
+    job->config = config();
+    job->cacheFolder = cacheFolder_;
+    job->bake = bake_ ? bake_ : &bakeNavMeshCached;
+    pending_.emplace_back(scene.handle(), job);
+    WorkerPool::submit(
+        [job]() {
+            const NavBakeCache cache(job->cacheFolder);
+            job->blob = job->bake(job->geometry, job->config, job->cacheFolder.empty() ? nullptr : &cache);
+        },
+        [job](bool completed) {
+            job->finished = true;
+            job->failed = !completed;
+        });
+}
+
+bool NavSystem::sceneReadyToActivate(const Scene& scene) {
+    for (const auto& [handle, job] : pending_)
+        if (handle == scene.handle()) return job->finished;
+    return true;
+}
+
+void NavSystem::sceneActivating(Scene& scene) {
+    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+        if (it->first != scene.handle()) continue;
+        const std::shared_ptr<BackgroundBake> job = std::move(it->second);
+        pending_.erase(it);
+        // The gate holds activation until the bake is done; should a scene still get here early,
+        // it bakes below like a synchronous load rather than go without a mesh.
+        if (!job->finished) break;
+        if (job->failed) {
+            logEngineError("navigation mesh of scene " + scene.name() + " could not be baked");
+            return;
+        }
+        addSceneMesh(scene, job->blob);
+        return;
+    }
+    const NavConfig& c = config();
+    const NavGeometry geometry = gatherGeometry(scene);
+    if (geometry.empty()) return;
+    const NavBakeCache cache(cacheFolder_);
+    const BakeFunction bake = bake_ ? bake_ : &bakeNavMeshCached;
+    addSceneMesh(scene, bake(geometry, c, cacheFolder_.empty() ? nullptr : &cache));
+}
+
 void NavSystem::sceneUnloaded(Scene& scene) {
+    // A bake still running for it finishes on its worker and its result is dropped.
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->first == scene.handle())
+            it = pending_.erase(it);
+        else
+            ++it;
+    }
     for (auto it = sceneMeshes_.begin(); it != sceneMeshes_.end();) {
         if (it->first == scene.handle()) {
             world_->removeMesh(it->second);
@@ -174,6 +248,8 @@ void NavSystem::reset() {
     agents_.clear();
     world_ = std::make_unique<NavWorld>();
     sceneMeshes_.clear();
+    pending_.clear();
+    bake_ = nullptr;
     configLoaded_ = false;
     cacheFolder_ = "userdata/navcache";
     agentOrder_ = 0;
