@@ -76,6 +76,15 @@ void BM_NavBakeCacheHit(benchmark::State& state) {
 }
 BENCHMARK(BM_NavBakeCacheHit)->Unit(benchmark::kMillisecond);
 
+// Loading the baked level into a world: Detour tiles plus the search graph and its landmarks.
+void BM_NavLoadMesh(benchmark::State& state) {
+    for (auto _ : state) {
+        engine::NavWorld world;
+        benchmark::DoNotOptimize(world.addMesh(bigBlob()));
+    }
+}
+BENCHMARK(BM_NavLoadMesh)->Unit(benchmark::kMillisecond);
+
 // 1,000 nearest-point queries of 2 m.
 void BM_NavNearestPoint1000(benchmark::State& state) {
     engine::NavWorld world;

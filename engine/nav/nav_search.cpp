@@ -6,17 +6,17 @@
 #include <DetourStatus.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <queue>
+#include <utility>
 
 namespace engine {
 namespace {
 
-// Detour's heuristic scale: slightly under the straight distance, so it never overestimates.
-constexpr float heuristicScale = 0.999f;
+// Bounds are scaled slightly down so that rounding never lifts them above the true cost left.
+constexpr float boundScale = 0.999f;
 constexpr uint8_t nodeOpen = 1;
 constexpr uint8_t nodeClosed = 2;
-constexpr int statesPerPoly = 4;
-constexpr uint32_t stateShift = 30;
-constexpr uint32_t polyMask = (1u << stateShift) - 1;
 
 // The portal midpoint between `from` and `to`, taken from the first of from's links that leads to
 // `to` and clamped to the part of the edge the neighbour tile shares, as Detour does.
@@ -46,8 +46,7 @@ void portalMid(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float* 
 
 }  // namespace
 
-NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes)
-    : mesh_(mesh), maxNodes_(std::clamp(maxNodes, 1, static_cast<int>(INT16_MAX))) {
+NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh), maxNodes_(std::max(maxNodes, 1)) {
     const int tiles = mesh.getMaxTiles();
     tileStart_.assign(static_cast<size_t>(tiles), 0);
     uint32_t total = 0;
@@ -58,7 +57,6 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes)
     }
     refs_.resize(total);
     polys_.resize(total);
-    std::vector<uint32_t> sides;  // crossing state per link until the neighbours are indices
     for (int t = 0; t < tiles; ++t) {
         const dtMeshTile* tile = mesh.getTile(t);
         if (!tile || !tile->header) continue;
@@ -74,19 +72,18 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes)
             out.area = poly.getArea();
             for (unsigned i = poly.firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
                 const dtLink& l = tile->links[i];
-                // A null neighbour is never followed; dropping it here keeps the order of the rest.
-                if (!l.ref) continue;
+                if (!l.ref) continue;  // a null neighbour is never followed
                 Link link{};
                 portalMid(*tile, poly, l.ref, link.mid);
                 link.to = l.ref;  // the reference for now; made an index once every tile is known
                 links_.push_back(link);
-                sides.push_back(l.side != 0xff ? static_cast<uint32_t>(l.side >> 1) : 0u);
             }
             out.linkCount = static_cast<uint8_t>(links_.size() - out.firstLink);
         }
     }
-    for (size_t i = 0; i < links_.size(); ++i)
-        links_[i].to = static_cast<uint32_t>(indexOf(links_[i].to)) | (sides[i] << stateShift);
+    for (Link& l : links_) l.to = static_cast<uint32_t>(indexOf(l.to));
+    buildLandmarks();
+    slots_.assign(links_.size(), Slot{0, -1});
     nodes_.resize(static_cast<size_t>(maxNodes_));
     heap_.resize(static_cast<size_t>(maxNodes_) + 1);
 }
@@ -97,26 +94,140 @@ int NavGraph::indexOf(uint32_t ref) const {
     return static_cast<int>(tileStart_[tile] + poly);
 }
 
-// The node of (polygon, state), made on first use; -1 once the node budget is spent.
-int NavGraph::nodeFor(uint32_t poly, uint32_t state) {
-    Poly& p = polys_[poly];
-    if (p.stamp != generation_) {
-        p.stamp = generation_;
-        std::fill(p.slots, p.slots + statesPerPoly, static_cast<int16_t>(-1));
+// The cheapest unit-cost walks from the portals leaving `poly` to every portal (FLT_MAX where none
+// leads). Ties settle by link index, so the result never depends on anything but the mesh.
+void NavGraph::walksFrom(uint32_t poly, std::vector<float>& dist) const {
+    dist.assign(links_.size(), FLT_MAX);
+    using Entry = std::pair<float, uint32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    const Poly& src = polys_[poly];
+    for (uint32_t l = src.firstLink; l < src.firstLink + src.linkCount; ++l) {
+        dist[l] = 0.0f;
+        open.push({0.0f, l});
     }
-    int16_t& slot = p.slots[state];
-    if (slot >= 0) return slot;
-    if (nodeCount_ >= maxNodes_) return -1;
-    slot = static_cast<int16_t>(nodeCount_++);
-    Node& n = nodes_[static_cast<size_t>(slot)];
-    n = Node{};
-    n.poly = poly;
-    n.parent = -1;
-    return slot;
+    while (!open.empty()) {
+        const auto [d, l] = open.top();
+        open.pop();
+        if (d > dist[l]) continue;
+        const Link& from = links_[l];
+        const Poly& q = polys_[from.to];
+        for (uint32_t n = q.firstLink; n < q.firstLink + q.linkCount; ++n) {
+            const float nd = d + dtVdist(from.mid, links_[n].mid);
+            if (nd < dist[n]) {
+                dist[n] = nd;
+                open.push({nd, n});
+            }
+        }
+    }
 }
 
-// Binary heap on the node total, moving entries exactly as Detour's open list does so that equal
-// totals leave it in the same order.
+void NavGraph::buildLandmarks() {
+    const auto polyCount = static_cast<uint32_t>(polys_.size());
+    const auto linkCount = static_cast<uint32_t>(links_.size());
+    inStart_.assign(polyCount + 1, 0);
+    for (const Link& l : links_) ++inStart_[l.to + 1];
+    for (uint32_t p = 0; p < polyCount; ++p) inStart_[p + 1] += inStart_[p];
+    inLinks_.resize(linkCount);
+    std::vector<uint32_t> owner(linkCount);
+    {
+        std::vector<uint32_t> fill(inStart_.begin(), inStart_.end() - 1);
+        for (uint32_t p = 0; p < polyCount; ++p)
+            for (uint32_t l = polys_[p].firstLink; l < polys_[p].firstLink + polys_[p].linkCount; ++l) {
+                owner[l] = p;
+                inLinks_[fill[links_[l].to]++] = l;
+            }
+    }
+    // Connected parts, following links either way (a tile-border link may lack its twin).
+    component_.assign(polyCount, UINT32_MAX);
+    std::vector<uint32_t> stack, sizes;
+    for (uint32_t p = 0; p < polyCount; ++p) {
+        if (component_[p] != UINT32_MAX) continue;
+        const auto c = static_cast<uint32_t>(sizes.size());
+        sizes.push_back(0);
+        component_[p] = c;
+        stack.push_back(p);
+        while (!stack.empty()) {
+            const uint32_t q = stack.back();
+            stack.pop_back();
+            ++sizes[c];
+            auto visit = [&](uint32_t r) {
+                if (component_[r] != UINT32_MAX) return;
+                component_[r] = c;
+                stack.push_back(r);
+            };
+            for (uint32_t l = polys_[q].firstLink; l < polys_[q].firstLink + polys_[q].linkCount; ++l) visit(links_[l].to);
+            for (uint32_t i = inStart_[q]; i < inStart_[q + 1]; ++i) visit(owner[inLinks_[i]]);
+        }
+    }
+    landmarkDist_.clear();
+    if (linkCount == 0) return;
+    // Landmarks serve the largest part: each is the polygon walked to farthest from those already
+    // chosen, the first the farthest from the part's first polygon.
+    landmarkComponent_ = static_cast<uint32_t>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    uint32_t seed = 0;
+    while (component_[seed] != landmarkComponent_) ++seed;
+    landmarkDist_.assign(static_cast<size_t>(linkCount) * landmarks, FLT_MAX);
+    std::vector<float> walk;
+    walksFrom(seed, walk);
+    std::vector<float> nearest = walk;
+    for (int k = 0; k < landmarks; ++k) {
+        uint32_t far = UINT32_MAX;
+        float farWalk = -1.0f;
+        for (uint32_t l = 0; l < linkCount; ++l)
+            if (nearest[l] != FLT_MAX && nearest[l] > farWalk) {
+                farWalk = nearest[l];
+                far = l;
+            }
+        if (far == UINT32_MAX) break;
+        if (k == 0) std::fill(nearest.begin(), nearest.end(), FLT_MAX);
+        walksFrom(links_[far].to, walk);
+        for (uint32_t l = 0; l < linkCount; ++l) {
+            landmarkDist_[static_cast<size_t>(l) * landmarks + static_cast<size_t>(k)] = walk[l];
+            nearest[l] = std::min(nearest[l], walk[l]);
+        }
+    }
+}
+
+// Per landmark, the cheapest walk to the goal: to a portal entering the goal polygon, then
+// straight to `endPos`. False when some landmark cannot walk there (the goal lies in another
+// part of the mesh), which leaves the straight distance alone to guide the search.
+bool NavGraph::prepareLandmarks(uint32_t endPoly, const float* endPos) {
+    if (landmarkDist_.empty() || component_[endPoly] != landmarkComponent_) return false;
+    std::fill(goalWalk_, goalWalk_ + landmarks, FLT_MAX);
+    for (uint32_t i = inStart_[endPoly]; i < inStart_[endPoly + 1]; ++i) {
+        const uint32_t l = inLinks_[i];
+        const float rest = dtVdist(links_[l].mid, endPos);
+        const float* d = &landmarkDist_[static_cast<size_t>(l) * landmarks];
+        for (int k = 0; k < landmarks; ++k) goalWalk_[k] = std::min(goalWalk_[k], d[k] + rest);
+    }
+    for (int k = 0; k < landmarks; ++k)
+        if (goalWalk_[k] == FLT_MAX) return false;
+    return true;
+}
+
+// The walk left from portal `link` is at least (landmark to goal) - (landmark to link).
+float NavGraph::landmarkBound(uint32_t link) const {
+    const float* d = &landmarkDist_[static_cast<size_t>(link) * landmarks];
+    float best = 0.0f;
+    for (int k = 0; k < landmarks; ++k) best = std::max(best, goalWalk_[k] - d[k]);
+    return best;
+}
+
+// The node standing at `link`, made on first use; -1 once the node budget is spent.
+int NavGraph::nodeFor(uint32_t link) {
+    Slot& s = slots_[link];
+    if (s.stamp == generation_) return s.node;
+    if (nodeCount_ >= maxNodes_) return -1;
+    s.stamp = generation_;
+    s.node = nodeCount_++;
+    Node& n = nodes_[static_cast<size_t>(s.node)];
+    n = Node{};
+    n.link = link;
+    n.poly = links_[link].to;
+    n.parent = -1;
+    return s.node;
+}
+
 void NavGraph::bubbleUp(int i, HeapEntry e) {
     int parent = (i - 1) / 2;
     while (i > 0 && heap_[static_cast<size_t>(parent)].total > e.total) {
@@ -143,6 +254,17 @@ void NavGraph::trickleDown(int i, HeapEntry e) {
         child = i * 2 + 1;
     }
     bubbleUp(i, e);
+}
+
+void NavGraph::push(int node, float total) {
+    Node& n = nodes_[static_cast<size_t>(node)];
+    if (n.flags & nodeOpen) {
+        bubbleUp(n.heapIndex, {total, node});
+    } else {
+        n.flags = nodeOpen;
+        ++heapSize_;
+        bubbleUp(heapSize_ - 1, {total, node});
+    }
 }
 
 // Writes the polygons from the start to `endNode`; a path longer than the buffer keeps its start.
@@ -173,83 +295,88 @@ uint32_t NavGraph::findPath(uint32_t startRef, uint32_t endRef, const float* sta
         return DT_SUCCESS;
     }
     if (++generation_ == 0) {  // the stamps wrapped: forget every old one
-        for (Poly& p : polys_) p.stamp = 0;
+        for (Slot& s : slots_) s.stamp = 0;
         generation_ = 1;
     }
     const unsigned short include = filter.getIncludeFlags(), exclude = filter.getExcludeFlags();
     float areaCost[DT_MAX_AREAS];
-    for (int a = 0; a < DT_MAX_AREAS; ++a) areaCost[a] = filter.getAreaCost(a);
+    float cheapest = FLT_MAX;
+    for (int a = 0; a < DT_MAX_AREAS; ++a) {
+        areaCost[a] = filter.getAreaCost(a);
+        cheapest = std::min(cheapest, areaCost[a]);
+    }
+    // Every step costs at least its length times the cheapest area cost: the bounds' scale.
+    const float scale = std::max(cheapest, 0.0f) * boundScale;
 
-    const uint32_t endPoly = static_cast<uint32_t>(indexOf(endRef));
-    const int start = nodeFor(static_cast<uint32_t>(indexOf(startRef)), 0);
+    const auto startPoly = static_cast<uint32_t>(indexOf(startRef));
+    const auto endPoly = static_cast<uint32_t>(indexOf(endRef));
+    const bool landmarked = component_[startPoly] == landmarkComponent_ && prepareLandmarks(endPoly, endPos);
+
+    // The start stands at `startPos`; it has no portal, so it takes the node no link can.
+    const int start = nodeCount_++;
     {
         Node& s = nodes_[static_cast<size_t>(start)];
-        dtVcopy(s.pos, startPos);
-        s.cost = 0.0f;
-        s.heuristic = dtVdist(startPos, endPos) * heuristicScale;
-        s.total = s.heuristic;
-        s.flags = nodeOpen;
-        heapSize_ = 1;
-        bubbleUp(0, {s.total, start});
+        s = Node{};
+        s.poly = startPoly;
+        s.link = noLink;
+        s.parent = -1;
+        s.closeness = dtVdist(startPos, endPos);
+        s.bound = s.closeness * scale;
+        s.total = s.bound;
+        push(start, s.total);
     }
 
     int lastBest = start;
-    float lastBestCost = nodes_[static_cast<size_t>(start)].total;
+    float lastBestCloseness = nodes_[static_cast<size_t>(start)].closeness;
     bool outOfNodes = false;
     while (heapSize_ > 0) {
         const int best = heap_[0].node;
         --heapSize_;
         if (heapSize_ > 0) trickleDown(0, heap_[static_cast<size_t>(heapSize_)]);
         Node& cur = nodes_[static_cast<size_t>(best)];
-        cur.flags = static_cast<uint8_t>((cur.flags & ~nodeOpen) | nodeClosed);
+        cur.flags = nodeClosed;
         if (cur.poly == endPoly) {
             lastBest = best;
             break;
         }
-        const int64_t parentPoly = cur.parent >= 0 ? nodes_[static_cast<size_t>(cur.parent)].poly : -1;
+        const uint32_t backPoly = cur.parent >= 0 ? nodes_[static_cast<size_t>(cur.parent)].poly : UINT32_MAX;
         const Poly& bp = polys_[cur.poly];
         const float stepScale = areaCost[bp.area];
         const float curCost = cur.cost;
-        float curPos[3];
-        dtVcopy(curPos, cur.pos);
+        const float* curPos = cur.link == noLink ? startPos : links_[cur.link].mid;
         for (uint32_t li = bp.firstLink, le = bp.firstLink + bp.linkCount; li < le; ++li) {
             const Link& link = links_[li];
-            const uint32_t to = link.to & polyMask;
-            if (static_cast<int64_t>(to) == parentPoly) continue;
+            const uint32_t to = link.to;
+            if (to == backPoly) continue;
             const Poly& np = polys_[to];
             if (!(np.flags & include) || (np.flags & exclude)) continue;
-            const int nIndex = nodeFor(to, link.to >> stateShift);
+            const int nIndex = nodeFor(li);
             if (nIndex < 0) {
                 outOfNodes = true;
                 continue;
             }
             // The node array never grows during a search, so this reference stays valid.
             Node& nn = nodes_[static_cast<size_t>(nIndex)];
-            const bool fresh = !nn.flags;
-            if (fresh) dtVcopy(nn.pos, link.mid);
-            float cost, heuristic;
-            if (to == endPoly) {
-                cost = curCost + dtVdist(curPos, nn.pos) * stepScale + dtVdist(nn.pos, endPos) * areaCost[np.area];
-                heuristic = 0.0f;
-            } else {
-                cost = curCost + dtVdist(curPos, nn.pos) * stepScale;
-                if (fresh) nn.heuristic = dtVdist(nn.pos, endPos) * heuristicScale;
-                heuristic = nn.heuristic;
+            if (nn.flags & nodeClosed) continue;
+            const float cost = curCost + dtVdist(curPos, link.mid) * stepScale;
+            if (!nn.flags) {
+                // A portal into the goal polygon knows its exact rest: straight on to the goal.
+                if (to == endPoly) {
+                    nn.closeness = 0.0f;
+                    nn.bound = dtVdist(link.mid, endPos) * areaCost[np.area];
+                } else {
+                    nn.closeness = dtVdist(link.mid, endPos);
+                    nn.bound = std::max(nn.closeness, landmarked ? landmarkBound(li) : 0.0f) * scale;
+                }
             }
-            const float total = cost + heuristic;
-            if ((nn.flags & (nodeOpen | nodeClosed)) && total >= nn.total) continue;
+            const float total = cost + nn.bound;
+            if ((nn.flags & nodeOpen) && total >= nn.total) continue;
             nn.parent = best;
             nn.cost = cost;
             nn.total = total;
-            if (nn.flags & nodeOpen) {
-                bubbleUp(nn.heapIndex, {total, nIndex});
-            } else {
-                nn.flags = nodeOpen;
-                ++heapSize_;
-                bubbleUp(heapSize_ - 1, {total, nIndex});
-            }
-            if (heuristic < lastBestCost) {
-                lastBestCost = heuristic;
+            push(nIndex, total);
+            if (nn.closeness < lastBestCloseness) {
+                lastBestCloseness = nn.closeness;
                 lastBest = nIndex;
             }
         }

@@ -1,9 +1,19 @@
 #pragma once
 // Path search over one baked mesh. The mesh's polygons and links are flattened once into plain
-// arrays (neighbour index, crossing state and portal midpoint per link), so the A* loop walks
-// arrays instead of decoding polygon references, hashing node lookups and recomputing portals.
-// The search expands nodes in exactly the order Detour's findPath does and returns the same
-// polygons and status bits, so swapping it in changes no route.
+// arrays, so the search walks arrays instead of decoding polygon references.
+//
+// The search runs over portals: a node is "standing at the midpoint of the edge crossed from one
+// polygon into the next", and a step crosses the polygon just entered to one of its other edges,
+// costing the distance between the two midpoints times that polygon's area cost. That graph is
+// fixed, so A* over it returns the cheapest such walk (Detour's own search pins each polygon to
+// the first edge it was reached by and can miss routes that are much cheaper).
+//
+// A* is guided by the larger of two lower bounds of the cost left: the straight distance, and a
+// landmark bound. For a few far-apart polygons, the cheapest walk from them to every portal is
+// computed when the mesh is loaded; the walk from a landmark to the goal is never shorter than
+// the walk from the landmark to a portal plus the walk on from it, which bounds the rest around
+// obstacles where the straight distance sees none. Both bounds are consistent, so no node is
+// expanded twice.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,42 +25,47 @@ namespace engine {
 
 class NavGraph {
 public:
-    // `maxNodes` bounds the search like the node pool of a Detour query of that size.
+    // `maxNodes` bounds the nodes a search may open, like the node pool of a Detour query.
     NavGraph(const dtNavMesh& mesh, int maxNodes);
 
-    // As dtNavMeshQuery::findPath: the polygon corridor from startRef towards endRef, ending at
-    // the node closest to the goal when the goal cannot be reached. Returns Detour status bits.
+    // As dtNavMeshQuery::findPath: the polygon corridor from startRef towards endRef (the
+    // cheapest portal walk), ending at the polygon whose portal came closest to the goal when the
+    // goal cannot be reached. Returns Detour status bits.
     uint32_t findPath(uint32_t startRef, uint32_t endRef, const float* startPos, const float* endPos,
                       const dtQueryFilter& filter, uint32_t* path, int* pathCount, int maxPath);
 
-    // The polygons the last search reached (one entry per search node, so a polygon entered
-    // from several tile sides appears more than once).
+    // The polygons the last search reached, one entry per search node (so a polygon entered
+    // through several edges appears more than once).
     int reachedCount() const { return nodeCount_; }
     uint32_t reachedRef(int i) const { return refs_[nodes_[static_cast<size_t>(i)].poly]; }
 
 private:
-    // Kept small and together: a search touches a polygon's links, flags and node slots at once.
+    static constexpr uint32_t noLink = UINT32_MAX;
+    static constexpr int landmarks = 16;
+
     struct Link {
-        uint32_t to;    // neighbour polygon index (low 30 bits) and tile side crossed (top 2 bits:
-                        // 0 inside a tile), as Detour keys its nodes by polygon and side
-        float mid[3];   // portal midpoint, as Detour computes it from this polygon's edge
+        uint32_t to;   // neighbour polygon index
+        float mid[3];  // portal midpoint, as Detour computes it from this polygon's edge
     };
-    struct alignas(32) Poly {
+    struct Poly {
         uint32_t firstLink;
-        uint32_t stamp;      // the node slots are valid while this matches the search generation
-        int16_t slots[4];    // node index per crossing state
         uint16_t flags;
         uint8_t linkCount;
         uint8_t area;
     };
+    struct Slot {
+        uint32_t stamp;  // `node` is valid while this matches the search generation
+        int32_t node;
+    };
     struct Node {
-        float pos[3];
         float cost;
         float total;
-        float heuristic;  // of `pos`, which never moves once set
+        float bound;      // lower bound of the cost left from here to the goal
+        float closeness;  // straight distance to the goal, picks the end of a partial path
         int parent;       // node index, -1 at the start
         int heapIndex;
-        uint32_t poly;
+        uint32_t poly;    // polygon stood in
+        uint32_t link;    // portal stood at (noLink: the start position)
         uint8_t flags;
     };
     struct HeapEntry {
@@ -59,20 +74,35 @@ private:
     };
 
     int indexOf(uint32_t ref) const;
-    int nodeFor(uint32_t poly, uint32_t state);
+    int nodeFor(uint32_t link);
+    void push(int node, float total);
     void bubbleUp(int i, HeapEntry e);
     void trickleDown(int i, HeapEntry e);
     uint32_t writePath(int endNode, uint32_t* path, int* pathCount, int maxPath) const;
+    void buildLandmarks();
+    void walksFrom(uint32_t poly, std::vector<float>& dist) const;
+    bool prepareLandmarks(uint32_t endPoly, const float* endPos);
+    float landmarkBound(uint32_t link) const;
 
     const dtNavMesh& mesh_;
     std::vector<uint32_t> tileStart_;  // first polygon index of each tile slot
     std::vector<uint32_t> refs_;       // polygon index -> reference
     std::vector<Poly> polys_;
     std::vector<Link> links_;
+    std::vector<uint32_t> inStart_;    // links entering polygon p: inLinks_[inStart_[p] .. inStart_[p + 1])
+    std::vector<uint32_t> inLinks_;
+
+    // Landmark walks, link-major (landmarkDist_[link * landmarks + k]), over the largest
+    // connected part of the mesh; FLT_MAX where a portal cannot be walked to.
+    std::vector<float> landmarkDist_;
+    std::vector<uint32_t> component_;  // per polygon
+    uint32_t landmarkComponent_ = 0;
+    float goalWalk_[landmarks] = {};   // per landmark: the cheapest walk to the current goal
 
     // Search scratch, sized once.
     int maxNodes_;
     uint32_t generation_ = 0;
+    std::vector<Slot> slots_;  // per link
     std::vector<Node> nodes_;
     int nodeCount_ = 0;
     std::vector<HeapEntry> heap_;

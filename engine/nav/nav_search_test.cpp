@@ -3,11 +3,13 @@
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourNode.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cfloat>
+#include <map>
 #include <memory>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "engine/nav/nav_bake.h"
@@ -59,35 +61,136 @@ std::unique_ptr<DetourMesh> load(const NavMeshBlob& blob, int maxNodes) {
     return m;
 }
 
+// Midpoint of the edge `from` shares with `to` (clamped to the part a neighbour tile shares),
+// read from Detour's tile data; false when the two are not linked.
+bool portalMidpoint(const dtNavMesh& nav, dtPolyRef from, dtPolyRef to, float* mid) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(nav.getTileAndPolyByRef(from, &tile, &poly))) return false;
+    for (unsigned i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+        const dtLink& l = tile->links[i];
+        if (l.ref != to) continue;
+        const float* a = &tile->verts[poly->verts[l.edge] * 3];
+        const float* b = &tile->verts[poly->verts[(l.edge + 1) % poly->vertCount] * 3];
+        float left[3], right[3];
+        dtVcopy(left, a);
+        dtVcopy(right, b);
+        if (l.side != 0xff && (l.bmin != 0 || l.bmax != 255)) {
+            dtVlerp(left, a, b, l.bmin / 255.0f);
+            dtVlerp(right, a, b, l.bmax / 255.0f);
+        }
+        for (int k = 0; k < 3; ++k) mid[k] = (left[k] + right[k]) * 0.5f;
+        return true;
+    }
+    return false;
+}
+
+float areaCostOf(const dtNavMesh& nav, const dtQueryFilter& f, dtPolyRef ref) {
+    unsigned char area = 0;
+    nav.getPolyArea(ref, &area);
+    return f.getAreaCost(area);
+}
+
+// Cost of walking a corridor from `a` over its portal midpoints to `b`, each leg weighted by the
+// area of the polygon it crosses; -1 when two neighbours in it are not linked.
+float walkCost(const dtNavMesh& nav, const dtQueryFilter& f, const dtPolyRef* path, int n, const float* a,
+               const float* b) {
+    float at[3], cost = 0.0f;
+    dtVcopy(at, a);
+    for (int i = 0; i + 1 < n; ++i) {
+        float mid[3];
+        if (!portalMidpoint(nav, path[i], path[i + 1], mid)) return -1.0f;
+        cost += dtVdist(at, mid) * areaCostOf(nav, f, path[i]);
+        dtVcopy(at, mid);
+    }
+    return cost + dtVdist(at, b) * areaCostOf(nav, f, path[n - 1]);
+}
+
+// The cheapest such walk by plain Dijkstra over (polygon, portal stood at), with no guidance at
+// all; -1 when the goal polygon cannot be reached through allowed polygons.
+float cheapestWalk(const dtNavMesh& nav, const dtQueryFilter& f, dtPolyRef start, dtPolyRef goal, const float* a,
+                   const float* b) {
+    struct State {
+        dtPolyRef poly;
+        float pos[3];
+    };
+    std::vector<State> states{{start, {a[0], a[1], a[2]}}};
+    std::map<std::pair<dtPolyRef, dtPolyRef>, int> portalState;  // (from, to) -> state
+    std::vector<float> cost{0.0f};
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    open.push({0.0f, 0});
+    float best = -1.0f;
+    while (!open.empty()) {
+        const auto [c, s] = open.top();
+        open.pop();
+        if (c > cost[static_cast<size_t>(s)]) continue;
+        if (best >= 0.0f && c >= best) break;
+        const State here = states[static_cast<size_t>(s)];
+        const float scale = areaCostOf(nav, f, here.poly);
+        if (here.poly == goal) {
+            const float total = c + dtVdist(here.pos, b) * scale;
+            if (best < 0.0f || total < best) best = total;
+            continue;
+        }
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        nav.getTileAndPolyByRef(here.poly, &tile, &poly);
+        for (unsigned i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+            const dtPolyRef to = tile->links[i].ref;
+            const dtMeshTile* toTile = nullptr;
+            const dtPoly* toPoly = nullptr;
+            if (!to || dtStatusFailed(nav.getTileAndPolyByRef(to, &toTile, &toPoly)) || !(toPoly->flags & f.getIncludeFlags()) ||
+                (toPoly->flags & f.getExcludeFlags()))
+                continue;
+            State next{to, {}};
+            portalMidpoint(nav, here.poly, to, next.pos);
+            const float nc = c + dtVdist(here.pos, next.pos) * scale;
+            auto [it, fresh] = portalState.try_emplace({here.poly, to}, static_cast<int>(states.size()));
+            if (fresh) {
+                states.push_back(next);
+                cost.push_back(FLT_MAX);
+            }
+            if (nc < cost[static_cast<size_t>(it->second)]) {
+                cost[static_cast<size_t>(it->second)] = nc;
+                open.push({nc, it->second});
+            }
+        }
+    }
+    return best;
+}
+
 struct SearchCase {
     const char* name;
-    int maxNodes;
-    int maxPath;
+    float coverCost;
     unsigned short include;  // filter flags
 };
 
-// The flattened search must pick the very polygons Detour's own search picks (status bits too),
-// whatever the budget: routes, partial ends and the golden scene all rest on that.
-TEST(NavGraph, SameCorridorsAsDetour) {
-    const NavConfig config = NavFixture::config();
+// The landmark-guided search must find the cheapest portal walk an unguided search finds, for
+// any area costs (cover dearer than the straight distance assumes, or cheaper than the floor),
+// and report Partial exactly when the goal cannot be reached.
+TEST(NavGraph, FindsTheCheapestWalk) {
+    NavConfig config = NavFixture::config();
     const NavMeshBlob blob = bakeNavMesh(clutteredLevel(), config);
+    const unsigned short all = 0xffff;
     const SearchCase cases[] = {
-        {"roomy budget", 8192, 1024, 0xffff},
-        {"node budget runs out", 48, 1024, 0xffff},
-        {"corridor longer than the buffer", 8192, 7, 0xffff},
-        {"cover excluded", 8192, 1024, static_cast<unsigned short>(0xffff & ~navAreaFlag(NavFixture::coverArea))},
+        {"cover costs 3", 3.0f, all},
+        {"cover costs 20", 20.0f, all},
+        {"cover cheaper than the floor", 0.5f, all},
+        {"cover excluded", 3.0f, static_cast<unsigned short>(all & ~navAreaFlag(NavFixture::coverArea))},
     };
+    auto detour = load(blob, 8192);
+    NavGraph graph(*detour->nav, 8192);
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto detour = load(blob, c.maxNodes);
-        NavGraph graph(*detour->nav, c.maxNodes);
         dtQueryFilter filter;
         filter.setIncludeFlags(c.include);
         for (int a = 0; a < NavAreaTable::count; ++a) filter.setAreaCost(a, config.areas.cost(a));
+        filter.setAreaCost(NavFixture::coverArea, c.coverCost);
         dtQueryFilter any;
         Lcg r{17};
-        int searched = 0, partial = 0;
-        for (int i = 0; i < 300; ++i) {
+        int complete = 0, partial = 0;
+        for (int i = 0; i < 150; ++i) {
             const float ext[3] = {2, 2, 2};
             const float a[3] = {r.range(-19, 19), 0, r.range(-19, 19)};
             const float b[3] = {r.range(-19, 19), 0, r.range(-19, 19)};
@@ -95,29 +198,72 @@ TEST(NavGraph, SameCorridorsAsDetour) {
             float pa[3], pb[3];
             detour->query->findNearestPoly(a, ext, &filter, &ra, pa);
             detour->query->findNearestPoly(b, ext, &any, &rb, pb);
-            if (!ra || !rb) continue;
-            ++searched;
-            dtPolyRef want[1024], got[1024];
-            int nWant = 0, nGot = 0;
-            const dtStatus sWant = detour->query->findPath(ra, rb, pa, pb, &filter, want, &nWant, c.maxPath);
-            const dtStatus sGot = graph.findPath(ra, rb, pa, pb, filter, got, &nGot, c.maxPath);
-            ASSERT_EQ(sGot, sWant) << "query " << i;
-            ASSERT_EQ(nGot, nWant) << "query " << i;
-            for (int k = 0; k < nWant; ++k) ASSERT_EQ(got[k], want[k]) << "query " << i << " polygon " << k;
-            if (dtStatusDetail(sWant, DT_PARTIAL_RESULT)) ++partial;
-            // The partial-path end is picked among the reached polygons: they must be Detour's nodes
-            // (Detour leaves its pool as it was when start and end share a polygon).
-            if (ra == rb) continue;
-            const dtNodePool& pool = *detour->query->getNodePool();
-            ASSERT_EQ(graph.reachedCount(), pool.getNodeCount()) << "query " << i;
-            for (int k = 0; k < graph.reachedCount(); ++k)
-                ASSERT_EQ(graph.reachedRef(k), pool.getNodeAtIdx(static_cast<unsigned>(k + 1))->id) << "query " << i;
+            if (!ra || !rb || ra == rb) continue;
+            dtPolyRef got[1024];
+            int n = 0;
+            const dtStatus st = graph.findPath(ra, rb, pa, pb, filter, got, &n, 1024);
+            ASSERT_TRUE(dtStatusSucceed(st)) << "query " << i;
+            ASSERT_GT(n, 0);
+            EXPECT_EQ(got[0], ra) << "query " << i;
+            const float want = cheapestWalk(*detour->nav, filter, ra, rb, pa, pb);
+            if (want < 0.0f) {
+                ++partial;
+                EXPECT_TRUE(dtStatusDetail(st, DT_PARTIAL_RESULT)) << "query " << i;
+                EXPECT_GE(walkCost(*detour->nav, filter, got, n, pa, pa), 0.0f) << "query " << i << ": broken corridor";
+                continue;
+            }
+            ++complete;
+            EXPECT_FALSE(dtStatusDetail(st, DT_PARTIAL_RESULT)) << "query " << i;
+            EXPECT_EQ(got[n - 1], rb) << "query " << i;
+            EXPECT_NEAR(walkCost(*detour->nav, filter, got, n, pa, pb), want, want * 1e-4f + 1e-3f) << "query " << i;
         }
-        EXPECT_GT(searched, 200);
-        if (c.maxNodes < 100) {
-            EXPECT_GT(partial, 10);
+        EXPECT_GT(complete, 100);
+        if (c.include != all) {
+            EXPECT_GT(partial, 0);
         }
     }
+}
+
+// Budgets as Detour's: a search that runs out of nodes ends nearest the goal with the bits saying
+// so, and a corridor longer than the buffer keeps its start.
+TEST(NavGraph, BudgetsCutTheSearchAndTheCorridor) {
+    const NavConfig config = NavFixture::config();
+    const NavMeshBlob blob = bakeNavMesh(clutteredLevel(), config);
+    auto detour = load(blob, 8192);
+    NavGraph roomy(*detour->nav, 8192), tight(*detour->nav, 48);
+    dtQueryFilter filter;
+    for (int a = 0; a < NavAreaTable::count; ++a) filter.setAreaCost(a, config.areas.cost(a));
+    const float ext[3] = {2, 2, 2};
+    const float a[3] = {-18, 0, -18}, b[3] = {18, 0, 18};
+    dtPolyRef ra = 0, rb = 0;
+    float pa[3], pb[3];
+    detour->query->findNearestPoly(a, ext, &filter, &ra, pa);
+    detour->query->findNearestPoly(b, ext, &filter, &rb, pb);
+    ASSERT_TRUE(ra && rb);
+
+    dtPolyRef full[1024];
+    int nFull = 0;
+    ASSERT_EQ(roomy.findPath(ra, rb, pa, pb, filter, full, &nFull, 1024), DT_SUCCESS);
+    ASSERT_GT(nFull, 7);
+
+    dtPolyRef cut[7];
+    int nCut = 0;
+    EXPECT_EQ(roomy.findPath(ra, rb, pa, pb, filter, cut, &nCut, 7), DT_SUCCESS | DT_BUFFER_TOO_SMALL);
+    ASSERT_EQ(nCut, 7);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(cut[k], full[k]) << "polygon " << k;
+
+    dtPolyRef part[1024];
+    int nPart = 0;
+    const dtStatus st = tight.findPath(ra, rb, pa, pb, filter, part, &nPart, 1024);
+    EXPECT_EQ(st, DT_SUCCESS | DT_PARTIAL_RESULT | DT_OUT_OF_NODES);
+    ASSERT_GT(nPart, 1);
+    EXPECT_EQ(part[0], ra);
+    EXPECT_GE(walkCost(*detour->nav, filter, part, nPart, pa, pa), 0.0f) << "broken corridor";
+    // It got on its way: its end is nearer the goal than the start.
+    float endMid[3];
+    ASSERT_TRUE(portalMidpoint(*detour->nav, part[nPart - 2], part[nPart - 1], endMid));
+    EXPECT_LT(dtVdist(endMid, pb), dtVdist(pa, pb));
+    EXPECT_LE(tight.reachedCount(), 48);
 }
 
 TEST(NavGraph, RejectsUnknownPolygonsAndEmptyBuffers) {
