@@ -1,0 +1,113 @@
+#include "content/templates/HudExtras.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
+#include "hud/GamePlayUIController.h"
+#include "hud/GameplayTutorialManager.h"
+#include "hud/MedicButton.h"
+
+namespace {
+
+engine::Ref<engine::SceneObject> widget(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
+                                        engine::Vector2 size) {
+    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name, parent);
+    auto& rect = o->add<engine::UiRect>();
+    rect.pos = pos;
+    rect.grow = size;
+    return o;
+}
+
+engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
+                    const char* text) {
+    auto& t = widget(parent, name, pos, size)->add<engine::Text>();
+    t.text = text;
+    t.size = 36;
+    t.alignment = engine::TextAlign::MiddleCenter;
+    return t;
+}
+
+engine::Ref<engine::SceneObject> button(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
+                                        const char* sprite) {
+    engine::Ref<engine::SceneObject> o = widget(parent, name, pos, {160.0f, 160.0f});
+    o->add<engine::Image>().sprite = sprite;
+    o->add<engine::Button>();
+    return o;
+}
+
+// The widgets sit in the hub's main group, so the HUD fades hide them with the rest.
+engine::SceneObject& hudLayer(engine::SceneObject& hudRoot) {
+    GamePlayUIController* hub = hudRoot.find<GamePlayUIController>();
+    if (hub && hub->mainGameplyHud) return hub->mainGameplyHud->object();
+    return hudRoot;
+}
+
+void buildMedicButton(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
+    engine::Ref<engine::SceneObject> o = button(layer, "MedicButton", {560.0f, -420.0f}, "MedicButton");
+    auto& sound = o->add<engine::AudioSource>();
+    sound.clip = engine::AudioClip::find("UiConfirm");
+    sound.playOnEnable = false;
+    auto& medic = o->add<MedicButton>();
+    medic.saveQuantity = true;
+    medic.medicQuantityImage = widget(*o, "QuantityBadge", {60.0f, 60.0f}, {60.0f, 60.0f})->add<engine::Image>();
+    medic.medicQuantity = label(*o, "QuantityTxt", {60.0f, 60.0f}, {60.0f, 60.0f}, "0");
+    if (GamePlayUIController* hub = hudRoot.find<GamePlayUIController>()) medic.medicFlash = hub->medicFlash;
+
+    // The offer when the kits are used up: the watch button's reward is bound to the video flow
+    // by the scene; closing goes back to the match at normal speed.
+    engine::Ref<engine::SceneObject> offer = widget(hudRoot, "WatchVideoToGetMedic", {0.0f, 0.0f}, {900.0f, 500.0f});
+    offer->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.85f};
+    label(*offer, "OfferTxt", {0.0f, 120.0f}, {800.0f, 80.0f}, "Watch a video to get 2 Medic kits");
+    button(*offer, "WatchVideoBtn", {-150.0f, -120.0f}, "WatchVideo");
+    button(*offer, "CloseBtn", {150.0f, -120.0f}, "Close")->find<engine::Button>()->onClick.bind(medic,
+                                                                                                   "closeRewardPanel");
+    offer->setActive(false);
+    medic.WatchVideoToGetMedic = offer;
+}
+
+void buildTutorial(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
+    engine::Ref<engine::SceneObject> o = engine::SceneObject::create("GameplayTutorialManager", hudRoot);
+    o->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
+    auto& tutorial = o->add<GameplayTutorialManager>();
+
+    // The dark layer covers the HUD; the taught button is lifted above it by its own canvas.
+    engine::Ref<engine::SceneObject> overlay = widget(*o, "DarkOverlay", {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    overlay->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 1.0f};
+    tutorial.overlayCanvasGroup = overlay->add<engine::UiGroup>();
+    overlay->setActive(false);
+    tutorial.darkOverlay = overlay;
+
+    engine::Ref<engine::SceneObject> hand = widget(*o, "HandPointer", {0.0f, 0.0f}, {120.0f, 120.0f});
+    auto& handImage = hand->add<engine::Image>();
+    handImage.sprite = "HandPointer";
+    handImage.catchesPointer = false;
+    hand->setActive(false);
+    tutorial.handPointer = *hand->find<engine::UiRect>();
+
+    engine::Text& instruction = label(*o, "InstructionTxt", {0.0f, 300.0f}, {1400.0f, 120.0f}, "");
+    instruction.catchesPointer = false;
+    instruction.object().setActive(false);
+    tutorial.instructionText = instruction;
+
+    tutorial.grenadeButtonVisuals = button(layer, "GrenadeButtonVisuals", {760.0f, -160.0f}, "GrenadeButton");
+    engine::Ref<engine::SceneObject> grenade = button(layer, "TutorialGrenadeButton", {760.0f, -160.0f}, "GrenadeButton");
+    grenade->setActive(false);
+    tutorial.grenadeButton = grenade;
+    // The streak buttons show up once their streak is earned.
+    engine::Ref<engine::SceneObject> gunner = button(layer, "GunnerStreakButton", {560.0f, -200.0f}, "MinigunStreak");
+    gunner->setActive(false);
+    tutorial.gunnerStreakButton = gunner;
+    engine::Ref<engine::SceneObject> launcher = button(layer, "LauncherStreakButton", {360.0f, -200.0f}, "LauncherStreak");
+    launcher->setActive(false);
+    tutorial.launcherStreakButton = launcher;
+}
+
+}  // namespace
+
+void hud_content::buildExtras(engine::SceneObject& hudRoot) {
+    engine::SceneObject& layer = hudLayer(hudRoot);
+    buildMedicButton(hudRoot, layer);
+    buildTutorial(hudRoot, layer);
+}

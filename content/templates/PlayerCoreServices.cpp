@@ -1,0 +1,41 @@
+#include "content/templates/PlayerCoreServices.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/templates.h"
+#include "services/ads/CheckForGameplayAd.h"
+#include "services/util/GenericUIDPooler.h"
+#include "services/util/PoolItem.h"
+#include "services/util/SoundsManager.h"
+
+// An object the identifier pool hands out; it returns to its container when deactivated.
+ENGINE_TEMPLATE(PooledServiceItem) { root.add<PoolItem>(); }
+
+void player_content::buildPlayerCoreServices(engine::SceneObject& sceneRoot, bool withAdsHandler) {
+    engine::Ref<engine::SceneObject> sounds = engine::SceneObject::create("SoundsManager", sceneRoot);
+    auto& ring = sounds->add<SoundsManager>();
+    for (int i = 0; i < 2; ++i) {
+        auto& source = sounds->add<engine::AudioSource>();
+        source.playOnEnable = false;
+        source.spatialBlend = 0.0f;
+        ring.pooledAudioSources.push_back(source.self());
+    }
+
+    engine::Ref<engine::SceneObject> pool = engine::SceneObject::create("GenericUIDPooler", sceneRoot);
+    auto& pooler = pool->add<GenericUIDPooler>();
+    PoolContainer items(1);
+    items.poolableItemPrefab = engine::Templates::get("PooledServiceItem");
+    items.poolSize = 3;
+    items.SetUpUID(1);
+    pooler.PooledContainers.push_back(items);
+    PoolContainer empty(2);   // no template: asking for UID 2 logs that nothing can be made
+    empty.SetUpUID(2);
+    pooler.PooledContainers.push_back(empty);
+
+    engine::Ref<engine::SceneObject> timer = engine::SceneObject::create("GameplayAdTimer", sceneRoot);
+    engine::Ref<engine::SceneObject> dialog = engine::SceneObject::create("AdShowingDialog", *timer);
+    dialog->setActive(false);
+    timer->add<CheckForGameplayAd>().adShowwingDialog = dialog;
+
+    if (withAdsHandler) engine::create("AppServices");
+}

@@ -1,0 +1,5 @@
+#include "hud/CrateWeaponComponent.h"
+
+#include "engine/core/methods.h"
+
+ENGINE_FIELDS(CrateWeaponComponent, appearChance, _weight, sprite, rewardVideos)

@@ -1,0 +1,31 @@
+#pragma once
+// The settings screen. So far its look-sensitivity slider: the slider's value is the player's
+// stored "Sensitvity", and a linked first-person look re-reads it at once.
+#include "engine/core/component.h"
+
+namespace engine {
+class Slider;
+}
+class SmoothMouseLook;
+
+class Setting : public engine::Behaviour {
+    ENGINE_COMPONENT(Setting, engine::Behaviour)
+
+public:
+    // The stored sensitivity's range and its value before the player ever chose one.
+    static constexpr float DefaultSensitivity = 2.0f;
+    static constexpr float MaxSensitivity = 5.0f;
+
+    // The stored "Sensitvity": the default when absent (never 0, which would freeze the look),
+    // always within 0..MaxSensitivity.
+    static float StoredSensitivity();
+    // Stores `value` as "Sensitvity", brought into 0..MaxSensitivity.
+    static void StoreSensitivity(float value);
+
+    // Designer-set
+    engine::Ref<engine::Slider> Senstivity_slider;
+    engine::Ref<SmoothMouseLook> smoothMouseLook;  // optional: the first-person look to refresh
+
+    // The slider's handler: stores its value and has the linked look take it up.
+    void Sensitvity();
+};
