@@ -18,9 +18,9 @@ constexpr float boundScale = 0.999f;
 constexpr uint8_t nodeOpen = 1;
 constexpr uint8_t nodeClosed = 2;
 
-// The portal midpoint between `from` and `to`, taken from the first of from's links that leads to
-// `to` and clamped to the part of the edge the neighbour tile shares, as Detour does.
-void portalMid(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float* mid) {
+// The edge crossed from `from` to `to`, taken from the first of from's links that leads to `to`
+// and clamped to the part of the edge the neighbour tile shares, as Detour does.
+void portalEdge(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float* left, float* right) {
     const dtLink* link = nullptr;
     for (unsigned i = from.firstLink; i != DT_NULL_LINK; i = tile.links[i].next)
         if (tile.links[i].ref == to) {
@@ -29,7 +29,6 @@ void portalMid(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float* 
         }
     const int v0 = from.verts[link->edge];
     const int v1 = from.verts[(link->edge + 1) % static_cast<int>(from.vertCount)];
-    float left[3], right[3];
     dtVcopy(left, &tile.verts[v0 * 3]);
     dtVcopy(right, &tile.verts[v1 * 3]);
     if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255)) {
@@ -39,9 +38,16 @@ void portalMid(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float* 
         dtVlerp(left, &tile.verts[v0 * 3], &tile.verts[v1 * 3], tmin);
         dtVlerp(right, &tile.verts[v0 * 3], &tile.verts[v1 * 3], tmax);
     }
-    mid[0] = (left[0] + right[0]) * 0.5f;
-    mid[1] = (left[1] + right[1]) * 0.5f;
-    mid[2] = (left[2] + right[2]) * 0.5f;
+}
+
+// Appends a corner unless it repeats the last one. True while the walk may go on (the buffer
+// has room and this was not the end). A corner the funnel makes at the end point itself is
+// repeated by the final append and so dropped there.
+bool appendCorner(const float* pos, bool end, float* corners, int& count, int maxCorners) {
+    if (count > 0 && dtVequal(&corners[(count - 1) * 3], pos)) return true;
+    dtVcopy(&corners[count * 3], pos);
+    ++count;
+    return !end && count < maxCorners;
 }
 
 }  // namespace
@@ -73,10 +79,13 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh), maxNodes_
             for (unsigned i = poly.firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
                 const dtLink& l = tile->links[i];
                 if (!l.ref) continue;  // a null neighbour is never followed
+                Portal portal{};
+                portalEdge(*tile, poly, l.ref, portal.left, portal.right);
                 Link link{};
-                portalMid(*tile, poly, l.ref, link.mid);
+                for (int k = 0; k < 3; ++k) link.mid[k] = (portal.left[k] + portal.right[k]) * 0.5f;
                 link.to = l.ref;  // the reference for now; made an index once every tile is known
                 links_.push_back(link);
+                portals_.push_back(portal);
             }
             out.linkCount = static_cast<uint8_t>(links_.size() - out.firstLink);
         }
@@ -92,6 +101,77 @@ int NavGraph::indexOf(uint32_t ref) const {
     unsigned salt = 0, tile = 0, poly = 0;
     mesh_.decodePolyId(ref, salt, tile, poly);
     return static_cast<int>(tileStart_[tile] + poly);
+}
+
+const NavGraph::Portal* NavGraph::portalBetween(uint32_t fromRef, uint32_t toRef) const {
+    if (!mesh_.isValidPolyRef(fromRef) || !mesh_.isValidPolyRef(toRef)) return nullptr;
+    const Poly& from = polys_[static_cast<size_t>(indexOf(fromRef))];
+    const auto to = static_cast<uint32_t>(indexOf(toRef));
+    for (uint32_t l = from.firstLink; l < from.firstLink + from.linkCount; ++l)
+        if (links_[l].to == to) return &portals_[l];
+    return nullptr;
+}
+
+// The funnel: the apex stays put while each next portal narrows the wedge between the left and
+// right edges; when a portal's side crosses the other edge, that edge's end becomes a corner and
+// the walk restarts from the portal after it.
+int NavGraph::straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
+                           int maxCorners) const {
+    if (pathCount <= 0 || maxCorners <= 0) return 0;
+    int count = 0;
+    if (!appendCorner(start, false, corners, count, maxCorners)) return count;
+    if (pathCount > 1) {
+        float apex[3], left[3], right[3];
+        dtVcopy(apex, start);
+        dtVcopy(left, start);
+        dtVcopy(right, start);
+        int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+        for (int i = 0; i < pathCount; ++i) {
+            const float* nextLeft = end;
+            const float* nextRight = end;
+            if (i + 1 < pathCount) {
+                const Portal* portal = portalBetween(path[i], path[i + 1]);
+                if (!portal) return -1;
+                nextLeft = portal->left;
+                nextRight = portal->right;
+                // Starting right on the first portal: it narrows nothing.
+                float t = 0.0f;
+                if (i == 0 && dtDistancePtSegSqr2D(apex, nextLeft, nextRight, t) < 0.001f * 0.001f) continue;
+            }
+            if (dtTriArea2D(apex, right, nextRight) <= 0.0f) {
+                if (dtVequal(apex, right) || dtTriArea2D(apex, left, nextRight) > 0.0f) {
+                    dtVcopy(right, nextRight);
+                    rightIndex = i;
+                } else {
+                    dtVcopy(apex, left);
+                    apexIndex = leftIndex;
+                    if (!appendCorner(apex, false, corners, count, maxCorners)) return count;
+                    dtVcopy(left, apex);
+                    dtVcopy(right, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+            if (dtTriArea2D(apex, left, nextLeft) >= 0.0f) {
+                if (dtVequal(apex, left) || dtTriArea2D(apex, right, nextLeft) < 0.0f) {
+                    dtVcopy(left, nextLeft);
+                    leftIndex = i;
+                } else {
+                    dtVcopy(apex, right);
+                    apexIndex = rightIndex;
+                    if (!appendCorner(apex, false, corners, count, maxCorners)) return count;
+                    dtVcopy(left, apex);
+                    dtVcopy(right, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+        }
+    }
+    appendCorner(end, true, corners, count, maxCorners);
+    return count;
 }
 
 // The cheapest unit-cost walks from the portals leaving `poly` to every portal (FLT_MAX where none

@@ -34,6 +34,13 @@ public:
     uint32_t findPath(uint32_t startRef, uint32_t endRef, const float* startPos, const float* endPos,
                       const dtQueryFilter& filter, uint32_t* path, int* pathCount, int maxPath);
 
+    // The string-pulled corners of a corridor from `start` to `end` (both already on the
+    // corridor's first and last polygon boundaries), exactly as dtNavMeshQuery::findStraightPath
+    // without options gives them, from the portals kept here. Writes at most maxCorners corners
+    // (x, y, z each) and returns their count; -1 when two neighbours of the corridor are not linked.
+    int straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
+                     int maxCorners) const;
+
     // The polygons the last search reached, one entry per search node (so a polygon entered
     // through several edges appears more than once).
     int reachedCount() const { return nodeCount_; }
@@ -46,6 +53,9 @@ private:
     struct Link {
         uint32_t to;   // neighbour polygon index
         float mid[3];  // portal midpoint, as Detour computes it from this polygon's edge
+    };
+    struct Portal {
+        float left[3], right[3];  // the crossed edge, seen from the polygon the link leaves
     };
     struct Poly {
         uint32_t firstLink;
@@ -74,6 +84,7 @@ private:
     };
 
     int indexOf(uint32_t ref) const;
+    const Portal* portalBetween(uint32_t fromRef, uint32_t toRef) const;
     int nodeFor(uint32_t link);
     void push(int node, float total);
     void bubbleUp(int i, HeapEntry e);
@@ -89,6 +100,7 @@ private:
     std::vector<uint32_t> refs_;       // polygon index -> reference
     std::vector<Poly> polys_;
     std::vector<Link> links_;
+    std::vector<Portal> portals_;      // per link
     std::vector<uint32_t> inStart_;    // links entering polygon p: inLinks_[inStart_[p] .. inStart_[p + 1])
     std::vector<uint32_t> inLinks_;
 

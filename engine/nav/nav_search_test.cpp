@@ -266,6 +266,70 @@ TEST(NavGraph, BudgetsCutTheSearchAndTheCorridor) {
     EXPECT_LE(tight.reachedCount(), 48);
 }
 
+// The graph's string pull must give Detour's corners bit for bit: from random spots, from a spot
+// right on the first portal (which Detour skips), and into a corner buffer too small to hold them.
+TEST(NavGraph, StringPullMatchesDetour) {
+    const NavConfig config = NavFixture::config();
+    const NavMeshBlob blob = bakeNavMesh(clutteredLevel(), config);
+    auto detour = load(blob, 8192);
+    NavGraph graph(*detour->nav, 8192);
+    dtQueryFilter filter;
+    for (int a = 0; a < NavAreaTable::count; ++a) filter.setAreaCost(a, config.areas.cost(a));
+    Lcg r{29};
+    int compared = 0, cut = 0;
+    for (int i = 0; i < 200; ++i) {
+        const float ext[3] = {2, 2, 2};
+        const float a[3] = {r.range(-19, 19), 0, r.range(-19, 19)};
+        const float b[3] = {r.range(-19, 19), 0, r.range(-19, 19)};
+        dtPolyRef ra = 0, rb = 0;
+        float pa[3], pb[3];
+        detour->query->findNearestPoly(a, ext, &filter, &ra, pa);
+        detour->query->findNearestPoly(b, ext, &filter, &rb, pb);
+        if (!ra || !rb) continue;
+        dtPolyRef path[1024];
+        int n = 0;
+        graph.findPath(ra, rb, pa, pb, filter, path, &n, 1024);
+        float onPortal[3];
+        const bool second = n > 1 && portalMidpoint(*detour->nav, path[0], path[1], onPortal);
+        for (const float* from : {static_cast<const float*>(pa), second ? static_cast<const float*>(onPortal) : nullptr}) {
+            if (!from) continue;
+            for (const int maxCorners : {256, 3}) {
+                float want[256 * 3], got[256 * 3], s[3], e[3];
+                int nWant = 0;
+                detour->query->findStraightPath(from, pb, path, n, want, nullptr, nullptr, &nWant, maxCorners);
+                ASSERT_TRUE(dtStatusSucceed(detour->query->closestPointOnPolyBoundary(path[0], from, s)));
+                ASSERT_TRUE(dtStatusSucceed(detour->query->closestPointOnPolyBoundary(path[n - 1], pb, e)));
+                const int nGot = graph.straightPath(s, e, path, n, got, maxCorners);
+                ASSERT_EQ(nGot, nWant) << "query " << i;
+                for (int k = 0; k < nWant * 3; ++k) ASSERT_EQ(got[k], want[k]) << "query " << i << " value " << k;
+                ++compared;
+                if (maxCorners == 3 && nWant == 3) ++cut;
+            }
+        }
+    }
+    EXPECT_GT(compared, 400);
+    EXPECT_GT(cut, 50);
+}
+
+// A corridor whose neighbours are not linked cannot be pulled: the caller falls back.
+TEST(NavGraph, StringPullRejectsBrokenCorridors) {
+    const NavMeshBlob blob = bakeNavMesh(NavFixture::geometry(), NavFixture::config());
+    auto detour = load(blob, 256);
+    NavGraph graph(*detour->nav, 256);
+    dtQueryFilter filter;
+    const float ext[3] = {1, 1, 1};
+    const float p[3] = {-6, 0, 6}, q[3] = {6, 0, -6};
+    dtPolyRef ra = 0, rb = 0;
+    float pa[3], pb[3];
+    detour->query->findNearestPoly(p, ext, &filter, &ra, pa);
+    detour->query->findNearestPoly(q, ext, &filter, &rb, pb);
+    ASSERT_TRUE(ra && rb && ra != rb);
+    const dtPolyRef apart[2] = {ra, rb};
+    float corners[8 * 3];
+    EXPECT_EQ(graph.straightPath(pa, pb, apart, 2, corners, 8), -1);
+    EXPECT_EQ(graph.straightPath(pa, pb, apart, 1, corners, 8), 2);
+}
+
 TEST(NavGraph, RejectsUnknownPolygonsAndEmptyBuffers) {
     const NavMeshBlob blob = bakeNavMesh(NavFixture::geometry(), NavFixture::config());
     auto detour = load(blob, 256);

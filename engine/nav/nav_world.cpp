@@ -232,9 +232,16 @@ struct NavWorld::Impl {
 
     void writeStraight(int meshId, const float* start, const float* end, int npolys, NavPath& out) const {
         const Mesh& m = *meshes[static_cast<size_t>(meshId)];
-        int count = 0;
-        m.query->findStraightPath(start, end, polys, npolys, straight, nullptr, nullptr, &count, maxAgentCorners);
         out.corners.clear();
+        if (npolys <= 0) return;
+        // Detour's string pull, from the graph's portals (no reference decoding per portal).
+        float from[3], to[3];
+        int count = 0;
+        if (dtStatusSucceed(m.query->closestPointOnPolyBoundary(polys[0], start, from)) &&
+            dtStatusSucceed(m.query->closestPointOnPolyBoundary(polys[npolys - 1], end, to)))
+            count = m.graph->straightPath(from, to, polys, npolys, straight, maxAgentCorners);
+        if (count < 0)
+            m.query->findStraightPath(start, end, polys, npolys, straight, nullptr, nullptr, &count, maxAgentCorners);
         for (int i = 0; i < count; ++i) out.corners.push_back(toWorld(straight + 3 * i));
     }
 
