@@ -78,6 +78,7 @@ BENCHMARK(BM_NavBakeCacheHit)->Unit(benchmark::kMillisecond);
 
 // Loading the baked level into a world: Detour tiles plus the search graph and its landmarks.
 void BM_NavLoadMesh(benchmark::State& state) {
+    bigBlob();  // baked before timing starts
     for (auto _ : state) {
         engine::NavWorld world;
         benchmark::DoNotOptimize(world.addMesh(bigBlob()));

@@ -97,16 +97,21 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh), maxNodes_
     heap_.resize(static_cast<size_t>(maxNodes_) + 1);
 }
 
+// The polygon index of a reference, or -1 when the reference names no polygon of this mesh (the
+// stored reference carries the tile's salt, so a stale one from a replaced tile fails too).
 int NavGraph::indexOf(uint32_t ref) const {
     unsigned salt = 0, tile = 0, poly = 0;
     mesh_.decodePolyId(ref, salt, tile, poly);
-    return static_cast<int>(tileStart_[tile] + poly);
+    if (!ref || tile >= tileStart_.size()) return -1;
+    const size_t index = static_cast<size_t>(tileStart_[tile]) + poly;
+    return index < refs_.size() && refs_[index] == ref ? static_cast<int>(index) : -1;
 }
 
 const NavGraph::Portal* NavGraph::portalBetween(uint32_t fromRef, uint32_t toRef) const {
-    if (!mesh_.isValidPolyRef(fromRef) || !mesh_.isValidPolyRef(toRef)) return nullptr;
-    const Poly& from = polys_[static_cast<size_t>(indexOf(fromRef))];
-    const auto to = static_cast<uint32_t>(indexOf(toRef));
+    const int fromIndex = indexOf(fromRef), toIndex = indexOf(toRef);
+    if (fromIndex < 0 || toIndex < 0) return nullptr;
+    const Poly& from = polys_[static_cast<size_t>(fromIndex)];
+    const auto to = static_cast<uint32_t>(toIndex);
     for (uint32_t l = from.firstLink; l < from.firstLink + from.linkCount; ++l)
         if (links_[l].to == to) return &portals_[l];
     return nullptr;
@@ -367,8 +372,8 @@ uint32_t NavGraph::findPath(uint32_t startRef, uint32_t endRef, const float* sta
     *pathCount = 0;
     nodeCount_ = 0;
     heapSize_ = 0;
-    if (!mesh_.isValidPolyRef(startRef) || !mesh_.isValidPolyRef(endRef) || maxPath <= 0)
-        return DT_FAILURE | DT_INVALID_PARAM;
+    const int startIndex = indexOf(startRef), endIndex = indexOf(endRef);
+    if (startIndex < 0 || endIndex < 0 || maxPath <= 0) return DT_FAILURE | DT_INVALID_PARAM;
     if (startRef == endRef) {
         path[0] = startRef;
         *pathCount = 1;
@@ -388,8 +393,8 @@ uint32_t NavGraph::findPath(uint32_t startRef, uint32_t endRef, const float* sta
     // Every step costs at least its length times the cheapest area cost: the bounds' scale.
     const float scale = std::max(cheapest, 0.0f) * boundScale;
 
-    const auto startPoly = static_cast<uint32_t>(indexOf(startRef));
-    const auto endPoly = static_cast<uint32_t>(indexOf(endRef));
+    const auto startPoly = static_cast<uint32_t>(startIndex);
+    const auto endPoly = static_cast<uint32_t>(endIndex);
     const bool landmarked = component_[startPoly] == landmarkComponent_ && prepareLandmarks(endPoly, endPos);
 
     // The start stands at `startPos`; it has no portal, so it takes the node no link can.

@@ -48,7 +48,7 @@ public:
 
 private:
     static constexpr uint32_t noLink = UINT32_MAX;
-    static constexpr int landmarks = 16;
+    static constexpr int landmarks = 24;
 
     struct Link {
         uint32_t to;   // neighbour polygon index

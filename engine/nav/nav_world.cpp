@@ -53,8 +53,21 @@ public:
         dtVcopy(center_, center);
         dtVcopy(ext_, ext);
     }
-    void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
+    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
         for (int i = 0; i < count; ++i) {
+            // The closest point lies over the polygon, so the gap to its outline's box on the
+            // ground bounds its distance from below: a polygon that cannot win is not measured.
+            float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+            for (int v = 0; v < polys[i]->vertCount; ++v) {
+                const float* p = &tile->verts[polys[i]->verts[v] * 3];
+                lo[0] = std::min(lo[0], p[0]);
+                hi[0] = std::max(hi[0], p[0]);
+                lo[1] = std::min(lo[1], p[2]);
+                hi[1] = std::max(hi[1], p[2]);
+            }
+            const float gx = std::max({lo[0] - center_[0], center_[0] - hi[0], 0.0f});
+            const float gz = std::max({lo[1] - center_[2], center_[2] - hi[1], 0.0f});
+            if (gx > ext_[0] || gz > ext_[2] || gx * gx + gz * gz >= bestD2) continue;
             float c[3];
             bool over = false;
             if (dtStatusFailed(q_.closestPointOnPoly(refs[i], center_, c, &over))) continue;
