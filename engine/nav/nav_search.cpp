@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <queue>
 #include <utility>
 
@@ -291,11 +292,21 @@ bool NavGraph::prepareLandmarks(uint32_t endPoly, const float* endPos) {
 }
 
 // The walk left from portal `link` is at least (landmark to goal) - (landmark to link).
+// Four lanes at a time (GCC and Clang map these onto SSE or NEON): this runs for every portal
+// a search reaches, and the plain loop is not vectorised at the release settings.
 float NavGraph::landmarkBound(uint32_t link) const {
+    using Lanes = float __attribute__((vector_size(16)));
+    static_assert(landmarks % 4 == 0);
     const float* d = &landmarkDist_[static_cast<size_t>(link) * landmarks];
-    float best = 0.0f;
-    for (int k = 0; k < landmarks; ++k) best = std::max(best, goalWalk_[k] - d[k]);
-    return best;
+    Lanes best = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < landmarks; k += 4) {
+        Lanes goal, walked;
+        std::memcpy(&goal, goalWalk_ + k, sizeof(goal));
+        std::memcpy(&walked, d + k, sizeof(walked));
+        const Lanes v = goal - walked;
+        best = v > best ? v : best;
+    }
+    return std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
 }
 
 // The node standing at `link`, made on first use; -1 once the node budget is spent.
