@@ -53,7 +53,7 @@ bool appendCorner(const float* pos, bool end, float* corners, int& count, int ma
 
 }  // namespace
 
-NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh), maxNodes_(std::max(maxNodes, 1)) {
+NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh) {
     const int tiles = mesh.getMaxTiles();
     tileStart_.assign(static_cast<size_t>(tiles), 0);
     uint32_t total = 0;
@@ -93,6 +93,8 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh), maxNodes_
     }
     for (Link& l : links_) l.to = static_cast<uint32_t>(indexOf(l.to));
     buildLandmarks();
+    // A search never needs more nodes than there are portals (plus its start).
+    maxNodes_ = static_cast<int>(std::clamp<int64_t>(maxNodes, 1, static_cast<int64_t>(links_.size()) + 1));
     slots_.assign(links_.size(), Slot{0, -1});
     nodes_.resize(static_cast<size_t>(maxNodes_));
     heap_.resize(static_cast<size_t>(maxNodes_) + 1);
@@ -275,8 +277,8 @@ void NavGraph::buildLandmarks() {
 }
 
 // Per landmark, the cheapest walk to the goal: to a portal entering the goal polygon, then
-// straight to `endPos`. False when some landmark cannot walk there (the goal lies in another
-// part of the mesh), which leaves the straight distance alone to guide the search.
+// straight to `endPos`. False when the goal lies outside the landmarks' part of the mesh, which
+// leaves the straight distance alone to guide the search.
 bool NavGraph::prepareLandmarks(uint32_t endPoly, const float* endPos) {
     if (landmarkDist_.empty() || component_[endPoly] != landmarkComponent_) return false;
     std::fill(goalWalk_, goalWalk_ + landmarks, FLT_MAX);
@@ -286,8 +288,9 @@ bool NavGraph::prepareLandmarks(uint32_t endPoly, const float* endPos) {
         const float* d = &landmarkDist_[static_cast<size_t>(l) * landmarks];
         for (int k = 0; k < landmarks; ++k) goalWalk_[k] = std::min(goalWalk_[k], d[k] + rest);
     }
-    for (int k = 0; k < landmarks; ++k)
-        if (goalWalk_[k] == FLT_MAX) return false;
+    // A landmark that cannot walk to the goal (a one-way tile border in between) bounds nothing.
+    for (float& walk : goalWalk_)
+        if (walk == FLT_MAX) walk = 0.0f;
     return true;
 }
 

@@ -25,7 +25,8 @@ namespace engine {
 
 class NavGraph {
 public:
-    // `maxNodes` bounds the nodes a search may open, like the node pool of a Detour query.
+    // `maxNodes` bounds the nodes a search may open, like the node pool of a Detour query (one
+    // node per portal at most: a budget of at least the portal count never runs out).
     NavGraph(const dtNavMesh& mesh, int maxNodes);
 
     // As dtNavMeshQuery::findPath: the polygon corridor from startRef towards endRef (the
@@ -112,7 +113,7 @@ private:
     float goalWalk_[landmarks] = {};   // per landmark: the cheapest walk to the current goal
 
     // Search scratch, sized once.
-    int maxNodes_;
+    int maxNodes_ = 1;
     uint32_t generation_ = 0;
     std::vector<Slot> slots_;  // per link
     std::vector<Node> nodes_;

@@ -31,7 +31,7 @@ struct Lcg {
 };
 
 // A 40 x 40 m floor (several tiles) cluttered with blocks and strips of costly cover, so searches
-// cross tile borders, re-open nodes and weigh areas against distance.
+// cross tile borders and weigh areas against distance, and a second floor out of its reach.
 NavGeometry clutteredLevel() {
     NavGeometry g;
     g.addBox({0, -0.5f, 0}, {20, 0.5f, 20}, 0);
@@ -42,6 +42,9 @@ NavGeometry clutteredLevel() {
     for (int i = 0; i < 40; ++i)
         g.addBox({r.range(-18, 18), 1.0f, r.range(-18, 18)}, {r.range(0.4f, 2), 1.0f, r.range(0.4f, 2)},
                  NavAreaTable::notWalkable);
+    // A smaller floor of its own beyond x = 24, with a wall across most of it.
+    g.addBox({30, -0.5f, 0}, {6, 0.5f, 8}, 0);
+    g.addBox({30, 1.0f, -1.5f}, {4, 1.0f, 0.5f}, NavAreaTable::notWalkable);
     return g;
 }
 
@@ -164,6 +167,7 @@ struct SearchCase {
     const char* name;
     float coverCost;
     unsigned short include;  // filter flags
+    float xLo, xHi;          // where both ends are picked
 };
 
 // The landmark-guided search must find the cheapest portal walk an unguided search finds, for
@@ -173,11 +177,15 @@ TEST(NavGraph, FindsTheCheapestWalk) {
     NavConfig config = NavFixture::config();
     const NavMeshBlob blob = bakeNavMesh(clutteredLevel(), config);
     const unsigned short all = 0xffff;
+    const unsigned short noCover = static_cast<unsigned short>(all & ~navAreaFlag(NavFixture::coverArea));
     const SearchCase cases[] = {
-        {"cover costs 3", 3.0f, all},
-        {"cover costs 20", 20.0f, all},
-        {"cover cheaper than the floor", 0.5f, all},
-        {"cover excluded", 3.0f, static_cast<unsigned short>(all & ~navAreaFlag(NavFixture::coverArea))},
+        {"cover costs 3", 3.0f, all, -19, 19},
+        {"cover costs 20", 20.0f, all, -19, 19},
+        {"cover cheaper than the floor", 0.5f, all, -19, 19},
+        {"cover excluded", 3.0f, noCover, -19, 19},
+        // The landmarks stand on the large floor: the small one is searched by distance alone.
+        {"on the floor without landmarks", 3.0f, all, 24.5f, 35.5f},
+        {"between the two floors", 3.0f, all, -19, 35.5f},
     };
     auto detour = load(blob, 8192);
     NavGraph graph(*detour->nav, 8192);
@@ -192,8 +200,8 @@ TEST(NavGraph, FindsTheCheapestWalk) {
         int complete = 0, partial = 0;
         for (int i = 0; i < 150; ++i) {
             const float ext[3] = {2, 2, 2};
-            const float a[3] = {r.range(-19, 19), 0, r.range(-19, 19)};
-            const float b[3] = {r.range(-19, 19), 0, r.range(-19, 19)};
+            const float a[3] = {r.range(c.xLo, c.xHi), 0, r.range(-7.5f, 7.5f)};
+            const float b[3] = {r.range(c.xLo, c.xHi), 0, r.range(-7.5f, 7.5f)};
             dtPolyRef ra = 0, rb = 0;
             float pa[3], pb[3];
             detour->query->findNearestPoly(a, ext, &filter, &ra, pa);
@@ -217,9 +225,9 @@ TEST(NavGraph, FindsTheCheapestWalk) {
             EXPECT_EQ(got[n - 1], rb) << "query " << i;
             EXPECT_NEAR(walkCost(*detour->nav, filter, got, n, pa, pb), want, want * 1e-4f + 1e-3f) << "query " << i;
         }
-        EXPECT_GT(complete, 100);
-        if (c.include != all) {
-            EXPECT_GT(partial, 0);
+        EXPECT_GT(complete, 60);
+        if (c.include != all || c.xHi - c.xLo > 50) {
+            EXPECT_GT(partial, 10);
         }
     }
 }

@@ -20,7 +20,10 @@ namespace {
 
 constexpr int maxPathPolys = 1024;     // search result and corridor size
 constexpr int maxAgentCorners = NavPath::maxCorners;
-constexpr int queryNodes = 8192;
+constexpr int queryNodes = 8192;      // Detour queries (snapping, rays, agent corridors)
+// Path searches: a node per portal, so a search that finds its goal out of reach walks the whole
+// reachable part of a mesh of up to this many portals and ends at the truly closest point.
+constexpr int searchNodes = 65536;
 constexpr float pathReach = 2.0f;      // horizontal half-extent when snapping path ends
 constexpr float restSpeed = 0.001f;    // slower than this counts as standing still
 constexpr float teleportDistance = 0.5f;  // a followed body this far off the surface walk jumped
@@ -448,7 +451,7 @@ int NavWorld::addMesh(const NavMeshBlob& blob) {
     if (!mesh->nav || !loadNavBlob(blob, *mesh->nav)) return -1;
     mesh->query = dtAllocNavMeshQuery();
     if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
-    mesh->graph = std::make_unique<NavGraph>(*mesh->nav, queryNodes);
+    mesh->graph = std::make_unique<NavGraph>(*mesh->nav, searchNodes);
     impl_->meshes.push_back(std::move(mesh));
     return static_cast<int>(impl_->meshes.size() - 1);
 }
