@@ -5,6 +5,13 @@
 #include "engine/core/transform.h"
 
 ENGINE_METHODS(AIMotorController, CommandNPC)
+ENGINE_FIELDS(AIMotorController, CharacterDamageComponent, factionNum, followOnUse, followPlayer, leadPlayer, vocalFx)
+
+void AIMotorController::GoToPosition(engine::Vector3 point, bool run) {
+    startPosition = point;
+    orderedMove = run;
+    cancelRotate = true;
+}
 
 void AIMotorController::CommandNPC() {
     const float now = engine::time();

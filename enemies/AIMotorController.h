@@ -2,10 +2,14 @@
 // The motor of a first-person enemy. So far only the link its body parts follow to the enemy's
 // health, its side and the companion command; movement, senses and behaviour come with the enemy
 // brain.
+#include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/math/vector3.h"
 
 class AIDamageComponent;
+namespace engine {
+class AudioSource;
+}
 
 class AIMotorController : public engine::Behaviour {
     ENGINE_COMPONENT(AIMotorController, engine::Behaviour)
@@ -13,14 +17,20 @@ class AIMotorController : public engine::Behaviour {
 public:
     // The player's use action on a companion: follow, or stay where it stands.
     void CommandNPC();
+    // An order to walk (or run) to `point`; the behaviour routines pick it up on their next pass.
+    void GoToPosition(engine::Vector3 point, bool run);
 
     engine::Ref<AIDamageComponent> CharacterDamageComponent;
     int factionNum = 1;          // 1: the player's side
     bool followOnUse = false;    // a companion that answers the use action
     bool followPlayer = false;
+    bool leadPlayer = false;     // walks ahead of the player: never sent elsewhere
     bool orderedMove = false;
     bool cancelRotate = false;
     bool playerIsBehind = false; // the player stands behind it (a backstab is possible)
     float commandedTime = -10.0f;
     engine::Vector3 startPosition;
+    // Voice
+    engine::AudioClip moveToFx1, moveToFx2;  // "moving there" lines of a companion
+    engine::Ref<engine::AudioSource> vocalFx;
 };

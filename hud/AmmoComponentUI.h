@@ -5,10 +5,6 @@
 
 class PlayerWeapons;
 
-// Weapon numbers the scenes give to weapons that never take bought or refilled magazines.
-inline constexpr int noRefillWeaponNumber = 7;
-inline constexpr int otherNoRefillWeaponNumber = 27;
-
 class AmmoComponentUI : public ItemComponentUI {
     ENGINE_COMPONENT(AmmoComponentUI, ItemComponentUI)
 

@@ -15,6 +15,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "frontend/GameUtils.h"
+#include "hud/MissingInstanceLog.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/InGameAdEnabler.h"
 
@@ -29,9 +30,7 @@ ENGINE_FIELDS(GamePlayUIController, healthBarImage, currentHealthTxt, maxHealthT
 engine::Ref<GamePlayUIController> GamePlayUIController::instance;
 
 namespace {
-// The scene that was last told it has no hub.
-bool warnedAboutHub = false;
-std::uint32_t sceneWarnedAboutHub = 0;
+MissingInstanceLog missingHub("GamePlayUIController.instance is missing: HUD update skipped");
 
 constexpr float shadeInPerSecond = 6.0f;
 constexpr float shadeOutPerSecond = 3.0f;
@@ -54,19 +53,12 @@ bool present(bool isSet, const char* field) {
 
 ON_ENGINE_RESET([] {
     GamePlayUIController::instance = nullptr;
-    warnedAboutHub = false;
-    sceneWarnedAboutHub = 0;
+    missingHub.Clear();
 })
 
 GamePlayUIController* GamePlayUIController::Find() {
     if (instance) return instance.get();
-    const engine::Scene* scene = engine::Scenes::active();
-    const std::uint32_t handle = scene ? scene->handle() : 0;
-    if (!warnedAboutHub || handle != sceneWarnedAboutHub) {
-        warnedAboutHub = true;
-        sceneWarnedAboutHub = handle;
-        engine::logError("GamePlayUIController.instance is missing: HUD update skipped");
-    }
+    missingHub.Report();
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/format.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/random.h"
@@ -28,7 +29,11 @@
 #include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
 #include "enemies/LocationDamage.h"
+#include "enemies/NPCRegistry.h"
+#include "modes/botmatch/MultiplayerPoolManager.h"
+#include "player/AmmoPickup.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/HealthPickup.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
@@ -41,17 +46,19 @@
 #include "player/GameManagerController.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
+#include "player/WeaponEffects.h"
+#include "player/WeaponPickup.h"
 #include "player/ZirObjectPool.h"
 
 ENGINE_METHODS(FPSPlayer, ApplyDamageMessage, RegenerateHealth, UpdateHunger, UpdateThirst, Die, ShowKiller,
                DelayedReset, ResetPlayer, ActivateBulletTime, UpdateHitTime, UpdateHitmarker, RestartMap)
-ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, showHpUnderZero, invulnerable, regenerateHealth, usePlayerHunger,
-              usePlayerThirst, allowBulletTime, bulletTimeActive, restarting, zoomed, canBackstab, attacker,
-              GrayScaleComponent, blockParticles, otherfx, hitmarkfx, TPSDeathModel, FinalDealthCam, mainVirtualCamera,
-              PlayerTPSBodyMeshes, healthTexts, hungerTexts, thirstTexts, painFadeObj, levelLoadFadeObj,
-              crosshairUiImage, helpTextObj, waveTextObj, warmupTextObj, mainCamObj, InputComponent, FPSWalkerComponent, IronsightsComponent,
-              MouseLookComponent, MainMenuComponent, CameraControlComponent, PlayerWeaponsComponent, onPlayerDamageEvent,
-              onPlayerDeathEvents)
+ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, invulnerable, bulletTimeActive, restarting, zoomed,
+              canBackstab, attacker, GrayScaleComponent, blockParticles, otherfx, hitmarkfx, TPSDeathModel,
+              FinalDealthCam, mainVirtualCamera, PlayerTPSBodyMeshes, healthTexts, hungerTexts, thirstTexts,
+              painFadeObj, levelLoadFadeObj, crosshairUiImage, hitmarkerUiImage, multiplayerUI, helpTextObj,
+              waveTextObj, warmupTextObj, mainCamObj, InputComponent, FPSWalkerComponent, IronsightsComponent,
+              MouseLookComponent, MainMenuComponent, CameraControlComponent, PlayerWeaponsComponent,
+              WeaponEffectsComponent, NPCRegistryComponent, onPlayerDamageEvent, onPlayerDeathEvents)
 
 engine::Ref<FPSPlayer> FPSPlayer::instance;
 
@@ -86,6 +93,11 @@ engine::Ref<engine::Transform> boneOr(engine::Transform& root, std::string_view 
 void FPSPlayer::onWake() { instance = self(); }
 
 void FPSPlayer::onStart() {
+    if (removePrefabRoot)
+        if (engine::SceneObject* root = transform().parentObject()) {
+            root->transform().detachChildren();
+            engine::destroy(*root);
+        }
     InputComponent = find<InputControlFPS>();
     FPSWalkerComponent = find<FPSRigidBodyWalker>();
     IronsightsComponent = find<Ironsights>();
@@ -98,8 +110,12 @@ void FPSPlayer::onStart() {
         }
         if (!GrayScaleComponent) GrayScaleComponent = mainCamObj->find<engine::GrayscaleFilter>();
     }
-    if (CameraControlComponent && CameraControlComponent->weaponObj && !PlayerWeaponsComponent)
-        PlayerWeaponsComponent = CameraControlComponent->weaponObj->find<PlayerWeapons>();
+    if (CameraControlComponent && CameraControlComponent->weaponObj) {
+        if (!PlayerWeaponsComponent) PlayerWeaponsComponent = CameraControlComponent->weaponObj->find<PlayerWeapons>();
+        if (!WeaponEffectsComponent) WeaponEffectsComponent = CameraControlComponent->weaponObj->find<WeaponEffects>();
+    }
+    if (!NPCRegistryComponent)
+        if (engine::SceneObject* manager = engine::findObject("NPC Manager")) NPCRegistryComponent = manager->find<NPCRegistry>();
 
     if (painFadeObj) {
         painFadeObj->setActive(true);
@@ -133,6 +149,7 @@ void FPSPlayer::onStart() {
         initialReticleColor = crosshairUiImage->color;
         if (!crosshairEnabled) crosshairUiImage->color.a = 0.0f;
     }
+    if (hitmarkerUiImage) hitmarkerUiImage->setEnabled(false);
     // The wave counters belong to the wave mode only; any other stored value hides them.
     const bool waveMode = engine::Prefs::getInt("Game Type", 0) == 2;
     if (waveTextObj) waveTextObj->setActive(waveMode);
@@ -407,6 +424,7 @@ void FPSPlayer::Die() {
 void FPSPlayer::ShowKiller() {
     if (GameManagerController::instance && GameManagerController::instance->isBR) return;
     if (PlayerWeaponsComponent) PlayerWeaponsComponent->SelectPrimayWeapon();
+    if (multiplayerUI) multiplayerUI->ExecuteRespawnSequence();
     if (CameraControlComponent) CameraControlComponent->thirdPersonActive = true;
     if (MouseLookComponent) MouseLookComponent->rotationY = 0.0f;
     if (FinalDealthCam)
@@ -606,6 +624,28 @@ void FPSPlayer::onFrame() {
     updateGrayscale();
 }
 
+void FPSPlayer::onLateFrame() { updateAimPoint(); }
+
+// After the frame's movement: where the weapon's aim meets the world, as a viewport point.
+void FPSPlayer::updateAimPoint() {
+    const WeaponBehavior* weapon = PlayerWeaponsComponent ? PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get() : nullptr;
+    const bool unarmed = !weapon || PlayerWeaponsComponent->currentWeapon == 0;
+    const bool dzAiming = MouseLookComponent && MouseLookComponent->dzAiming;
+    engine::Camera* cam = mainCamera();
+    if (!(dzAiming || raycastCrosshair) || unarmed || !cam) {
+        camCrosshairPos = {0.5f, 0.5f, 0.0f};
+        return;
+    }
+    engine::Hit hit;
+    if (engine::Physics::castRay(cam->transform().position(), lookDirection(weapon), hit, 100.0f)) {
+        camCrosshairPos = cam->worldToViewport(hit.point);
+    } else {
+        const engine::Transform* pivot = weapon->transform().parent();
+        const engine::Vector3 ahead = (pivot ? pivot->forward() : weapon->transform().forward()) * 200.0f;
+        camCrosshairPos = cam->worldToViewport(weapon->origin + ahead);
+    }
+}
+
 void FPSPlayer::showAimingIcon() {
     crosshairTextureState = false;
     if (!crosshairUiImage) return;
@@ -618,6 +658,37 @@ void FPSPlayer::showPickupIcon() {
     if (!crosshairUiImage) return;
     crosshairUiImage->sprite = pickupTex;
     crosshairUiImage->color = pickupReticleColor;
+}
+
+engine::Vector3 FPSPlayer::lookDirection(const WeaponBehavior* weapon) const {
+    if (weapon && weapon->weaponLookDirection.sqrMagnitude() > 0.0f) return weapon->weaponLookDirection.normalized();
+    return mainCamObj ? mainCamObj->transform().forward() : transform().forward();
+}
+
+// The icon over a usable object: what taking it would do. A weapon the player lacks shows the swap
+// icon when the inventory is full; one he has shows the item's icon only when the item gives its
+// rounds and goes. Anything else, and any icon the designer left empty, is the plain hand.
+const std::string& FPSPlayer::pickupIconFor(const engine::SceneObject& item) const {
+    const std::string* icon = nullptr;
+    if (const auto* pickup = item.findInParents<WeaponPickup>()) {
+        const PlayerWeapons* weapons = PlayerWeaponsComponent.get();
+        const std::size_t slot = static_cast<std::size_t>(pickup->weaponNumber);
+        const WeaponBehavior* weapon = weapons && pickup->weaponNumber >= 0 && slot < weapons->weaponOrder.size() &&
+                                               weapons->weaponOrder[slot]
+                                           ? weapons->weaponOrder[slot]->find<WeaponBehavior>()
+                                           : nullptr;
+        if (weapon && !weapon->haveWeapon && !weapon->dropWillDupe) {
+            const bool full = weapons->totalWeapons == weapons->maxWeapons && weapon->addsToTotalWeaps;
+            icon = full && useSwapReticle ? &swapReticle : &pickup->weaponPickupReticle;
+        } else if (weapon) {
+            icon = pickup->removeOnUse ? &pickup->weaponPickupReticle : &noPickupReticle;
+        }
+    } else if (const auto* health = item.findInParents<HealthPickup>()) {
+        icon = &health->healthPickupReticle;
+    } else if (const auto* ammo = item.findInParents<AmmoPickup>()) {
+        icon = &ammo->ammoPickupReticle;
+    }
+    return icon && !icon->empty() ? *icon : pickupReticle;
 }
 
 void FPSPlayer::updateUseRay() {
@@ -651,17 +722,19 @@ void FPSPlayer::updateUseRay() {
     engine::Vector3 origin = cam.position();
     if (thirdPerson)
         origin = origin + cam.forward() * (CameraControlComponent->zoomDistance + CameraControlComponent->currentDistance + 0.5f);
+    const engine::Vector3 direction = thirdPerson ? cam.forward() : lookDirection(weapon);
     const float reach = reachDistance + (walker ? walker->playerHeightMod : 0.0f);
     engine::Hit hit;
-    if (!engine::Physics::castRay(origin, cam.forward(), hit, reach, {rayMask})) {
+    if (!engine::Physics::castRay(origin, direction, hit, reach, {rayMask})) {
         lastUseHit = nullptr;
         canBackstab = false;
         if (crosshairTextureState) showAimingIcon();
         // Orders to the following companions, at most every half second.
         if (now > moveCommandedTime + 0.5f) {
             engine::Hit ground;
-            if (engine::Physics::castRay(cam.position(), cam.forward(), ground, 500.0f, {engine::LayerMask::of(0)}) &&
+            if (engine::Physics::castRay(cam.position(), direction, ground, 500.0f, {engine::LayerMask::of(0)}) &&
                 ground.object && ground.object->layer() == 0 && useHold && pickUpBtnState) {
+                if (NPCRegistryComponent) NPCRegistryComponent->MoveFolowingNpcs(ground.point);
                 moveCommandedTime = now;
                 pickUpBtnState = false;
             }
@@ -691,7 +764,7 @@ void FPSPlayer::updateUseRay() {
             usePressTime = -8.0f;
             objToPickup = nullptr;
         } else {
-            pickupTex = pickupReticle;
+            pickupTex = pickupIconFor(*target);
             showPickupIcon();
         }
     } else {

@@ -16,7 +16,11 @@
 #include "engine/math/vector3.h"
 
 class PlayerWeapons;
+class WeaponBehavior;
+class WeaponEffects;
 class AIMotorController;
+class NPCRegistry;
+class MultiplayerPoolManager;
 class InputControlFPS;
 class FPSRigidBodyWalker;
 class Ironsights;
@@ -70,6 +74,9 @@ public:
     void UpdateHitTime();
     void UpdateHitmarker();
     void RestartMap();
+
+    // The rig's root object is only packaging: at start it lets go of its children and goes.
+    bool removePrefabRoot = true;
 
     // Vital state
     float hitPoints = 100.0f;
@@ -138,6 +145,7 @@ public:
     std::vector<engine::Ref<engine::Renderer>> PlayerTPSBodyMeshes;
     std::vector<std::shared_ptr<engine::Material>> materialsList;
     float intensitySinValue = 0.0f;
+    engine::Ref<MultiplayerPoolManager> multiplayerUI;  // the bot-match director, in bot matches only
 
     // Aim toggle
     bool zoomed = false;
@@ -155,11 +163,17 @@ public:
     float moveCommandedTime = -10.0f;
     bool canBackstab = false;
     engine::Ref<AIMotorController> AIComponent;  // character under the use ray
-    engine::Ref<engine::Image> crosshairUiImage;
-    std::string aimingReticle, pickupReticle, pickupTex;
-    engine::Color reticleColor{1, 1, 1, 1}, pickupReticleColor{1, 1, 1, 1};
+    engine::Ref<engine::Image> crosshairUiImage, hitmarkerUiImage;
+    std::string aimingReticle, hitmarkerReticle, pickupReticle, swapReticle, noPickupReticle, pickupTex;
+    bool useSwapReticle = true;
+    engine::Color reticleColor{1, 1, 1, 1}, pickupReticleColor{1, 1, 1, 1}, hitmarkerColor{1, 1, 1, 1};
     bool crosshairTextureState = false;
     bool crosshairVisibleState = true;
+
+    // Aim point: the viewport point the aim lands on, for the crosshair placement. Worked out
+    // while dead-zone aiming or `raycastCrosshair` (set by the weapon sway); else the centre.
+    bool raycastCrosshair = false;
+    engine::Vector3 camCrosshairPos{0.5f, 0.5f, 0.0f};
 
     // Hit marker
     float hitTime = -10.0f;
@@ -188,11 +202,14 @@ public:
     engine::Ref<MainMenu> MainMenuComponent;
     engine::Ref<PlayerCameraControl> CameraControlComponent;
     engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
+    engine::Ref<WeaponEffects> WeaponEffectsComponent;
+    engine::Ref<NPCRegistry> NPCRegistryComponent;  // on the scene object "NPC Manager"
 
 protected:
     void onWake() override;
     void onStart() override;
     void onFrame() override;
+    void onLateFrame() override;
 
 private:
     engine::Routine BulletTime(float duration);
@@ -211,6 +228,9 @@ private:
     void updateUseRay();
     void showAimingIcon();
     void showPickupIcon();
+    const std::string& pickupIconFor(const engine::SceneObject& item) const;
+    engine::Vector3 lookDirection(const WeaponBehavior* weapon) const;
+    void updateAimPoint();
     engine::Camera* mainCamera() const;
 
     bool deathSequenceRan = false;

@@ -23,12 +23,20 @@
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
+#include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
+#include "enemies/LocationDamage.h"
+#include "enemies/NPCRegistry.h"
+#include "frontend/GameUtils.h"
+#include "modes/botmatch/MultiplayerPoolManager.h"
+#include "player/AmmoPickup.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/GameManagerController.h"
+#include "player/HealthPickup.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
@@ -38,6 +46,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
+#include "player/WeaponPickup.h"
 
 // Counts the raises of the event list it is bound to.
 class EventCounter : public engine::Behaviour {
@@ -767,6 +776,308 @@ TEST(FPSPlayer, BlockSparksInFrontOfTheView) {
     rig.player->ApplyDamage(20, rig.attackerAt({0, 0, 5})->transform(), true);
     EXPECT_EQ(fx.particleCount(), 12);
     EXPECT_NEAR(sparks->transform().position().z, 0.4f, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, UseReticleTellsWhatTakingTheItemWouldDo) {
+    enum Kind { Weapon, Health, Ammo, Plain };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool owned, dupe, removeOnUse, full, counts, useSwap;
+        const char* itemIcon;
+        const char* expect;
+    };
+    for (const Case& c : {
+             Case{"weapon not owned", Weapon, false, false, true, false, true, true, "gun", "gun"},
+             Case{"weapon not owned, inventory full", Weapon, false, false, true, true, true, true, "gun", "swap"},
+             Case{"full, but the weapon does not count", Weapon, false, false, true, true, false, true, "gun", "gun"},
+             Case{"full, swap icon switched off", Weapon, false, false, true, true, true, false, "gun", "gun"},
+             Case{"owned, the item gives its rounds and goes", Weapon, true, false, true, false, true, true, "gun", "gun"},
+             Case{"owned, the item stays", Weapon, true, false, false, false, true, true, "gun", "none"},
+             Case{"marked to copy an item counts as owned", Weapon, false, true, false, true, true, true, "gun", "none"},
+             Case{"weapon item without its icon", Weapon, false, false, true, false, true, true, "", "hand"},
+             Case{"health", Health, false, false, true, false, true, true, "medkit", "medkit"},
+             Case{"health item without its icon", Health, false, false, true, false, true, true, "", "hand"},
+             Case{"ammunition", Ammo, false, false, true, false, true, true, "bullets", "bullets"},
+             Case{"any other usable object", Plain, false, false, true, false, true, true, "", "hand"},
+         }) {
+        SCOPED_TRACE(c.name);
+        UseRig rig;
+        rig.player->swapReticle = "swap";
+        rig.player->noPickupReticle = "none";
+        rig.player->useSwapReticle = c.useSwap;
+        Ref<SceneObject> rifle = child("Rifle", rig.weapons->object());
+        auto& weapon = rifle->add<WeaponBehavior>();
+        weapon.haveWeapon = c.owned;
+        weapon.dropWillDupe = c.dupe;
+        weapon.addsToTotalWeaps = c.counts;
+        rifle->setActive(false);
+        rig.weapons->weaponOrder.push_back(rifle);
+        rig.weapons->maxWeapons = 3;
+        rig.weapons->totalWeapons = c.full ? 3 : 1;
+        SceneObject& item = rig.crate->object();
+        if (c.kind == Weapon) {
+            auto& pickup = item.add<WeaponPickup>();
+            pickup.weaponNumber = 2;
+            pickup.removeOnUse = c.removeOnUse;
+            pickup.weaponPickupReticle = c.itemIcon;
+        } else if (c.kind == Health) {
+            item.add<HealthPickup>().healthPickupReticle = c.itemIcon;
+        } else if (c.kind == Ammo) {
+            item.add<AmmoPickup>().ammoPickupReticle = c.itemIcon;
+        }
+        rig.world.runFrames(2);
+        EXPECT_EQ(rig.player->crosshairUiImage->sprite, c.expect);
+        EXPECT_TRUE(rig.player->crosshairUiImage->color.a > 0.9f && rig.player->crosshairUiImage->color.a < 1.0f);
+    }
+}
+
+// Nothing usable in reach and the ground 9.5 m ahead: a use press orders the following companions
+// to the spot the view rests on.
+TEST(FPSPlayer, UsePressSendsFollowersWhereTheViewRestsAtMostEveryHalfSecond) {
+    UseRig rig;
+    rig.crate->object().transform().setPosition({50, 0, 0});
+    Ref<SceneObject> ground = rig.world.spawnObject("Ground");
+    ground->transform().setPosition({0, 0, 10});
+    ground->add<engine::BoxCollider>();
+    auto registry = rig.world.spawn<NPCRegistry>("NPC Manager");
+    auto& companion = rig.world.spawnObject("Companion")->add<AIMotorController>();
+    registry->Npcs.push_back(companion);
+    rig.player->NPCRegistryComponent = registry;
+    auto ordered = [&] {
+        const bool sent = companion.orderedMove;
+        companion.orderedMove = false;
+        companion.followPlayer = true;
+        return sent;
+    };
+    ordered();
+    rig.holdUse(2);
+    EXPECT_NEAR(companion.startPosition.z, 9.5f, 1e-3f);
+    EXPECT_TRUE(ordered());
+    rig.holdUse(2);  // the next press, 0.12 s later
+    EXPECT_FALSE(ordered());
+    rig.world.runFrames(30);
+    rig.holdUse(2);
+    EXPECT_TRUE(ordered());
+    rig.holdUse(40);  // held on: one order for one press
+    EXPECT_FALSE(ordered());
+}
+
+TEST(FPSPlayer, AimPointIsWhereTheWeaponsAimMeetsTheWorld) {
+    struct Case {
+        const char* name;
+        bool dzAiming, raycastCrosshair, wall, unarmed;
+        engine::Vector3 look;  // the weapon's look direction; zero: not worked out yet
+        engine::Vector3 expect;
+        bool right;            // the point lies right of the centre
+    };
+    for (const Case& c : {
+             Case{"plain aim keeps the centre", false, false, true, false, {}, {0.5f, 0.5f, 0.0f}, false},
+             Case{"dead-zone aim at a wall", true, false, true, false, {}, {0.5f, 0.5f, 9.5f}, false},
+             Case{"sway-led aim past everything", false, true, false, false, {}, {0.5f, 0.5f, 200.0f}, false},
+             Case{"aim turned right hits the wall right of centre", true, false, true, false, {1, 0, 4}, {}, true},
+             Case{"empty hands keep the centre", true, false, true, true, {}, {0.5f, 0.5f, 0.0f}, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        if (c.wall) {
+            Ref<SceneObject> wall = rig.world.spawnObject("Wall");
+            wall->transform().setPosition({0, 0, 10});
+            wall->add<engine::BoxCollider>().setSize({40, 40, 1});
+        }
+        rig.look->dzAiming = c.dzAiming;
+        rig.player->raycastCrosshair = c.raycastCrosshair;
+        rig.sword->weaponLookDirection = c.look;
+        if (c.unarmed) rig.weapons->currentWeapon = 0;
+        rig.world.frame();
+        const engine::Vector3 p = rig.player->camCrosshairPos;
+        if (c.right) {
+            EXPECT_GT(p.x, 0.55f);
+            EXPECT_NEAR(p.y, 0.5f, 1e-3f);
+        } else {
+            EXPECT_NEAR(p.x, c.expect.x, 1e-3f);
+            EXPECT_NEAR(p.y, c.expect.y, 1e-3f);
+            EXPECT_NEAR(p.z, c.expect.z, 1e-2f);
+        }
+    }
+}
+
+// In a bot match the killer camera hands over to the director, whose countdown ends in the reset:
+// back 9 s after the death (3 s killer camera, 2 s, 3-2-1-0), with full health half a second on.
+TEST(FPSPlayer, BotMatchKillerCameraStartsTheRespawnSequence) {
+    struct Case { const char* name; bool battleRoyale; };
+    for (const Case& c : {Case{"bot match", false}, Case{"battle royale", true}}) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        GameUtils::Latest_MP_ShowAdAfterDeathCount = 0;
+        if (c.battleRoyale) rig.world.spawn<GameManagerController>("Hub")->isBR = true;
+        auto director = rig.world.spawn<MultiplayerPoolManager>("Director");
+        director->playerComponent = rig.player;
+        director->onRespawnSequence.bind(*rig.player, "DelayedReset");
+        rig.player->multiplayerUI = director;
+        rig.world.frame();
+        rig.player->ApplyDamage(500, nullptr, false);
+        const double diedAt = engine::unscaledTime();
+        rig.world.runUntil(diedAt + 2.9);
+        EXPECT_FALSE(director->SequenceExecuted);
+        rig.world.runUntil(diedAt + 3.1);
+        EXPECT_EQ(director->SequenceExecuted, !c.battleRoyale);
+        rig.world.runUntil(diedAt + 9.4);
+        EXPECT_TRUE(rig.player->IsDead());
+        rig.world.runUntil(diedAt + 9.6);
+        EXPECT_EQ(rig.player->IsDead(), c.battleRoyale);
+        if (!c.battleRoyale) {
+            EXPECT_EQ(rig.player->hitPoints, 200.0f);
+            EXPECT_TRUE(rig.camControl->thirdPersonActive);
+        }
+        EXPECT_EQ(director->currentDeaths, c.battleRoyale ? 0 : 1);
+    }
+}
+
+// The reset pushes the health bar without its hurt tween, and drawing the reward weapon pushes its
+// rounds and the grenade count, as drawing empty hands at the death did.
+TEST(FPSPlayer, DeathAndResetPushTheirWeaponsRoundsAndOnlyTheHealthBar) {
+    PlayerRig rig(true);
+    engine::LogCapture log;
+    auto& grenades = child("Grenades", rig.hud->object())->add<engine::Text>();
+    rig.hud->grenadesQuantityTxt = grenades;
+    auto& reserve = child("Reserve", rig.hud->object())->add<engine::Text>();
+    rig.hud->totalAmmoTxt = reserve;
+    auto& grenade = child("Grenade", rig.weapons->object())->add<WeaponBehavior>();
+    grenade.ammo = 3;
+    rig.weapons->GrenadeWeaponBehaviorComponent = grenade;
+    Ref<SceneObject> pistol = child("Pistol", rig.weapons->object());
+    auto& gun = pistol->add<WeaponBehavior>();
+    gun.haveWeapon = true;
+    gun.ammo = 40;
+    gun.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestPistol");
+    pistol->setActive(false);
+    rig.weapons->weaponOrder.push_back(pistol);
+    rig.weapons->rewardWeapon = gun.weaponAssetFile;
+    rig.weapons->doGiveRewardWeapon = true;
+    auto& hands = *rig.weapons->weaponOrder[0]->find<WeaponBehavior>();
+    hands.bulletsLeft = 0;
+    hands.ammo = 0;
+
+    rig.player->ApplyDamage(500, nullptr, false);
+    rig.world.runFrames(20);
+    EXPECT_EQ(rig.ammoText->text, "0");
+    EXPECT_EQ(reserve.text, "/0");
+    EXPECT_EQ(grenades.text, "3");
+    grenade.ammo = 2;
+    const int updates = linesWith(log, "Updating Health bar"), adjusts = linesWith(log, "Adjusting Health bar");
+    rig.player->ResetPlayer();
+    rig.world.runFrames(20);
+    EXPECT_EQ(linesWith(log, "Updating Health bar"), updates + 1);
+    EXPECT_EQ(linesWith(log, "Adjusting Health bar"), adjusts);
+    EXPECT_EQ(rig.ammoText->text, "12");  // the test pistol's full magazine
+    EXPECT_EQ(reserve.text, "/40");
+    EXPECT_EQ(grenades.text, "2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, KickScaleOfZeroOrLessGivesNoKick) {
+    for (float scale : {0.0f, -0.016f}) {
+        PlayerRig rig;
+        rig.player->painScreenKickAmt = scale;
+        rig.player->ApplyDamage(30, nullptr, false);
+        const engine::Quaternion q = rig.cam->transform().localRotation();
+        EXPECT_FALSE(std::isnan(q.w) || std::isnan(q.x) || std::isnan(q.y)) << scale;
+        EXPECT_EQ(rig.cameraTurn(), 0.0f) << scale;
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, 70.0f);
+    }
+}
+
+// A melee weapon may stab a living enemy from behind: every condition has to hold.
+TEST(FPSPlayer, BackstabNeedsAMeleeWeaponAndALivingEnemyFacingAway) {
+    struct Case { const char* name; bool melee; int layer; bool behind; int hp; bool viaBodyPart; bool expect; };
+    for (const Case& c : {Case{"all hold", true, 13, true, 50, false, true},
+                          Case{"through a body part", true, 13, true, 50, true, true},
+                          Case{"a gun", false, 13, true, 50, false, false},
+                          Case{"not a character layer", true, 0, true, 50, false, false},
+                          Case{"enemy facing the player", true, 13, false, 50, false, false},
+                          Case{"enemy already dead", true, 13, true, 0, false, false}}) {
+        SCOPED_TRACE(c.name);
+        UseRig rig;
+        rig.sword->meleeSwingDelay = c.melee ? 0.3f : 0.0f;
+        SceneObject& target = rig.crate->object();
+        target.setTag("Untagged");
+        target.setLayer(c.layer);
+        Ref<SceneObject> enemy = c.viaBodyPart ? rig.world.spawnObject("Enemy") : Ref<SceneObject>(&target);
+        auto& motor = enemy->add<AIMotorController>();
+        motor.factionNum = 2;
+        motor.playerIsBehind = c.behind;
+        auto& health = enemy->add<AIDamageComponent>();
+        health.hitPoints = c.hp;
+        motor.CharacterDamageComponent = health;
+        if (c.viaBodyPart) target.add<LocationDamage>().AIComponent = motor;
+        rig.world.runFrames(2);
+        EXPECT_EQ(rig.player->canBackstab, c.expect);
+        EXPECT_EQ(rig.player->AIComponent.get(), &motor);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FPSPlayer, RigRootLetsGoOfItsChildrenAtStart) {
+    for (bool remove : {true, false}) {
+        SCOPED_TRACE(remove);
+        engine::test::World world;
+        Ref<SceneObject> rig = world.spawnObject("Rig");
+        rig->transform().setPosition({3, 0, 0});
+        Ref<SceneObject> other = child("Camera", *rig);
+        other->transform().setLocalPosition({0, 1.6f, 0});
+        Ref<SceneObject> playerObj = child("Player", *rig);
+        playerObj->add<FPSPlayer>().removePrefabRoot = remove;
+        world.runFrames(2);
+        EXPECT_EQ(bool(rig), !remove);
+        EXPECT_EQ(playerObj->transform().parentObject() == nullptr, remove);
+        EXPECT_EQ(other->transform().parentObject() == nullptr, remove);
+        EXPECT_NEAR(other->transform().position().x, 3.0f, 1e-5f);  // the world pose stays
+        EXPECT_NEAR(other->transform().position().y, 1.6f, 1e-5f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Looking at a weapon item with dead-zone aiming, regenerating, slowed by bullet time: the
+// player core's frames allocate nothing once they run steadily.
+TEST(FPSPlayer, SteadyFramesAllocateNothing) {
+    UseRig rig;
+    rig.player->pickupReticle = "PlayerPickupReticleHand";
+    Ref<SceneObject> rifle = child("Rifle", rig.weapons->object());
+    rifle->add<WeaponBehavior>();
+    rifle->setActive(false);
+    rig.weapons->weaponOrder.push_back(rifle);
+    auto& pickup = rig.crate->object().add<WeaponPickup>();
+    pickup.weaponNumber = 2;
+    pickup.weaponPickupReticle = "WeaponPickupReticleRifle";
+    Ref<SceneObject> wall = rig.world.spawnObject("Wall");
+    wall->transform().setPosition({0, 0, 10});
+    wall->add<engine::BoxCollider>().setSize({40, 40, 1});
+    rig.look->dzAiming = true;
+    rig.player->regenerateHealth = true;
+    rig.player->healthRegenDelay = 0.0f;
+    rig.player->maxRegenHealth = 1000.0f;
+    rig.player->maximumHitPoints = 100000.0f;
+    rig.player->ActivateBulletTime(100.0f);
+    rig.world.runFrames(60);
+    ASSERT_EQ(rig.player->crosshairUiImage->sprite, "WeaponPickupReticleRifle");
+    engine::test::AllocationScope allocations;
+    rig.world.runFrames(120);
+    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_GT(rig.player->hitPoints, 100.0f);
 }
 
 }  // namespace

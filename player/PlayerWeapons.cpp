@@ -138,7 +138,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
     WeaponBehavior* held = weaponAt(index);
     if (!held) co_return;
     const CustomGunsDetail* gun = held->weaponAssetFile.get();
-    if (gun && WeaponIconPng && !held->isThrowable && held->weaponNumber != 2 && held->weaponNumber != 7)
+    if (gun && WeaponIconPng && !held->isThrowable && held->weaponNumber != 2 && held->weaponNumber != noRefillWeaponNumber)
         WeaponIconPng->sprite = gun->WeaponSprite.empty() ? DefaultSprite : gun->WeaponSprite;
 }
 

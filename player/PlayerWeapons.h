@@ -55,6 +55,8 @@ public:
     int grenadeWeapon = 0;
     int currentGrenade = 0;
     int firstWeapon = 0;
+    int totalWeapons = 0;  // owned weapons above slot 0 that count towards the limit
+    int maxWeapons = 10;
     int prevWepToGrenIndex = 0;
     int defaultGrenadesQuantity = 0;
     bool switching = false;

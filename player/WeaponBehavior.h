@@ -4,7 +4,13 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/data/assets.h"
+#include "engine/math/vector3.h"
 #include "frontend/shop/CustomGunsDetail.h"
+
+// Weapon numbers the scenes give to weapons that never take bought or refilled magazines (the
+// default weapon gets them instead); the first one also never shows its icon on the HUD.
+inline constexpr int noRefillWeaponNumber = 7;
+inline constexpr int otherNoRefillWeaponNumber = 27;
 
 class WeaponBehavior : public engine::Behaviour {
     ENGINE_COMPONENT(WeaponBehavior, engine::Behaviour)
@@ -19,6 +25,7 @@ public:
     bool droppable = true;
     bool addsToTotalWeaps = true;
     int weaponNumber = 0;
+    bool dropWillDupe = false;  // dropping it would copy an item that stays in the level
     // Rounds
     int ammo = 0;          // reserve
     int defaultAmmo = 0;   // a full reserve
@@ -44,5 +51,10 @@ public:
     float shootStartTime = -10.0f;
     float fireRate = 0.1f;
     float meleeSwingDelay = 0.0f;   // above 0: a melee weapon
+    // Where it points: the unit forward of its pivot as seen from the camera (zero until the
+    // weapon has worked it out once; readers fall back to the camera's forward), and the origin of
+    // its shots.
+    engine::Vector3 weaponLookDirection;
+    engine::Vector3 origin;
     bool shooting = false;
 };

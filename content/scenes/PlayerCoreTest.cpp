@@ -1,14 +1,24 @@
 // The first-person player on a floor: the player rig (player object, look, main camera with its
-// grayscale, weapon holder with empty hands, a sidearm and a blocking melee weapon, death body and
-// death camera, pain and level-fade overlays, reticle) for the player's own runs and tests.
+// grayscale, weapon holder with empty hands, a sidearm, a blocking melee weapon and a rifle, death
+// body and death camera, pain and level-fade overlays, reticle), the first-person HUD, the scene's
+// NPC registry, the player's one-shot sound pool and the scene's services (sound ring, identifier
+// pool, gameplay ad timer), for the player's own runs and tests. Two
+// attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret without.
 #include <memory>
 
+#include "content/templates/PlayerCoreServices.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/autopilot.h"
+#include "engine/core/format.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/templates.h"
 #include "engine/data/assets.h"
+#include "engine/core/time.h"
 #include "engine/kits/cameras/virtual_camera.h"
+#include "engine/math/quaternion.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -16,6 +26,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/graphics.h"
+#include "enemies/NPCRegistry.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthText.h"
@@ -86,6 +97,12 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     knife->canZoom = true;
     knife->meleeSwingDelay = 0.3f;
     weapons.weaponOrder.push_back(knife->object());
+    // A gun whose menu data has no icon: the HUD shows the inventory's default one.
+    Ref<WeaponBehavior> rifle = weapon(*holder, "Rifle");
+    rifle->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestRifle");
+    rifle->ammo = 90;
+    weapons.weaponOrder.push_back(rifle->object());
+    weapons.DefaultSprite = "DefaultGunIcon";
 
     Ref<SceneObject> body = under("DeathBody", root);
     Ref<SceneObject> spine = under("Spine", *body);
@@ -128,9 +145,38 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     player.pickupReticle = "Hand";
     player.healthTexts = {healthLabel->add<HealthText>(), healthShadow->add<HealthText>()};
     player.grayScaleStartPercentage = 25.0f;
+    player.painLittle = engine::AudioClip::find("PlayerPainLittle");
+    player.painBig = engine::AudioClip::find("PlayerPainBig");
+    player.painDrown = engine::AudioClip::find("PlayerPainDrown");
+    player.die = engine::AudioClip::find("PlayerDie");
+    player.dieDrown = engine::AudioClip::find("PlayerDieDrown");
+    player.enterBulletTimeFx = engine::AudioClip::find("BulletTimeEnter");
+    player.exitBulletTimeFx = engine::AudioClip::find("BulletTimeExit");
+    player.hitMarker = engine::AudioClip::find("HitMarker");
 }
 
-ENGINE_SCENE(PlayerCoreTest) {
+// An enemy soldier: the killer camera frames its upper chest and follows its head.
+ENGINE_TEMPLATE(HumanoidAttacker) {
+    root.setLayer(13);
+    root.add<engine::CapsuleCollider>();
+    Ref<SceneObject> hips = under("Hips", root);
+    hips->transform().setLocalPosition({0, 1.0f, 0});
+    Ref<SceneObject> spine = under("Spine", *hips);
+    Ref<SceneObject> chest = under("UpperChest", *spine);
+    chest->transform().setLocalPosition({0, 0.4f, 0});
+    under("Head", *chest)->transform().setLocalPosition({0, 0.3f, 0});
+}
+
+// A gun turret: no skeleton, so the killer camera frames the turret itself.
+ENGINE_TEMPLATE(TurretAttacker) {
+    root.setLayer(13);
+    root.add<engine::BoxCollider>();
+    under("Barrel", root)->transform().setLocalPosition({0, 0.5f, 0.6f});
+}
+
+namespace {
+
+void buildPlayerCoreScene(bool withAdsHandler) {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0, -0.5f, 0});
     floor->add<engine::BoxCollider>().setSize({40, 1, 40});
@@ -139,6 +185,61 @@ ENGINE_SCENE(PlayerCoreTest) {
     pool.objRegistry.resize(1);
     pool.objRegistry[0].prefab = engine::Templates::get("PooledAudio");
     pool.objRegistry[0].poolSize = 4;
+    SceneObject::create("NPC Manager")->add<NPCRegistry>();
+    engine::create("PlayerCoreHud");
+    Ref<SceneObject> services = SceneObject::create("Services");
+    player_content::buildPlayerCoreServices(*services, withAdsHandler);
     Ref<SceneObject> rig = engine::create("PlayerCoreRig");
     if (rig) rig->setActive(true);
 }
+
+}  // namespace
+
+ENGINE_SCENE(PlayerCoreTest) { buildPlayerCoreScene(false); }
+
+// The same scene with the app's ads and analytics facade, as a match started from the menu has it.
+ENGINE_SCENE(PlayerCoreTestWithAds) { buildPlayerCoreScene(true); }
+
+namespace {
+
+void say(const std::string& text) { engine::logInfo("[PlayerCoreTest] " + text); }
+
+std::string health() { return engine::toText(FPSPlayer::instance ? FPSPlayer::instance->hitPoints : 0.0f); }
+
+// A soldier walks up and shoots, the player heals, the soldier kills him, the killer camera turns
+// to the soldier and the player is reset with full health.
+class PlayerCorePilot : public engine::Autopilot {
+public:
+    void frameStart() override {
+        FPSPlayer* player = FPSPlayer::instance.get();
+        if (!player) return;
+        const auto f = static_cast<int>(engine::frameCount()) + 1;  // the frame about to run
+        if (f == 150) {
+            soldier = engine::create("HumanoidAttacker", player->transform().position() + engine::Vector3{0, 0, 6},
+                                     engine::Quaternion::identity());
+            if (soldier) player->ApplyDamage(30.0f, soldier->transform(), false);
+            say("hit for 30, health " + health());
+        }
+        if (f == 240) {
+            player->HealPlayer(20.0f, false);
+            say("healed 20, health " + health());
+        }
+        if (f == 300 && soldier) {
+            player->ApplyDamage(500.0f, soldier->transform(), false);
+            say("killed, health " + health());
+        }
+        if (f == 490 && player->FinalDealthCam && player->FinalDealthCam->lookAt) {
+            say("killer camera looks at " + player->FinalDealthCam->lookAt->name() + " of " +
+                player->FinalDealthCam->lookAt->root().name());
+            player->DelayedReset();
+        }
+        if (f == 540) say("reset, health " + health() + (player->invulnerable ? ", invulnerable" : ""));
+    }
+
+private:
+    engine::Ref<engine::SceneObject> soldier;
+};
+
+}  // namespace
+
+ENGINE_AUTOPILOT(PlayerCoreTest, PlayerCorePilot)

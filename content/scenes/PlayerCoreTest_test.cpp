@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
+#include "engine/core/templates.h"
+#include "engine/core/transform.h"
+#include "engine/math/quaternion.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
@@ -8,8 +15,12 @@
 #include "engine/physics/physics.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
+#include "enemies/NPCRegistry.h"
+#include "hud/DamageKillTextsController.h"
+#include "hud/GamePlayUIController.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
 #include "player/ZirObjectPool.h"
 
 // The rig is a template: every link of the copy must point into the copy, not the prototype.
@@ -25,6 +36,8 @@ TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
     EXPECT_TRUE(engine::Physics::layersCollide(11, 13));
     ASSERT_TRUE(player.PlayerWeaponsComponent);
     EXPECT_TRUE(player.PlayerWeaponsComponent->object().activeInHierarchy());
+    EXPECT_EQ(player.transform().parentObject(), nullptr);  // the rig's root is gone
+    EXPECT_EQ(engine::findObject("PlayerCoreRig (Clone)"), nullptr);
     ASSERT_TRUE(player.levelLoadFadeObj);
     EXPECT_TRUE(player.levelLoadFadeObj->activeInHierarchy());
 
@@ -45,3 +58,85 @@ TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
     world.runUntil(engine::unscaledTime() + 1.0);
     EXPECT_EQ(player.PlayerWeaponsComponent->currentWeapon, 0);
 }
+
+namespace {
+
+int linesWith(const engine::LogCapture& log, std::string_view fragment) {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
+    return n;
+}
+
+// The HUD of the scene shows the player's health and the drawn sidearm's rounds from the start.
+TEST(PlayerCoreTest, HudShowsHealthAndRoundsFromTheStart) {
+    engine::test::World world;
+    engine::LogCapture log;
+    ASSERT_TRUE(engine::Scenes::load("PlayerCoreTest"));
+    world.runFrames(3);
+    ASSERT_TRUE(GamePlayUIController::instance);
+    ASSERT_TRUE(FPSPlayer::instance);
+    const GamePlayUIController& hub = *GamePlayUIController::instance;
+    EXPECT_EQ(linesWith(log, "GamePlayUIController.instance is missing"), 0);
+    EXPECT_EQ(linesWith(log, "Updating Health bar"), 1);
+    EXPECT_EQ(linesWith(log, "Adjusting Health bar"), 1);
+    EXPECT_FLOAT_EQ(hub.healthBarImage->fillAmount(), 0.5f);
+    EXPECT_EQ(hub.currentAmmoTxt->text, "8");  // the sidearm's magazine
+    EXPECT_EQ(hub.totalAmmoTxt->text, "/48");
+
+    FPSPlayer::instance->ApplyDamage(37.5f, nullptr, false);
+    EXPECT_EQ(hub.currentHealthTxt->text, "62.5");
+    EXPECT_EQ(hub.maxHealthTxt->text, "/200");
+    // Enemies find the floating damage number through the hub's damage-text service.
+    ASSERT_TRUE(DamageKillTextsController::instance);
+    EXPECT_TRUE(DamageKillTextsController::instance->damageNumber);
+}
+
+TEST(PlayerCoreTest, SceneLinksSoundsAndWeaponData) {
+    engine::test::World world;
+    ASSERT_TRUE(engine::Scenes::load("PlayerCoreTest"));
+    world.runFrames(3);
+    FPSPlayer& player = *FPSPlayer::instance;
+    EXPECT_EQ(player.NPCRegistryComponent.get(), NPCRegistry::instance.get());
+    EXPECT_TRUE(player.NPCRegistryComponent);
+    for (const engine::AudioClip* clip : {&player.painLittle, &player.painBig, &player.painDrown, &player.die,
+                                          &player.dieDrown, &player.enterBulletTimeFx, &player.exitBulletTimeFx,
+                                          &player.hitMarker}) {
+        EXPECT_TRUE(*clip);
+        EXPECT_GT(clip->length(), 0.0f);
+    }
+    for (const char* coin : {"CoinLaunch", "CoinHit"}) EXPECT_FLOAT_EQ(engine::AudioClip::find(coin).length(), 0.2f) << coin;
+
+    // One weapon asset has a HUD icon, the other leaves it to the inventory's default.
+    const PlayerWeapons& weapons = *player.PlayerWeaponsComponent;
+    ASSERT_GE(weapons.weaponOrder.size(), 4u);
+    const CustomGunsDetail* pistol = weapons.weaponOrder[1]->find<WeaponBehavior>()->weaponAssetFile.get();
+    const CustomGunsDetail* rifle = weapons.weaponOrder[3]->find<WeaponBehavior>()->weaponAssetFile.get();
+    ASSERT_TRUE(pistol && rifle);
+    EXPECT_FALSE(pistol->WeaponSprite.empty());
+    EXPECT_TRUE(rifle->WeaponSprite.empty());
+}
+
+// The killer camera frames a soldier by its bones and a turret by itself.
+TEST(PlayerCoreTest, KillerCameraFramesEachAttackerTemplate) {
+    struct Case { const char* attacker; const char* lookAt; const char* follow; };
+    for (const Case& c : {Case{"HumanoidAttacker", "UpperChest", "Head"},
+                          Case{"TurretAttacker", "TurretAttacker (Clone)", "TurretAttacker (Clone)"}}) {
+        SCOPED_TRACE(c.attacker);
+        engine::test::World world;
+        ASSERT_TRUE(engine::Scenes::load("PlayerCoreTest"));
+        world.runFrames(3);
+        FPSPlayer& player = *FPSPlayer::instance;
+        const engine::Vector3 front = player.transform().position() + engine::Vector3{0, 0, 6};
+        engine::Ref<engine::SceneObject> enemy = engine::create(c.attacker, front, engine::Quaternion::identity());
+        ASSERT_TRUE(enemy);
+        player.ApplyDamage(500, enemy->transform(), false);
+        EXPECT_NEAR(player.TPSDeathModel->transform().forward().z, 1.0f, 1e-4f);  // facing the killer
+        world.runUntil(engine::unscaledTime() + 3.1);
+        ASSERT_TRUE(player.FinalDealthCam->lookAt && player.FinalDealthCam->follow);
+        EXPECT_EQ(player.FinalDealthCam->lookAt->name(), c.lookAt);
+        EXPECT_EQ(player.FinalDealthCam->follow->name(), c.follow);
+        EXPECT_EQ(&player.FinalDealthCam->follow->root(), &enemy->transform());
+    }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "content/templates/HudExtras.h"
 
+#include "content/templates/ui_build.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/graphics.h"
@@ -11,14 +13,7 @@
 
 namespace {
 
-engine::Ref<engine::SceneObject> widget(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
-                                        engine::Vector2 size) {
-    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name, parent);
-    auto& rect = o->add<engine::UiRect>();
-    rect.pos = pos;
-    rect.grow = size;
-    return o;
-}
+using content_ui::widget;
 
 engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
                     const char* text) {

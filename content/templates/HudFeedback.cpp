@@ -1,6 +1,7 @@
 // Feedback widgets of the in-match HUD. Toasts and score texts are made here and start switched
 // off; kill-feed rows and streak banners are templates the controllers copy into their pools.
 #include "content/templates/HudFeedback.h"
+#include "content/templates/ui_build.h"
 
 #include <string>
 
@@ -19,14 +20,7 @@
 
 namespace {
 
-engine::Ref<engine::SceneObject> widget(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos,
-                                        engine::Vector2 size) {
-    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name, parent);
-    auto& rect = o->add<engine::UiRect>();
-    rect.pos = pos;
-    rect.grow = size;
-    return o;
-}
+using content_ui::widget;
 
 engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
                     engine::TextAlign alignment) {

@@ -2,6 +2,7 @@
 // touch rig. Variants leave out the health texts (HUDs that show only the bar) or the zoom shade
 // (first-person HUDs).
 #include "content/templates/HudHub.h"
+#include "content/templates/ui_build.h"
 
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
@@ -17,14 +18,7 @@
 
 namespace {
 
-engine::Ref<engine::SceneObject> widget(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
-                                        engine::Vector2 size) {
-    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name, parent);
-    auto& rect = o->add<engine::UiRect>();
-    rect.pos = pos;
-    rect.grow = size;
-    return o;
-}
+using content_ui::widget;
 
 engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
     auto& t = widget(parent, name, pos, {160.0f, 60.0f})->add<engine::Text>();

@@ -1,6 +1,7 @@
 // The coin-fly of the in-match HUD: ten coin images that fly from a pick-up's screen point to the
 // gold counter in 0.5 to 1 s, spread up to 40 units sideways, crediting the wallet as they land.
 #include "content/templates/HudServices.h"
+#include "content/templates/ui_build.h"
 
 #include "engine/audio/audio.h"
 #include "engine/core/scene_object.h"
@@ -14,14 +15,7 @@
 
 namespace {
 
-engine::Ref<engine::SceneObject> widget(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
-                                        engine::Vector2 size) {
-    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name, parent);
-    auto& rect = o->add<engine::UiRect>();
-    rect.pos = pos;
-    rect.grow = size;
-    return o;
-}
+using content_ui::widget;
 
 }  // namespace
 

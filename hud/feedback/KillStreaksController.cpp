@@ -14,7 +14,7 @@
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/ui_rect.h"
 #include "hud/feedback/KillStreaksComponent.h"
-#include "hud/feedback/MissingInstanceLog.h"
+#include "hud/MissingInstanceLog.h"
 #include "modes/botmatch/MultiplayerPlayersLobby.h"
 #include "player/CrossHairController.h"
 #include "player/ZirObjectPool.h"

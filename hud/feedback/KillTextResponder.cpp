@@ -10,7 +10,7 @@
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
-#include "hud/feedback/MissingInstanceLog.h"
+#include "hud/MissingInstanceLog.h"
 
 ENGINE_FIELDS(KillTextResponder, textResponder, fromScale, poolIndex)
 

@@ -1,4 +1,4 @@
-#include "hud/feedback/MissingInstanceLog.h"
+#include "hud/MissingInstanceLog.h"
 
 #include <gtest/gtest.h>
 

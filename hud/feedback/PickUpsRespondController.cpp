@@ -3,7 +3,7 @@
 #include "engine/core/methods.h"
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
-#include "hud/feedback/MissingInstanceLog.h"
+#include "hud/MissingInstanceLog.h"
 #include "hud/feedback/PickUpResponder.h"
 
 ENGINE_FIELDS(PickUpsRespondController, pickUpResponders, currentResponderIndex)

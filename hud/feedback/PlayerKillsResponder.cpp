@@ -8,7 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/ui_rect.h"
-#include "hud/feedback/MissingInstanceLog.h"
+#include "hud/MissingInstanceLog.h"
 #include "hud/feedback/PKillRespond.h"
 
 ENGINE_METHODS(PlayerKillsResponder, ResetPoolItemsToDefault)

@@ -1,5 +1,6 @@
 #include "content/scenes/match/touch_rig.h"
 
+#include "content/templates/ui_build.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/touch_controls.h"
 #include "engine/ui/graphics.h"
@@ -9,10 +10,7 @@
 namespace {
 engine::Ref<engine::SceneObject> control(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
                                          engine::Vector2 size) {
-    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name, parent);
-    auto& rect = o->add<engine::UiRect>();
-    rect.pos = pos;
-    rect.grow = size;
+    engine::Ref<engine::SceneObject> o = content_ui::widget(parent, name, pos, size);
     o->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.35f};
     return o;
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The scene's list of computer-controlled characters, on the object "NPC Manager". So far the
+// list and the player's order to the following companions; registration, the target query and
+// the switch-off come with the enemy brain.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/vector3.h"
+
+class AIMotorController;
+
+class NPCRegistry : public engine::Behaviour {
+    ENGINE_COMPONENT(NPCRegistry, engine::Behaviour)
+
+public:
+    static engine::Ref<NPCRegistry> instance;  // the latest registry that woke
+
+    // Sends every following companion of the player's side to `position`, running; only the first
+    // of them with a move-to line says it.
+    void MoveFolowingNpcs(engine::Vector3 position);
+
+    // Every character that has been active a moment; destroyed entries count as absent.
+    std::vector<engine::Ref<AIMotorController>> Npcs;
+
+protected:
+    void onWake() override;
+};
