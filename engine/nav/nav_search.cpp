@@ -64,6 +64,9 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh) {
     }
     refs_.resize(total);
     polys_.resize(total);
+    polyBox_.reserve(static_cast<size_t>(total) * 4);
+    polyMark_.assign(total, 0);
+    flood_.resize(total);
     for (int t = 0; t < tiles; ++t) {
         const dtMeshTile* tile = mesh.getTile(t);
         if (!tile || !tile->header) continue;
@@ -89,6 +92,15 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh) {
                 portals_.push_back(portal);
             }
             out.linkCount = static_cast<uint8_t>(links_.size() - out.firstLink);
+            float box[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+            for (int v = 0; v < poly.vertCount; ++v) {
+                const float* at = &tile->verts[poly.verts[v] * 3];
+                box[0] = std::min(box[0], at[0]);
+                box[1] = std::min(box[1], at[2]);
+                box[2] = std::max(box[2], at[0]);
+                box[3] = std::max(box[3], at[2]);
+            }
+            polyBox_.insert(polyBox_.end(), box, box + 4);
         }
     }
     for (Link& l : links_) l.to = static_cast<uint32_t>(indexOf(l.to));
@@ -180,6 +192,100 @@ int NavGraph::straightPath(const float* start, const float* end, const uint32_t*
     }
     appendCorner(end, true, corners, count, maxCorners);
     return count;
+}
+
+void NavGraph::nextMarks() {
+    if (++markGeneration_ == 0) {  // the marks wrapped: forget every old one
+        std::fill(polyMark_.begin(), polyMark_.end(), 0u);
+        markGeneration_ = 1;
+    }
+}
+
+// Measures `poly` against the best so far: the lower distance wins, the lower reference among
+// equals. The closest point lies over the polygon, so the gap to its box on the ground bounds
+// the distance from below, and a polygon that cannot win (nor tie) is not measured.
+void NavGraph::consider(const dtNavMeshQuery& query, uint32_t poly, const float* goal, uint32_t& bestRef,
+                        float& bestD2, float* closest) const {
+    const float* box = &polyBox_[static_cast<size_t>(poly) * 4];
+    const float gx = std::max({box[0] - goal[0], goal[0] - box[2], 0.0f});
+    const float gz = std::max({box[1] - goal[2], goal[2] - box[3], 0.0f});
+    if (gx * gx + gz * gz > bestD2) return;
+    float c[3];
+    bool over = false;
+    if (dtStatusFailed(query.closestPointOnPoly(refs_[poly], goal, c, &over))) return;
+    const float d2 = dtVdistSqr(c, goal);
+    if (d2 < bestD2 || (d2 == bestD2 && refs_[poly] < bestRef)) {
+        bestD2 = d2;
+        bestRef = refs_[poly];
+        dtVcopy(closest, c);
+    }
+}
+
+uint32_t NavGraph::closestReached(const dtNavMeshQuery& query, const float* goal, float* closest) {
+    nextMarks();
+    uint32_t bestRef = 0;
+    float bestD2 = FLT_MAX;
+    for (int i = 0; i < nodeCount_; ++i) {
+        const uint32_t p = nodes_[static_cast<size_t>(i)].poly;
+        if (polyMark_[p] == markGeneration_) continue;
+        polyMark_[p] = markGeneration_;
+        consider(query, p, goal, bestRef, bestD2, closest);
+    }
+    return bestRef;
+}
+
+bool NavGraph::connected(uint32_t aRef, uint32_t bRef) const {
+    const int a = indexOf(aRef), b = indexOf(bRef);
+    return a >= 0 && b >= 0 && component_[static_cast<size_t>(a)] == component_[static_cast<size_t>(b)];
+}
+
+uint32_t NavGraph::closestReachable(const dtNavMeshQuery& query, uint32_t startRef, const dtQueryFilter& filter,
+                                    const float* goal, float* closest) {
+    const int start = indexOf(startRef);
+    if (start < 0) return 0;
+    const unsigned short include = filter.getIncludeFlags(), exclude = filter.getExcludeFlags();
+    nextMarks();
+    uint32_t bestRef = 0;
+    float bestD2 = FLT_MAX;
+    size_t waiting = 0;
+    flood_[waiting++] = static_cast<uint32_t>(start);
+    polyMark_[static_cast<size_t>(start)] = markGeneration_;
+    while (waiting > 0) {
+        const uint32_t p = flood_[--waiting];
+        consider(query, p, goal, bestRef, bestD2, closest);
+        const Poly& poly = polys_[p];
+        for (uint32_t l = poly.firstLink; l < poly.firstLink + poly.linkCount; ++l) {
+            const uint32_t to = links_[l].to;
+            const Poly& np = polys_[to];
+            if (polyMark_[to] == markGeneration_ || !(np.flags & include) || (np.flags & exclude)) continue;
+            polyMark_[to] = markGeneration_;
+            flood_[waiting++] = to;  // each polygon waits at most once: the buffer holds them all
+        }
+    }
+    return bestRef;
+}
+
+bool NavGraph::corridorTo(uint32_t ref, const float* pos, const dtQueryFilter& filter, uint32_t* path, int* pathCount,
+                          int maxPath) const {
+    const int target = indexOf(ref);
+    if (!settled_ || target < 0 || nodeCount_ == 0 || maxPath <= 0) return false;
+    const float scale = filter.getAreaCost(polys_[static_cast<size_t>(target)].area);
+    int best = -1;
+    float bestCost = FLT_MAX;
+    for (int i = 0; i < nodeCount_; ++i) {
+        const Node& n = nodes_[static_cast<size_t>(i)];
+        if (n.poly != static_cast<uint32_t>(target) || !(n.flags & nodeClosed)) continue;
+        // The start node stands at the start position, which the search no longer knows; it is
+        // the start polygon's only node, so it wins there unopposed.
+        const float cost = n.link == noLink ? 0.0f : n.cost + dtVdist(links_[n.link].mid, pos) * scale;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = i;
+        }
+    }
+    if (best < 0) return false;
+    writePath(best, path, pathCount, maxPath);
+    return true;
 }
 
 // The cheapest unit-cost walks from the portals leaving `poly` to every portal (FLT_MAX where none
@@ -386,6 +492,7 @@ uint32_t NavGraph::findPath(uint32_t startRef, uint32_t endRef, const float* sta
     *pathCount = 0;
     nodeCount_ = 0;
     heapSize_ = 0;
+    settled_ = false;
     const int startIndex = indexOf(startRef), endIndex = indexOf(endRef);
     if (startIndex < 0 || endIndex < 0 || maxPath <= 0) return DT_FAILURE | DT_INVALID_PARAM;
     if (startRef == endRef) {
@@ -480,6 +587,7 @@ uint32_t NavGraph::findPath(uint32_t startRef, uint32_t endRef, const float* sta
             }
         }
     }
+    settled_ = heapSize_ == 0 && !outOfNodes;
     uint32_t status = writePath(lastBest, path, pathCount, maxPath);
     if (nodes_[static_cast<size_t>(lastBest)].poly != endPoly) status |= DT_PARTIAL_RESULT;
     if (outOfNodes) status |= DT_OUT_OF_NODES;

@@ -19,6 +19,7 @@
 #include <vector>
 
 class dtNavMesh;
+class dtNavMeshQuery;
 class dtQueryFilter;
 
 namespace engine {
@@ -41,6 +42,26 @@ public:
     // (x, y, z each) and returns their count; -1 when two neighbours of the corridor are not linked.
     int straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
                      int maxCorners) const;
+
+    // After a search: the reached polygon holding the point closest to `goal` (3D distance, the
+    // lower reference among equals), that point in `closest`; 0 when nothing was reached.
+    uint32_t closestReached(const dtNavMeshQuery& query, const float* goal, float* closest);
+
+    // False when no walk can join the two polygons whatever the filter (the mesh has them in
+    // separate parts); true does not promise a walk.
+    bool connected(uint32_t aRef, uint32_t bRef) const;
+
+    // Without searching: the polygon reachable from startRef through polygons the filter allows
+    // that holds the point closest to `goal` (the same pick as closestReached after a search
+    // that reached everything), that point in `closest`; 0 for an unknown start.
+    uint32_t closestReachable(const dtNavMeshQuery& query, uint32_t startRef, const dtQueryFilter& filter,
+                              const float* goal, float* closest);
+
+    // After a search that ran out of open nodes without running out of budget (every reached
+    // node then holds its cheapest walk): the cheapest corridor to `pos` in reached polygon `ref`,
+    // as a new search towards it would find. False when the last search cannot tell.
+    bool corridorTo(uint32_t ref, const float* pos, const dtQueryFilter& filter, uint32_t* path, int* pathCount,
+                    int maxPath) const;
 
     // The polygons the last search reached, one entry per search node (so a polygon entered
     // through several edges appears more than once).
@@ -91,6 +112,9 @@ private:
     void bubbleUp(int i, HeapEntry e);
     void trickleDown(int i, HeapEntry e);
     uint32_t writePath(int endNode, uint32_t* path, int* pathCount, int maxPath) const;
+    void nextMarks();
+    void consider(const dtNavMeshQuery& query, uint32_t poly, const float* goal, uint32_t& bestRef, float& bestD2,
+                  float* closest) const;
     void buildLandmarks();
     void walksFrom(uint32_t poly, std::vector<float>& dist) const;
     bool prepareLandmarks(uint32_t endPoly, const float* endPos);
@@ -102,6 +126,7 @@ private:
     std::vector<Poly> polys_;
     std::vector<Link> links_;
     std::vector<Portal> portals_;      // per link
+    std::vector<float> polyBox_;       // per polygon: its outline's box on the ground (x0, z0, x1, z1)
     std::vector<uint32_t> inStart_;    // links entering polygon p: inLinks_[inStart_[p] .. inStart_[p + 1])
     std::vector<uint32_t> inLinks_;
 
@@ -120,6 +145,10 @@ private:
     int nodeCount_ = 0;
     std::vector<HeapEntry> heap_;
     int heapSize_ = 0;
+    bool settled_ = false;             // the last search closed every node it reached
+    std::vector<uint32_t> polyMark_;   // per polygon, == markGeneration_ once visited
+    std::vector<uint32_t> flood_;      // polygons waiting in closestReachable
+    uint32_t markGeneration_ = 0;
 };
 
 }  // namespace engine

@@ -274,6 +274,70 @@ TEST(NavGraph, BudgetsCutTheSearchAndTheCorridor) {
     EXPECT_LE(tight.reachedCount(), 48);
 }
 
+// Ends of partial paths. After a search that reached everything it could, the closest reached
+// polygon is the one a flood without search finds, and the corridor kept there costs what a new
+// search towards it costs; a search cut short by its budget keeps no corridors.
+TEST(NavGraph, PartialEndsWithoutSearchingAgain) {
+    const NavConfig config = NavFixture::config();
+    const NavMeshBlob blob = bakeNavMesh(clutteredLevel(), config);
+    auto detour = load(blob, 8192);
+    NavGraph graph(*detour->nav, 1 << 16), tight(*detour->nav, 48);
+    struct Case {
+        const char* name;
+        unsigned short include;
+        float goalXLo, goalXHi;  // goals; starts lie on the large floor
+    };
+    const unsigned short all = 0xffff;
+    const Case cases[] = {
+        {"goal on the other floor", all, 25, 35},
+        {"goal in excluded cover", static_cast<unsigned short>(all & ~navAreaFlag(NavFixture::coverArea)), -19, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dtQueryFilter filter;
+        filter.setIncludeFlags(c.include);
+        for (int a = 0; a < NavAreaTable::count; ++a) filter.setAreaCost(a, config.areas.cost(a));
+        dtQueryFilter any;
+        Lcg r{23};
+        int checked = 0;
+        for (int i = 0; i < 300; ++i) {
+            const float ext[3] = {2, 2, 2};
+            const float a[3] = {r.range(-19, 19), 0, r.range(-19, 19)};
+            const float b[3] = {r.range(c.goalXLo, c.goalXHi), 0, r.range(-7.5f, 7.5f)};
+            dtPolyRef ra = 0, rb = 0;
+            float pa[3], pb[3];
+            detour->query->findNearestPoly(a, ext, &filter, &ra, pa);
+            detour->query->findNearestPoly(b, ext, &any, &rb, pb);
+            if (!ra || !rb || ra == rb) continue;
+            dtPolyRef path[1024];
+            int n = 0;
+            const dtStatus st = graph.findPath(ra, rb, pa, pb, filter, path, &n, 1024);
+            if (!dtStatusDetail(st, DT_PARTIAL_RESULT)) continue;
+            ++checked;
+            EXPECT_EQ(graph.connected(ra, rb), c.include != all) << "query " << i;
+            float reached[3], flooded[3];
+            const dtPolyRef best = graph.closestReached(*detour->query, pb, reached);
+            ASSERT_NE(best, 0u);
+            EXPECT_EQ(graph.closestReachable(*detour->query, ra, filter, pb, flooded), best) << "query " << i;
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(flooded[k], reached[k]) << "query " << i;
+
+            dtPolyRef kept[1024], fresh[1024];
+            int nKept = 0, nFresh = 0;
+            ASSERT_TRUE(graph.corridorTo(best, reached, filter, kept, &nKept, 1024)) << "query " << i;
+            EXPECT_EQ(kept[0], ra);
+            EXPECT_EQ(kept[nKept - 1], best);
+            const float keptCost = walkCost(*detour->nav, filter, kept, nKept, pa, reached);
+            ASSERT_EQ(graph.findPath(ra, best, pa, reached, filter, fresh, &nFresh, 1024), DT_SUCCESS);
+            const float freshCost = walkCost(*detour->nav, filter, fresh, nFresh, pa, reached);
+            EXPECT_NEAR(keptCost, freshCost, freshCost * 1e-4f + 1e-3f) << "query " << i;
+
+            tight.findPath(ra, rb, pa, pb, filter, path, &n, 1024);
+            EXPECT_FALSE(tight.corridorTo(best, reached, filter, kept, &nKept, 1024)) << "query " << i;
+        }
+        EXPECT_GT(checked, 20);
+    }
+}
+
 // The graph's string pull must give Detour's corners bit for bit: from random spots, from a spot
 // right on the first portal (which Detour skips), and into a corner buffer too small to hold them.
 TEST(NavGraph, StringPullMatchesDetour) {

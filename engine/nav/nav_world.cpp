@@ -211,37 +211,38 @@ struct NavWorld::Impl {
         Snap goal;
         if (!snapOn(meshId, to, ext, any, goal)) return NavPathStatus::Invalid;
         const Mesh& m = *meshes[static_cast<size_t>(meshId)];
+        if (!m.graph->connected(startRef, goal.ref)) {
+            // The goal lies in another part of the mesh: no search can reach it, so go straight
+            // for the reachable point closest to it.
+            const dtPolyRef bestRef = m.graph->closestReachable(*m.query, startRef, f, goal.pos, end);
+            if (!bestRef) return NavPathStatus::Invalid;
+            return toPartialEnd(m, startRef, start, bestRef, goal.pos, f, npolys, end);
+        }
         const dtStatus st = m.graph->findPath(startRef, goal.ref, start, goal.pos, f, polys, &npolys, maxPathPolys);
         if (dtStatusFailed(st) || npolys == 0) return NavPathStatus::Invalid;
         if (polys[npolys - 1] == goal.ref && !dtStatusDetail(st, DT_PARTIAL_RESULT)) {
             dtVcopy(end, goal.pos);
             return NavPathStatus::Complete;
         }
-        // Detour stops at the polygon whose entry point looked closest; the reachable point
-        // closest to the goal is found among every polygon the search reached.
-        dtPolyRef bestRef = 0;
-        float bestD2 = FLT_MAX;
-        for (int i = 0; i < m.graph->reachedCount(); ++i) {
-            const dtPolyRef id = m.graph->reachedRef(i);
-            if (id == bestRef) continue;
-            float c[3];
-            bool over = false;
-            if (dtStatusFailed(m.query->closestPointOnPoly(id, goal.pos, c, &over))) continue;
-            const float d2 = dtVdistSqr(c, goal.pos);
-            if (d2 < bestD2 || (d2 == bestD2 && id < bestRef)) {
-                bestD2 = d2;
-                bestRef = id;
-                dtVcopy(end, c);
-            }
-        }
+        // The search stops at the portal that came closest; the reachable point closest to the
+        // goal is found among every polygon it reached.
+        const dtPolyRef bestRef = m.graph->closestReached(*m.query, goal.pos, end);
         if (!bestRef) return NavPathStatus::Invalid;
-        if (bestRef != polys[npolys - 1]) {
-            const dtStatus again = m.graph->findPath(startRef, bestRef, start, end, f, polys, &npolys, maxPathPolys);
-            if (dtStatusFailed(again) || npolys == 0) return NavPathStatus::Invalid;
-            if (polys[npolys - 1] != bestRef) {
-                bool over = false;
-                m.query->closestPointOnPoly(polys[npolys - 1], goal.pos, end, &over);
-            }
+        if (bestRef == polys[npolys - 1] || m.graph->corridorTo(bestRef, end, f, polys, &npolys, maxPathPolys))
+            return NavPathStatus::Partial;
+        // The search ran out of nodes: only a new one knows the way there.
+        return toPartialEnd(m, startRef, start, bestRef, goal.pos, f, npolys, end);
+    }
+
+    // The corridor to `end` in the reachable polygon bestRef, searched anew; where the search runs
+    // out of nodes first, it ends at its last polygon's point closest to the goal.
+    NavPathStatus toPartialEnd(const Mesh& m, dtPolyRef startRef, const float* start, dtPolyRef bestRef,
+                               const float* goal, const dtQueryFilter& f, int& npolys, float* end) const {
+        const dtStatus st = m.graph->findPath(startRef, bestRef, start, end, f, polys, &npolys, maxPathPolys);
+        if (dtStatusFailed(st) || npolys == 0) return NavPathStatus::Invalid;
+        if (polys[npolys - 1] != bestRef) {
+            bool over = false;
+            m.query->closestPointOnPoly(polys[npolys - 1], goal, end, &over);
         }
         return NavPathStatus::Partial;
     }
