@@ -4,7 +4,6 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <cmath>
 #include <limits>
@@ -30,21 +29,6 @@ struct AabbGather : btBroadphaseAabbCallback {
         } else if (o->getUserIndex() == 2) {
             out.push_back(static_cast<Collider*>(o->getUserPointer()));
         }
-    }
-    std::vector<Collider*>& out_;
-};
-
-struct RayGather : btBroadphaseRayCallback {
-    RayGather(const btVector3& from, const btVector3& to, std::vector<Collider*>& out) : out_(out) {
-        btVector3 d = (to - from).normalized();
-        m_rayDirectionInverse = btVector3(d[0] == 0 ? BT_LARGE_FLOAT : 1 / d[0], d[1] == 0 ? BT_LARGE_FLOAT : 1 / d[1],
-                                          d[2] == 0 ? BT_LARGE_FLOAT : 1 / d[2]);
-        for (int i = 0; i < 3; ++i) m_signs[i] = m_rayDirectionInverse[i] < 0;
-        m_lambda_max = d.dot(to - from);
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        AabbGather::add(static_cast<const btCollisionObject*>(proxy->m_clientObject), out_);
-        return true;
     }
     std::vector<Collider*>& out_;
 };
@@ -119,18 +103,6 @@ void World::Impl::gatherAabb(const btVector3& mn, const btVector3& mx, const Que
                      candidates.end());
 }
 
-void World::Impl::gatherRay(const btVector3& from, const btVector3& to, const QueryFilter& f) const {
-    optimizeBroadphase();
-    candidates.clear();
-    RayGather g(from, to, candidates);
-    const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, g);
-    std::sort(candidates.begin(), candidates.end(), [](Collider* a, Collider* b) { return a->id < b->id; });
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&](Collider* c) { return !passes(*c, f); }),
-                     candidates.end());
-}
-
 float World::Impl::rayLimit(const btVector3& origin, float maxDist) const {
     if (std::isfinite(maxDist) && maxDist < 1e6f) return maxDist;
     btVector3 mn, mx;
@@ -142,9 +114,8 @@ float World::Impl::rayLimit(const btVector3& origin, float maxDist) const {
     return std::min(maxDist, far.length() + 1.0f);
 }
 
-bool World::Impl::containsPoint(const Collider& c, const btVector3& p) const {
+bool World::Impl::containsPoint(const Collider& c, const btTransform& t, const btVector3& p) const {
     if (!c.shape || c.empty) return false;
-    btTransform t = c.shapeWorld();
     btVector3 l = t.invXform(p);
     switch (c.desc.shape.kind) {
         case ShapeKind::Box: {
@@ -247,24 +218,260 @@ int World::Impl::sortHits(RawHit* out, int capacity, bool nearestOnly) const {
     return n;
 }
 
-bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float len,
-                              RawHit& out, float skip) const {
+namespace {
+// Static colliders that moved (placed by code after loading, say) join the static tree again
+// once they have been still for this many steps.
+constexpr int kSettleSteps = 30;
+// Bounds grow by this much so rounding in a shape's own test never lands outside them.
+constexpr float kBoundsPad = 1e-4f;
+// The moving tree is rebuilt after this many refits, before drifting bodies loosen it much.
+constexpr int kRefitsPerBuild = 20;
+}  // namespace
+
+void World::Impl::raysChanged(Collider& c) { (staticForRays(c) ? staticRays : movingRays).stale = true; }
+
+void World::Impl::raysMoved(Collider& c) {
+    if (!c.body && !c.isMover) {
+        c.lastMove = steps;
+        if (c.settled) {
+            // It leaves the static tree for the moving one.
+            c.settled = false;
+            staticRays.stale = true;
+            movingRays.stale = true;
+            return;
+        }
+    }
+    movingRays.moved = true;
+}
+
+void World::Impl::buildRayTree(RayTree& tree, bool statics) const {
+    rayScratch.clear();
+    boxScratch.clear();
+    placedScratch.clear();
+    for (const auto& cp : colliders) {
+        Collider* c = cp.get();
+        if (!c || !c->inWorld || c->empty || !c->shape || staticForRays(*c) != statics) continue;
+        const btTransform placed = c->shapeWorld();
+        btVector3 mn, mx;
+        c->shape->getAabb(placed, mn, mx);
+        BvhBox b;
+        bool finite = true;
+        for (int k = 0; k < 3; ++k) {
+            b.lo[k] = mn[k] - kBoundsPad;
+            b.hi[k] = mx[k] + kBoundsPad;
+            finite = finite && std::isfinite(b.lo[k]) && std::isfinite(b.hi[k]);
+        }
+        if (!finite) continue;  // a broken pose: nothing a ray could hit
+        rayScratch.push_back(c);
+        boxScratch.push_back(b);
+        placedScratch.push_back(placed);
+    }
+    const auto n = std::uint32_t(rayScratch.size());
+    tree.bvh.build(boxScratch.data(), n, 2);
+    tree.items.resize(n);
+    tree.boxes.resize(n);
+    tree.placed.resize(n);
+    for (std::uint32_t slot = 0; slot < n; ++slot) {
+        const std::uint32_t i = tree.bvh.items()[slot];
+        tree.items[slot] = rayScratch[i];
+        tree.boxes[slot] = boxScratch[i];
+        tree.placed[slot] = placedScratch[i];
+    }
+    tree.stale = false;
+    tree.moved = false;
+    tree.refits = 0;
+}
+
+bool World::Impl::refitRayTree(RayTree& tree) const {
+    for (std::size_t slot = 0; slot < tree.items.size(); ++slot) {
+        const Collider& c = *tree.items[slot];
+        const btTransform placed = c.shapeWorld();
+        btVector3 mn, mx;
+        c.shape->getAabb(placed, mn, mx);
+        BvhBox& b = tree.boxes[slot];
+        for (int k = 0; k < 3; ++k) {
+            b.lo[k] = mn[k] - kBoundsPad;
+            b.hi[k] = mx[k] + kBoundsPad;
+            if (!std::isfinite(b.lo[k]) || !std::isfinite(b.hi[k])) return false;
+        }
+        tree.placed[slot] = placed;
+    }
+    tree.bvh.refit(tree.boxes.data());
+    tree.moved = false;
+    ++tree.refits;
+    return true;
+}
+
+void World::Impl::refreshRayTrees() const {
+    if (movingRays.stale || movingRays.moved) {
+        for (const auto& cp : colliders) {
+            Collider* c = cp.get();
+            if (c && !c->settled && steps - c->lastMove >= kSettleSteps) {
+                c->settled = true;
+                staticRays.stale = true;
+            }
+        }
+    }
+    // A collider that settled leaves the moving tree as it joins the static one.
+    if (staticRays.stale) {
+        buildRayTree(staticRays, true);
+        movingRays.stale = true;
+    }
+    if (movingRays.moved && !movingRays.stale &&
+        (movingRays.refits >= kRefitsPerBuild || !refitRayTree(movingRays)))
+        movingRays.stale = true;
+    if (movingRays.stale) buildRayTree(movingRays, false);
+}
+
+namespace {
+// Where a ray (unit direction, in the shape's own frame, starting outside it) first meets a box,
+// sphere or capsule: the distance and the outward normal there, both in that frame.
+struct LocalHit {
+    float t = std::numeric_limits<float>::infinity();
+    btVector3 normal{0, 0, 0};
+};
+
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& he, LocalHit& hit) {
+    float t0 = -std::numeric_limits<float>::infinity(), t1 = std::numeric_limits<float>::infinity();
+    int axis = -1;  // the face the ray enters through: the last slab it enters
+    for (int k = 0; k < 3; ++k) {
+        if (d[k] == 0) {
+            if (std::abs(o[k]) > he[k]) return false;
+            continue;
+        }
+        const float inv = 1.0f / d[k];
+        float a = (-he[k] - o[k]) * inv, b = (he[k] - o[k]) * inv;
+        if (a > b) std::swap(a, b);
+        if (a > t0) {
+            t0 = a;
+            axis = k;
+        }
+        t1 = std::min(t1, b);
+    }
+    // Entering behind the origin means starting inside (or on a face, leaving): no hit. A ray
+    // starting on a face and running into the box meets it at 0.
+    if (axis < 0 || t0 > t1 || t0 < 0) return false;
+    hit.t = t0;
+    hit.normal = btVector3(0, 0, 0);
+    hit.normal[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+    return true;
+}
+
+bool raySphere(const btVector3& o, const btVector3& d, const btVector3& centre, float r, LocalHit& hit) {
+    const btVector3 oc = o - centre;
+    const float b = oc.dot(d);
+    const float c = oc.length2() - r * r;
+    if (c >= 0 && b >= 0) return false;  // outside or on it, and not running in
+    const float disc = b * b - c;
+    if (disc < 0) return false;
+    const float t = std::max(0.0f, -b - std::sqrt(disc));
+    if (t >= hit.t) return false;
+    hit.t = t;
+    hit.normal = (oc + d * t) / r;
+    return true;
+}
+
+bool rayCapsule(const btVector3& o, const btVector3& d, int up, float halfHeight, float r, LocalHit& hit) {
+    bool found = false;
+    // The side: a cylinder around the axis, between the cap centres.
+    btVector3 o2 = o, d2 = d;
+    o2[up] = 0;
+    d2[up] = 0;
+    const float a = d2.length2();
+    if (a > 1e-12f) {
+        const float b = o2.dot(d2), c = o2.length2() - r * r;
+        const float disc = b * b - a * c;
+        if (disc >= 0) {
+            const float t = (-b - std::sqrt(disc)) / a;
+            const float along = o[up] + d[up] * t;
+            if (t >= 0 && std::abs(along) <= halfHeight) {
+                hit.t = t;
+                hit.normal = (o2 + d2 * t) / r;
+                found = true;
+            }
+        }
+    }
+    // The caps: the nearest entry into the union of the three pieces is the capsule's.
+    btVector3 cap(0, 0, 0);
+    cap[up] = halfHeight;
+    found = raySphere(o, d, cap, r, hit) || found;
+    found = raySphere(o, d, -cap, r, hit) || found;
+    return found;
+}
+}  // namespace
+
+bool World::Impl::rayCollider(const Collider& c, const btTransform& placed, const btVector3& from,
+                              const btVector3& d, float entry, float exit, float len, float limit,
+                              RawHit& out) const {
     const bool convex = c.convex();
-    if (convex && containsPoint(c, from)) return false;
-    // A mesh or terrain has nothing before its box: starting the ray there keeps the bounds of
-    // the segment small, so its triangle tree culls far more nodes. Convex shapes keep the whole
-    // ray (their test is cheap and exact from the origin).
-    float start = convex ? 0.0f : std::max(0.0f, std::min(skip, len) - 1e-3f);
+    if (convex && containsPoint(c, placed, from)) return false;
+    if (c.desc.shape.kind == ShapeKind::Mesh) {
+        if (!c.meshRays || !c.meshShape) return false;
+        // Into the mesh's own frame, scale included: the distance along the ray stays the same.
+        const btTransform& t = placed;
+        const btMatrix3x3& basis = t.getBasis();
+        const btVector3 scale = c.meshShape->getLocalScaling();
+        const btVector3 lo = ((from - t.getOrigin()) * basis) / scale;
+        const btVector3 ld = (d * basis) / scale;
+        const float o[3] = {lo.x(), lo.y(), lo.z()}, dir[3] = {ld.x(), ld.y(), ld.z()};
+        MeshRays::Hit mh;
+        if (!c.meshRays->cast(o, dir, limit, mh)) return false;
+        out.distance = mh.t;
+        out.point = vec(from + d * mh.t);
+        const btVector3 e1 = btVector3(mh.e1[0], mh.e1[1], mh.e1[2]) * scale;
+        const btVector3 e2 = btVector3(mh.e2[0], mh.e2[1], mh.e2[2]) * scale;
+        btVector3 n = basis * e1.cross(e2);
+        n = n.length2() > 0 ? n.normalized() : -d;
+        if (n.dot(d) > 0) n = -n;
+        out.normal = vec(n);
+        out.collider = c.id;
+        out.triangle = int(mh.triangle);
+        return true;
+    }
+    const ShapeKind kind = c.desc.shape.kind;
+    if (kind == ShapeKind::Box || kind == ShapeKind::Sphere || kind == ShapeKind::Capsule) {
+        // Exact tests against the shapes the colliders describe (the same ones that decide
+        // whether a ray starts inside).
+        const btMatrix3x3& basis = placed.getBasis();
+        const btVector3 lo = placed.invXform(from);
+        const btVector3 ld = d * basis;
+        LocalHit lh;
+        bool hit = false;
+        if (kind == ShapeKind::Box) {
+            hit = rayBox(lo, ld, static_cast<const btBoxShape*>(c.shape)->getHalfExtentsWithMargin(), lh);
+        } else if (kind == ShapeKind::Sphere) {
+            hit = raySphere(lo, ld, btVector3(0, 0, 0), static_cast<const btSphereShape*>(c.shape)->getRadius(), lh);
+        } else {
+            auto* cap = static_cast<const btCapsuleShape*>(c.shape);
+            hit = rayCapsule(lo, ld, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), lh);
+        }
+        if (!hit || lh.t > std::min(len, limit)) return false;
+        out.distance = lh.t;
+        out.point = vec(from + d * lh.t);
+        btVector3 n = basis * lh.normal;
+        n = n.length2() > 0 ? n.normalized() : -d;
+        if (n.dot(d) > 0) n = -n;
+        out.normal = vec(n);
+        out.collider = c.id;
+        out.triangle = -1;
+        return true;
+    }
+    // Nothing of a collider lies beyond where the ray leaves its bounds, so the segment ends
+    // there: the answer depends on the collider alone, not on what was tested before it.
+    // Terrain has nothing before its bounds either: starting there keeps the segment its
+    // height field walks short. Convex shapes keep the whole ray (their test is exact from the
+    // origin).
+    const float end = std::min(len, exit + 1e-3f);
+    const float start = convex ? 0.0f : std::max(0.0f, std::min(entry, end) - 1e-3f);
     const btCollisionObject* host = hostOf(c);
-    const btTransform placed = c.shapeWorld();  // the wrapper keeps a reference
     btCollisionObjectWrapper w(nullptr, c.shape, host, placed, -1, -1);
     SingleRay cb;
     cb.terrain = c.desc.shape.kind == ShapeKind::Terrain;
-    if (c.desc.shape.kind == ShapeKind::Mesh) cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    btTransform tf(btQuaternion::getIdentity(), from + d * start), tt(btQuaternion::getIdentity(), from + d * len);
+    btTransform tf(btQuaternion::getIdentity(), from + d * start), tt(btQuaternion::getIdentity(), from + d * end);
     btCollisionWorld::rayTestSingleInternal(tf, tt, &w, cb);
     if (!cb.hasHit()) return false;
-    out.distance = start + cb.m_closestHitFraction * (len - start);
+    out.distance = start + cb.m_closestHitFraction * (end - start);
+    if (out.distance > limit) return false;
     out.point = vec(from + d * out.distance);
     btVector3 n = cb.normal.length2() > 0 ? cb.normal.normalized() : -d;
     if (n.dot(d) > 0) n = -n;
@@ -274,27 +481,6 @@ bool World::Impl::rayCollider(const Collider& c, const btVector3& from, const bt
     return true;
 }
 
-namespace {
-// Distance along the ray where it enters the box, or +inf when it misses within `limit`;
-// `exit` receives where it leaves. `sign` holds, per axis, whether the ray runs towards minus,
-// which picks the near and far planes without comparing them.
-inline float entryDistance(const btDbvtVolume& v, const btVector3& from, const btVector3& inv, const int* sign,
-                           float limit, float* exit = nullptr) {
-    const btVector3& mn = v.Mins();
-    const btVector3& mx = v.Maxs();
-    float t0 = 0, t1 = limit;
-    for (int i = 0; i < 3; ++i) {
-        const float nearPlane = sign[i] ? mx[i] : mn[i];
-        const float farPlane = sign[i] ? mn[i] : mx[i];
-        t0 = std::max(t0, (nearPlane - from[i]) * inv[i]);
-        t1 = std::min(t1, (farPlane - from[i]) * inv[i]);
-    }
-    if (t0 > t1) return std::numeric_limits<float>::infinity();
-    if (exit) *exit = t1;
-    return t0;
-}
-}  // namespace
-
 int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const {
     hits.clear();
     btVector3 d = bt(dir);
@@ -303,75 +489,42 @@ int World::Impl::rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter&
     btVector3 from = bt(origin);
     float len = rayLimit(from, maxDist);
     if (!(len > 0)) return 0;
-    if (!nearestOnly) {
-        gatherRay(from, from + d * len, f);
-        RawHit h;
-        for (Collider* c : candidates)
-            if (rayCollider(*c, from, d, len, h)) hits.push_back(h);
-        return int(hits.size());
-    }
-    // Nearest hit: walk both broadphase trees nearest box first and stop at boxes beyond the best
-    // hit so far, so far-away colliders and the far part of a mesh are never tested.
-    optimizeBroadphase();
-    btVector3 inv(d.x() == 0 ? BT_LARGE_FLOAT : 1 / d.x(), d.y() == 0 ? BT_LARGE_FLOAT : 1 / d.y(),
-                  d.z() == 0 ? BT_LARGE_FLOAT : 1 / d.z());
-    const int sign[3] = {inv.x() < 0, inv.y() < 0, inv.z() < 0};
+    refreshRayTrees();
+    const float o[3] = {from.x(), from.y(), from.z()}, dd[3] = {d.x(), d.y(), d.z()};
+    const BvhRay ray(o, dd);
+    // All hits: every collider whose bounds the ray crosses. Nearest hit: the walk goes nearest
+    // bounds first and drops every box that starts beyond the best hit so far, so far colliders
+    // and the far part of a mesh are never tested; a box starting exactly at the best distance is
+    // still tested, so an equal distance with a lower id wins whatever the walk order.
     RawHit best;
     bool found = false;
-    float limit = len;
-    for (int set = 0; set < 2; ++set) {
-        const btDbvtNode* root = broadphase.m_sets[set].m_root;
-        if (!root) continue;
-        float t = entryDistance(root->volume, from, inv, sign, limit);
-        if (!(t <= limit)) continue;
-        rayStack.clear();
-        rayStack.push_back({root, t});
-        while (!rayStack.empty()) {
-            RayNode node = rayStack.back();
-            rayStack.pop_back();
-            if (node.t > limit) continue;
-            if (node.node->isleaf()) {
-                // Nothing of this leaf lies beyond where the ray leaves its box: a shorter ray
-                // walks less of a mesh's tree.
-                float exit = limit;
-                const float entry = entryDistance(node.node->volume, from, inv, sign, limit, &exit);
-                candidates.clear();
-                const auto* proxy = static_cast<const btBroadphaseProxy*>(node.node->data);
-                AabbGather::add(static_cast<const btCollisionObject*>(proxy->m_clientObject), candidates);
-                for (Collider* c : candidates) {
-                    if (!passes(*c, f)) continue;
-                    RawHit h;
-                    // Slightly past the best hit, so an equal distance with a lower id still shows.
-                    const float end = std::min({len, limit + 1e-4f, exit + 1e-3f});
-                    if (!rayCollider(*c, from, d, end, h, entry)) continue;
-                    if (!found || hitLess(h, best)) {
-                        best = h;
-                        found = true;
-                        limit = std::min(limit, h.distance);
-                    }
-                }
-                continue;
+    const RayTree* tree = nullptr;
+    auto leaf = [&](std::uint32_t first, std::uint32_t count, float limit) {
+        for (std::uint32_t slot = first; slot < first + count; ++slot) {
+            // Bounds are crossed over the whole ray, so what a collider reports never depends
+            // on the best hit so far.
+            float exit = len;
+            const float entry = ray.enter(tree->boxes[slot], len, &exit);
+            if (!(entry <= limit)) continue;
+            const Collider& c = *tree->items[slot];
+            if (!passes(c, f)) continue;
+            RawHit h;
+            if (!rayCollider(c, tree->placed[slot], from, d, entry, exit, len, limit, h)) continue;
+            if (!nearestOnly) {
+                hits.push_back(h);
+            } else if (!found || hitLess(h, best)) {
+                best = h;
+                found = true;
+                limit = std::min(limit, h.distance);
             }
-            // The walk is a chain of dependent loads; fetching the grandchildren now overlaps
-            // their latency with the box tests below.
-            for (const btDbvtNode* child : node.node->childs)
-                if (!child->isleaf()) {
-                    __builtin_prefetch(child->childs[0]);
-                    __builtin_prefetch(child->childs[1]);
-                }
-            float ta = entryDistance(node.node->childs[0]->volume, from, inv, sign, limit);
-            float tb = entryDistance(node.node->childs[1]->volume, from, inv, sign, limit);
-            // Push the farther child first so the nearer one is walked first.
-            const btDbvtNode* na = node.node->childs[0];
-            const btDbvtNode* nb = node.node->childs[1];
-            if (ta < tb) {
-                std::swap(ta, tb);
-                std::swap(na, nb);
-            }
-            if (ta <= limit) rayStack.push_back({na, ta});
-            if (tb <= limit) rayStack.push_back({nb, tb});
         }
-    }
+        return limit;
+    };
+    float limit = len;
+    tree = &staticRays;
+    limit = staticRays.bvh.cast(ray, limit, leaf);
+    tree = &movingRays;
+    movingRays.bvh.cast(ray, limit, leaf);
     if (found) hits.push_back(best);
     return int(hits.size());
 }

@@ -167,7 +167,6 @@ World::Impl::Impl() {
     gCompoundCompoundChildShapePairCallback = childPairCallback;
     gFilterWorld = this;
     candidates.reserve(256);
-    rayStack.reserve(256);
     hits.reserve(256);
     ids.reserve(256);
     current.reserve(256);
@@ -206,6 +205,7 @@ void World::Impl::buildShape(Collider& c) {
     if (c.shape == prim) c.shape->~btCollisionShape();
     c.shape = nullptr;
     c.shapeOffset = btTransform(btQuaternion::getIdentity(), bt(s.center));
+    const bool wasEmpty = c.empty;
     c.empty = false;
     switch (s.kind) {
         case ShapeKind::Box: {
@@ -249,6 +249,8 @@ void World::Impl::buildShape(Collider& c) {
                     int(3 * sizeof(std::uint32_t)), s.mesh->vertexCount,
                     reinterpret_cast<btScalar*>(const_cast<Vec3*>(s.mesh->vertices)), int(sizeof(Vec3)));
                 c.meshShape = std::make_unique<btBvhTriangleMeshShape>(c.meshArray.get(), true);
+                c.meshRays = std::make_unique<MeshRays>();
+                c.meshRays->build(*s.mesh);
             }
             btVector3 scale(std::abs(s.meshScale.x), std::abs(s.meshScale.y), std::abs(s.meshScale.z));
             c.empty = scale.minAxis() >= 0 && std::min({scale.x(), scale.y(), scale.z()}) <= kTinySize;
@@ -299,10 +301,14 @@ void World::Impl::buildShape(Collider& c) {
         }
     }
     c.shape->setUserPointer(&c);
+    // Ray trees leave empty shapes out, so only that is a change of members; new bounds come
+    // with the move every shape edit is followed by.
+    if (c.empty != wasEmpty) raysChanged(c);
 }
 
 void World::Impl::placeObject(Collider& c) {
     if (!c.object) return;
+    if (c.inWorld) raysMoved(c);
     btTransform t = c.shapeWorld();
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);
@@ -313,6 +319,7 @@ void World::Impl::addToWorld(Collider& c) {
     if (c.inWorld || !c.enabled) return;
     if (c.body && (!c.body->active || !c.body->inWorld)) return;
     c.inWorld = true;
+    raysChanged(c);
     if (c.ownObject()) {
         if (!c.object) {
             c.object = std::make_unique<btCollisionObject>();
@@ -345,6 +352,7 @@ void World::Impl::leaveWorld(Collider& c) {
 void World::Impl::removeFromWorld(Collider& c) {
     if (!c.inWorld) return;
     c.inWorld = false;
+    raysChanged(c);
     leaveWorld(c);
     if (c.object && c.ownObject()) {
         world->removeCollisionObject(c.object.get());
@@ -354,6 +362,7 @@ void World::Impl::removeFromWorld(Collider& c) {
 }
 
 void World::Impl::refreshBody(Body& b) {
+    bodyMoved();
     btTransform objectPose = b.objectPose();
     // Members: enabled solid colliders, ascending id.
     int n = 0;
@@ -507,6 +516,7 @@ void World::Impl::removeBody(Body& b) {
     for (Collider* c : b.colliders) {
         if (!c->inWorld) continue;
         c->inWorld = false;
+        raysChanged(*c);
         leaveWorld(*c);
         if (c->object && c->ownObject()) world->removeCollisionObject(c->object.get());
     }
@@ -780,6 +790,7 @@ void World::step(float dt) {
     }
     m.optimizeBroadphase();
     m.world->stepSimulation(dt, 0, dt);
+    m.bodyMoved();
     for (auto& bp : m.bodies) {
         if (!bp || !bp->inWorld) continue;
         Body& b = *bp;
@@ -958,6 +969,7 @@ void World::teleportBody(BodyId id, const Pose& p) {
         b->rigid->activate(true);
     }
     if (b->inWorld) impl_->world->updateSingleAabb(b->rigid.get());
+    impl_->bodyMoved();
     impl_->updateAttachedObjects(*b);
 }
 
@@ -975,6 +987,7 @@ void World::moveBodyTo(BodyId id, Vec3 position) {
     obj.setOrigin(bt(position));
     b->rigid->setWorldTransform(obj * b->frame);
     if (b->inWorld) impl_->world->updateSingleAabb(b->rigid.get());
+    impl_->bodyMoved();
     impl_->updateAttachedObjects(*b);
 }
 
@@ -991,6 +1004,7 @@ void World::turnBodyTo(BodyId id, Quat rotation) {
     obj.setRotation(bt(rotation).normalized());
     b->rigid->setWorldTransform(obj * b->frame);
     if (b->inWorld) impl_->world->updateSingleAabb(b->rigid.get());
+    impl_->bodyMoved();
     impl_->updateAttachedObjects(*b);
 }
 
@@ -1178,6 +1192,7 @@ void World::setTrigger(ColliderId id, bool trigger) {
     if (was) {
         // Leave Bullet without dropping pairs: the pair changes kind, which ends and begins it.
         c->inWorld = false;
+        m.raysChanged(*c);
         if (c->object && c->ownObject())
             m.world->removeCollisionObject(c->object.get());
         else if (c->body)

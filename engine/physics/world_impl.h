@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/flat_bvh.h"
+#include "engine/physics/mesh_rays.h"
 #include "engine/physics/physics_world.h"
 
 
@@ -54,6 +56,7 @@ struct Collider {
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;
     std::unique_ptr<btConvexHullShape> hullShape;
     std::unique_ptr<btHeightfieldTerrainShape> terrainShape;
+    std::unique_ptr<MeshRays> meshRays;  // our own ray tree over a concave mesh's triangles
     btTransform shapeOffset;  // shape centre (and terrain centring) in the collider's frame
 
     // Own collision object when static, a trigger or a mover; compound child otherwise.
@@ -61,6 +64,11 @@ struct Collider {
     int childIndex = -1;
 
     std::unique_ptr<MoverState> mover;
+
+    // A static collider that has not moved lately sits in the static ray tree; once moved it
+    // joins the moving ones until it has been still for a while.
+    bool settled = true;
+    int lastMove = 0;  // step count at its last move
 
     btTransform frame() const;       // collider frame in world
     btTransform shapeWorld() const;  // shape in world
@@ -168,17 +176,39 @@ struct World::Impl {
 
     // Queries
     void gatherAabb(const btVector3& mn, const btVector3& mx, const QueryFilter& f) const;
-    void gatherRay(const btVector3& from, const btVector3& to, const QueryFilter& f) const;
     bool passes(const Collider& c, const QueryFilter& f) const;
     float rayLimit(const btVector3& origin, float maxDist) const;
-    // `skip`: distance along the ray before which a mesh or terrain cannot be hit (its box entry).
-    bool rayCollider(const Collider& c, const btVector3& from, const btVector3& d, float len, RawHit& out,
-                     float skip = 0.0f) const;
-    struct RayNode {
-        const btDbvtNode* node;
-        float t;
+    // One collider against the ray from `from` along unit `d`: `entry` and `exit` are where the
+    // ray crosses the collider's bounds within the ray's length `len`, `limit` the farthest hit
+    // still of use.
+    bool rayCollider(const Collider& c, const btTransform& placed, const btVector3& from, const btVector3& d,
+                     float entry, float exit, float len, float limit, RawHit& out) const;
+    // Ray queries walk our own trees over the colliders: one over static colliders, rebuilt
+    // when they come, go or move (rare), and one over everything that moves, brought up to date
+    // at the first ray after anything moved (every step, at most once): refitted to the new
+    // bounds, rebuilt when its colliders change or after a number of refits.
+    struct RayTree {
+        FlatBvh bvh;
+        std::vector<Collider*> items;     // by slot
+        std::vector<BvhBox> boxes;        // world bounds by slot
+        std::vector<btTransform> placed;  // shapes in world by slot, as of the last update
+        bool stale = true;                // colliders came or went: rebuild
+        bool moved = false;               // colliders moved: refit
+        int refits = 0;                   // since the last build
     };
-    mutable std::vector<RayNode> rayStack;
+    mutable RayTree staticRays, movingRays;
+    mutable std::vector<Collider*> rayScratch;
+    mutable std::vector<BvhBox> boxScratch;
+    mutable std::vector<btTransform> placedScratch;
+    bool staticForRays(const Collider& c) const { return !c.body && !c.isMover && c.settled; }
+    // Call whenever a collider joins or leaves the world or changes shape (raysChanged) and
+    // whenever it moves (raysMoved, or bodyMoved for whatever bodies carry).
+    void raysChanged(Collider& c);
+    void raysMoved(Collider& c);
+    void bodyMoved() { movingRays.moved = true; }
+    void refreshRayTrees() const;
+    void buildRayTree(RayTree& tree, bool statics) const;
+    bool refitRayTree(RayTree& tree) const;  // false when a bound is not finite
     int rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const;
     // `mover`, when set, sweeps for that character mover: only solid colliders its layer collides
     // with, never itself.
@@ -187,7 +217,8 @@ struct World::Impl {
     int overlap(const btCollisionShape& shape, const btTransform& at, const QueryFilter& f) const;
     bool touches(const Collider& c, const btCollisionShape& shape, const btTransform& at, float margin) const;
     bool collidersTouch(const Collider& a, const Collider& b) const;
-    bool containsPoint(const Collider& c, const btVector3& p) const;
+    bool containsPoint(const Collider& c, const btVector3& p) const { return containsPoint(c, c.shapeWorld(), p); }
+    bool containsPoint(const Collider& c, const btTransform& placed, const btVector3& p) const;
     int sortHits(RawHit* out, int capacity, bool nearestOnly) const;
 };
 

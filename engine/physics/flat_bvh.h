@@ -1,0 +1,163 @@
+#pragma once
+// Private to the physics folder: a flat bounding-volume tree for ray queries. It is built as a
+// binary tree split at medians, then folded into nodes of four children whose boxes sit side by
+// side, so one node visit tests four boxes at once in vector registers. Items are referred to by
+// slot; a ray walks the tree nearest box first with a fixed stack and skips every box that
+// starts beyond the best hit so far. Used over the world's colliders and over the triangles of
+// each concave mesh.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace engine::phys {
+
+struct BvhBox {
+    float lo[3];
+    float hi[3];
+};
+
+// A ray set up for box tests: the reciprocal direction per axis.
+struct BvhRay {
+    float org[3];
+    float inv[3];
+
+    BvhRay(const float o[3], const float d[3]) {
+        for (int i = 0; i < 3; ++i) {
+            org[i] = o[i];
+            // A huge finite stand-in for 1/0 keeps (plane - origin) * inv free of 0 * inf.
+            inv[i] = d[i] == 0.0f ? (std::signbit(d[i]) ? -1e30f : 1e30f) : 1.0f / d[i];
+        }
+    }
+
+    // Where the ray enters the box within [0, limit], or +inf when it misses it there; `exit`
+    // receives where it leaves.
+    float enter(const BvhBox& b, float limit, float* exit = nullptr) const {
+        float t0 = 0.0f, t1 = limit;
+        for (int i = 0; i < 3; ++i) {
+            const float a = (b.lo[i] - org[i]) * inv[i];
+            const float c = (b.hi[i] - org[i]) * inv[i];
+            t0 = std::max(t0, std::min(a, c));
+            t1 = std::min(t1, std::max(a, c));
+        }
+        if (!(t0 <= t1)) return std::numeric_limits<float>::infinity();
+        if (exit) *exit = t1;
+        return t0;
+    }
+};
+
+class FlatBvh {
+public:
+    // Rebuilds over `n` boxes with at most `leafSize` items per leaf; reuses its storage, so a
+    // rebuild of the same size allocates nothing. Splits at the median of the widest axis, which
+    // keeps the depth at log2(n / leafSize) + 1 whatever the boxes.
+    void build(const BvhBox* boxes, std::uint32_t n, std::uint32_t leafSize);
+    // New boxes for the same items, given by slot: the tree keeps its shape, which stays right
+    // but loosens as items drift apart, so callers rebuild now and then. Boxes must be finite.
+    void refit(const BvhBox* slotBoxes);
+    void clear() {
+        binary_.clear();
+        wide_.clear();
+        wideSource_.clear();
+        items_.clear();
+    }
+    bool empty() const { return wide_.empty(); }
+    // Slot -> index of the box given to build; leaves list consecutive slots.
+    const std::vector<std::uint32_t>& items() const { return items_; }
+
+    // Visits the leaves the ray crosses within `limit`, nearest entry first, and none whose box
+    // starts beyond the limit. `leaf(firstSlot, count, limit)` returns the limit to go on with;
+    // the last one is returned.
+    template <class Leaf>
+    float cast(const BvhRay& ray, float limit, Leaf&& leaf) const;
+
+private:
+    // Four floats in one register (GCC vector extension: SSE on x86, NEON on ARM).
+    using Lanes = float __attribute__((vector_size(16)));
+    // Entries waiting during a walk: a node leaves at most three children behind, and the
+    // median split bounds the depth by 32 for any count of items.
+    static constexpr int kStack = 128;
+
+    struct BinaryNode {
+        BvhBox box;
+        std::uint32_t first;  // inner: the first of two adjacent children; leaf: first item slot
+        std::uint32_t count;  // items in a leaf, 0 for an inner node
+    };
+    // Four children per node; an unused lane's box lies far outside any world, so no ray enters.
+    struct WideNode {
+        Lanes lo[3], hi[3];     // per axis, one lane per child
+        std::uint32_t child[4]; // inner child: its node; leaf child: its first slot
+        std::uint32_t count[4]; // items of a leaf child, 0 for an inner child
+    };
+
+    void split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t end, std::uint32_t leafSize);
+    std::uint32_t widen(std::uint32_t binaryIndex);
+
+    std::vector<BinaryNode> binary_;
+    std::vector<WideNode> wide_;
+    std::vector<std::uint32_t> wideSource_;  // per wide node, the binary node of each lane (~0: unused)
+    std::vector<std::uint32_t> items_;
+    const BvhBox* boxes_ = nullptr;  // only during build
+};
+
+template <class Leaf>
+float FlatBvh::cast(const BvhRay& ray, float limit, Leaf&& leaf) const {
+    if (wide_.empty()) return limit;
+    struct Pending {
+        std::uint32_t child;
+        std::uint32_t count;
+        float t;
+    };
+    Pending stack[kStack];
+    int top = 0;
+    const Lanes zero = {0, 0, 0, 0};
+    Lanes org[3], inv[3];
+    for (int k = 0; k < 3; ++k) {
+        org[k] = Lanes{ray.org[k], ray.org[k], ray.org[k], ray.org[k]};
+        inv[k] = Lanes{ray.inv[k], ray.inv[k], ray.inv[k], ray.inv[k]};
+    }
+    std::uint32_t at = 0;
+    for (;;) {
+        const WideNode& node = wide_[at];
+        Lanes t0 = zero, t1 = Lanes{limit, limit, limit, limit};
+        for (int k = 0; k < 3; ++k) {
+            const Lanes a = (node.lo[k] - org[k]) * inv[k];
+            const Lanes b = (node.hi[k] - org[k]) * inv[k];
+            const Lanes nearer = a < b ? a : b;
+            const Lanes farther = a < b ? b : a;
+            t0 = t0 > nearer ? t0 : nearer;
+            t1 = t1 < farther ? t1 : farther;
+        }
+        // Children the ray enters, sorted farthest first so the nearest ends on top.
+        Pending found[4];
+        int n = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (!(t0[i] <= t1[i])) continue;
+            Pending p{node.child[i], node.count[i], t0[i]};
+            int j = n++;
+            while (j > 0 && found[j - 1].t < p.t) {
+                found[j] = found[j - 1];
+                --j;
+            }
+            found[j] = p;
+        }
+        for (int i = 0; i < n; ++i) stack[top++] = found[i];
+        // Next: run the leaves on top of the stack, stop at the nearest node within the limit.
+        bool next = false;
+        while (top > 0) {
+            const Pending p = stack[--top];
+            if (p.t > limit) continue;
+            if (p.count) {
+                limit = leaf(p.child, p.count, limit);
+                continue;
+            }
+            at = p.child;
+            next = true;
+            break;
+        }
+        if (!next) return limit;
+    }
+}
+
+}  // namespace engine::phys
