@@ -63,18 +63,23 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh) {
         if (tile && tile->header) total += static_cast<uint32_t>(tile->header->polyCount);
     }
     refs_.resize(total);
+    for (int t = 0; t < tiles; ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        const dtPolyRef base = mesh.getPolyRefBase(tile);
+        for (int p = 0; p < tile->header->polyCount; ++p)
+            refs_[tileStart_[static_cast<size_t>(t)] + static_cast<uint32_t>(p)] = base | static_cast<dtPolyRef>(p);
+    }
     polys_.resize(total);
-    polyBox_.reserve(static_cast<size_t>(total) * 4);
+    polyBox_.resize(static_cast<size_t>(total) * 4);
     polyMark_.assign(total, 0);
     flood_.resize(total);
     for (int t = 0; t < tiles; ++t) {
         const dtMeshTile* tile = mesh.getTile(t);
         if (!tile || !tile->header) continue;
-        const dtPolyRef base = mesh.getPolyRefBase(tile);
         for (int p = 0; p < tile->header->polyCount; ++p) {
             const uint32_t index = tileStart_[static_cast<size_t>(t)] + static_cast<uint32_t>(p);
             const dtPoly& poly = tile->polys[p];
-            refs_[index] = base | static_cast<dtPolyRef>(p);
             Poly& out = polys_[index];
             out = Poly{};
             out.firstLink = static_cast<uint32_t>(links_.size());
@@ -82,17 +87,20 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh) {
             out.area = poly.getArea();
             for (unsigned i = poly.firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
                 const dtLink& l = tile->links[i];
-                if (!l.ref) continue;  // a null neighbour is never followed
+                const int to = indexOf(l.ref);
+                if (to < 0) continue;  // a null (or foreign) neighbour is never followed
                 Portal portal{};
                 portalEdge(*tile, poly, l.ref, portal.left, portal.right);
                 Link link{};
                 for (int k = 0; k < 3; ++k) link.mid[k] = (portal.left[k] + portal.right[k]) * 0.5f;
-                link.to = l.ref;  // the reference for now; made an index once every tile is known
+                link.to = static_cast<uint32_t>(to);
                 links_.push_back(link);
                 portals_.push_back(portal);
             }
             out.linkCount = static_cast<uint8_t>(links_.size() - out.firstLink);
-            float box[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+            float* box = &polyBox_[static_cast<size_t>(index) * 4];
+            box[0] = box[1] = FLT_MAX;
+            box[2] = box[3] = -FLT_MAX;
             for (int v = 0; v < poly.vertCount; ++v) {
                 const float* at = &tile->verts[poly.verts[v] * 3];
                 box[0] = std::min(box[0], at[0]);
@@ -100,10 +108,8 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh) {
                 box[2] = std::max(box[2], at[0]);
                 box[3] = std::max(box[3], at[2]);
             }
-            polyBox_.insert(polyBox_.end(), box, box + 4);
         }
     }
-    for (Link& l : links_) l.to = static_cast<uint32_t>(indexOf(l.to));
     buildLandmarks();
     // A search never needs more nodes than there are portals (plus its start).
     maxNodes_ = static_cast<int>(std::clamp<int64_t>(maxNodes, 1, static_cast<int64_t>(links_.size()) + 1));

@@ -9,7 +9,7 @@
 // the first edge it was reached by and can miss routes that are much cheaper).
 //
 // A* is guided by the larger of two lower bounds of the cost left: the straight distance, and a
-// landmark bound. For a few far-apart polygons, the cheapest walk from them to every portal is
+// landmark bound. For 24 far-apart polygons, the cheapest walk from them to every portal is
 // computed when the mesh is loaded; the walk from a landmark to the goal is never shorter than
 // the walk from the landmark to a portal plus the walk on from it, which bounds the rest around
 // obstacles where the straight distance sees none. Both bounds are consistent, so no node is
@@ -63,10 +63,8 @@ public:
     bool corridorTo(uint32_t ref, const float* pos, const dtQueryFilter& filter, uint32_t* path, int* pathCount,
                     int maxPath) const;
 
-    // The polygons the last search reached, one entry per search node (so a polygon entered
-    // through several edges appears more than once).
+    // The nodes the last search opened (its start and a node per portal reached).
     int reachedCount() const { return nodeCount_; }
-    uint32_t reachedRef(int i) const { return refs_[nodes_[static_cast<size_t>(i)].poly]; }
 
 private:
     static constexpr uint32_t noLink = UINT32_MAX;
