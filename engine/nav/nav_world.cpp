@@ -228,9 +228,11 @@ struct NavWorld::Impl {
         // goal is found among every polygon it reached.
         const dtPolyRef bestRef = m.graph->closestReached(*m.query, goal.pos, end);
         if (!bestRef) return NavPathStatus::Invalid;
-        if (bestRef == polys[npolys - 1] || m.graph->corridorTo(bestRef, end, f, polys, &npolys, maxPathPolys))
+        // Where the search settled every node, the cheapest corridor to that point is at hand;
+        // one cut short by its budget keeps its own corridor when that ends there, else only a
+        // new search knows the way.
+        if (m.graph->corridorTo(bestRef, end, f, polys, &npolys, maxPathPolys) || bestRef == polys[npolys - 1])
             return NavPathStatus::Partial;
-        // The search ran out of nodes: only a new one knows the way there.
         return toPartialEnd(m, startRef, start, bestRef, goal.pos, f, npolys, end);
     }
 
