@@ -53,7 +53,7 @@ bool appendCorner(const float* pos, bool end, float* corners, int& count, int ma
 
 }  // namespace
 
-NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh) {
+NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes, size_t landmarkBytes) : mesh_(mesh) {
     const int tiles = mesh.getMaxTiles();
     tileStart_.assign(static_cast<size_t>(tiles), 0);
     uint32_t total = 0;
@@ -110,7 +110,7 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes) : mesh_(mesh) {
             }
         }
     }
-    buildLandmarks();
+    buildLandmarks(landmarkBytes);
     // A search never needs more nodes than there are portals (plus its start).
     maxNodes_ = static_cast<int>(std::clamp<int64_t>(maxNodes, 1, static_cast<int64_t>(links_.size()) + 1));
     slots_.assign(links_.size(), Slot{0, -1});
@@ -321,7 +321,7 @@ void NavGraph::walksFrom(uint32_t poly, std::vector<float>& dist) const {
     }
 }
 
-void NavGraph::buildLandmarks() {
+void NavGraph::buildLandmarks(size_t landmarkBytes) {
     const auto polyCount = static_cast<uint32_t>(polys_.size());
     const auto linkCount = static_cast<uint32_t>(links_.size());
     inStart_.assign(polyCount + 1, 0);
@@ -360,17 +360,22 @@ void NavGraph::buildLandmarks() {
         }
     }
     landmarkDist_.clear();
+    landmarkCount_ = 0;
     if (linkCount == 0) return;
+    const size_t affordable = landmarkBytes / (sizeof(float) * linkCount);
+    landmarkCount_ = static_cast<int>(std::min<size_t>(maxLandmarks, affordable / 4 * 4));
+    if (landmarkCount_ == 0) return;
+    const auto count = static_cast<size_t>(landmarkCount_);
     // Landmarks serve the largest part: each is the polygon walked to farthest from those already
     // chosen, the first the farthest from the part's first polygon.
     landmarkComponent_ = static_cast<uint32_t>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
     uint32_t seed = 0;
     while (component_[seed] != landmarkComponent_) ++seed;
-    landmarkDist_.assign(static_cast<size_t>(linkCount) * landmarks, FLT_MAX);
+    landmarkDist_.assign(static_cast<size_t>(linkCount) * count, FLT_MAX);
     std::vector<float> walk;
     walksFrom(seed, walk);
     std::vector<float> nearest = walk;
-    for (int k = 0; k < landmarks; ++k) {
+    for (size_t k = 0; k < count; ++k) {
         uint32_t far = UINT32_MAX;
         float farWalk = -1.0f;
         for (uint32_t l = 0; l < linkCount; ++l)
@@ -382,7 +387,7 @@ void NavGraph::buildLandmarks() {
         if (k == 0) std::fill(nearest.begin(), nearest.end(), FLT_MAX);
         walksFrom(links_[far].to, walk);
         for (uint32_t l = 0; l < linkCount; ++l) {
-            landmarkDist_[static_cast<size_t>(l) * landmarks + static_cast<size_t>(k)] = walk[l];
+            landmarkDist_[static_cast<size_t>(l) * count + k] = walk[l];
             nearest[l] = std::min(nearest[l], walk[l]);
         }
     }
@@ -393,16 +398,17 @@ void NavGraph::buildLandmarks() {
 // leaves the straight distance alone to guide the search.
 bool NavGraph::prepareLandmarks(uint32_t endPoly, const float* endPos) {
     if (landmarkDist_.empty() || component_[endPoly] != landmarkComponent_) return false;
-    std::fill(goalWalk_, goalWalk_ + landmarks, FLT_MAX);
+    const int count = landmarkCount_;
+    std::fill(goalWalk_, goalWalk_ + count, FLT_MAX);
     for (uint32_t i = inStart_[endPoly]; i < inStart_[endPoly + 1]; ++i) {
         const uint32_t l = inLinks_[i];
         const float rest = dtVdist(links_[l].mid, endPos);
-        const float* d = &landmarkDist_[static_cast<size_t>(l) * landmarks];
-        for (int k = 0; k < landmarks; ++k) goalWalk_[k] = std::min(goalWalk_[k], d[k] + rest);
+        const float* d = &landmarkDist_[static_cast<size_t>(l) * static_cast<size_t>(count)];
+        for (int k = 0; k < count; ++k) goalWalk_[k] = std::min(goalWalk_[k], d[k] + rest);
     }
     // A landmark that cannot walk to the goal (a one-way tile border in between) bounds nothing.
-    for (float& walk : goalWalk_)
-        if (walk == FLT_MAX) walk = 0.0f;
+    for (int k = 0; k < count; ++k)
+        if (goalWalk_[k] == FLT_MAX) goalWalk_[k] = 0.0f;
     return true;
 }
 
@@ -411,10 +417,9 @@ bool NavGraph::prepareLandmarks(uint32_t endPoly, const float* endPos) {
 // a search reaches, and the plain loop is not vectorised at the release settings.
 float NavGraph::landmarkBound(uint32_t link) const {
     using Lanes = float __attribute__((vector_size(16)));
-    static_assert(landmarks % 4 == 0);
-    const float* d = &landmarkDist_[static_cast<size_t>(link) * landmarks];
+    const float* d = &landmarkDist_[static_cast<size_t>(link) * static_cast<size_t>(landmarkCount_)];
     Lanes best = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int k = 0; k < landmarks; k += 4) {
+    for (int k = 0; k < landmarkCount_; k += 4) {
         Lanes goal, walked;
         std::memcpy(&goal, goalWalk_ + k, sizeof(goal));
         std::memcpy(&walked, d + k, sizeof(walked));

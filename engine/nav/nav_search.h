@@ -9,7 +9,7 @@
 // the first edge it was reached by and can miss routes that are much cheaper).
 //
 // A* is guided by the larger of two lower bounds of the cost left: the straight distance, and a
-// landmark bound. For 24 far-apart polygons, the cheapest walk from them to every portal is
+// landmark bound. For up to 24 far-apart polygons, the cheapest walk from them to every portal is
 // computed when the mesh is loaded; the walk from a landmark to the goal is never shorter than
 // the walk from the landmark to a portal plus the walk on from it, which bounds the rest around
 // obstacles where the straight distance sees none. Both bounds are consistent, so no node is
@@ -26,9 +26,16 @@ namespace engine {
 
 class NavGraph {
 public:
+    static constexpr int maxLandmarks = 24;
+    // Memory the landmark table may take (4 bytes per landmark and portal): larger meshes get
+    // fewer landmarks, and one too large for 4 gets none (the straight distance alone guides it).
+    static constexpr size_t defaultLandmarkBytes = size_t{8} << 20;
+
     // `maxNodes` bounds the nodes a search may open, like the node pool of a Detour query (one
     // node per portal at most: a budget of at least the portal count never runs out).
-    NavGraph(const dtNavMesh& mesh, int maxNodes);
+    NavGraph(const dtNavMesh& mesh, int maxNodes, size_t landmarkBytes = defaultLandmarkBytes);
+
+    int landmarkCount() const { return landmarkCount_; }
 
     // As dtNavMeshQuery::findPath: the polygon corridor from startRef towards endRef (the
     // cheapest portal walk), ending at the polygon whose portal came closest to the goal when the
@@ -68,7 +75,6 @@ public:
 
 private:
     static constexpr uint32_t noLink = UINT32_MAX;
-    static constexpr int landmarks = 24;
 
     struct Link {
         uint32_t to;   // neighbour polygon index
@@ -113,7 +119,7 @@ private:
     void nextMarks();
     void consider(const dtNavMeshQuery& query, uint32_t poly, const float* goal, uint32_t& bestRef, float& bestD2,
                   float* closest) const;
-    void buildLandmarks();
+    void buildLandmarks(size_t landmarkBytes);
     void walksFrom(uint32_t poly, std::vector<float>& dist) const;
     bool prepareLandmarks(uint32_t endPoly, const float* endPos);
     float landmarkBound(uint32_t link) const;
@@ -128,12 +134,13 @@ private:
     std::vector<uint32_t> inStart_;    // links entering polygon p: inLinks_[inStart_[p] .. inStart_[p + 1])
     std::vector<uint32_t> inLinks_;
 
-    // Landmark walks, link-major (landmarkDist_[link * landmarks + k]), over the largest
+    // Landmark walks, link-major (landmarkDist_[link * landmarkCount_ + k]), over the largest
     // connected part of the mesh; FLT_MAX where a portal cannot be walked to.
+    int landmarkCount_ = 0;  // a multiple of 4
     std::vector<float> landmarkDist_;
     std::vector<uint32_t> component_;  // per polygon
     uint32_t landmarkComponent_ = 0;
-    float goalWalk_[landmarks] = {};   // per landmark: the cheapest walk to the current goal
+    float goalWalk_[maxLandmarks] = {};   // per landmark: the cheapest walk to the current goal
 
     // Search scratch, sized once.
     int maxNodes_ = 1;

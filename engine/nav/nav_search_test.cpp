@@ -188,46 +188,55 @@ TEST(NavGraph, FindsTheCheapestWalk) {
         {"between the two floors", 3.0f, all, -19, 35.5f},
     };
     auto detour = load(blob, 8192);
-    NavGraph graph(*detour->nav, 8192);
-    for (const SearchCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        dtQueryFilter filter;
-        filter.setIncludeFlags(c.include);
-        for (int a = 0; a < NavAreaTable::count; ++a) filter.setAreaCost(a, config.areas.cost(a));
-        filter.setAreaCost(NavFixture::coverArea, c.coverCost);
-        dtQueryFilter any;
-        Lcg r{17};
-        int complete = 0, partial = 0;
-        for (int i = 0; i < 150; ++i) {
-            const float ext[3] = {2, 2, 2};
-            const float a[3] = {r.range(c.xLo, c.xHi), 0, r.range(-7.5f, 7.5f)};
-            const float b[3] = {r.range(c.xLo, c.xHi), 0, r.range(-7.5f, 7.5f)};
-            dtPolyRef ra = 0, rb = 0;
-            float pa[3], pb[3];
-            detour->query->findNearestPoly(a, ext, &filter, &ra, pa);
-            detour->query->findNearestPoly(b, ext, &any, &rb, pb);
-            if (!ra || !rb || ra == rb) continue;
-            dtPolyRef got[1024];
-            int n = 0;
-            const dtStatus st = graph.findPath(ra, rb, pa, pb, filter, got, &n, 1024);
-            ASSERT_TRUE(dtStatusSucceed(st)) << "query " << i;
-            ASSERT_GT(n, 0);
-            EXPECT_EQ(got[0], ra) << "query " << i;
-            const float want = cheapestWalk(*detour->nav, filter, ra, rb, pa, pb);
-            if (want < 0.0f) {
-                ++partial;
-                EXPECT_TRUE(dtStatusDetail(st, DT_PARTIAL_RESULT)) << "query " << i;
-                EXPECT_GE(walkCost(*detour->nav, filter, got, n, pa, pa), 0.0f) << "query " << i << ": broken corridor";
-                continue;
+    // However many landmarks the memory allows, down to none, the walks found are the cheapest.
+    NavGraph full(*detour->nav, 8192), few(*detour->nav, 8192, 48 << 10), none(*detour->nav, 8192, 0);
+    ASSERT_EQ(full.landmarkCount(), NavGraph::maxLandmarks);
+    ASSERT_GT(few.landmarkCount(), 0);
+    ASSERT_LT(few.landmarkCount(), NavGraph::maxLandmarks);
+    ASSERT_EQ(none.landmarkCount(), 0);
+    for (NavGraph* graphPtr : {&full, &few, &none}) {
+        for (const SearchCase& c : cases) {
+            NavGraph& graph = *graphPtr;
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(graph.landmarkCount());
+            dtQueryFilter filter;
+            filter.setIncludeFlags(c.include);
+            for (int a = 0; a < NavAreaTable::count; ++a) filter.setAreaCost(a, config.areas.cost(a));
+            filter.setAreaCost(NavFixture::coverArea, c.coverCost);
+            dtQueryFilter any;
+            Lcg r{17};
+            int complete = 0, partial = 0;
+            for (int i = 0; i < 150; ++i) {
+                const float ext[3] = {2, 2, 2};
+                const float a[3] = {r.range(c.xLo, c.xHi), 0, r.range(-7.5f, 7.5f)};
+                const float b[3] = {r.range(c.xLo, c.xHi), 0, r.range(-7.5f, 7.5f)};
+                dtPolyRef ra = 0, rb = 0;
+                float pa[3], pb[3];
+                detour->query->findNearestPoly(a, ext, &filter, &ra, pa);
+                detour->query->findNearestPoly(b, ext, &any, &rb, pb);
+                if (!ra || !rb || ra == rb) continue;
+                dtPolyRef got[1024];
+                int n = 0;
+                const dtStatus st = graph.findPath(ra, rb, pa, pb, filter, got, &n, 1024);
+                ASSERT_TRUE(dtStatusSucceed(st)) << "query " << i;
+                ASSERT_GT(n, 0);
+                EXPECT_EQ(got[0], ra) << "query " << i;
+                const float want = cheapestWalk(*detour->nav, filter, ra, rb, pa, pb);
+                if (want < 0.0f) {
+                    ++partial;
+                    EXPECT_TRUE(dtStatusDetail(st, DT_PARTIAL_RESULT)) << "query " << i;
+                    EXPECT_GE(walkCost(*detour->nav, filter, got, n, pa, pa), 0.0f) << "query " << i << ": broken corridor";
+                    continue;
+                }
+                ++complete;
+                EXPECT_FALSE(dtStatusDetail(st, DT_PARTIAL_RESULT)) << "query " << i;
+                EXPECT_EQ(got[n - 1], rb) << "query " << i;
+                EXPECT_NEAR(walkCost(*detour->nav, filter, got, n, pa, pb), want, want * 1e-4f + 1e-3f) << "query " << i;
             }
-            ++complete;
-            EXPECT_FALSE(dtStatusDetail(st, DT_PARTIAL_RESULT)) << "query " << i;
-            EXPECT_EQ(got[n - 1], rb) << "query " << i;
-            EXPECT_NEAR(walkCost(*detour->nav, filter, got, n, pa, pb), want, want * 1e-4f + 1e-3f) << "query " << i;
-        }
-        EXPECT_GT(complete, 60);
-        if (c.include != all || c.xHi - c.xLo > 50) {
-            EXPECT_GT(partial, 10);
+            EXPECT_GT(complete, 60);
+            if (c.include != all || c.xHi - c.xLo > 50) {
+                EXPECT_GT(partial, 10);
+            }
         }
     }
 }
