@@ -76,6 +76,16 @@ void BM_NavBakeCacheHit(benchmark::State& state) {
 }
 BENCHMARK(BM_NavBakeCacheHit)->Unit(benchmark::kMillisecond);
 
+// Loading the baked level into a world: Detour tiles plus the search graph and its landmarks.
+void BM_NavLoadMesh(benchmark::State& state) {
+    bigBlob();  // baked before timing starts
+    for (auto _ : state) {
+        engine::NavWorld world;
+        benchmark::DoNotOptimize(world.addMesh(bigBlob()));
+    }
+}
+BENCHMARK(BM_NavLoadMesh)->Unit(benchmark::kMillisecond);
+
 // 1,000 nearest-point queries of 2 m.
 void BM_NavNearestPoint1000(benchmark::State& state) {
     engine::NavWorld world;
@@ -97,6 +107,27 @@ void BM_NavComputePath1000(benchmark::State& state) {
             benchmark::DoNotOptimize(world.computePath(from[i], to[i], engine::navAnyArea, path));
 }
 BENCHMARK(BM_NavComputePath1000)->Unit(benchmark::kMillisecond);
+
+// 100 paths towards an island the level does not reach: each search walks the whole level and
+// ends at the point closest to its goal.
+void BM_NavComputePartialPath100(benchmark::State& state) {
+    static const engine::NavMeshBlob blob = [] {
+        engine::NavGeometry g = bigLevel();
+        g.addBox({0, -0.5f, 112}, {5, 0.5f, 5}, 0);
+        return engine::bakeNavMesh(g, config());
+    }();
+    engine::NavWorld world;
+    world.addMesh(blob);
+    const auto from = randomPoints(100, 41);
+    Lcg r{42};
+    std::vector<Vector3> to;
+    for (int i = 0; i < 100; ++i) to.push_back({r.range(-4, 4), 0.0f, r.range(108, 116)});
+    engine::NavPath path;
+    for (auto _ : state)
+        for (size_t i = 0; i < from.size(); ++i)
+            benchmark::DoNotOptimize(world.computePath(from[i], to[i], engine::navAnyArea, path));
+}
+BENCHMARK(BM_NavComputePartialPath100)->Unit(benchmark::kMillisecond);
 
 // One navigation phase of 200 walking agents (target under 2 ms).
 void BM_NavCrowdUpdate200(benchmark::State& state) {

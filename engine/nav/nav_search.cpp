@@ -6,21 +6,22 @@
 #include <DetourStatus.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <queue>
+#include <utility>
 
 namespace engine {
 namespace {
 
-// Detour's heuristic scale: slightly under the straight distance, so it never overestimates.
-constexpr float heuristicScale = 0.999f;
+// Bounds are scaled slightly down so that rounding never lifts them above the true cost left.
+constexpr float boundScale = 0.999f;
 constexpr uint8_t nodeOpen = 1;
 constexpr uint8_t nodeClosed = 2;
-constexpr int statesPerPoly = 4;
-constexpr uint32_t stateShift = 30;
-constexpr uint32_t polyMask = (1u << stateShift) - 1;
 
-// The portal midpoint between `from` and `to`, taken from the first of from's links that leads to
-// `to` and clamped to the part of the edge the neighbour tile shares, as Detour does.
-void portalMid(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float* mid) {
+// The edge crossed from `from` to `to`, taken from the first of from's links that leads to `to`
+// and clamped to the part of the edge the neighbour tile shares, as Detour does.
+void portalEdge(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float* left, float* right) {
     const dtLink* link = nullptr;
     for (unsigned i = from.firstLink; i != DT_NULL_LINK; i = tile.links[i].next)
         if (tile.links[i].ref == to) {
@@ -29,7 +30,6 @@ void portalMid(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float* 
         }
     const int v0 = from.verts[link->edge];
     const int v1 = from.verts[(link->edge + 1) % static_cast<int>(from.vertCount)];
-    float left[3], right[3];
     dtVcopy(left, &tile.verts[v0 * 3]);
     dtVcopy(right, &tile.verts[v1 * 3]);
     if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255)) {
@@ -39,15 +39,21 @@ void portalMid(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float* 
         dtVlerp(left, &tile.verts[v0 * 3], &tile.verts[v1 * 3], tmin);
         dtVlerp(right, &tile.verts[v0 * 3], &tile.verts[v1 * 3], tmax);
     }
-    mid[0] = (left[0] + right[0]) * 0.5f;
-    mid[1] = (left[1] + right[1]) * 0.5f;
-    mid[2] = (left[2] + right[2]) * 0.5f;
+}
+
+// Appends a corner unless it repeats the last one. True while the walk may go on (the buffer
+// has room and this was not the end). A corner the funnel makes at the end point itself is
+// repeated by the final append and so dropped there.
+bool appendCorner(const float* pos, bool end, float* corners, int& count, int maxCorners) {
+    if (count > 0 && dtVequal(&corners[(count - 1) * 3], pos)) return true;
+    dtVcopy(&corners[count * 3], pos);
+    ++count;
+    return !end && count < maxCorners;
 }
 
 }  // namespace
 
-NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes)
-    : mesh_(mesh), maxNodes_(std::clamp(maxNodes, 1, static_cast<int>(INT16_MAX))) {
+NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes, size_t landmarkBytes) : mesh_(mesh) {
     const int tiles = mesh.getMaxTiles();
     tileStart_.assign(static_cast<size_t>(tiles), 0);
     uint32_t total = 0;
@@ -57,16 +63,23 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes)
         if (tile && tile->header) total += static_cast<uint32_t>(tile->header->polyCount);
     }
     refs_.resize(total);
-    polys_.resize(total);
-    std::vector<uint32_t> sides;  // crossing state per link until the neighbours are indices
     for (int t = 0; t < tiles; ++t) {
         const dtMeshTile* tile = mesh.getTile(t);
         if (!tile || !tile->header) continue;
         const dtPolyRef base = mesh.getPolyRefBase(tile);
+        for (int p = 0; p < tile->header->polyCount; ++p)
+            refs_[tileStart_[static_cast<size_t>(t)] + static_cast<uint32_t>(p)] = base | static_cast<dtPolyRef>(p);
+    }
+    polys_.resize(total);
+    polyBox_.resize(static_cast<size_t>(total) * 4);
+    polyMark_.assign(total, 0);
+    flood_.resize(total);
+    for (int t = 0; t < tiles; ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
         for (int p = 0; p < tile->header->polyCount; ++p) {
             const uint32_t index = tileStart_[static_cast<size_t>(t)] + static_cast<uint32_t>(p);
             const dtPoly& poly = tile->polys[p];
-            refs_[index] = base | static_cast<dtPolyRef>(p);
             Poly& out = polys_[index];
             out = Poly{};
             out.firstLink = static_cast<uint32_t>(links_.size());
@@ -74,49 +87,363 @@ NavGraph::NavGraph(const dtNavMesh& mesh, int maxNodes)
             out.area = poly.getArea();
             for (unsigned i = poly.firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
                 const dtLink& l = tile->links[i];
-                // A null neighbour is never followed; dropping it here keeps the order of the rest.
-                if (!l.ref) continue;
+                const int to = indexOf(l.ref);
+                if (to < 0) continue;  // a null (or foreign) neighbour is never followed
+                Portal portal{};
+                portalEdge(*tile, poly, l.ref, portal.left, portal.right);
                 Link link{};
-                portalMid(*tile, poly, l.ref, link.mid);
-                link.to = l.ref;  // the reference for now; made an index once every tile is known
+                for (int k = 0; k < 3; ++k) link.mid[k] = (portal.left[k] + portal.right[k]) * 0.5f;
+                link.to = static_cast<uint32_t>(to);
                 links_.push_back(link);
-                sides.push_back(l.side != 0xff ? static_cast<uint32_t>(l.side >> 1) : 0u);
+                portals_.push_back(portal);
             }
             out.linkCount = static_cast<uint8_t>(links_.size() - out.firstLink);
+            float* box = &polyBox_[static_cast<size_t>(index) * 4];
+            box[0] = box[1] = FLT_MAX;
+            box[2] = box[3] = -FLT_MAX;
+            for (int v = 0; v < poly.vertCount; ++v) {
+                const float* at = &tile->verts[poly.verts[v] * 3];
+                box[0] = std::min(box[0], at[0]);
+                box[1] = std::min(box[1], at[2]);
+                box[2] = std::max(box[2], at[0]);
+                box[3] = std::max(box[3], at[2]);
+            }
         }
     }
-    for (size_t i = 0; i < links_.size(); ++i)
-        links_[i].to = static_cast<uint32_t>(indexOf(links_[i].to)) | (sides[i] << stateShift);
+    buildLandmarks(landmarkBytes);
+    // A search never needs more nodes than there are portals (plus its start).
+    maxNodes_ = static_cast<int>(std::clamp<int64_t>(maxNodes, 1, static_cast<int64_t>(links_.size()) + 1));
+    slots_.assign(links_.size(), Slot{0, -1});
     nodes_.resize(static_cast<size_t>(maxNodes_));
     heap_.resize(static_cast<size_t>(maxNodes_) + 1);
 }
 
+// The polygon index of a reference, or -1 when the reference names no polygon of this mesh (the
+// stored reference carries the tile's salt, so a stale one from a replaced tile fails too).
 int NavGraph::indexOf(uint32_t ref) const {
     unsigned salt = 0, tile = 0, poly = 0;
     mesh_.decodePolyId(ref, salt, tile, poly);
-    return static_cast<int>(tileStart_[tile] + poly);
+    if (!ref || tile >= tileStart_.size()) return -1;
+    const size_t index = static_cast<size_t>(tileStart_[tile]) + poly;
+    return index < refs_.size() && refs_[index] == ref ? static_cast<int>(index) : -1;
 }
 
-// The node of (polygon, state), made on first use; -1 once the node budget is spent.
-int NavGraph::nodeFor(uint32_t poly, uint32_t state) {
-    Poly& p = polys_[poly];
-    if (p.stamp != generation_) {
-        p.stamp = generation_;
-        std::fill(p.slots, p.slots + statesPerPoly, static_cast<int16_t>(-1));
+const NavGraph::Portal* NavGraph::portalBetween(uint32_t fromRef, uint32_t toRef) const {
+    const int fromIndex = indexOf(fromRef), toIndex = indexOf(toRef);
+    if (fromIndex < 0 || toIndex < 0) return nullptr;
+    const Poly& from = polys_[static_cast<size_t>(fromIndex)];
+    const auto to = static_cast<uint32_t>(toIndex);
+    for (uint32_t l = from.firstLink; l < from.firstLink + from.linkCount; ++l)
+        if (links_[l].to == to) return &portals_[l];
+    return nullptr;
+}
+
+// The funnel: the apex stays put while each next portal narrows the wedge between the left and
+// right edges; when a portal's side crosses the other edge, that edge's end becomes a corner and
+// the walk restarts from the portal after it.
+int NavGraph::straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
+                           int maxCorners) const {
+    if (pathCount <= 0 || maxCorners <= 0) return 0;
+    int count = 0;
+    if (!appendCorner(start, false, corners, count, maxCorners)) return count;
+    if (pathCount > 1) {
+        float apex[3], left[3], right[3];
+        dtVcopy(apex, start);
+        dtVcopy(left, start);
+        dtVcopy(right, start);
+        int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+        for (int i = 0; i < pathCount; ++i) {
+            const float* nextLeft = end;
+            const float* nextRight = end;
+            if (i + 1 < pathCount) {
+                const Portal* portal = portalBetween(path[i], path[i + 1]);
+                if (!portal) return -1;
+                nextLeft = portal->left;
+                nextRight = portal->right;
+                // Starting right on the first portal: it narrows nothing.
+                float t = 0.0f;
+                if (i == 0 && dtDistancePtSegSqr2D(apex, nextLeft, nextRight, t) < 0.001f * 0.001f) continue;
+            }
+            if (dtTriArea2D(apex, right, nextRight) <= 0.0f) {
+                if (dtVequal(apex, right) || dtTriArea2D(apex, left, nextRight) > 0.0f) {
+                    dtVcopy(right, nextRight);
+                    rightIndex = i;
+                } else {
+                    dtVcopy(apex, left);
+                    apexIndex = leftIndex;
+                    if (!appendCorner(apex, false, corners, count, maxCorners)) return count;
+                    dtVcopy(left, apex);
+                    dtVcopy(right, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+            if (dtTriArea2D(apex, left, nextLeft) >= 0.0f) {
+                if (dtVequal(apex, left) || dtTriArea2D(apex, right, nextLeft) < 0.0f) {
+                    dtVcopy(left, nextLeft);
+                    leftIndex = i;
+                } else {
+                    dtVcopy(apex, right);
+                    apexIndex = rightIndex;
+                    if (!appendCorner(apex, false, corners, count, maxCorners)) return count;
+                    dtVcopy(left, apex);
+                    dtVcopy(right, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+        }
     }
-    int16_t& slot = p.slots[state];
-    if (slot >= 0) return slot;
-    if (nodeCount_ >= maxNodes_) return -1;
-    slot = static_cast<int16_t>(nodeCount_++);
-    Node& n = nodes_[static_cast<size_t>(slot)];
-    n = Node{};
-    n.poly = poly;
-    n.parent = -1;
-    return slot;
+    appendCorner(end, true, corners, count, maxCorners);
+    return count;
 }
 
-// Binary heap on the node total, moving entries exactly as Detour's open list does so that equal
-// totals leave it in the same order.
+void NavGraph::nextMarks() {
+    if (++markGeneration_ == 0) {  // the marks wrapped: forget every old one
+        std::fill(polyMark_.begin(), polyMark_.end(), 0u);
+        markGeneration_ = 1;
+    }
+}
+
+// Measures `poly` against the best so far: the lower distance wins, the lower reference among
+// equals. The closest point lies over the polygon, so the gap to its box on the ground bounds
+// the distance from below, and a polygon that cannot win (nor tie) is not measured.
+void NavGraph::consider(const dtNavMeshQuery& query, uint32_t poly, const float* goal, uint32_t& bestRef,
+                        float& bestD2, float* closest) const {
+    const float* box = &polyBox_[static_cast<size_t>(poly) * 4];
+    const float gx = std::max({box[0] - goal[0], goal[0] - box[2], 0.0f});
+    const float gz = std::max({box[1] - goal[2], goal[2] - box[3], 0.0f});
+    if (gx * gx + gz * gz > bestD2) return;
+    float c[3];
+    bool over = false;
+    if (dtStatusFailed(query.closestPointOnPoly(refs_[poly], goal, c, &over))) return;
+    const float d2 = dtVdistSqr(c, goal);
+    if (d2 < bestD2 || (d2 == bestD2 && refs_[poly] < bestRef)) {
+        bestD2 = d2;
+        bestRef = refs_[poly];
+        dtVcopy(closest, c);
+    }
+}
+
+uint32_t NavGraph::closestReached(const dtNavMeshQuery& query, const float* goal, float* closest) {
+    nextMarks();
+    uint32_t bestRef = 0;
+    float bestD2 = FLT_MAX;
+    for (int i = 0; i < nodeCount_; ++i) {
+        const uint32_t p = nodes_[static_cast<size_t>(i)].poly;
+        if (polyMark_[p] == markGeneration_) continue;
+        polyMark_[p] = markGeneration_;
+        consider(query, p, goal, bestRef, bestD2, closest);
+    }
+    return bestRef;
+}
+
+bool NavGraph::connected(uint32_t aRef, uint32_t bRef) const {
+    const int a = indexOf(aRef), b = indexOf(bRef);
+    return a >= 0 && b >= 0 && component_[static_cast<size_t>(a)] == component_[static_cast<size_t>(b)];
+}
+
+uint32_t NavGraph::closestReachable(const dtNavMeshQuery& query, uint32_t startRef, const dtQueryFilter& filter,
+                                    const float* goal, float* closest) {
+    const int start = indexOf(startRef);
+    if (start < 0) return 0;
+    const unsigned short include = filter.getIncludeFlags(), exclude = filter.getExcludeFlags();
+    nextMarks();
+    uint32_t bestRef = 0;
+    float bestD2 = FLT_MAX;
+    size_t waiting = 0;
+    flood_[waiting++] = static_cast<uint32_t>(start);
+    polyMark_[static_cast<size_t>(start)] = markGeneration_;
+    while (waiting > 0) {
+        const uint32_t p = flood_[--waiting];
+        consider(query, p, goal, bestRef, bestD2, closest);
+        const Poly& poly = polys_[p];
+        for (uint32_t l = poly.firstLink; l < poly.firstLink + poly.linkCount; ++l) {
+            const uint32_t to = links_[l].to;
+            const Poly& np = polys_[to];
+            if (polyMark_[to] == markGeneration_ || !(np.flags & include) || (np.flags & exclude)) continue;
+            polyMark_[to] = markGeneration_;
+            flood_[waiting++] = to;  // each polygon waits at most once: the buffer holds them all
+        }
+    }
+    return bestRef;
+}
+
+bool NavGraph::corridorTo(uint32_t ref, const float* pos, const dtQueryFilter& filter, uint32_t* path, int* pathCount,
+                          int maxPath) const {
+    const int target = indexOf(ref);
+    if (!settled_ || target < 0 || nodeCount_ == 0 || maxPath <= 0) return false;
+    const float scale = filter.getAreaCost(polys_[static_cast<size_t>(target)].area);
+    int best = -1;
+    float bestCost = FLT_MAX;
+    for (int i = 0; i < nodeCount_; ++i) {
+        const Node& n = nodes_[static_cast<size_t>(i)];
+        if (n.poly != static_cast<uint32_t>(target) || !(n.flags & nodeClosed)) continue;
+        // The start node stands at the start position, which the search no longer knows; it is
+        // the start polygon's only node, so it wins there unopposed.
+        const float cost = n.link == noLink ? 0.0f : n.cost + dtVdist(links_[n.link].mid, pos) * scale;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = i;
+        }
+    }
+    if (best < 0) return false;
+    writePath(best, path, pathCount, maxPath);
+    return true;
+}
+
+// The cheapest unit-cost walks from the portals leaving `poly` to every portal (FLT_MAX where none
+// leads). Ties settle by link index, so the result never depends on anything but the mesh.
+void NavGraph::walksFrom(uint32_t poly, std::vector<float>& dist) const {
+    dist.assign(links_.size(), FLT_MAX);
+    using Entry = std::pair<float, uint32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    const Poly& src = polys_[poly];
+    for (uint32_t l = src.firstLink; l < src.firstLink + src.linkCount; ++l) {
+        dist[l] = 0.0f;
+        open.push({0.0f, l});
+    }
+    while (!open.empty()) {
+        const auto [d, l] = open.top();
+        open.pop();
+        if (d > dist[l]) continue;
+        const Link& from = links_[l];
+        const Poly& q = polys_[from.to];
+        for (uint32_t n = q.firstLink; n < q.firstLink + q.linkCount; ++n) {
+            const float nd = d + dtVdist(from.mid, links_[n].mid);
+            if (nd < dist[n]) {
+                dist[n] = nd;
+                open.push({nd, n});
+            }
+        }
+    }
+}
+
+void NavGraph::buildLandmarks(size_t landmarkBytes) {
+    const auto polyCount = static_cast<uint32_t>(polys_.size());
+    const auto linkCount = static_cast<uint32_t>(links_.size());
+    inStart_.assign(polyCount + 1, 0);
+    for (const Link& l : links_) ++inStart_[l.to + 1];
+    for (uint32_t p = 0; p < polyCount; ++p) inStart_[p + 1] += inStart_[p];
+    inLinks_.resize(linkCount);
+    std::vector<uint32_t> owner(linkCount);
+    {
+        std::vector<uint32_t> fill(inStart_.begin(), inStart_.end() - 1);
+        for (uint32_t p = 0; p < polyCount; ++p)
+            for (uint32_t l = polys_[p].firstLink; l < polys_[p].firstLink + polys_[p].linkCount; ++l) {
+                owner[l] = p;
+                inLinks_[fill[links_[l].to]++] = l;
+            }
+    }
+    // Connected parts, following links either way (a tile-border link may lack its twin).
+    component_.assign(polyCount, UINT32_MAX);
+    std::vector<uint32_t> stack, sizes;
+    for (uint32_t p = 0; p < polyCount; ++p) {
+        if (component_[p] != UINT32_MAX) continue;
+        const auto c = static_cast<uint32_t>(sizes.size());
+        sizes.push_back(0);
+        component_[p] = c;
+        stack.push_back(p);
+        while (!stack.empty()) {
+            const uint32_t q = stack.back();
+            stack.pop_back();
+            ++sizes[c];
+            auto visit = [&](uint32_t r) {
+                if (component_[r] != UINT32_MAX) return;
+                component_[r] = c;
+                stack.push_back(r);
+            };
+            for (uint32_t l = polys_[q].firstLink; l < polys_[q].firstLink + polys_[q].linkCount; ++l) visit(links_[l].to);
+            for (uint32_t i = inStart_[q]; i < inStart_[q + 1]; ++i) visit(owner[inLinks_[i]]);
+        }
+    }
+    landmarkDist_.clear();
+    landmarkCount_ = 0;
+    if (linkCount == 0) return;
+    const size_t affordable = landmarkBytes / (sizeof(float) * linkCount);
+    landmarkCount_ = static_cast<int>(std::min<size_t>(maxLandmarks, affordable / 4 * 4));
+    if (landmarkCount_ == 0) return;
+    const auto count = static_cast<size_t>(landmarkCount_);
+    // Landmarks serve the largest part: each is the polygon walked to farthest from those already
+    // chosen, the first the farthest from the part's first polygon.
+    landmarkComponent_ = static_cast<uint32_t>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    uint32_t seed = 0;
+    while (component_[seed] != landmarkComponent_) ++seed;
+    landmarkDist_.assign(static_cast<size_t>(linkCount) * count, FLT_MAX);
+    std::vector<float> walk;
+    walksFrom(seed, walk);
+    std::vector<float> nearest = walk;
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t far = UINT32_MAX;
+        float farWalk = -1.0f;
+        for (uint32_t l = 0; l < linkCount; ++l)
+            if (nearest[l] != FLT_MAX && nearest[l] > farWalk) {
+                farWalk = nearest[l];
+                far = l;
+            }
+        if (far == UINT32_MAX) break;
+        if (k == 0) std::fill(nearest.begin(), nearest.end(), FLT_MAX);
+        walksFrom(links_[far].to, walk);
+        for (uint32_t l = 0; l < linkCount; ++l) {
+            landmarkDist_[static_cast<size_t>(l) * count + k] = walk[l];
+            nearest[l] = std::min(nearest[l], walk[l]);
+        }
+    }
+}
+
+// Per landmark, the cheapest walk to the goal: to a portal entering the goal polygon, then
+// straight to `endPos`. False when the goal lies outside the landmarks' part of the mesh, which
+// leaves the straight distance alone to guide the search.
+bool NavGraph::prepareLandmarks(uint32_t endPoly, const float* endPos) {
+    if (landmarkDist_.empty() || component_[endPoly] != landmarkComponent_) return false;
+    const int count = landmarkCount_;
+    std::fill(goalWalk_, goalWalk_ + count, FLT_MAX);
+    for (uint32_t i = inStart_[endPoly]; i < inStart_[endPoly + 1]; ++i) {
+        const uint32_t l = inLinks_[i];
+        const float rest = dtVdist(links_[l].mid, endPos);
+        const float* d = &landmarkDist_[static_cast<size_t>(l) * static_cast<size_t>(count)];
+        for (int k = 0; k < count; ++k) goalWalk_[k] = std::min(goalWalk_[k], d[k] + rest);
+    }
+    // A landmark that cannot walk to the goal (a one-way tile border in between) bounds nothing.
+    for (int k = 0; k < count; ++k)
+        if (goalWalk_[k] == FLT_MAX) goalWalk_[k] = 0.0f;
+    return true;
+}
+
+// The walk left from portal `link` is at least (landmark to goal) - (landmark to link).
+// Four lanes at a time (GCC and Clang map these onto SSE or NEON): this runs for every portal
+// a search reaches, and the plain loop is not vectorised at the release settings.
+float NavGraph::landmarkBound(uint32_t link) const {
+    using Lanes = float __attribute__((vector_size(16)));
+    const float* d = &landmarkDist_[static_cast<size_t>(link) * static_cast<size_t>(landmarkCount_)];
+    Lanes best = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < landmarkCount_; k += 4) {
+        Lanes goal, walked;
+        std::memcpy(&goal, goalWalk_ + k, sizeof(goal));
+        std::memcpy(&walked, d + k, sizeof(walked));
+        const Lanes v = goal - walked;
+        best = v > best ? v : best;
+    }
+    return std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
+}
+
+// The node standing at `link`, made on first use; -1 once the node budget is spent.
+int NavGraph::nodeFor(uint32_t link) {
+    Slot& s = slots_[link];
+    if (s.stamp == generation_) return s.node;
+    if (nodeCount_ >= maxNodes_) return -1;
+    s.stamp = generation_;
+    s.node = nodeCount_++;
+    Node& n = nodes_[static_cast<size_t>(s.node)];
+    n = Node{};
+    n.link = link;
+    n.poly = links_[link].to;
+    n.parent = -1;
+    return s.node;
+}
+
 void NavGraph::bubbleUp(int i, HeapEntry e) {
     int parent = (i - 1) / 2;
     while (i > 0 && heap_[static_cast<size_t>(parent)].total > e.total) {
@@ -145,6 +472,17 @@ void NavGraph::trickleDown(int i, HeapEntry e) {
     bubbleUp(i, e);
 }
 
+void NavGraph::push(int node, float total) {
+    Node& n = nodes_[static_cast<size_t>(node)];
+    if (n.flags & nodeOpen) {
+        bubbleUp(n.heapIndex, {total, node});
+    } else {
+        n.flags = nodeOpen;
+        ++heapSize_;
+        bubbleUp(heapSize_ - 1, {total, node});
+    }
+}
+
 // Writes the polygons from the start to `endNode`; a path longer than the buffer keeps its start.
 uint32_t NavGraph::writePath(int endNode, uint32_t* path, int* pathCount, int maxPath) const {
     int length = 0;
@@ -165,95 +503,102 @@ uint32_t NavGraph::findPath(uint32_t startRef, uint32_t endRef, const float* sta
     *pathCount = 0;
     nodeCount_ = 0;
     heapSize_ = 0;
-    if (!mesh_.isValidPolyRef(startRef) || !mesh_.isValidPolyRef(endRef) || maxPath <= 0)
-        return DT_FAILURE | DT_INVALID_PARAM;
+    settled_ = false;
+    const int startIndex = indexOf(startRef), endIndex = indexOf(endRef);
+    if (startIndex < 0 || endIndex < 0 || maxPath <= 0) return DT_FAILURE | DT_INVALID_PARAM;
     if (startRef == endRef) {
         path[0] = startRef;
         *pathCount = 1;
         return DT_SUCCESS;
     }
     if (++generation_ == 0) {  // the stamps wrapped: forget every old one
-        for (Poly& p : polys_) p.stamp = 0;
+        for (Slot& s : slots_) s.stamp = 0;
         generation_ = 1;
     }
     const unsigned short include = filter.getIncludeFlags(), exclude = filter.getExcludeFlags();
     float areaCost[DT_MAX_AREAS];
-    for (int a = 0; a < DT_MAX_AREAS; ++a) areaCost[a] = filter.getAreaCost(a);
+    float cheapest = FLT_MAX;
+    for (int a = 0; a < DT_MAX_AREAS; ++a) {
+        areaCost[a] = filter.getAreaCost(a);
+        cheapest = std::min(cheapest, areaCost[a]);
+    }
+    // Every step costs at least its length times the cheapest area cost: the bounds' scale.
+    const float scale = std::max(cheapest, 0.0f) * boundScale;
 
-    const uint32_t endPoly = static_cast<uint32_t>(indexOf(endRef));
-    const int start = nodeFor(static_cast<uint32_t>(indexOf(startRef)), 0);
+    const auto startPoly = static_cast<uint32_t>(startIndex);
+    const auto endPoly = static_cast<uint32_t>(endIndex);
+    const bool landmarked = component_[startPoly] == landmarkComponent_ && prepareLandmarks(endPoly, endPos);
+
+    // The start stands at `startPos`; it has no portal, so it takes the node no link can.
+    const int start = nodeCount_++;
     {
         Node& s = nodes_[static_cast<size_t>(start)];
-        dtVcopy(s.pos, startPos);
-        s.cost = 0.0f;
-        s.heuristic = dtVdist(startPos, endPos) * heuristicScale;
-        s.total = s.heuristic;
-        s.flags = nodeOpen;
-        heapSize_ = 1;
-        bubbleUp(0, {s.total, start});
+        s = Node{};
+        s.poly = startPoly;
+        s.link = noLink;
+        s.parent = -1;
+        s.closeness = dtVdist(startPos, endPos);
+        s.bound = s.closeness * scale;
+        s.total = s.bound;
+        push(start, s.total);
     }
 
     int lastBest = start;
-    float lastBestCost = nodes_[static_cast<size_t>(start)].total;
+    float lastBestCloseness = nodes_[static_cast<size_t>(start)].closeness;
     bool outOfNodes = false;
     while (heapSize_ > 0) {
         const int best = heap_[0].node;
         --heapSize_;
         if (heapSize_ > 0) trickleDown(0, heap_[static_cast<size_t>(heapSize_)]);
         Node& cur = nodes_[static_cast<size_t>(best)];
-        cur.flags = static_cast<uint8_t>((cur.flags & ~nodeOpen) | nodeClosed);
+        cur.flags = nodeClosed;
         if (cur.poly == endPoly) {
             lastBest = best;
             break;
         }
-        const int64_t parentPoly = cur.parent >= 0 ? nodes_[static_cast<size_t>(cur.parent)].poly : -1;
+        const uint32_t backPoly = cur.parent >= 0 ? nodes_[static_cast<size_t>(cur.parent)].poly : UINT32_MAX;
         const Poly& bp = polys_[cur.poly];
         const float stepScale = areaCost[bp.area];
         const float curCost = cur.cost;
-        float curPos[3];
-        dtVcopy(curPos, cur.pos);
+        const float* curPos = cur.link == noLink ? startPos : links_[cur.link].mid;
         for (uint32_t li = bp.firstLink, le = bp.firstLink + bp.linkCount; li < le; ++li) {
             const Link& link = links_[li];
-            const uint32_t to = link.to & polyMask;
-            if (static_cast<int64_t>(to) == parentPoly) continue;
+            const uint32_t to = link.to;
+            if (to == backPoly) continue;
             const Poly& np = polys_[to];
             if (!(np.flags & include) || (np.flags & exclude)) continue;
-            const int nIndex = nodeFor(to, link.to >> stateShift);
+            const int nIndex = nodeFor(li);
             if (nIndex < 0) {
                 outOfNodes = true;
                 continue;
             }
             // The node array never grows during a search, so this reference stays valid.
             Node& nn = nodes_[static_cast<size_t>(nIndex)];
-            const bool fresh = !nn.flags;
-            if (fresh) dtVcopy(nn.pos, link.mid);
-            float cost, heuristic;
-            if (to == endPoly) {
-                cost = curCost + dtVdist(curPos, nn.pos) * stepScale + dtVdist(nn.pos, endPos) * areaCost[np.area];
-                heuristic = 0.0f;
-            } else {
-                cost = curCost + dtVdist(curPos, nn.pos) * stepScale;
-                if (fresh) nn.heuristic = dtVdist(nn.pos, endPos) * heuristicScale;
-                heuristic = nn.heuristic;
+            if (nn.flags & nodeClosed) continue;
+            const float cost = curCost + dtVdist(curPos, link.mid) * stepScale;
+            if (!nn.flags) {
+                // A portal into the goal polygon knows its exact rest: straight on to the goal.
+                if (to == endPoly) {
+                    nn.closeness = 0.0f;
+                    nn.bound = dtVdist(link.mid, endPos) * areaCost[np.area];
+                } else {
+                    nn.closeness = dtVdist(link.mid, endPos);
+                    nn.bound = std::max(nn.closeness, landmarked ? landmarkBound(li) : 0.0f) * scale;
+                }
             }
-            const float total = cost + heuristic;
-            if ((nn.flags & (nodeOpen | nodeClosed)) && total >= nn.total) continue;
+            const float total = cost + nn.bound;
+            if ((nn.flags & nodeOpen) && total >= nn.total) continue;
             nn.parent = best;
             nn.cost = cost;
             nn.total = total;
-            if (nn.flags & nodeOpen) {
-                bubbleUp(nn.heapIndex, {total, nIndex});
-            } else {
-                nn.flags = nodeOpen;
-                ++heapSize_;
-                bubbleUp(heapSize_ - 1, {total, nIndex});
-            }
-            if (heuristic < lastBestCost) {
-                lastBestCost = heuristic;
+            push(nIndex, total);
+            if (nn.closeness < lastBestCloseness) {
+                lastBestCloseness = nn.closeness;
                 lastBest = nIndex;
             }
         }
     }
+    settled_ = heapSize_ == 0 && !outOfNodes;
     uint32_t status = writePath(lastBest, path, pathCount, maxPath);
     if (nodes_[static_cast<size_t>(lastBest)].poly != endPoly) status |= DT_PARTIAL_RESULT;
     if (outOfNodes) status |= DT_OUT_OF_NODES;

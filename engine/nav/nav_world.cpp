@@ -20,7 +20,10 @@ namespace {
 
 constexpr int maxPathPolys = 1024;     // search result and corridor size
 constexpr int maxAgentCorners = NavPath::maxCorners;
-constexpr int queryNodes = 8192;
+constexpr int queryNodes = 8192;      // Detour queries (snapping, rays, agent corridors)
+// Path searches: a node per portal, so a search that finds its goal out of reach walks the whole
+// reachable part of a mesh of up to this many portals and ends at the truly closest point.
+constexpr int searchNodes = 65536;
 constexpr float pathReach = 2.0f;      // horizontal half-extent when snapping path ends
 constexpr float restSpeed = 0.001f;    // slower than this counts as standing still
 constexpr float teleportDistance = 0.5f;  // a followed body this far off the surface walk jumped
@@ -53,8 +56,21 @@ public:
         dtVcopy(center_, center);
         dtVcopy(ext_, ext);
     }
-    void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
+    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
         for (int i = 0; i < count; ++i) {
+            // The closest point lies over the polygon, so the gap to its outline's box on the
+            // ground bounds its distance from below: a polygon that cannot win is not measured.
+            float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+            for (int v = 0; v < polys[i]->vertCount; ++v) {
+                const float* p = &tile->verts[polys[i]->verts[v] * 3];
+                lo[0] = std::min(lo[0], p[0]);
+                hi[0] = std::max(hi[0], p[0]);
+                lo[1] = std::min(lo[1], p[2]);
+                hi[1] = std::max(hi[1], p[2]);
+            }
+            const float gx = std::max({lo[0] - center_[0], center_[0] - hi[0], 0.0f});
+            const float gz = std::max({lo[1] - center_[2], center_[2] - hi[1], 0.0f});
+            if (gx > ext_[0] || gz > ext_[2] || gx * gx + gz * gz >= bestD2) continue;
             float c[3];
             bool over = false;
             if (dtStatusFailed(q_.closestPointOnPoly(refs[i], center_, c, &over))) continue;
@@ -195,46 +211,56 @@ struct NavWorld::Impl {
         Snap goal;
         if (!snapOn(meshId, to, ext, any, goal)) return NavPathStatus::Invalid;
         const Mesh& m = *meshes[static_cast<size_t>(meshId)];
+        if (!m.graph->connected(startRef, goal.ref)) {
+            // The goal lies in another part of the mesh: no search can reach it, so go straight
+            // for the reachable point closest to it.
+            const dtPolyRef bestRef = m.graph->closestReachable(*m.query, startRef, f, goal.pos, end);
+            if (!bestRef) return NavPathStatus::Invalid;
+            return toPartialEnd(m, startRef, start, bestRef, goal.pos, f, npolys, end);
+        }
         const dtStatus st = m.graph->findPath(startRef, goal.ref, start, goal.pos, f, polys, &npolys, maxPathPolys);
         if (dtStatusFailed(st) || npolys == 0) return NavPathStatus::Invalid;
         if (polys[npolys - 1] == goal.ref && !dtStatusDetail(st, DT_PARTIAL_RESULT)) {
             dtVcopy(end, goal.pos);
             return NavPathStatus::Complete;
         }
-        // Detour stops at the polygon whose entry point looked closest; the reachable point
-        // closest to the goal is found among every polygon the search reached.
-        dtPolyRef bestRef = 0;
-        float bestD2 = FLT_MAX;
-        for (int i = 0; i < m.graph->reachedCount(); ++i) {
-            const dtPolyRef id = m.graph->reachedRef(i);
-            if (id == bestRef) continue;
-            float c[3];
-            bool over = false;
-            if (dtStatusFailed(m.query->closestPointOnPoly(id, goal.pos, c, &over))) continue;
-            const float d2 = dtVdistSqr(c, goal.pos);
-            if (d2 < bestD2 || (d2 == bestD2 && id < bestRef)) {
-                bestD2 = d2;
-                bestRef = id;
-                dtVcopy(end, c);
-            }
-        }
+        // The search stops at the portal that came closest; the reachable point closest to the
+        // goal is found among every polygon it reached.
+        const dtPolyRef bestRef = m.graph->closestReached(*m.query, goal.pos, end);
         if (!bestRef) return NavPathStatus::Invalid;
-        if (bestRef != polys[npolys - 1]) {
-            const dtStatus again = m.graph->findPath(startRef, bestRef, start, end, f, polys, &npolys, maxPathPolys);
-            if (dtStatusFailed(again) || npolys == 0) return NavPathStatus::Invalid;
-            if (polys[npolys - 1] != bestRef) {
-                bool over = false;
-                m.query->closestPointOnPoly(polys[npolys - 1], goal.pos, end, &over);
-            }
+        // Where the search settled every node, the cheapest corridor to that point is at hand;
+        // one cut short by its budget keeps its own corridor when that ends there, else only a
+        // new search knows the way.
+        if (m.graph->corridorTo(bestRef, end, f, polys, &npolys, maxPathPolys) || bestRef == polys[npolys - 1])
+            return NavPathStatus::Partial;
+        return toPartialEnd(m, startRef, start, bestRef, goal.pos, f, npolys, end);
+    }
+
+    // The corridor to `end` in the reachable polygon bestRef, searched anew; where the search runs
+    // out of nodes first, it ends at its last polygon's point closest to the goal.
+    NavPathStatus toPartialEnd(const Mesh& m, dtPolyRef startRef, const float* start, dtPolyRef bestRef,
+                               const float* goal, const dtQueryFilter& f, int& npolys, float* end) const {
+        const dtStatus st = m.graph->findPath(startRef, bestRef, start, end, f, polys, &npolys, maxPathPolys);
+        if (dtStatusFailed(st) || npolys == 0) return NavPathStatus::Invalid;
+        if (polys[npolys - 1] != bestRef) {
+            bool over = false;
+            m.query->closestPointOnPoly(polys[npolys - 1], goal, end, &over);
         }
         return NavPathStatus::Partial;
     }
 
     void writeStraight(int meshId, const float* start, const float* end, int npolys, NavPath& out) const {
         const Mesh& m = *meshes[static_cast<size_t>(meshId)];
-        int count = 0;
-        m.query->findStraightPath(start, end, polys, npolys, straight, nullptr, nullptr, &count, maxAgentCorners);
         out.corners.clear();
+        if (npolys <= 0) return;
+        // Detour's string pull, from the graph's portals (no reference decoding per portal).
+        float from[3], to[3];
+        int count = 0;
+        if (dtStatusSucceed(m.query->closestPointOnPolyBoundary(polys[0], start, from)) &&
+            dtStatusSucceed(m.query->closestPointOnPolyBoundary(polys[npolys - 1], end, to)))
+            count = m.graph->straightPath(from, to, polys, npolys, straight, maxAgentCorners);
+        if (count < 0)
+            m.query->findStraightPath(start, end, polys, npolys, straight, nullptr, nullptr, &count, maxAgentCorners);
         for (int i = 0; i < count; ++i) out.corners.push_back(toWorld(straight + 3 * i));
     }
 
@@ -428,7 +454,7 @@ int NavWorld::addMesh(const NavMeshBlob& blob) {
     if (!mesh->nav || !loadNavBlob(blob, *mesh->nav)) return -1;
     mesh->query = dtAllocNavMeshQuery();
     if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
-    mesh->graph = std::make_unique<NavGraph>(*mesh->nav, queryNodes);
+    mesh->graph = std::make_unique<NavGraph>(*mesh->nav, searchNodes);
     impl_->meshes.push_back(std::move(mesh));
     return static_cast<int>(impl_->meshes.size() - 1);
 }
