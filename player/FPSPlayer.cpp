@@ -729,10 +729,11 @@ void FPSPlayer::updateUseRay() {
         lastUseHit = nullptr;
         canBackstab = false;
         if (crosshairTextureState) showAimingIcon();
-        // Orders to the following companions, at most every half second.
+        // Orders to the following companions, at most every half second. The order ray sees what
+        // the use ray sees, so an order never passes through a wall to the ground behind it.
         if (now > moveCommandedTime + 0.5f) {
             engine::Hit ground;
-            if (engine::Physics::castRay(cam.position(), direction, ground, 500.0f, {engine::LayerMask::of(0)}) &&
+            if (engine::Physics::castRay(cam.position(), direction, ground, 500.0f, {rayMask}) &&
                 ground.object && ground.object->layer() == 0 && useHold && pickUpBtnState) {
                 if (NPCRegistryComponent) NPCRegistryComponent->MoveFolowingNpcs(ground.point);
                 moveCommandedTime = now;

@@ -923,6 +923,31 @@ TEST(FPSPlayer, UsePressSendsFollowersWhereTheViewRestsAtMostEveryHalfSecond) {
     EXPECT_FALSE(ordered());
 }
 
+// The order ray sees what the use ray sees: a wall on another layer in front of the ground takes
+// the order, so companions are never sent through it.
+TEST(FPSPlayer, OrderRayStopsAtAWallBeforeTheGround) {
+    UseRig rig;
+    rig.crate->object().transform().setPosition({50, 0, 0});
+    Ref<SceneObject> ground = rig.world.spawnObject("Ground");
+    ground->transform().setPosition({0, 0, 10});
+    ground->add<engine::BoxCollider>();
+    Ref<SceneObject> wall = rig.world.spawnObject("Wall");
+    wall->setLayer(9);
+    wall->transform().setPosition({0, 0, 6});
+    wall->add<engine::BoxCollider>().setSize({4, 4, 0.5f});
+    auto registry = rig.world.spawn<NPCRegistry>("NPC Manager");
+    auto& companion = rig.world.spawnObject("Companion")->add<AIMotorController>();
+    companion.followPlayer = true;
+    registry->Npcs.push_back(companion);
+    rig.player->NPCRegistryComponent = registry;
+    rig.holdUse(2);
+    EXPECT_FALSE(companion.orderedMove);
+    wall->setActive(false);
+    rig.world.runFrames(40);
+    rig.holdUse(2);
+    EXPECT_TRUE(companion.orderedMove);
+}
+
 TEST(FPSPlayer, AimPointIsWhereTheWeaponsAimMeetsTheWorld) {
     struct Case {
         const char* name;
