@@ -706,7 +706,7 @@ void FPSPlayer::updateUseRay() {
 
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     WeaponBehavior* weapon = PlayerWeaponsComponent ? PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get() : nullptr;
-    const bool busy = (IronsightsComponent && IronsightsComponent->reloading) ||
+    const bool busy = (IronsightsComponent && IronsightsComponent->reloading) || (weapon && weapon->lastReload) ||
                       (PlayerWeaponsComponent && PlayerWeaponsComponent->switching) ||
                       (walker && (walker->holdingObject || (walker->canRun && walker->inputY != 0.0f) ||
                                   now < walker->sprintStopTime + 0.4f));
@@ -776,7 +776,9 @@ void FPSPlayer::updateUseRay() {
                 character->CommandNPC();
                 if (FPSWalkerComponent) FPSWalkerComponent->cancelSprint = true;
             }
-        } else {
+        } else if (character || crosshairTextureState) {
+            // A character that takes no orders sets the aiming look every frame; anything else
+            // only takes back a pick-up icon.
             showAimingIcon();
         }
     }

@@ -836,6 +836,62 @@ TEST(FPSPlayer, UseReticleTellsWhatTakingTheItemWouldDo) {
     }
 }
 
+// While the hands are busy the use ray looks for nothing: the pick-up icon goes and a tap on the
+// item in reach takes nothing.
+TEST(FPSPlayer, NoUseTargetWhileTheHandsAreBusy) {
+    struct Case { const char* name; void (*busy)(UseRig&); };
+    for (const Case& c : {
+             Case{"sights reloading",
+                  [](UseRig& r) {
+                      auto& sights = r.playerObj->add<Ironsights>();
+                      sights.reloading = true;
+                      r.player->IronsightsComponent = sights;
+                  }},
+             Case{"last step of a reload", [](UseRig& r) { r.sword->lastReload = true; }},
+             Case{"switching weapons", [](UseRig& r) { r.weapons->switchTime = engine::time() + 100.0f; }},
+             Case{"carrying an object", [](UseRig& r) { r.walker->holdingObject = true; }},
+             Case{"sprinting forward", [](UseRig& r) { r.walker->canRun = true; r.walker->inputY = 1.0f; }},
+             Case{"just stopped sprinting", [](UseRig& r) { r.walker->sprintStopTime = engine::time() + 100.0f; }},
+         }) {
+        SCOPED_TRACE(c.name);
+        UseRig rig;
+        ASSERT_EQ(rig.player->crosshairUiImage->sprite, "hand");
+        c.busy(rig);
+        rig.world.frame();
+        EXPECT_EQ(rig.player->crosshairUiImage->sprite, "dot");
+        rig.holdUse(5);
+        EXPECT_EQ(rig.crate->pickUps, 0);
+        EXPECT_EQ(rig.crate->activations, 0);
+    }
+}
+
+// Over anything but a usable item or a companion the reticle takes its aiming look back once, when
+// it showed the pick-up icon; over a character that takes no orders it is set every frame.
+TEST(FPSPlayer, AimingIconComesBackOnceOverPlainObjectsAndEveryFrameOverCharacters) {
+    for (bool character : {false, true}) {
+        SCOPED_TRACE(character ? "enemy character" : "plain object");
+        UseRig rig;
+        engine::Image& reticle = *rig.player->crosshairUiImage;
+        ASSERT_EQ(reticle.sprite, "hand");
+        SceneObject& target = rig.crate->object();
+        target.setTag("Untagged");
+        if (character) {
+            target.setLayer(13);
+            target.add<AIMotorController>().factionNum = 2;
+        }
+        rig.world.frame();
+        EXPECT_EQ(reticle.sprite, "dot");
+        EXPECT_FALSE(rig.player->crosshairTextureState);
+        // A reticle switched off at start (transparent, `reticleColor` untouched) stays off over
+        // plain objects.
+        reticle.sprite = "off";
+        reticle.color.a = 0.0f;
+        rig.world.runFrames(2);
+        EXPECT_EQ(reticle.sprite, character ? "dot" : "off");
+        EXPECT_EQ(reticle.color.a, character ? 1.0f : 0.0f);
+    }
+}
+
 // Nothing usable in reach and the ground 9.5 m ahead: a use press orders the following companions
 // to the spot the view rests on.
 TEST(FPSPlayer, UsePressSendsFollowersWhereTheViewRestsAtMostEveryHalfSecond) {

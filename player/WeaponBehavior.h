@@ -51,6 +51,7 @@ public:
     float shootStartTime = -10.0f;
     float fireRate = 0.1f;
     float meleeSwingDelay = 0.0f;   // above 0: a melee weapon
+    bool lastReload = false;        // the last step of a reload plays
     // Where it points: the unit forward of its pivot as seen from the camera (zero until the
     // weapon has worked it out once; readers fall back to the camera's forward), and the origin of
     // its shots.

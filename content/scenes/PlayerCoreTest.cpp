@@ -109,7 +109,13 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     under("UpperChest", *spine);
     under("Head", *spine);
     auto& mesh = body->add<engine::Renderer>();
-    mesh.setMaterials({std::make_shared<engine::Material>(), std::make_shared<engine::Material>()});
+    // Two body materials whose emission the invulnerability glow drives.
+    auto glowing = [] {
+        auto m = std::make_shared<engine::Material>("PlayerBody");
+        m->defaults().setFloat("_EmissionIntensity", 0.0f);
+        return m;
+    };
+    mesh.setMaterials({glowing(), glowing()});
     body->setActive(false);
 
     Ref<SceneObject> deathCamObj = under("DeathCamera", root);
@@ -128,6 +134,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     fade->add<LevelLoadFade>();
     Ref<SceneObject> reticle = under("Reticle", *canvas);
     auto& reticleImage = reticle->add<engine::Image>();
+    auto& hitmarkerImage = under("HitMarker", *canvas)->add<engine::Image>();
     Ref<SceneObject> healthLabel = under("HealthText", *canvas);
     healthLabel->add<engine::Text>();
     Ref<SceneObject> healthShadow = under("HealthTextShadow", *canvas);
@@ -141,6 +148,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     player.painFadeObj = pain;
     player.levelLoadFadeObj = fade;
     player.crosshairUiImage = reticleImage;
+    player.hitmarkerUiImage = hitmarkerImage;
     player.aimingReticle = "Reticle";
     player.pickupReticle = "Hand";
     player.healthTexts = {healthLabel->add<HealthText>(), healthShadow->add<HealthText>()};

@@ -13,6 +13,7 @@
 #include "engine/core/time.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/physics/physics.h"
+#include "engine/render/material.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "enemies/NPCRegistry.h"
@@ -105,6 +106,13 @@ TEST(PlayerCoreTest, SceneLinksSoundsAndWeaponData) {
         EXPECT_GT(clip->length(), 0.0f);
     }
     for (const char* coin : {"CoinLaunch", "CoinHit"}) EXPECT_FLOAT_EQ(engine::AudioClip::find(coin).length(), 0.2f) << coin;
+
+    // Both reticle images: the aiming one, and the hit marker hidden until a hit.
+    ASSERT_TRUE(player.crosshairUiImage && player.hitmarkerUiImage);
+    EXPECT_FALSE(player.hitmarkerUiImage->enabled());
+    // The death body's two materials carry the emission the invulnerability glow drives.
+    ASSERT_EQ(player.materialsList.size(), 2u);
+    for (const auto& m : player.materialsList) EXPECT_TRUE(m->hasProperty("_EmissionIntensity"));
 
     // One weapon asset has a HUD icon, the other leaves it to the inventory's default.
     const PlayerWeapons& weapons = *player.PlayerWeaponsComponent;
