@@ -7,6 +7,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
+#include "engine/core/transform.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "hud/feedback/KillStreaksComponent.h"
@@ -21,6 +22,9 @@
 namespace {
 
 using content_ui::widget;
+
+// Where a kill-feed row sits while idle: rows are made there and put back there once off.
+constexpr engine::Vector2 feedRowPlace{0.0f, 150.0f};
 
 engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
                     engine::TextAlign alignment) {
@@ -67,7 +71,7 @@ void buildKillFeed(engine::SceneObject& hudRoot) {
     engine::Ref<engine::SceneObject> feed = widget(hudRoot, "KillFeed", {660.0f, 300.0f}, {560.0f, 400.0f});
     auto& responder = feed->add<PlayerKillsResponder>();
     responder.responderPrefab = engine::Templates::get("KillFeedRow");
-    responder.defaultAnchoredPosition = {0.0f, 150.0f};
+    responder.defaultAnchoredPosition = feedRowPlace;
 }
 
 void buildStreakAnnouncer(engine::SceneObject& hudRoot) {
@@ -92,6 +96,7 @@ ENGINE_TEMPLATE(KillFeedRow) {
     root.setActive(false);
     auto& rect = root.add<engine::UiRect>();
     rect.grow = {540.0f, 50.0f};
+    rect.pos = feedRowPlace;
     auto& group = root.add<engine::UiGroup>();
     group.setAlpha(0.0f);
     group.blocksPointer = false;
@@ -116,6 +121,8 @@ ENGINE_TEMPLATE(KillStreakBanner) {
     banner.flarePng = widget(root, "Flare", {0.0f, 0.0f}, {360.0f, 120.0f})->add<engine::Image>();
     banner.flarePng->sprite = "StreakFlare";
     banner.streakPng = widget(root, "Streak", {0.0f, 10.0f}, {120.0f, 120.0f})->add<engine::Image>();
+    // Closed, as every banner that went off leaves it: it bounces in once the flare has opened.
+    banner.streakPng->transform().setLocalScale({0.0f, 0.0f, 0.0f});
     banner.streaksPngs = {"StreakBadge1", "StreakBadge2"};
     banner.streakName = label(root, "StreakName", {0.0f, -50.0f}, {360.0f, 50.0f}, engine::TextAlign::MiddleCenter);
 }

@@ -101,3 +101,38 @@ TEST(HudFeedbackContent, AFeedRowAndABannerOnScreenCostNoAllocationPerFrame) {
     hud.world.runFrames(60);
     EXPECT_EQ(scope.count(), 0u);
 }
+
+// A row or banner looks the same each time it is used: the first showing of a pooled copy starts
+// from the same place and the same closed badge as a showing after it went off.
+TEST(HudFeedbackContent, APooledWidgetShowsTheSameTheFirstTimeAsLater) {
+    FeedbackHud hud;
+    PlayerKillsResponder& feed = *PlayerKillsResponder::instance;
+    KillStreaksController& streaks = *KillStreaksController::instance;
+    const engine::UiRect& row = *feed.pooledResponders[0]->object().find<engine::UiRect>();
+    const KillStreaksComponent& banner = *streaks.pooledResponders[0]->object().find<KillStreaksComponent>();
+
+    struct Look {
+        engine::Vector2 rowPlace;
+        float badgeScale;  // while the flare opens
+    };
+    const auto showFirstOfEach = [&] {
+        feed.AddNewKillRespond("you", "Bot", true);
+        streaks.AddNewKillRespond(false);
+        const engine::Vector2 place = row.pos;
+        hud.world.runUntil(engine::realTime() + 0.1);
+        return Look{place, banner.streakPng->transform().localScale().x};
+    };
+    const Look first = showFirstOfEach();
+    for (int i = 1; i < 10; ++i) {  // the other nine of each pool, so the next showing takes copy 1 again
+        feed.AddNewKillRespond("you", "Bot", true);
+        streaks.AddNewKillRespond(false);
+        hud.world.frame();
+    }
+    hud.world.runUntil(engine::realTime() + 8.0);  // every row and banner has gone off
+    ASSERT_FALSE(feed.pooledResponders[0]->object().activeSelf());
+    ASSERT_FALSE(banner.object().activeSelf());
+    const Look later = showFirstOfEach();
+    EXPECT_FLOAT_EQ(first.rowPlace.x, later.rowPlace.x);
+    EXPECT_FLOAT_EQ(first.rowPlace.y, later.rowPlace.y);
+    EXPECT_FLOAT_EQ(first.badgeScale, later.badgeScale);
+}
