@@ -2,27 +2,37 @@
 
 #include <string>
 
+#include "enemies/NPCRegistry.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
-#include "engine/core/templates.h"
-#include "engine/core/transform.h"
-#include "engine/math/quaternion.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "engine/core/templates.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
 #include "engine/kits/cameras/virtual_camera.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
-#include "enemies/NPCRegistry.h"
 #include "hud/DamageKillTextsController.h"
 #include "hud/GamePlayUIController.h"
+#include "hud/GameplayTutorialManager.h"
+#include "hud/feedback/KillStreaksController.h"
+#include "hud/feedback/KillTextResponder.h"
+#include "hud/feedback/PickUpsRespondController.h"
+#include "hud/feedback/PlayerKillsResponder.h"
+#include "player/CrossHairController.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
 #include "player/ZirObjectPool.h"
+#include "services/ads/CheckForGameplayAd.h"
+#include "services/util/CoinsManager.h"
+#include "services/util/GenericUIDPooler.h"
+#include "services/util/SoundsManager.h"
 
 // The rig is a template: every link of the copy must point into the copy, not the prototype.
 TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
@@ -90,6 +100,23 @@ TEST(PlayerCoreTest, HudShowsHealthAndRoundsFromTheStart) {
     // Enemies find the floating damage number through the hub's damage-text service.
     ASSERT_TRUE(DamageKillTextsController::instance);
     EXPECT_TRUE(DamageKillTextsController::instance->damageNumber);
+}
+
+// Every HUD part and scene service that match code reaches through its scene instance is there.
+TEST(PlayerCoreTest, HudPartsAndServicesAreReachable) {
+    engine::test::World world;
+    engine::Scenes::load("PlayerCoreTest");
+    world.runFrames(3);
+    EXPECT_TRUE(PickUpsRespondController::instance);
+    EXPECT_TRUE(KillTextResponder::Instance);
+    EXPECT_TRUE(PlayerKillsResponder::instance);
+    EXPECT_TRUE(KillStreaksController::instance);
+    EXPECT_TRUE(GameplayTutorialManager::Instance);
+    EXPECT_TRUE(CrossHairController::instance);
+    EXPECT_TRUE(CoinsManager::instance);
+    EXPECT_TRUE(SoundsManager::instance);
+    EXPECT_TRUE(GenericUIDPooler::instance);
+    EXPECT_TRUE(CheckForGameplayAd::instance);
 }
 
 TEST(PlayerCoreTest, SceneLinksSoundsAndWeaponData) {
