@@ -11,20 +11,13 @@
 #include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_geometry.h"
 #include "engine/nav/nav_world.h"
+#include "engine/testing/lcg.h"
 
 namespace {
 
 using engine::Vector3;
 
-// Small fixed generator so the level is the same on every run.
-struct Lcg {
-    uint32_t s;
-    float next() {
-        s = s * 1664525u + 1013904223u;
-        return static_cast<float>(s >> 8) / 16777216.0f;
-    }
-    float range(float lo, float hi) { return lo + (hi - lo) * next(); }
-};
+using engine::test::Lcg;
 
 engine::NavGeometry bigLevel() {
     engine::NavGeometry g;

@@ -15,20 +15,14 @@
 #include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_blob.h"
 #include "engine/nav/testing/nav_fixture.h"
+#include "engine/testing/lcg.h"
 
 namespace engine {
 namespace {
 
 using test::NavFixture;
 
-struct Lcg {
-    uint32_t s;
-    float next() {
-        s = s * 1664525u + 1013904223u;
-        return static_cast<float>(s >> 8) / 16777216.0f;
-    }
-    float range(float lo, float hi) { return lo + (hi - lo) * next(); }
-};
+using engine::test::Lcg;
 
 // A 40 x 40 m floor (several tiles) cluttered with blocks and strips of costly cover, so searches
 // cross tile borders and weigh areas against distance, and a second floor out of its reach.

@@ -7,18 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/testing/lcg.h"
+
 using namespace engine::phys;
 
 namespace {
 
-// Deterministic values in [lo, hi).
-struct Lcg {
-    std::uint32_t s;
-    float next(float lo, float hi) {
-        s = s * 1664525u + 1013904223u;
-        return lo + (hi - lo) * float(s >> 8) / float(1u << 24);
-    }
-};
+using engine::test::Lcg;
 
 // Where a ray enters a box within [0, limit], worked out in double precision; negative when it
 // misses. The reference the tree is checked against.
@@ -42,8 +37,8 @@ std::vector<BvhBox> randomBoxes(int n, std::uint32_t seed, float spread, float m
     std::vector<BvhBox> boxes(static_cast<std::size_t>(n));
     for (BvhBox& b : boxes)
         for (int k = 0; k < 3; ++k) {
-            b.lo[k] = r.next(-spread, spread);
-            b.hi[k] = b.lo[k] + r.next(0.01f, maxSize);
+            b.lo[k] = r.range(-spread, spread);
+            b.hi[k] = b.lo[k] + r.range(0.01f, maxSize);
         }
     return boxes;
 }
@@ -56,10 +51,10 @@ std::vector<Ray> randomRays(int n, std::uint32_t seed, float spread) {
     Lcg r{seed};
     std::vector<Ray> rays(static_cast<std::size_t>(n));
     for (Ray& ray : rays) {
-        for (int k = 0; k < 3; ++k) ray.o[k] = r.next(-spread, spread);
+        for (int k = 0; k < 3; ++k) ray.o[k] = r.range(-spread, spread);
         float len = 0;
         for (int k = 0; k < 3; ++k) {
-            ray.d[k] = r.next(-1, 1);
+            ray.d[k] = r.range(-1, 1);
             len += ray.d[k] * ray.d[k];
         }
         len = std::sqrt(len);

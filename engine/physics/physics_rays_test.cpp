@@ -12,18 +12,13 @@
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_world.h"
 #include "engine/testing/alloc_counter.h"
+#include "engine/testing/lcg.h"
 
 using namespace engine::phys;
 
 namespace {
 
-struct Lcg {
-    std::uint32_t s;
-    float next(float lo, float hi) {
-        s = s * 1664525u + 1013904223u;
-        return lo + (hi - lo) * float(s >> 8) / float(1u << 24);
-    }
-};
+using engine::test::Lcg;
 
 struct D3 {
     double x, y, z;
@@ -102,13 +97,13 @@ TEST_F(PhysicsRays, NearestAndAllHitsMatchTheShapesAcrossAMixedScene) {
     Lcg r{21};
     std::vector<Solid> solids;
     for (int i = 0; i < 80; ++i) {
-        Solid s{Solid::Kind(i % 3), {r.next(-12, 12), r.next(-3, 3), r.next(-12, 12)}, 0, {}};
-        if (s.kind == Solid::Sphere) s.half = {r.next(0.3f, 1.2f), 0, 0};
+        Solid s{Solid::Kind(i % 3), {r.range(-12, 12), r.range(-3, 3), r.range(-12, 12)}, 0, {}};
+        if (s.kind == Solid::Sphere) s.half = {r.range(0.3f, 1.2f), 0, 0};
         if (s.kind == Solid::Box) {
-            s.half = {r.next(0.2f, 1.5f), r.next(0.2f, 1.5f), r.next(0.2f, 1.5f)};
-            s.yawDeg = i % 2 ? r.next(0, 90) : 0;
+            s.half = {r.range(0.2f, 1.5f), r.range(0.2f, 1.5f), r.range(0.2f, 1.5f)};
+            s.yawDeg = i % 2 ? r.range(0, 90) : 0;
         }
-        if (s.kind == Solid::Capsule) s.half = {r.next(0.2f, 0.6f), r.next(0.5f, 3), 0};
+        if (s.kind == Solid::Capsule) s.half = {r.range(0.2f, 0.6f), r.range(0.5f, 3), 0};
         solids.push_back(s);
     }
     for (Solid& s : solids) add(s);
@@ -121,10 +116,10 @@ TEST_F(PhysicsRays, NearestAndAllHitsMatchTheShapesAcrossAMixedScene) {
     int checked = 0;
     for (int ray = 0; ray < 150; ++ray) {
         // Aimed near a shape, so most rays meet several.
-        Vec3 o{r.next(-15, 15), r.next(-5, 5), r.next(-15, 15)};
+        Vec3 o{r.range(-15, 15), r.range(-5, 5), r.range(-15, 15)};
         const Solid& aim = solids[std::size_t(ray) % solids.size()];
-        Vec3 dir{float(aim.centre.x) + r.next(-1, 1) - o.x, float(aim.centre.y) + r.next(-1, 1) - o.y,
-                 float(aim.centre.z) + r.next(-1, 1) - o.z};
+        Vec3 dir{float(aim.centre.x) + r.range(-1, 1) - o.x, float(aim.centre.y) + r.range(-1, 1) - o.y,
+                 float(aim.centre.z) + r.range(-1, 1) - o.z};
         const double len = length(d3(dir));
         const D3 u = d3(dir) * (1 / len);
         // Shapes the origin lies in are never reported; marching skips them too.
@@ -393,14 +388,14 @@ TEST_F(PhysicsRays, RaysSeeEveryMoveAndMembershipChange) {
 TEST_F(PhysicsRays, WarmRayQueriesAllocateNothing) {
     Lcg r{5};
     for (int i = 0; i < 300; ++i) {
-        Solid s{Solid::Kind(i % 3), {r.next(-20, 20), r.next(0, 4), r.next(-20, 20)}, 0, {0.5, 1.5, 0.5}};
+        Solid s{Solid::Kind(i % 3), {r.range(-20, 20), r.range(0, 4), r.range(-20, 20)}, 0, {0.5, 1.5, 0.5}};
         add(s);
     }
     BodyDesc b;
     std::vector<BodyId> bodies;
     for (int i = 0; i < 30; ++i) {
         ColliderDesc d;
-        d.body = w.createBody(b, Pose{{r.next(-20, 20), 10, r.next(-20, 20)}, {}});
+        d.body = w.createBody(b, Pose{{r.range(-20, 20), 10, r.range(-20, 20)}, {}});
         bodies.push_back(d.body);
         w.createCollider(d);
     }
@@ -414,9 +409,9 @@ TEST_F(PhysicsRays, WarmRayQueriesAllocateNothing) {
         if (f % 50 == 0) w.setColliderPose(moving, Pose{{float(f % 7), 2, 0}, {}});
         engine::test::AllocationScope scope;
         for (int i = 0; i < 100; ++i) {
-            Vec3 o{r.next(-20, 20), 8, r.next(-20, 20)};
-            w.castRay(o, {r.next(-0.5f, 0.5f), -1, r.next(-0.5f, 0.5f)}, 30, {}, hits);
-            w.castRayAll(o, {r.next(-1, 1), -0.2f, r.next(-1, 1)}, 40, {}, hits, 16);
+            Vec3 o{r.range(-20, 20), 8, r.range(-20, 20)};
+            w.castRay(o, {r.range(-0.5f, 0.5f), -1, r.range(-0.5f, 0.5f)}, 30, {}, hits);
+            w.castRayAll(o, {r.range(-1, 1), -0.2f, r.range(-1, 1)}, 40, {}, hits, 16);
         }
         during += scope.count();
     };
@@ -520,8 +515,8 @@ TEST_F(PhysicsRays, MeshRaysMatchEveryTriangleTestedOneByOne) {
     for (int ray = 0; ray < 300; ++ray) {
         // Mostly down onto the mesh, some low and slanting, some from below.
         const bool below = ray % 10 == 0;
-        const D3 o{r.next(-22, 22), below ? -3.0 : r.next(0.8f, 6), r.next(-22, 22)};
-        D3 dir{r.next(-1, 1), below ? 1.0 : -r.next(0.05f, 1), r.next(-1, 1)};
+        const D3 o{r.range(-22, 22), below ? -3.0 : r.range(0.8f, 6), r.range(-22, 22)};
+        D3 dir{r.range(-1, 1), below ? 1.0 : -r.range(0.05f, 1), r.range(-1, 1)};
         dir = dir * (1 / length(dir));
         // Every triangle on its own, in double precision; front faces only.
         double best = 1e9, second = 1e9;
