@@ -23,5 +23,5 @@ build_tree() {
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" -- -j"$(nproc)"
+    cmake --build "$dir" -- -j"${JOBS:-$(nproc)}"
 }
