@@ -6,7 +6,7 @@
 #include "services/settings/Setting.h"
 
 ENGINE_METHODS(SmoothMouseLook, UpdateSensitivty)
-ENGINE_FIELDS(SmoothMouseLook, rotationY, sensitivity, dzAiming)
+ENGINE_FIELDS(SmoothMouseLook, rotationY, inputY, sensitivity, dzAiming)
 
 void SmoothMouseLook::onStart() { UpdateSensitivty(); }
 

@@ -11,6 +11,7 @@ public:
     void UpdateSensitivty();
 
     float rotationY = 0.0f;
+    float inputY = 0.0f;  // the pitch in force, degrees, up positive
     float sensitivity = 2.0f;
     bool dzAiming = false;
 
