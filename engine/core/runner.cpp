@@ -273,6 +273,7 @@ int Runner::run() {
     for (auto it = runHooks().rbegin(); it != runHooks().rend(); ++it)
         if (it->end) it->end();
     currentDataDir().clear();
+    g_screenW = g_screenH = 0;
     Engine::setAutopilot(nullptr);
     Scenes::setChangeListener(nullptr);
     Log::closeFile();

@@ -68,7 +68,7 @@ public:
     static std::optional<std::string> arg(std::string_view key);
     static void setArg(std::string_view key, std::string_view value);
     static void clearArgs();
-    // The `--screen` size asked for, or 0 x 0.
+    // The `--screen` size of the run in progress, or 0 x 0.
     static int screenWidth();
     static int screenHeight();
     // The user data folder of the run in progress (the `--data` folder), empty outside a run.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,6 +56,16 @@ public:
             return false;
         }
         sdlUp_ = true;
+        // SDL falls back to drivers that show nothing; a window nobody sees is no window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        if (!std::getenv("SDL_VIDEODRIVER") && (name == "offscreen" || name == "dummy" || name == "evdev")) {
+            error = "no display (DISPLAY and WAYLAND_DISPLAY reach no display server)";
+            close();
+            return false;
+        }
+        savedW_ = Screen::width();
+        savedH_ = Screen::height();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -127,6 +138,9 @@ public:
         window_ = nullptr;
         if (sdlUp_) SDL_Quit();
         sdlUp_ = false;
+        // Later runs in this process start from the default size again.
+        if (savedW_ > 0) Screen::setStartSize(Screen::defaultWidth, Screen::defaultHeight);
+        savedW_ = savedH_ = 0;
     }
 
     bool requestCapture(const std::string& path, int supersize, std::string& error) override {
@@ -209,6 +223,7 @@ private:
     WallClock clock_;
     int swapInterval_ = -100;
     int knownW_ = 0, knownH_ = 0;
+    int savedW_ = 0, savedH_ = 0;
     bool knownFullscreen_ = false;
     std::chrono::steady_clock::time_point lastPresent_ = std::chrono::steady_clock::now();
 };

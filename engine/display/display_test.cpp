@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/transform.h"
+#include "engine/data/content.h"
 #include "engine/data/mesh.h"
 #include "engine/display/display.h"
 #include "engine/display/testing/virtual_display.h"
@@ -106,8 +107,10 @@ protected:
         std::ofstream(root_ / "content" / "meshes" / "TestBox.json") << kBox;
         std::ofstream(root_ / "content" / "meshes" / "TestBoxB.json") << kBox;
         g_setup = SceneSetup{};
+        previousRoot_ = Content::root();
     }
     void TearDown() override {
+        Content::setRoot(previousRoot_);
         display::watchFrames({}, nullptr);
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -129,6 +132,7 @@ protected:
     }
 
     fs::path root_;
+    std::string previousRoot_;
     display::FramePixels pixels_;
 };
 
@@ -231,8 +235,11 @@ TEST_F(DisplayWindow, RenderTargetShowsInARawImageAndBadSizesClampOnce) {
 TEST(DisplayNoWindow, AMissingDisplayIsOneClearErrorAndExitTwo) {
     const char* saved = std::getenv("DISPLAY");
     const std::string keep = saved ? saved : "";
+    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
+    const std::string keepDriver = savedDriver ? savedDriver : "";
     setenv("DISPLAY", ":987", 1);
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
     Runner::Options o;
     o.window = true;
     o.scene = "DisplayTestScene";
@@ -244,6 +251,7 @@ TEST(DisplayNoWindow, AMissingDisplayIsOneClearErrorAndExitTwo) {
     const std::string err = testing::internal::GetCapturedStderr();
     if (saved) setenv("DISPLAY", keep.c_str(), 1);
     else unsetenv("DISPLAY");
+    if (savedDriver) setenv("SDL_VIDEODRIVER", keepDriver.c_str(), 1);
     EXPECT_EQ(status, 2);
     EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
