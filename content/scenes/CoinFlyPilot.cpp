@@ -7,7 +7,6 @@
 #include "engine/core/autopilot.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/data/assets.h"
 #include "engine/data/prefs.h"
 #include "engine/math/vector3.h"
 #include "engine/render/screen.h"
@@ -24,6 +23,7 @@ public:
     void frameStart() override {
         CoinsManager* coins = CoinsManager::instance.get();
         if (!coins) return;
+        if (!wallet) wallet = coins->playerWallet;
         const float now = engine::unscaledTime();
         const engine::Vector3 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0.0f};
         if (step == 0 && now >= 1.0f) {
@@ -42,7 +42,7 @@ public:
     // Coins that landed during the frame: the counter and the wallet agree once they are in.
     void frameEnd() override {
         CoinsManager* coins = CoinsManager::instance.get();
-        if (!coins || coins->Coins() == landed) return;
+        if (!coins || !wallet || coins->Coins() == landed) return;
         landed = coins->Coins();
         const engine::Text* counter = coins->currentGoldTxt.get();
         say("counter " + (counter ? counter->text : std::string("(none)")) + " wallet " +
@@ -51,6 +51,7 @@ public:
 
 private:
     void reportCounters() {
+        if (!wallet) return;
         struct Counter { const char* key; int (PlayerWallet::*get)() const; };
         for (const Counter& c : {Counter{"medics", &PlayerWallet::GetMedics},
                                  Counter{"grenades", &PlayerWallet::GetGrenades},
@@ -62,7 +63,7 @@ private:
         }
     }
 
-    engine::AssetRef<PlayerWallet> wallet = engine::AssetRef<PlayerWallet>::load("PlayerWallet");
+    engine::AssetRef<PlayerWallet> wallet;   // the one the coin-fly credits
     int step = 0;
     int landed = 0;
 };
