@@ -51,6 +51,15 @@ public:
     ~DesktopWindow() override { close(); }
 
     bool open(const Runner::Options& options, std::string& error) override {
+        const bool x11 = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+        const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
+        if (!std::getenv("SDL_VIDEODRIVER")) {
+            if (!x11 && !wayland) {
+                error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+                return false;
+            }
+            if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("no display (") + SDL_GetError() + ")";
             return false;

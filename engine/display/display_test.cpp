@@ -237,25 +237,32 @@ TEST(DisplayNoWindow, AMissingDisplayIsOneClearErrorAndExitTwo) {
     const std::string keep = saved ? saved : "";
     const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
     const std::string keepDriver = savedDriver ? savedDriver : "";
-    setenv("DISPLAY", ":987", 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    Runner::Options o;
-    o.window = true;
-    o.scene = "DisplayTestScene";
-    o.frames = 2;
-    o.dataDir = (fs::temp_directory_path() / "display_nowindow").string();
-    testing::internal::CaptureStderr();
-    Runner runner(o);
-    const int status = runner.run();
-    const std::string err = testing::internal::GetCapturedStderr();
+    // A display nobody serves, and none at all.
+    for (const char* display : {":987", ""}) {
+        if (*display) setenv("DISPLAY", display, 1);
+        else unsetenv("DISPLAY");
+        Runner::Options o;
+        o.window = true;
+        o.scene = "DisplayTestScene";
+        o.frames = 2;
+        o.dataDir = (fs::temp_directory_path() / "display_nowindow").string();
+        testing::internal::CaptureStderr();
+        Runner runner(o);
+        const int status = runner.run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << display;
+        EXPECT_NE(err.find("cannot open a window: no display"), std::string::npos) << err;
+        EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+        // One line says it all (other lines may come from the system's libraries).
+        std::size_t lines = 0;
+        for (std::size_t at = err.find("app: "); at != std::string::npos; at = err.find("app: ", at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << err;
+    }
     if (saved) setenv("DISPLAY", keep.c_str(), 1);
     else unsetenv("DISPLAY");
     if (savedDriver) setenv("SDL_VIDEODRIVER", keepDriver.c_str(), 1);
-    EXPECT_EQ(status, 2);
-    EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
-    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace
