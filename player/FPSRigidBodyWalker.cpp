@@ -235,7 +235,8 @@ void FPSRigidBodyWalker::onFrame() {
 
     if (CameraObj) {
         const engine::Quaternion yaw = engine::Quaternion::fromEuler(0.0f, CameraObj->transform().euler().y, 0.0f);
-        if (std::fabs(engine::Quaternion::dot(transform().rotation(), yaw)) < 0.9999999f) transform().setRotation(yaw);
+        const engine::Quaternion now = transform().rotation();
+        if (now.x != yaw.x || now.y != yaw.y || now.z != yaw.z || now.w != yaw.w) transform().setRotation(yaw);
     }
 
     updatePostures();

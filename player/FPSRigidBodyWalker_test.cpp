@@ -305,10 +305,11 @@ TEST(FPSRigidBodyWalker, WalkingSpeeds) {
 
 TEST(FPSRigidBodyWalker, TurnsWithTheLookAndWalksWhereItFaces) {
     WalkerRig rig;
-    rig.look->transform().setRotation(engine::Quaternion::fromEuler(0, 90, 0));
+    rig.mouseLook->rotationX = 90.0f;
     WalkerRig::hold("Forward");
     rig.runFor(1.5);
-    EXPECT_NEAR(rig.playerObj->transform().euler().y, 90.0f, 0.01f);
+    EXPECT_NEAR(rig.playerObj->transform().euler().y, rig.look->transform().euler().y, 0.01f);
+    EXPECT_NEAR(rig.playerObj->transform().euler().y, 90.0f, 0.5f);
     EXPECT_GT(rig.body->velocity().x, 3.9f);
     EXPECT_NEAR(rig.body->velocity().z, 0.0f, 0.05f);
     WalkerRig::hold("Forward", false);

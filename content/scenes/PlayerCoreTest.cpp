@@ -1,10 +1,11 @@
 // The first-person player on a floor: the player rig (player object with its body, movement and
-// footsteps, look with the lean body, main camera with its grayscale and animator, weapon pivot
-// and holder with empty hands, a sidearm, a blocking melee weapon and a rifle, aim assist, death
-// body and death camera, pain and level-fade overlays, reticle), the first-person HUD, the scene's
-// NPC registry, the player's one-shot sound pool and the scene's services (sound ring, identifier
-// pool, gameplay ad timer), for the player's own runs and tests. Two
-// attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret without.
+// footsteps, look with the lean body, main camera with its grayscale, colour look-up filter and
+// animator, weapon pivot and holder with empty hands, a sidearm, a blocking melee weapon and a
+// rifle, aim assist, death body and death camera, pain and level-fade overlays, reticle), the
+// first-person HUD, the scene's NPC registry, the player's one-shot sound pool and the scene's
+// services (sound ring, identifier pool, gameplay ad timer), for the player's own runs and tests.
+// Two attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret
+// without.
 #include <memory>
 
 #include "content/templates/PlayerCoreServices.h"
@@ -29,10 +30,13 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/graphics.h"
 #include "enemies/NPCRegistry.h"
+#include "frontend/selection/MenueSelectionStats.h"
 #include "player/AutoAssistController.h"
+#include "player/CamAndWeapAnims.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/Footsteps.h"
+#include "player/GunSway.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
@@ -96,13 +100,16 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     // The view sits at the standing eye height, 0.89 above the player's centre.
     Ref<SceneObject> look = under("CameraParent", root);
     look->transform().setLocalPosition({0, 1.89f, 0});
-    look->add<SmoothMouseLook>();
+    auto& mouseLook = look->add<SmoothMouseLook>();
+    look->add<CamAndWeapAnims>();
     walker.CameraObj = look;
     Ref<SceneObject> cam = under("Main Camera", *look);
     cam->setTag("MainCamera");
     cam->add<engine::Camera>();
     cam->add<engine::GrayscaleFilter>().setFade(0.0f);
     cam->add<engine::Animator>().setController("PlayerCamera");
+    mouseLook.menueStats = MenueSelectionStats::Shared();
+    mouseLook.cameraFilter = cam->add<engine::LookupTableFilter>();
     auto& camControl = cam->add<PlayerCameraControl>();
     camControl.playerObj = playerObj;
     camControl.mainCameraTransform = cam->transform();
@@ -126,6 +133,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     Ref<SceneObject> holder = under("Weapons", *pivot);
     camControl.weaponObj = holder;
     auto& weapons = holder->add<PlayerWeapons>();
+    holder->add<GunSway>();
     weapons.weaponOrder.push_back(weapon(*holder, "EmptyHands")->object());
     Ref<WeaponBehavior> pistol = weapon(*holder, "Sidearm");
     pistol->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");
