@@ -3,12 +3,9 @@
 #include <string>
 
 #include "engine/core/format.h"
-#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/scenes.h"
 #include "engine/ui/graphics.h"
 #include "frontend/achievements/AchievementPopup.h"
 #include "frontend/profile/StoredInt.h"
@@ -18,17 +15,8 @@ ENGINE_METHODS(AchievementManager, OpneAchievemntPanel, EnableAchievementPanel, 
 ENGINE_FIELDS(AchievementManager, achievementPanel, achievementSummaryPanel, summaryMessageText,
               summaryPendingCoinsText, summaryPendingCashText)
 
-engine::Ref<AchievementManager> AchievementManager::Instance;
-ON_ENGINE_RESET([] { AchievementManager::Instance = nullptr; })
-
 void AchievementManager::onWake() {
-    if (Instance && Instance.get() != this) {
-        HandOverSceneLinks(*Instance);
-        engine::destroy(object());
-        return;
-    }
-    Instance = self();
-    engine::keepAcrossLoads(object());
+    if (Instance && Instance.get() != this) HandOverSceneLinks(*Instance);
 }
 
 // The survivor's panels and texts belong to the scene that made it; once that scene is gone, a

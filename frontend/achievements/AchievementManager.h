@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/data/assets.h"
 #include "frontend/achievements/AchievementData.h"
 
@@ -18,7 +19,9 @@ class AchievementManager : public engine::Behaviour {
     ENGINE_COMPONENT(AchievementManager, engine::Behaviour)
 
 public:
-    static engine::Ref<AchievementManager> Instance;   // the first one that woke
+    // The first one that woke, kept across scene loads; a later copy destroys its own object.
+    static inline engine::Instance<AchievementManager, engine::At::Wake, engine::Keep::FirstAcrossLoads> Instance{
+        "Instance"};
 
     engine::Ref<engine::SceneObject> achievementPanel;   // the achievement screen
     std::vector<engine::AssetRef<AchievementData>> achievements;   // in display order

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 
 namespace engine {
 class AudioSource;
@@ -24,7 +25,8 @@ public:
         int starNumber = 0;   // 1-based
     };
 
-    static engine::Ref<AchievementPopup> Instance;   // the first live one
+    // The first live one; a later copy destroys its own object.
+    static inline engine::Instance<AchievementPopup, engine::At::Wake, engine::Keep::First> Instance{"Instance"};
 
     engine::Ref<engine::AudioSource> achiementAudioSouurce;
     engine::Ref<engine::SceneObject> popupPanel;
