@@ -16,6 +16,7 @@
 #include "engine/ui/ui_rect.h"
 #include "frontend/GameUtils.h"
 #include "hud/MissingInstanceLog.h"
+#include "missions/coverplayer/InputControl.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/InGameAdEnabler.h"
 
@@ -63,6 +64,12 @@ GamePlayUIController* GamePlayUIController::Find() {
 }
 
 void GamePlayUIController::onWake() { instance = self(); }
+
+// The cover player's aim drives the zoom shade; first-person scenes have no such hub.
+void GamePlayUIController::onStart() {
+    if (InputControl::instance)
+        InputControl::instance->onZoomedInOutDelegateEvents.add(*this, &GamePlayUIController::ShowFocusBg);
+}
 
 void GamePlayUIController::onFrame() {
     if (!shadePng) return;

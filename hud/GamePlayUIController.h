@@ -75,6 +75,7 @@ public:
 
 protected:
     void onWake() override;
+    void onStart() override;
     void onFrame() override;
 
 private:

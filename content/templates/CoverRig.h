@@ -1,0 +1,14 @@
+#pragma once
+// The cover player and its camera rig, as a mission scene places them.
+#include "engine/core/ref.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace cover_content {
+// Creates the "CoverCameraRig" and "CoverPlayer" templates at `position` and points the player's
+// GlobalVars at the rig and its main camera. Returns the player (empty when a template is missing).
+engine::Ref<engine::SceneObject> createCoverRig(engine::Vector3 position);
+}  // namespace cover_content
