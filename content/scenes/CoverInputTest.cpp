@@ -62,6 +62,8 @@ ENGINE_SCENE(CoverInputTest) {
     engine::Ref<engine::SceneObject> floor = engine::SceneObject::create("Floor");
     floor->transform().setPosition({0.0f, -0.5f, 0.0f});
     floor->add<engine::BoxCollider>().setSize({40.0f, 1.0f, 40.0f});
+    cover_content::addModel(*floor, "Box", {0.0f, 0.0f, 0.0f}, {40.0f, 1.0f, 40.0f}, "CoverFloor",
+                            {0.5f, 0.5f, 0.45f, 1.0f});
 
     engine::create("CoverHudHub");
     engine::Ref<engine::SceneObject> player = cover_content::createCoverRig({0.0f, 0.0f, 0.0f});

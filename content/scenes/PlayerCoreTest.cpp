@@ -1,9 +1,10 @@
 // The first-person player on a floor: the player rig (player object, look, main camera with its
-// grayscale, weapon holder with empty hands, a sidearm, a blocking melee weapon and a rifle, death
-// body and death camera, pain and level-fade overlays, reticle), the first-person HUD, the scene's
-// NPC registry, the player's one-shot sound pool and the scene's services (sound ring, identifier
-// pool, gameplay ad timer), for the player's own runs and tests. Two
-// attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret without.
+// grayscale and colour look-up filters, weapon holder with empty hands, a sidearm, a blocking
+// melee weapon and a rifle, death body and death camera, pain and level-fade overlays, reticle),
+// the first-person HUD, the scene's NPC registry, the player's one-shot sound pool and the scene's
+// services (sound ring, identifier pool, gameplay ad timer), for the player's own runs and tests.
+// Two attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret
+// without.
 #include <memory>
 
 #include "content/templates/PlayerCoreServices.h"
@@ -27,8 +28,11 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/graphics.h"
 #include "enemies/NPCRegistry.h"
+#include "frontend/selection/MenueSelectionStats.h"
+#include "player/CamAndWeapAnims.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/GunSway.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
@@ -73,11 +77,14 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
 
     Ref<SceneObject> look = under("CameraParent", root);
     look->transform().setLocalPosition({0, 1.6f, 0});
-    look->add<SmoothMouseLook>();
+    auto& mouseLook = look->add<SmoothMouseLook>();
+    look->add<CamAndWeapAnims>();
     Ref<SceneObject> cam = under("Main Camera", *look);
     cam->setTag("MainCamera");
     cam->add<engine::Camera>();
     cam->add<engine::GrayscaleFilter>().setFade(0.0f);
+    mouseLook.menueStats = MenueSelectionStats::Shared();
+    mouseLook.cameraFilter = cam->add<engine::LookupTableFilter>();
     auto& camControl = cam->add<PlayerCameraControl>();
     camControl.playerObj = playerObj;
     camControl.mainCameraTransform = cam->transform();
@@ -85,6 +92,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     Ref<SceneObject> holder = under("Weapons", *cam);
     camControl.weaponObj = holder;
     auto& weapons = holder->add<PlayerWeapons>();
+    holder->add<GunSway>();
     weapons.weaponOrder.push_back(weapon(*holder, "EmptyHands")->object());
     Ref<WeaponBehavior> pistol = weapon(*holder, "Sidearm");
     pistol->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");

@@ -9,6 +9,8 @@
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "missions/coverplayer/AnimStates.h"
 #include "missions/coverplayer/CoverSystemControl.h"
@@ -37,6 +39,8 @@ Ref<SceneObject> under(const char* name, SceneObject& parent, engine::Vector3 lo
 // A gun with its muzzle: the shot ray leaves `bulletspawn` along its forward axis.
 Ref<SceneObject> gun(SceneObject& player, const char* name, engine::Vector3 localPosition, float barrel) {
     Ref<SceneObject> o = under(name, player, localPosition);
+    cover_content::addModel(*o, "Box", {0.0f, 0.0f, barrel * 0.5f}, {0.06f, 0.12f, barrel}, "CoverGun",
+                            {0.2f, 0.2f, 0.22f, 1.0f});
     auto& info = o->add<WeaponInfo>();
     info.bulletspawn = under("bulletspawn", *o, {0.0f, 0.0f, barrel})->transform();
     return o;
@@ -44,8 +48,24 @@ Ref<SceneObject> gun(SceneObject& player, const char* name, engine::Vector3 loca
 
 }  // namespace
 
+void cover_content::addModel(SceneObject& parent, const char* mesh, engine::Vector3 localPosition,
+                             engine::Vector3 scale, const char* material, engine::Color colour) {
+    Ref<SceneObject> model = under("Model", parent, localPosition);
+    model->transform().setLocalScale(scale);
+    auto& renderer = model->add<engine::MeshRenderer>();
+    renderer.setMesh(mesh);
+    std::shared_ptr<engine::Material> shared = engine::Material::find(material);
+    if (!shared) {
+        shared = engine::Material::create(material);
+        shared->setColor("_Color", colour);
+    }
+    renderer.setMaterial(shared);
+}
+
 ENGINE_TEMPLATE(CoverPlayer) {
     root.setTag("Player");
+    cover_content::addModel(root, "Capsule", {0.0f, 0.9f, 0.0f}, {0.6f, 0.9f, 0.6f}, "CoverPlayerBody",
+                            {0.35f, 0.45f, 0.3f, 1.0f});
     auto& input = root.add<InputControl>();
     input.AssignInput = true;
     input.menueStats = MenueSelectionStats::Shared();

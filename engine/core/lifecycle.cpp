@@ -5,6 +5,7 @@
 
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
+#include "engine/core/instance.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/tags.h"
 #include "engine/core/time.h"
@@ -177,12 +178,14 @@ void Component::setEnabled(bool value) {
 void CoreAccess::wake(Component& c) {
     if (c.woke_) return;
     c.woke_ = true;
+    detail::claimInstances(c, At::Wake);
     if (c.hasHook(Hook::Wake)) guardedCall(c, "onWake", [&] { c.onWake(); });
 }
 
 void CoreAccess::enable(Component& c) {
     if (c.enableCalled_ || !c.enabled_ || !c.owner_->activeInHierarchy_) return;
     c.enableCalled_ = true;
+    detail::claimInstances(c, At::Enable);
     if (c.hasHook(Hook::Enable)) guardedCall(c, "onEnable", [&] { c.onEnable(); });
     if (c.enableCalled_) detail::componentWentLive(c);
 }
@@ -447,6 +450,7 @@ void detail::startSweep() {
             CoreAccess::startQueued(*c) = false;
             if (c->isDestroyMarked() || !c->isActiveAndEnabled() || c->hasStarted()) continue;
             CoreAccess::started(*c) = true;
+            detail::claimInstances(*c, At::Start);
             if (c->hasHook(Hook::Start)) guardedCall(*c, "onStart", [&] { c->onStart(); });
             if (c->isActiveAndEnabled() && !c->isDestroyMarked()) addToLists(*c);
         }

@@ -48,6 +48,14 @@ concept HasLoadedHook = requires(T& t, std::string_view n, std::string& why) {
     { engineAssetLoaded(t, n, why) } -> std::convertible_to<bool>;
 };
 
+// A type may also make some names in code instead of reading a file:
+//   bool engineBuiltInAsset(T&, std::string_view name);
+// fills the instance and returns true for a built-in name (no file is read for it).
+template <class T>
+concept HasBuiltIns = requires(T& t, std::string_view n) {
+    { engineBuiltInAsset(t, n) } -> std::convertible_to<bool>;
+};
+
 template <class T>
 class Store final : content_detail::Resettable {
 public:
@@ -73,6 +81,14 @@ public:
         const char* folder = engineAssetFolder(static_cast<const T*>(nullptr));
         e.instance.reset();
         e.state = State::Missing;
+        if constexpr (HasBuiltIns<T>) {
+            auto made = std::make_unique<T>();
+            if (engineBuiltInAsset(*made, std::string_view(e.name))) {
+                e.instance = std::move(made);
+                e.state = State::Loaded;
+                return;
+            }
+        }
         std::optional<JsonValue> doc = readAssetDocument(folder, e.name);
         if (!doc) return;
         // The instance exists before its fields are read, so references back to it resolve.

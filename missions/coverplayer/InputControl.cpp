@@ -5,7 +5,6 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -30,10 +29,6 @@ ENGINE_FIELDS(InputControl, onZoomInEvents, onZoomOutEvents, AssignInput, MoveCu
               Customaim, fire, melee, leftfree, Rightfree)
 ENGINE_EXECUTION_ORDER(InputControl, -100)
 
-engine::Ref<InputControl> InputControl::instance;
-
-ON_ENGINE_RESET([] { InputControl::instance = nullptr; })
-
 namespace {
 
 using engine::Input;
@@ -45,8 +40,6 @@ constexpr float lookSpeedDefault = 10.0f;
 constexpr int rifleSlot = 1;
 
 }  // namespace
-
-void InputControl::onWake() { instance = self(); }
 
 void InputControl::onStart() {
     AS_Script = find<AnimStates>();

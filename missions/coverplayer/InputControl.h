@@ -6,6 +6,7 @@
 // it tells its listeners whether the player aims.
 #include "engine/core/component.h"
 #include "engine/core/events.h"
+#include "engine/core/instance.h"
 #include "engine/data/assets.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ public:
     };
 
     // The hub of the running scene (the last one woken; never cleared by the game).
-    static engine::Ref<InputControl> instance;
+    static inline engine::Instance<InputControl> instance;
 
     // Aiming forced from outside (scene bindings): while on, releasing the aim button keeps aiming.
     void AimState(bool val);
@@ -77,7 +78,6 @@ public:
     bool leftfree = false, Rightfree = false;
 
 protected:
-    void onWake() override;
     void onStart() override;
     void onFrame() override;
     void onLateFrame() override;

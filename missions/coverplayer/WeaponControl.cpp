@@ -2,7 +2,6 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "missions/coverplayer/AnimStates.h"
 
@@ -10,12 +9,7 @@ ENGINE_METHODS(WeaponControl, SwitchWeapon)
 ENGINE_FIELDS(WeaponControl, AS_Script, anim, CurrentSlot, CurrentGun, reloadCancelsZoom)
 ENGINE_EXECUTION_ORDER(WeaponControl, -20)
 
-engine::Ref<WeaponControl> WeaponControl::instance;
-
-ON_ENGINE_RESET([] { WeaponControl::instance = nullptr; })
-
 void WeaponControl::onWake() {
-    instance = self();
     AS_Script = find<AnimStates>();
     anim = find<engine::Animator>();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The cover player's weapon hub: which gun is in the hands and the weapon switch.
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 
 namespace engine {
 class Animator;
@@ -12,7 +13,7 @@ class WeaponControl : public engine::Behaviour {
 
 public:
     // The hub of the running scene (the last one woken).
-    static engine::Ref<WeaponControl> instance;
+    static inline engine::Instance<WeaponControl> instance;
 
     // Ignored while aiming; otherwise the slot moves by `changeValue` (−1 from the pistol slot 0
     // gives the rifle slot 1) and the animator's "SwitchWeapon" trigger fires.
