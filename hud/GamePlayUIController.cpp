@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -28,9 +30,24 @@ ENGINE_FIELDS(GamePlayUIController, healthBarImage, currentHealthTxt, maxHealthT
               sniperScope, currentAmmoTxt, totalAmmoTxt, medicFlash, currentShadeStatus, currentValue)
 
 engine::Ref<GamePlayUIController> GamePlayUIController::instance;
+engine::EventList<> GamePlayUIController::onLateArrival;
 
 namespace {
 MissingInstanceLog missingHub("GamePlayUIController.instance is missing: HUD update skipped");
+
+// The scene that brings the hub later, and the active scene that said so.
+struct AwaitedHub {
+    std::string sceneName;
+    std::uint32_t askedIn = 0;
+    bool pushMissed = false;
+
+    bool stillToCome() const {
+        const engine::Scene* active = engine::Scenes::active();
+        if (sceneName.empty() || !active || active->handle() != askedIn) return false;
+        const engine::Scene* scene = engine::Scenes::byName(sceneName);
+        return !scene || !scene->isLoaded();
+    }
+} awaited;
 
 constexpr float shadeInPerSecond = 6.0f;
 constexpr float shadeOutPerSecond = 3.0f;
@@ -53,16 +70,33 @@ bool present(bool isSet, const char* field) {
 
 ON_ENGINE_RESET([] {
     GamePlayUIController::instance = nullptr;
+    GamePlayUIController::onLateArrival.removeAll();
     missingHub.Clear();
+    awaited = {};
 })
 
 GamePlayUIController* GamePlayUIController::Find() {
     if (instance) return instance.get();
+    if (awaited.stillToCome()) {
+        awaited.pushMissed = true;
+        return nullptr;
+    }
     missingHub.Report();
     return nullptr;
 }
 
+void GamePlayUIController::AwaitHubFrom(std::string sceneName) {
+    const engine::Scene* active = engine::Scenes::active();
+    awaited = {std::move(sceneName), active ? active->handle() : 0u, false};
+}
+
 void GamePlayUIController::onWake() { instance = self(); }
+
+void GamePlayUIController::onStart() {
+    if (!awaited.pushMissed) return;
+    awaited.pushMissed = false;
+    onLateArrival.raise();
+}
 
 void GamePlayUIController::onFrame() {
     if (!shadePng) return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/events.h"
 #include "engine/core/routine.h"
 #include "engine/data/assets.h"
 
@@ -27,6 +28,11 @@ public:
     // `instance`, or null after one error line per scene: for callers that must not crash
     // in a scene without a HUD.
     static GamePlayUIController* Find();
+    // A match whose HUD comes with a scene still to load (its controller scene) names that scene
+    // here. Until the scene is loaded, `Find` without a hub is no error; whoever pushed in that
+    // time shows its state again when `onLateArrival` is raised, as the hub starts.
+    static void AwaitHubFrom(std::string sceneName);
+    static engine::EventList<> onLateArrival;
 
     // Health: fill = `amount` (callers pass current / max), texts, hurt flash restarted.
     void AdjustHealthBar(float amount, float currentHealth, float maxHealth);
@@ -75,6 +81,7 @@ public:
 
 protected:
     void onWake() override;
+    void onStart() override;
     void onFrame() override;
 
 private:

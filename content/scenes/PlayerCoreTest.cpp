@@ -26,7 +26,6 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/graphics.h"
-#include "enemies/NPCRegistry.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/HealthText.h"
@@ -39,7 +38,6 @@
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
-#include "player/ZirObjectPool.h"
 
 namespace {
 
@@ -188,12 +186,7 @@ void buildPlayerCoreScene(bool withAdsHandler) {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0, -0.5f, 0});
     floor->add<engine::BoxCollider>().setSize({40, 1, 40});
-    // One-shot sounds: entry 0 of the player's pool, 4 audio objects.
-    auto& pool = SceneObject::create("ObjectPool")->add<ZirObjectPool>();
-    pool.objRegistry.resize(1);
-    pool.objRegistry[0].prefab = engine::Templates::get("PooledAudio");
-    pool.objRegistry[0].poolSize = 4;
-    SceneObject::create("NPC Manager")->add<NPCRegistry>();
+    player_content::buildPlayerSceneParts();
     engine::create("PlayerCoreHud");
     Ref<SceneObject> services = SceneObject::create("Services");
     player_content::buildPlayerCoreServices(*services, withAdsHandler);

@@ -110,12 +110,13 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
 
     engine::Ref<engine::SceneObject> touch = widget(root, "TouchControls", {0.0f, 0.0f}, {1920.0f, 1080.0f});
     touch->add<engine::TouchRig>();
-    engine::Ref<engine::SceneObject> fireControl = widget(*touch, "FireBtn", {760.0f, -380.0f}, {220.0f, 220.0f});
-    fireControl->add<engine::Image>();
-    fireControl->add<engine::TouchButton>().buttonName = "Fire";
+    // The look pad covers the right half under the buttons, so it is built first.
     engine::Ref<engine::SceneObject> pad = widget(*touch, "TrackPad-0", {480.0f, 0.0f}, {960.0f, 1080.0f});
     pad->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.0f};
     pad->add<engine::TouchPad>();
+    engine::Ref<engine::SceneObject> fireControl = widget(*touch, "FireBtn", {760.0f, -380.0f}, {220.0f, 220.0f});
+    fireControl->add<engine::Image>();
+    fireControl->add<engine::TouchButton>().buttonName = "Fire";
 }
 
 // The floating damage number enemies spawn at a hit.

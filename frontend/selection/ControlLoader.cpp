@@ -7,6 +7,7 @@
 #include "engine/core/scenes.h"
 #include "engine/data/prefs.h"
 #include "frontend/selection/LevelSceneLoader.h"
+#include "hud/GamePlayUIController.h"
 #include "frontend/selection/SceneList.h"
 #include "services/util/GeneralScript.h"
 
@@ -21,6 +22,8 @@ void ControlLoader::onWake() {
         return;
     }
     sceneName = engine::enumName(level->controllerScene);
+    // The controller scene brings the HUD: the player's pushes before it arrives are shown then.
+    GamePlayUIController::AwaitHubFrom(sceneName);
     if (!introScene || engine::Prefs::getInt(introScene->name()) == 1) {
         LoadLevel();
         return;
