@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <string>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -17,7 +15,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "frontend/GameUtils.h"
-#include "hud/MissingInstanceLog.h"
+#include "missions/coverplayer/InputControl.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/InGameAdEnabler.h"
 
@@ -29,26 +27,7 @@ ENGINE_FIELDS(GamePlayUIController, healthBarImage, currentHealthTxt, maxHealthT
               hurtEffectUI, mainGameplyHud, reloadPng, shadePng, winGamePanel, pausePanel, loosePanel, fireButton,
               sniperScope, currentAmmoTxt, totalAmmoTxt, medicFlash, currentShadeStatus, currentValue)
 
-engine::Ref<GamePlayUIController> GamePlayUIController::instance;
-engine::EventList<> GamePlayUIController::onLateArrival;
-
 namespace {
-MissingInstanceLog missingHub("GamePlayUIController.instance is missing: HUD update skipped");
-
-// The scene that brings the hub later, and the active scene that said so.
-struct AwaitedHub {
-    std::string sceneName;
-    std::uint32_t askedIn = 0;
-    bool pushMissed = false;
-
-    bool stillToCome() const {
-        const engine::Scene* active = engine::Scenes::active();
-        if (sceneName.empty() || !active || active->handle() != askedIn) return false;
-        const engine::Scene* scene = engine::Scenes::byName(sceneName);
-        return !scene || !scene->isLoaded();
-    }
-} awaited;
-
 constexpr float shadeInPerSecond = 6.0f;
 constexpr float shadeOutPerSecond = 3.0f;
 constexpr float physicsStepAtFullSpeed = 0.02f;
@@ -68,34 +47,13 @@ bool present(bool isSet, const char* field) {
 }
 }  // namespace
 
-ON_ENGINE_RESET([] {
-    GamePlayUIController::instance = nullptr;
-    GamePlayUIController::onLateArrival.removeAll();
-    missingHub.Clear();
-    awaited = {};
-})
+ON_ENGINE_RESET([] { GamePlayUIController::onLateArrival.removeAll(); })
 
-GamePlayUIController* GamePlayUIController::Find() {
-    if (instance) return instance.get();
-    if (awaited.stillToCome()) {
-        awaited.pushMissed = true;
-        return nullptr;
-    }
-    missingHub.Report();
-    return nullptr;
-}
-
-void GamePlayUIController::AwaitHubFrom(std::string sceneName) {
-    const engine::Scene* active = engine::Scenes::active();
-    awaited = {std::move(sceneName), active ? active->handle() : 0u, false};
-}
-
-void GamePlayUIController::onWake() { instance = self(); }
-
+// The cover player's aim drives the zoom shade; first-person scenes have no such hub.
 void GamePlayUIController::onStart() {
-    if (!awaited.pushMissed) return;
-    awaited.pushMissed = false;
-    onLateArrival.raise();
+    if (instance.takeExpectedMiss()) onLateArrival.raise();
+    if (InputControl::instance)
+        InputControl::instance->onZoomedInOutDelegateEvents.add(*this, &GamePlayUIController::ShowFocusBg);
 }
 
 void GamePlayUIController::onFrame() {

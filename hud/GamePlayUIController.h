@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/events.h"
+#include "engine/core/instance.h"
 #include "engine/core/routine.h"
 #include "engine/data/assets.h"
 
@@ -24,15 +25,11 @@ class GamePlayUIController : public engine::Behaviour {
 
 public:
     // The hub of the running scene (the last one woken).
-    static engine::Ref<GamePlayUIController> instance;
-    // `instance`, or null after one error line per scene: for callers that must not crash
-    // in a scene without a HUD.
-    static GamePlayUIController* Find();
-    // A match whose HUD comes with a scene still to load (its controller scene) names that scene
-    // here. Until the scene is loaded, `Find` without a hub is no error; whoever pushed in that
-    // time shows its state again when `onLateArrival` is raised, as the hub starts.
-    static void AwaitHubFrom(std::string sceneName);
-    static engine::EventList<> onLateArrival;
+    static inline engine::Instance<GamePlayUIController> instance{"instance", "HUD update skipped"};
+    // Raised when a hub starts after pushes found none while it was expected from a scene still
+    // to load (`instance.expectFrom`, the match's controller scene): whoever pushed then shows its
+    // state again.
+    static inline engine::EventList<> onLateArrival;
 
     // Health: fill = `amount` (callers pass current / max), texts, hurt flash restarted.
     void AdjustHealthBar(float amount, float currentHealth, float maxHealth);
@@ -80,7 +77,6 @@ public:
     float currentValue = 0.0f;         // zoom shade opacity
 
 protected:
-    void onWake() override;
     void onStart() override;
     void onFrame() override;
 

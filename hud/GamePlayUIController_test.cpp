@@ -153,18 +153,18 @@ TEST(HudHubPush, TheLastHubWokenIsTheInstance) {
     engine::create("HudHubNoShade");
     GamePlayUIController* second = GamePlayUIController::instance.get();
     EXPECT_NE(second, hud.hub);
-    EXPECT_EQ(GamePlayUIController::Find(), second);
+    EXPECT_EQ(GamePlayUIController::instance.find(), second);
 }
 
 TEST(HudHubPush, FindWithoutAHubLogsOncePerScene) {
     engine::test::World world;
     engine::LogCapture log;
-    EXPECT_EQ(GamePlayUIController::Find(), nullptr);
-    EXPECT_EQ(GamePlayUIController::Find(), nullptr);
+    EXPECT_EQ(GamePlayUIController::instance.find(), nullptr);
+    EXPECT_EQ(GamePlayUIController::instance.find(), nullptr);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
     engine::Scenes::load("HudHubEmpty");
     world.frame();
-    EXPECT_EQ(GamePlayUIController::Find(), nullptr);
+    EXPECT_EQ(GamePlayUIController::instance.find(), nullptr);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 2);
 }
 
@@ -173,7 +173,9 @@ class LatePusher : public engine::Behaviour {
     ENGINE_COMPONENT(LatePusher, engine::Behaviour)
 
 public:
-    void Push() { if (!GamePlayUIController::Find()) ++missed; }
+    void Push() {
+        if (!GamePlayUIController::instance.find()) ++missed;
+    }
     void Again() { ++again; }
     int missed = 0, again = 0;
 
@@ -181,11 +183,11 @@ protected:
     void onStart() override { GamePlayUIController::onLateArrival.add(*this, &LatePusher::Again); }
 };
 
-TEST(HudHubLateArrival, PushesBeforeTheAwaitedSceneAreQuietAndShownAgainWhenItsHubStarts) {
+TEST(HudHubLateArrival, PushesBeforeTheExpectedSceneAreQuietAndShownAgainWhenItsHubStarts) {
     engine::test::World world;
     engine::LogCapture log;
     engine::Ref<LatePusher> pusher = world.spawn<LatePusher>("Player");
-    GamePlayUIController::AwaitHubFrom("HudHubLater");  // as the match's control loader says
+    GamePlayUIController::instance.expectFrom("HudHubLater");  // as the match's control loader says
     world.frame();
     pusher->Push();
     pusher->Push();
@@ -201,29 +203,6 @@ TEST(HudHubLateArrival, PushesBeforeTheAwaitedSceneAreQuietAndShownAgainWhenItsH
     world.frame();
     EXPECT_EQ(pusher->again, 1);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
-}
-
-TEST(HudHubLateArrival, AnAwaitedSceneWithoutAHubOrAnotherMatchReportsTheMissingHub) {
-    {
-        engine::test::World world;
-        engine::LogCapture log;
-        world.spawnObject("Loader");
-        GamePlayUIController::AwaitHubFrom("HudHubEmptyAdded");
-        engine::Scenes::load("HudHubEmptyAdded", engine::LoadMode::Add);
-        world.frame();
-        EXPECT_EQ(GamePlayUIController::Find(), nullptr);
-        EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
-    }
-    {
-        engine::test::World world;
-        engine::LogCapture log;
-        world.spawnObject("Loader");
-        GamePlayUIController::AwaitHubFrom("HudHubLater");
-        engine::Scenes::load("HudHubEmpty");  // the match was left before its HUD came
-        world.frame();
-        EXPECT_EQ(GamePlayUIController::Find(), nullptr);
-        EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
-    }
 }
 
 TEST(HudHubPush, RunningWidgetsCostNoAllocationPerFrame) {
@@ -484,5 +463,4 @@ TEST(HudHubPanels, WithInGameAdsOffTheAdObjectHidesItselfAndThePanelsStillOpen) 
 }  // namespace
 
 ENGINE_SCENE(HudHubEmpty) {}
-ENGINE_SCENE(HudHubEmptyAdded) {}
 ENGINE_SCENE(HudHubLater) { engine::create("HudHub"); }

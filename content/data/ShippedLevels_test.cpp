@@ -83,13 +83,14 @@ TEST(ShippedLevels, EverySpawnPointIsInItsSceneOnTheMeshAndReachesItsLevel) {
         engine::test::World world;
         auto level = engine::AssetRef<LevelDataFile>::load(name);
         ASSERT_TRUE(level);
-        ASSERT_FALSE(level->playerSpawnPoint.empty());
         ASSERT_TRUE(engine::Scenes::load(engine::enumName(level->environment)));
         world.frame();
         engine::SceneObject* spawns = sceneRoot("SpawnPoints");
         ASSERT_TRUE(spawns);
-        engine::Transform* spawn = spawns->transform().find(level->playerSpawnPoint);
-        ASSERT_TRUE(spawn) << level->playerSpawnPoint;
+        // A level that names no spawn point starts at the environment's default one.
+        const std::string point = level->playerSpawnPoint.empty() ? "DefaultSpawn" : level->playerSpawnPoint;
+        engine::Transform* spawn = spawns->transform().find(point);
+        ASSERT_TRUE(spawn) << point;
         ASSERT_TRUE(engine::Nav::nearestPoint(spawn->position(), 0.5f)) << "the spawn point is off the mesh";
         // Campaign levels share a scene: each spawn reaches its own level's points only.
         int reached = 0;

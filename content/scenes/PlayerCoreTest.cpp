@@ -1,11 +1,13 @@
 // The first-person player on a floor: the player rig (player object, look, main camera with its
-// grayscale, weapon holder with empty hands, a sidearm, a blocking melee weapon and a rifle, death
-// body and death camera, pain and level-fade overlays, reticle), the first-person HUD, the scene's
-// NPC registry, the player's one-shot sound pool and the scene's services (sound ring, identifier
-// pool, gameplay ad timer), for the player's own runs and tests. Two
-// attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret without.
+// grayscale and colour look-up filters, weapon holder with empty hands, a sidearm, a blocking
+// melee weapon and a rifle, death body and death camera, pain and level-fade overlays, reticle),
+// the first-person HUD, the scene's NPC registry, the player's one-shot sound pool and the scene's
+// services (sound ring, identifier pool, gameplay ad timer), for the player's own runs and tests.
+// Two attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret
+// without.
 #include <memory>
 
+#include "content/scenes/greybox.h"
 #include "content/templates/PlayerCoreServices.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -26,8 +28,11 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/graphics.h"
+#include "frontend/selection/MenueSelectionStats.h"
+#include "player/CamAndWeapAnims.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/GunSway.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
@@ -71,11 +76,14 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
 
     Ref<SceneObject> look = under("CameraParent", root);
     look->transform().setLocalPosition({0, 1.6f, 0});
-    look->add<SmoothMouseLook>();
+    auto& mouseLook = look->add<SmoothMouseLook>();
+    look->add<CamAndWeapAnims>();
     Ref<SceneObject> cam = under("Main Camera", *look);
     cam->setTag("MainCamera");
     cam->add<engine::Camera>();
     cam->add<engine::GrayscaleFilter>().setFade(0.0f);
+    mouseLook.menueStats = MenueSelectionStats::Shared();
+    mouseLook.cameraFilter = cam->add<engine::LookupTableFilter>();
     auto& camControl = cam->add<PlayerCameraControl>();
     camControl.playerObj = playerObj;
     camControl.mainCameraTransform = cam->transform();
@@ -83,6 +91,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     Ref<SceneObject> holder = under("Weapons", *cam);
     camControl.weaponObj = holder;
     auto& weapons = holder->add<PlayerWeapons>();
+    holder->add<GunSway>();
     weapons.weaponOrder.push_back(weapon(*holder, "EmptyHands")->object());
     Ref<WeaponBehavior> pistol = weapon(*holder, "Sidearm");
     pistol->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");
@@ -165,6 +174,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
 ENGINE_TEMPLATE(HumanoidAttacker) {
     root.setLayer(13);
     root.add<engine::CapsuleCollider>();
+    greybox::look(root, "Capsule", {0.6f, 0.9f, 0.6f}, "GreyboxSoldier", {0.55f, 0.2f, 0.18f, 1}, {0, 0.9f, 0});
     Ref<SceneObject> hips = under("Hips", root);
     hips->transform().setLocalPosition({0, 1.0f, 0});
     Ref<SceneObject> spine = under("Spine", *hips);
@@ -177,6 +187,7 @@ ENGINE_TEMPLATE(HumanoidAttacker) {
 ENGINE_TEMPLATE(TurretAttacker) {
     root.setLayer(13);
     root.add<engine::BoxCollider>();
+    greybox::look(root, "Box", {1, 1, 1}, "GreyboxTurret", {0.35f, 0.37f, 0.4f, 1});
     under("Barrel", root)->transform().setLocalPosition({0, 0.5f, 0.6f});
 }
 
@@ -186,6 +197,14 @@ void buildPlayerCoreScene(bool withAdsHandler) {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0, -0.5f, 0});
     floor->add<engine::BoxCollider>().setSize({40, 1, 40});
+    greybox::look(*floor, "Box", {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+    // Markers around the floor's edge, so turning and walking read on screen (no colliders).
+    for (int i = 0; i < 8; ++i) {
+        const float x = (i % 4) * 12.0f - 18.0f, z = i < 4 ? 18.0f : -18.0f;
+        greybox::look(*floor, i % 2 ? "Cylinder" : "Box", {1.2f, 3.0f, 1.2f}, i % 2 ? "GreyboxPillar" : "GreyboxCrate",
+                      i % 2 ? engine::Color{0.62f, 0.6f, 0.55f, 1} : engine::Color{0.55f, 0.38f, 0.22f, 1},
+                      {x, 2.0f, z});
+    }
     player_content::buildPlayerSceneParts();
     engine::create("PlayerCoreHud");
     Ref<SceneObject> services = SceneObject::create("Services");

@@ -19,6 +19,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
+#include "player/CamAndWeapAnims.h"
 
 namespace {
 
@@ -116,23 +117,22 @@ private:
 };
 ENGINE_METHODS(ZombieEntry, OnSpawnStarted, OnSpawnCompleted)
 
-// The camera's animated offset, written by the bob clip's curves.
-class CamAndWeapAnims : public Behaviour {
-    ENGINE_COMPONENT(CamAndWeapAnims, Behaviour)
-public:
-    Vector3 camPosAnim;
+// Reports the camera's animated offset, which the bob clip's curves write, twice a second.
+class BobReport : public Behaviour {
+    ENGINE_COMPONENT(BobReport, Behaviour)
 
 protected:
     void onLateFrame() override {
         if (time() < nextReport_) return;
         nextReport_ += 0.5f;
-        logInfo(fmt("camera bob (%.4f, %.4f, %.4f)", camPosAnim.x, camPosAnim.y, camPosAnim.z));
+        const CamAndWeapAnims* anims = find<CamAndWeapAnims>();
+        const Vector3 bob = anims ? anims->camPosAnim : Vector3{};
+        logInfo(fmt("camera bob (%.4f, %.4f, %.4f)", bob.x, bob.y, bob.z));
     }
 
 private:
     float nextReport_ = 0.0f;
 };
-ENGINE_FIELDS(CamAndWeapAnims, camPosAnim)
 
 // An automatic weapon held from 3 s to 5 s: shots every 0.1 s on the audio clock, on two
 // alternating sources, scheduled when the clock comes within a frame of the next shot.
@@ -220,6 +220,7 @@ ENGINE_SCENE(AnimAudioDemo) {
     Ref<SceneObject> camera = SceneObject::create("Main Camera");
     camera->add<AudioListener>();
     camera->add<CamAndWeapAnims>();
+    camera->add<BobReport>();
     animated(*camera, "CameraBob");
 
     Ref<SceneObject> ground = SceneObject::create("Ground");

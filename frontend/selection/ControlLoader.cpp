@@ -23,7 +23,7 @@ void ControlLoader::onWake() {
     }
     sceneName = engine::enumName(level->controllerScene);
     // The controller scene brings the HUD: the player's pushes before it arrives are shown then.
-    GamePlayUIController::AwaitHubFrom(sceneName);
+    GamePlayUIController::instance.expectFrom(sceneName);
     if (!introScene || engine::Prefs::getInt(introScene->name()) == 1) {
         LoadLevel();
         return;

@@ -1,0 +1,11 @@
+#pragma once
+// The weapon's swing as the view turns. So far the swing values the camera zeroes when the view
+// comes back to first person; the swing itself comes with the full sights.
+#include "engine/core/component.h"
+
+class GunSway : public engine::Behaviour {
+    ENGINE_COMPONENT(GunSway, engine::Behaviour)
+
+public:
+    float localSide = 0.0f, localRaise = 0.0f;  // the swing before clamping
+};
