@@ -475,7 +475,6 @@ engine::Routine FPSPlayer::ActivateInvincibleMode() {
 }
 
 void FPSPlayer::ActivateBulletTime(float duration) {
-    lastBulletTime = duration;
     if (bulletTimeActive) return;
     startRoutine(BulletTime(duration));
 }

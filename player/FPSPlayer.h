@@ -114,7 +114,6 @@ public:
     bool menuDisplayed = false;
     float menuTime = 1.0f;
     bool pauseHidesCursor = true;
-    float lastBulletTime = 0.0f;  // length asked for by the last bullet-time request
 
     // Damage feedback and block
     engine::Color PainColor{1, 0, 0, 0.5f};
