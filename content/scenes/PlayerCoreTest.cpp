@@ -7,6 +7,7 @@
 // without.
 #include <memory>
 
+#include "content/scenes/greybox.h"
 #include "content/templates/PlayerCoreServices.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -175,6 +176,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
 ENGINE_TEMPLATE(HumanoidAttacker) {
     root.setLayer(13);
     root.add<engine::CapsuleCollider>();
+    greybox::look(root, "Capsule", {0.6f, 0.9f, 0.6f}, "GreyboxSoldier", {0.55f, 0.2f, 0.18f, 1}, {0, 0.9f, 0});
     Ref<SceneObject> hips = under("Hips", root);
     hips->transform().setLocalPosition({0, 1.0f, 0});
     Ref<SceneObject> spine = under("Spine", *hips);
@@ -187,6 +189,7 @@ ENGINE_TEMPLATE(HumanoidAttacker) {
 ENGINE_TEMPLATE(TurretAttacker) {
     root.setLayer(13);
     root.add<engine::BoxCollider>();
+    greybox::look(root, "Box", {1, 1, 1}, "GreyboxTurret", {0.35f, 0.37f, 0.4f, 1});
     under("Barrel", root)->transform().setLocalPosition({0, 0.5f, 0.6f});
 }
 
@@ -196,6 +199,14 @@ void buildPlayerCoreScene(bool withAdsHandler) {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0, -0.5f, 0});
     floor->add<engine::BoxCollider>().setSize({40, 1, 40});
+    greybox::look(*floor, "Box", {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+    // Markers around the floor's edge, so turning and walking read on screen (no colliders).
+    for (int i = 0; i < 8; ++i) {
+        const float x = (i % 4) * 12.0f - 18.0f, z = i < 4 ? 18.0f : -18.0f;
+        greybox::look(*floor, i % 2 ? "Cylinder" : "Box", {1.2f, 3.0f, 1.2f}, i % 2 ? "GreyboxPillar" : "GreyboxCrate",
+                      i % 2 ? engine::Color{0.62f, 0.6f, 0.55f, 1} : engine::Color{0.55f, 0.38f, 0.22f, 1},
+                      {x, 2.0f, z});
+    }
     // One-shot sounds: entry 0 of the player's pool, 4 audio objects.
     auto& pool = SceneObject::create("ObjectPool")->add<ZirObjectPool>();
     pool.objRegistry.resize(1);
