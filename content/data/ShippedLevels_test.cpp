@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/match/match_rig.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/data/content.h"
@@ -91,12 +92,14 @@ TEST(ShippedLevels, EverySpawnPointIsInItsSceneOnTheMeshAndReachesItsLevel) {
         const std::string point = level->playerSpawnPoint.empty() ? "DefaultSpawn" : level->playerSpawnPoint;
         engine::Transform* spawn = spawns->transform().find(point);
         ASSERT_TRUE(spawn) << point;
-        ASSERT_TRUE(engine::Nav::nearestPoint(spawn->position(), 0.5f)) << "the spawn point is off the mesh";
+        // The point holds the player's body centre; the feet stand on the mesh.
+        const engine::Vector3 feet = spawn->position() - engine::Vector3{0, match::playerSpawnHeight, 0};
+        ASSERT_TRUE(engine::Nav::nearestPoint(feet, 0.5f)) << "the spawn point is off the mesh";
         // Campaign levels share a scene: each spawn reaches its own level's points only.
         int reached = 0;
         engine::NavPath path;
         for (const engine::Vector3& p : enemyPoints())
-            reached += engine::Nav::computePath(spawn->position(), p, engine::Nav::anyArea, path) &&
+            reached += engine::Nav::computePath(feet, p, engine::Nav::anyArea, path) &&
                        path.status == engine::NavPathStatus::Complete;
         EXPECT_GE(reached, 6);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/match/match_rig.h"
 #include "engine/core/log.h"
 #include "engine/core/runner.h"
 #include "engine/core/scene_object.h"
@@ -230,7 +231,8 @@ std::vector<Vector3> pointsOf(const PointGroup& g) {
         }
     for (const std::string& e : g.extra)
         if (engine::SceneObject* spawns = root("SpawnPoints"))
-            if (engine::Transform* t = spawns->transform().find(e)) out.push_back(t->position());
+            if (engine::Transform* t = spawns->transform().find(e))  // the feet, below the body's centre
+                out.push_back(t->position() - Vector3{0, match::playerSpawnHeight, 0});
     return out;
 }
 

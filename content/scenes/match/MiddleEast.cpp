@@ -157,13 +157,14 @@ ENGINE_SCENE(MiddleEast) {
     courtyard(*geometry);
 
     Ref<SceneObject> spawns = SceneObject::create("SpawnPoints");
-    Ref<SceneObject> fallback = point(*spawns, "DefaultSpawn", streetOrigin + Vector3{-42, 0, 0}, 90.0f);
-    point(*spawns, "StreetStart", streetOrigin + Vector3{-42, 0, 0}, 90.0f);
-    point(*spawns, "CompoundGate", compoundOrigin + Vector3{0, 0, -38}, 0.0f);
-    point(*spawns, "CourtyardEntry", courtyardOrigin + Vector3{0, 0, -33}, 0.0f);
+    const Vector3 up{0, match::playerSpawnHeight, 0};
+    point(*spawns, "DefaultSpawn", streetOrigin + Vector3{-42, 0, 0} + up, 90.0f);
+    point(*spawns, "StreetStart", streetOrigin + Vector3{-42, 0, 0} + up, 90.0f);
+    point(*spawns, "CompoundGate", compoundOrigin + Vector3{0, 0, -38} + up, 0.0f);
+    point(*spawns, "CourtyardEntry", courtyardOrigin + Vector3{0, 0, -33} + up, 0.0f);
 
     // The player exists before any level wakes and places it.
-    Ref<SceneObject> player = match::buildPlayer(fallback->transform(), true);
+    Ref<SceneObject> player = match::buildPlayer(match::startPoint(*spawns), true);
     match::buildServices(player, false);
     match::buildLoaders("MiddleEastIntro");
     match::buildLevels(player, *spawns, {{1, "CampaignL1"}, {2, "CampaignL2"}, {3, "CampaignL3"}});

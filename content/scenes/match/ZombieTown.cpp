@@ -134,12 +134,13 @@ ENGINE_SCENE(ZombieTown) {
     launchPoints();
 
     Ref<SceneObject> spawns = SceneObject::create("SpawnPoints");
-    Ref<SceneObject> fallback = point(*spawns, "DefaultSpawn", {0, 0, -4}, 0.0f);
-    point(*spawns, "TownSquare", {0, 0, -4}, 0.0f);
+    const Vector3 up{0, match::playerSpawnHeight, 0};
+    point(*spawns, "DefaultSpawn", Vector3{0, 0, -4} + up, 0.0f);
+    point(*spawns, "TownSquare", Vector3{0, 0, -4} + up, 0.0f);
 
     // Bullet time off: the mode's slow motions (the tutorial's 0.05, the wave end's 0.1) keep the
     // time scale they set.
-    Ref<SceneObject> player = match::buildPlayer(fallback->transform(), false);
+    Ref<SceneObject> player = match::buildPlayer(match::startPoint(*spawns), false);
     match::buildServices(player, false);  // the identifier pool is the zombie mode scene's
     match::buildLoaders(nullptr);
     match::buildLevels(player, *spawns, {{1, "ZombieL1"}});

@@ -13,6 +13,7 @@
 #include "frontend/selection/Level.h"
 #include "frontend/selection/LevelSceneLoader.h"
 #include "frontend/selection/LevelSelectionController.h"
+#include "frontend/selection/MenueSelectionStats.h"
 #include "player/FPSPlayer.h"
 #include "player/GameManagerController.h"
 #include "player/ImpactObjects.h"
@@ -22,11 +23,29 @@
 
 namespace match {
 
+namespace {
+engine::Transform* namedSpawn(const engine::SceneObject& spawnPoints, const LevelDataFile* level) {
+    if (!level || level->playerSpawnPoint.empty()) return nullptr;
+    return spawnPoints.transform().find(level->playerSpawnPoint);
+}
+}  // namespace
+
+const engine::Transform& startPoint(const engine::SceneObject& spawnPoints) {
+    const MenueSelectionStats* selection = MenueSelectionStats::Shared().get();
+    if (const engine::Transform* named = namedSpawn(spawnPoints, selection ? selection->selectedLevel.get() : nullptr))
+        return *named;
+    const engine::Transform* fallback = spawnPoints.transform().find("DefaultSpawn");
+    return fallback ? *fallback : spawnPoints.transform();
+}
+
 engine::Ref<engine::SceneObject> buildPlayer(const engine::Transform& spawn, bool allowBulletTime) {
     engine::Ref<engine::SceneObject> rig = engine::create("PlayerCoreRig", spawn.position(), spawn.rotation());
     if (!rig) return nullptr;
     FPSPlayer* player = rig->findInChildren<FPSPlayer>(true);
     if (!player) return nullptr;
+    // The whole rig moves so that the player object, above the rig's origin, lands on the point:
+    // the view then faces the point's way too.
+    rig->transform().setPosition(spawn.position() - (player->transform().position() - rig->transform().position()));
     player->allowBulletTime = allowBulletTime;
     // The inventory draws the weapon chosen in the menu.
     if (PlayerWeapons* weapons = player->PlayerWeaponsComponent.get()) weapons->menueStats = MenueSelectionStats::Shared();
@@ -82,14 +101,13 @@ void buildLevels(engine::Ref<engine::SceneObject> player, const engine::SceneObj
         auto& level = levelObject->add<Level>();
         level.levelDataFile = engine::AssetRef<LevelDataFile>::load(entry.dataAsset);
         level.playerSource = player;
-        const std::string point = level.levelDataFile ? level.levelDataFile->playerSpawnPoint : std::string();
-        if (!point.empty()) {
-            if (engine::Transform* spawn = spawnPoints.transform().find(point))
-                level.playerPosition = *spawn;
-            else
-                engine::logError("Level " + std::string(entry.dataAsset) + " names the spawn point \"" + point +
-                                 "\", which this scene does not have: the player starts at the default spawn");
-        }
+        const LevelDataFile* data = level.levelDataFile.get();
+        if (engine::Transform* spawn = namedSpawn(spawnPoints, data))
+            level.playerPosition = *spawn;
+        else if (data && !data->playerSpawnPoint.empty())
+            engine::logError("Level " + std::string(entry.dataAsset) + " names the spawn point \"" +
+                             data->playerSpawnPoint +
+                             "\", which this scene does not have: the player starts at the default spawn");
         selector.levelsList.push_back(level);
     }
 }

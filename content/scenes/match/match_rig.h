@@ -7,13 +7,20 @@
 
 namespace match {
 
+// The player's spawn points stand this high above the ground: the player object is its capsule's
+// centre, and the level places that object on the point.
+constexpr float playerSpawnHeight = 1.0f;
+
 struct LevelEntry {
     int levelNo;
     const char* dataAsset;
 };
 
-// The first-person rig of the "PlayerCoreRig" template, standing at `spawn` (the environment's
-// default spawn); returns the player object. `allowBulletTime` off leaves the time scale to the
+// Where the selected level's player starts: the child of `spawnPoints` its data asset names, or
+// else the environment's default spawn, the child "DefaultSpawn".
+const engine::Transform& startPoint(const engine::SceneObject& spawnPoints);
+// The first-person rig of the "PlayerCoreRig" template with its player object on `spawn`, facing
+// its way; returns the player object. `allowBulletTime` off leaves the time scale to the
 // mode's own slow motions.
 engine::Ref<engine::SceneObject> buildPlayer(const engine::Transform& spawn, bool allowBulletTime);
 // Gameplay hub, difficulty service, pools, NPC registry and the player's scene services. The
