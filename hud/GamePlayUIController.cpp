@@ -14,6 +14,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "frontend/GameUtils.h"
+#include "missions/coverplayer/InputControl.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/InGameAdEnabler.h"
 
@@ -44,6 +45,12 @@ bool present(bool isSet, const char* field) {
     return isSet;
 }
 }  // namespace
+
+// The cover player's aim drives the zoom shade; first-person scenes have no such hub.
+void GamePlayUIController::onStart() {
+    if (InputControl::instance)
+        InputControl::instance->onZoomedInOutDelegateEvents.add(*this, &GamePlayUIController::ShowFocusBg);
+}
 
 void GamePlayUIController::onFrame() {
     if (!shadePng) return;

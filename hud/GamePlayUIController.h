@@ -72,6 +72,7 @@ public:
     float currentValue = 0.0f;         // zoom shade opacity
 
 protected:
+    void onStart() override;
     void onFrame() override;
 
 private:
