@@ -6,7 +6,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/data/prefs.h"
-#include "frontend/selection/LevelSceneLoader.h"
 #include "frontend/selection/SceneList.h"
 #include "services/util/GeneralScript.h"
 
@@ -15,11 +14,8 @@ ENGINE_FIELDS(ControlLoader, introScene)
 
 void ControlLoader::onWake() {
     engine::Prefs::setInt("HasPlayedFirstGame", 1);
-    const LevelDataFile* level = menueStats && menueStats->selectedLevel ? menueStats->selectedLevel.get() : nullptr;
-    if (!level) {
-        engine::logError(kNoLevelSelected);
-        return;
-    }
+    const LevelDataFile* level = MenueSelectionStats::SelectedLevelOrReport(menueStats.get());
+    if (!level) return;
     sceneName = engine::enumName(level->controllerScene);
     if (!introScene || engine::Prefs::getInt(introScene->name()) == 1) {
         LoadLevel();
