@@ -1,4 +1,4 @@
-#include "engine/kits/hud/floating_numbers.h"
+#include "engine/kits/overlays/floating_numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "engine/kits/hud/hud_math.h"
-#include "engine/kits/hud/hud_pools.h"
+#include "engine/kits/overlays/overlay_math.h"
+#include "engine/kits/overlays/overlay_pools.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/projection.h"
 
 namespace engine {
 namespace {
 
-TEST(KitsHud, DamageIndicatorAngles) {
+TEST(KitsOverlays, DamageIndicatorAngles) {
     struct Case {
         const char* name;
         Vector3 sender;
@@ -22,7 +22,7 @@ TEST(KitsHud, DamageIndicatorAngles) {
     EXPECT_EQ(damageIndicatorAngle({0, 0, 0}, {0, -1, 0}, {10, 0, 0}), 0.0f) << "looking straight down";
 }
 
-TEST(KitsHud, IndicatorsRestartKeepPositionsAndReuseTheOldest) {
+TEST(KitsOverlays, IndicatorsRestartKeepPositionsAndReuseTheOldest) {
     DamageIndicatorSet set;
     set.show(1, {10, 0, 0});
     set.update(1.5f, {}, Vector3::forward());
@@ -45,7 +45,7 @@ TEST(KitsHud, IndicatorsRestartKeepPositionsAndReuseTheOldest) {
     EXPECT_EQ(set.activeCount(), DamageIndicatorSet::kCapacity);
 }
 
-TEST(KitsHud, FloatingNumbersRiseFadeAndReuseTheOldest) {
+TEST(KitsOverlays, FloatingNumbersRiseFadeAndReuseTheOldest) {
     FloatingNumberPool pool;
     pool.lifetime = 1.0f;
     pool.rise = 2.0f;
@@ -64,7 +64,7 @@ TEST(KitsHud, FloatingNumbersRiseFadeAndReuseTheOldest) {
     for (const auto& p : pool.popups()) EXPECT_NE(p.number, 0) << "number 0 was the oldest";
 }
 
-TEST(KitsHud, MinimapPositions) {
+TEST(KitsOverlays, MinimapPositions) {
     struct Case {
         Vector3 world;
         float scale;
@@ -77,7 +77,7 @@ TEST(KitsHud, MinimapPositions) {
     }
 }
 
-TEST(KitsHud, MarkersInFrontBesideAndBehind) {
+TEST(KitsOverlays, MarkersInFrontBesideAndBehind) {
     Projection cam;
     cam.targetSize = {1000, 500};
     const MarkerPlacement front = placeMarker(cam, {0, 0, 10}, 20.0f);

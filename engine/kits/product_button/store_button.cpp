@@ -1,4 +1,4 @@
-#include "engine/kits/store/store_button.h"
+#include "engine/kits/product_button/store_button.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/kits/hud/minimap.h"
+#include "engine/kits/overlays/minimap.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/kits/hud/hud_math.h"
+#include "engine/kits/overlays/overlay_math.h"
 #include "engine/ui/ui_rect.h"
 
 ENGINE_FIELDS(engine::Minimap, mapContainer, worldCentre, scaleX, scaleZ, rotateWithPlayer, player, cameraTracker,

@@ -1,4 +1,4 @@
-#include "engine/kits/hud/hud_math.h"
+#include "engine/kits/overlays/overlay_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/kits/hud/damage_indicators.h"
+#include "engine/kits/overlays/damage_indicators.h"
 
 #include <gtest/gtest.h>
 

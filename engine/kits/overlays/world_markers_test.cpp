@@ -1,4 +1,4 @@
-#include "engine/kits/hud/world_markers.h"
+#include "engine/kits/overlays/world_markers.h"
 
 #include <gtest/gtest.h>
 

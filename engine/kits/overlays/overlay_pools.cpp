@@ -1,8 +1,8 @@
-#include "engine/kits/hud/hud_pools.h"
+#include "engine/kits/overlays/overlay_pools.h"
 
 #include <algorithm>
 
-#include "engine/kits/hud/hud_math.h"
+#include "engine/kits/overlays/overlay_math.h"
 
 namespace engine {
 

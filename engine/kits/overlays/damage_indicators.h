@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/component.h"
-#include "engine/kits/hud/hud_pools.h"
+#include "engine/kits/overlays/overlay_pools.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/kits/hud/world_markers.h"
+#include "engine/kits/overlays/world_markers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/kits/hud/hud_math.h"
+#include "engine/kits/overlays/overlay_math.h"
 #include "engine/render/camera.h"
 #include "engine/render/projection.h"
 #include "engine/ui/graphics.h"

@@ -1,4 +1,4 @@
-#include "engine/kits/hud/minimap.h"
+#include "engine/kits/overlays/minimap.h"
 
 #include <gtest/gtest.h>
 
