@@ -51,7 +51,7 @@ TEST(ControllerSceneTouchRig, ButtonsAndStickFeedThePlayersInputs) {
         world.frame();
         const auto* control = dynamic_cast<engine::TouchButton*>(engine::TouchRig::all().front()->control(button));
         ASSERT_TRUE(control);
-        EXPECT_TRUE(engine::Input::button(control->buttonName));
+        EXPECT_TRUE(engine::Input::button(control->buttonName.id()));
         EXPECT_FALSE(engine::TouchRig::all().front()->control("TrackPad-0")->engaged());  // not under the pad
         engine::Input::source().touch(3, at, engine::TouchPhase::Ended);
         world.frame();
