@@ -216,6 +216,8 @@ private:
     engine::Routine ActivateInvincibleMode();
     void refreshHealthLabels();
     void pushHealthBar(bool adjust);
+    // A HUD that arrives after the player started shows the health again.
+    void showOnLateHud() { pushHealthBar(true); }
     void painFlash(engine::Color color);
     void playOnce(const engine::AudioClip& clip);
     void cameraKick(float damage, bool zoomedNonBlocking);

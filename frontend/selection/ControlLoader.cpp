@@ -7,6 +7,7 @@
 #include "engine/core/scenes.h"
 #include "engine/data/prefs.h"
 #include "frontend/selection/SceneList.h"
+#include "hud/GamePlayUIController.h"
 #include "services/util/GeneralScript.h"
 
 ENGINE_METHODS(ControlLoader, LoadLevel, DelayedLoadLevel)
@@ -17,6 +18,8 @@ void ControlLoader::onWake() {
     const LevelDataFile* level = MenueSelectionStats::SelectedLevelOrReport(menueStats.get());
     if (!level) return;
     sceneName = engine::enumName(level->controllerScene);
+    // The controller scene brings the HUD: the player's pushes before it arrives are shown then.
+    GamePlayUIController::instance.expectFrom(sceneName);
     if (!introScene || engine::Prefs::getInt(introScene->name()) == 1) {
         LoadLevel();
         return;
