@@ -359,6 +359,8 @@ TEST(FPSRigidBodyWalker, WalkingSpeeds) {
              SpeedCase{"stick to the corner", 1, 1, nullptr, 4.0f},
              SpeedCase{"aiming", 0, 1, [](WalkerRig& r) { r.walker->zoomSpeed = true; }, 2.4f},
              SpeedCase{"bullet time's double speed", 0, 1, [](WalkerRig& r) { r.walker->moveSpeedMult = 2.0f; }, 8.0f},
+             SpeedCase{"crouched", 0, 1, [](WalkerRig& r) { r.tap("Crouch"); }, 2.2f},
+             SpeedCase{"prone", 0, 1, [](WalkerRig& r) { r.tap("Prone"); }, 0.99f},
              SpeedCase{"restarting", 0, 1, [](WalkerRig& r) { r.player->restarting = true; }, 0.0f},
              SpeedCase{"dead at half a hit point", 0, 1, [](WalkerRig& r) { r.player->hitPoints = 0.5f; }, 0.0f},
              SpeedCase{"alive at exactly one hit point", 0, 1, [](WalkerRig& r) { r.player->hitPoints = 1.0f; }, 4.0f},
@@ -690,6 +692,126 @@ TEST(FPSRigidBodyWalker, KnowsWhenItStandsOnTheTerrain) {
     EXPECT_GT(rig.position().z, 13.5f);
     EXPECT_FALSE(rig.footsteps->onTerrain);
     WalkerRig::hold("Forward", false);
+}
+
+// ------------------------------------------------------------------ postures
+
+enum class Posture { Standing, Crouched, Prone };
+
+Posture postureOf(const FPSRigidBodyWalker& w) {
+    return w.prone ? Posture::Prone : (w.crouched ? Posture::Crouched : Posture::Standing);
+}
+
+// From a posture, one button press: the posture it leads to, the view easing the camera gets at
+// once, and after a second the capsule height and view height.
+TEST(FPSRigidBodyWalker, PosturesByButton) {
+    struct Case {
+        const char* name;
+        void (*before)(WalkerRig&);
+        const char* button;
+        Posture after;
+        float camDampSpeed;
+        float height, midPos;
+    };
+    auto crouch = [](WalkerRig& r) {
+        r.tap("Crouch");
+        r.runFor(1.0);
+    };
+    auto goProne = [](WalkerRig& r) {
+        r.tap("Prone");
+        r.runFor(1.0);
+    };
+    const Case cases[] = {
+        {"standing, crouch", [](WalkerRig&) {}, "Crouch", Posture::Crouched, 0.1f, 1.25f, 0.45f},
+        {"crouched, crouch with room above", crouch, "Crouch", Posture::Standing, 0.2f, 2.0f, 0.89f},
+        {"standing, prone", [](WalkerRig&) {}, "Prone", Posture::Prone, 0.1f, 1.25f / 1.15f, -0.2f},
+        {"prone, crouch", goProne, "Crouch", Posture::Crouched, 0.15f, 1.25f, 0.45f},
+        {"prone, prone", goProne, "Prone", Posture::Standing, 0.1f, 2.0f, 0.89f},
+        {"prone, jump", goProne, "Jump", Posture::Standing, 0.1f, 2.0f, 0.89f},
+        {"crouched, jump", crouch, "Jump", Posture::Standing, 0.1f, 2.0f, 0.89f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkerRig rig;
+        c.before(rig);
+        rig.tap(c.button);
+        EXPECT_EQ(postureOf(*rig.walker), c.after);
+        EXPECT_FLOAT_EQ(rig.walker->camDampSpeed, c.camDampSpeed);
+        rig.runFor(1.0);
+        EXPECT_EQ(postureOf(*rig.walker), c.after);
+        EXPECT_NEAR(rig.capsule->height(), c.height, 1e-4f);
+        EXPECT_FLOAT_EQ(rig.walker->midPos, c.midPos);
+        EXPECT_EQ(rig.times("CamJump"), 0);  // standing up by the jump button is no jump
+    }
+}
+
+TEST(FPSRigidBodyWalker, PostureChangesThatAreRefused) {
+    {
+        SCOPED_TRACE("a second crouch press within the crouch delay");
+        WalkerRig rig;
+        rig.tap("Crouch");
+        rig.runFor(0.3);
+        rig.tap("Crouch");
+        EXPECT_TRUE(rig.walker->crouched);
+        rig.runFor(0.3);
+        rig.tap("Crouch");
+        EXPECT_FALSE(rig.walker->crouched);
+    }
+    {
+        SCOPED_TRACE("standing up under a low ceiling");
+        WalkerRig::Options o;
+        o.start = {0, 1, -4};
+        o.build = [] { box("TunnelRoof", {0, 2.1f, 0}, {4, 1, 4}); };
+        WalkerRig rig(o);
+        rig.tap("Crouch");
+        WalkerRig::hold("Forward");
+        rig.runFor(2.0);
+        WalkerRig::hold("Forward", false);
+        ASSERT_GT(rig.position().z, -1.5f);  // under the roof
+        rig.runFor(0.5);
+        rig.tap("Crouch");
+        rig.runFor(1.0);
+        EXPECT_TRUE(rig.walker->crouched);
+        EXPECT_NEAR(rig.capsule->height(), 1.25f, 1e-4f);
+        rig.tap("Jump");
+        EXPECT_TRUE(rig.walker->crouched);
+    }
+    {
+        SCOPED_TRACE("prone in the air");
+        WalkerRig rig;
+        rig.tap("Jump");
+        rig.runFor(0.2);
+        ASSERT_FALSE(rig.walker->grounded);
+        rig.tap("Prone");
+        EXPECT_FALSE(rig.walker->prone);
+    }
+    {
+        SCOPED_TRACE("prone then jump: no jump straight after standing up");
+        WalkerRig rig;
+        rig.tap("Prone");
+        rig.runFor(1.0);
+        rig.tap("Jump");
+        ASSERT_FALSE(rig.walker->prone);
+        rig.runFor(0.2);
+        rig.tap("Jump");
+        rig.runFor(0.2);
+        EXPECT_EQ(rig.times("CamJump"), 0);
+        rig.tap("Jump");
+        rig.runFor(0.2);
+        EXPECT_EQ(rig.times("CamJump"), 1);
+    }
+}
+
+// A dead crouched player lies at prone height.
+TEST(FPSRigidBodyWalker, ADeadCrouchedPlayerSinksToProneHeight) {
+    WalkerRig rig;
+    rig.tap("Crouch");
+    rig.runFor(1.0);
+    rig.player->hitPoints = 0.5f;
+    rig.runFor(0.5);
+    EXPECT_TRUE(rig.walker->crouched);
+    EXPECT_NEAR(rig.capsule->height(), 1.25f / 1.15f, 1e-4f);
+    EXPECT_FLOAT_EQ(rig.walker->midPos, -0.2f);
 }
 
 }  // namespace
