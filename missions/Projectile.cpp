@@ -5,7 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/kits/hud/damage_indicators.h"
+#include "engine/kits/overlays/damage_indicators.h"
 #include "engine/math/quaternion.h"
 #include "missions/BodyPartHealth.h"
 #include "missions/CharacterHealth.h"

@@ -17,7 +17,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
-#include "engine/kits/hud/damage_indicators.h"
+#include "engine/kits/overlays/damage_indicators.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "missions/BodyPartHealth.h"

@@ -5,7 +5,7 @@
 #include "content/templates/CoverRig.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
-#include "engine/kits/hud/damage_indicators.h"
+#include "engine/kits/overlays/damage_indicators.h"
 #include "engine/render/particle_system.h"
 #include "missions/Projectile.h"
 #include "missions/killcam/GameEffectsController.h"

@@ -14,7 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/kits/cameras/virtual_camera.h"
-#include "engine/kits/hud/damage_indicators.h"
+#include "engine/kits/overlays/damage_indicators.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/temp_content.h"
