@@ -322,10 +322,14 @@ class Busy : public Component {
 public:
     Text* changing = nullptr;
     Text3D* world = nullptr;
+    Trail* trail = nullptr;
     int frame = 0;
 protected:
     void onFrame() override {
         ++frame;
+        // How many points a trail keeps follows the frame rate of the wall clock; the trail stops
+        // growing before the frames counted, so what they draw stays the same.
+        if (trail && frame == 90) trail->emitting = false;
         if (changing) changing->text = kChangingTexts[frame % 4];
         if (world) world->text = kChangingTexts[(frame / 3) % 4];
         transform().setPosition({std::sin(frame * 0.05f) * 2.0f, 0.5f, 1.0f});
@@ -357,8 +361,10 @@ ENGINE_SCENE(DisplayBusyScene) {
     Ref<SceneObject> wire = SceneObject::create("Wire");
     wire->add<Line>().setPositions({{-3, 1, 0}, {0, 2, 0}, {3, 1, 0}});
     Ref<SceneObject> mover = SceneObject::create("Mover");
-    mover->add<Trail>();
+    Trail& trail = mover->add<Trail>();
+    trail.time = 1000.0f;
     Busy& busy = mover->add<Busy>();
+    busy.trail = &trail;
     Ref<SceneObject> label3d = SceneObject::create("Damage", *mover);
     busy.world = &label3d->add<Text3D>();
 
