@@ -214,7 +214,8 @@ TEST(MatchScenes, TheLaddersVolumeMakesThePlayerClimb) {
     engine::test::World world;
     enter(world, "CampaignL2");
     ASSERT_TRUE(FPSPlayer::instance);
-    engine::Transform* volume = root("Environment")->transform().find("Storehouse/Storehouse Ladder/Storehouse Ladder Volume");
+    engine::Transform* volume =
+        root("Environment")->transform().find("Storehouse/Storehouse Ladder/Storehouse Ladder Volume");
     ASSERT_TRUE(volume);
     ASSERT_TRUE(volume->object().find<Ladder>());
     const FPSRigidBodyWalker* walker = FPSPlayer::instance->object().find<FPSRigidBodyWalker>();
@@ -337,7 +338,8 @@ TEST(MatchScenes, GeometryIsDrawnSolidAndOnTheLayersTheRaysUse) {
         float min, max;
     };
     for (const Size& s : {Size{"MiddleEast", "Street", 60, 100}, Size{"MiddleEast", "Compound Ground", 60, 100},
-                          Size{"MiddleEast", "Courtyard Ground", 60, 100}, Size{"ZombieTown", "Town Ground", 110, 130}}) {
+                          Size{"MiddleEast", "Courtyard Ground", 60, 100},
+                          Size{"ZombieTown", "Town Ground", 110, 130}}) {
         SCOPED_TRACE(s.groundName);
         engine::test::World world;
         ASSERT_TRUE(Scenes::load(s.scene));
