@@ -31,6 +31,7 @@
 #include "player/Ladder.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "services/util/GenericUIDPooler.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ TEST(MatchScenes, EnteringALevelShowsThePlayersHealthAndRoundsWithoutAnError) {
         const FPSPlayer& player = *FPSPlayer::instance;
         const GamePlayUIController& hub = *GamePlayUIController::instance;
         EXPECT_EQ(unexpectedErrors(log), std::vector<std::string>{});
+        // The match's one identifier pool is the zombie mode scene's: neither environment nor
+        // controller scene brings one.
+        EXPECT_FALSE(GenericUIDPooler::instance);
         // The HUD came after the player's first pushes and shows them all the same.
         EXPECT_FLOAT_EQ(hub.healthBarImage->fillAmount(), player.hitPoints / player.maximumHitPoints);
         EXPECT_EQ(hub.currentHealthTxt->text, "100");
