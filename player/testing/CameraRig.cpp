@@ -46,12 +46,16 @@ CameraRig::CameraRig(Options options) {
     floor->add<engine::BoxCollider>().setSize({40, 1, 40});
     if (options.withAssist) assist = world.spawn<AutoAssistController>("AutoAssist");
 
+    // The player's centre stands 1 m above the floor, as the movement keeps its 2 m capsule.
     playerObj = world.spawnObject("Player");
+    playerObj->transform().setPosition({0, 1, 0});
     playerObj->setLayer(11);
     playerObj->setTag("Player");
     walker = playerObj->add<FPSRigidBodyWalker>();
+    walker->setEnabled(false);
     auto& capsule = playerObj->add<engine::CapsuleCollider>();
-    capsule.setCenter({0, 1, 0});
+    capsule.setRadius(0.4f);
+    capsule.setHeight(2.0f);
     walker->capsule = capsule;
     input = playerObj->add<InputControlFPS>();
     input->setEnabled(false);
@@ -62,7 +66,7 @@ CameraRig::CameraRig(Options options) {
     walker->PlayerCharacterComponent = body;
 
     lookObj = world.spawnObject("CameraParent");
-    lookObj->transform().setPosition({0, 1.6f, 0});
+    lookObj->transform().setPosition({0, 1.89f, 0});
     look = lookObj->add<SmoothMouseLook>();
     anims = lookObj->add<CamAndWeapAnims>();
     cam = SceneObject::create("Main Camera", *lookObj);
@@ -113,7 +117,7 @@ Ref<SceneObject> CameraRig::wallBehind(float distance, const char* tag) {
     Ref<SceneObject> wall = world.spawnObject("Wall");
     const engine::Vector3 back = -playerObj->transform().forward();
     wall->transform().setPosition(playerObj->transform().position() + back * (distance + 0.1f) +
-                                  engine::Vector3{0, 2, 0});
+                                  engine::Vector3{0, 1, 0});
     wall->transform().setRotation(playerObj->transform().rotation());
     wall->add<engine::BoxCollider>().setSize({8, 8, 0.2f});
     if (tag) wall->setTag(tag);

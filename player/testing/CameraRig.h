@@ -2,8 +2,8 @@
 // A first-person player rig for the camera and look tests, on a fresh headless world: the player
 // object (player core, input, movement, sights, body model), the look object with the main
 // camera (camera control, its animator, colour look-up filter) and the weapon holder with six
-// weapons, and optionally the aim-assist controller. The input component is switched off, so
-// tests write its fields and they stay as written.
+// weapons, and optionally the aim-assist controller. The input and movement components are
+// switched off, so tests write their fields and they stay as written.
 #include "engine/core/scene_object.h"
 #include "engine/testing/world.h"
 
