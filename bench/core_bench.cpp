@@ -94,4 +94,57 @@ void BM_CoreFindByTypeWalkOver10000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreFindByTypeWalkOver10000Objects)->Unit(benchmark::kMicrosecond);
 
+// Pooled objects that flicker: 10,000 components with per-frame, late and physics-step calls are
+// switched off, on and off again every frame, then back on, so every list sees a remove, an add
+// and a remove per component and frame. Arg 0: the switches happen between frames (no list is
+// running); arg 1: inside a per-frame call (the per-frame list is running, the others are not).
+class BenchFlicker : public Component {
+    ENGINE_COMPONENT(BenchFlicker, Component)
+public:
+    int calls = 0;
+    void onFrame() override { ++calls; }
+    void onLateFrame() override { ++calls; }
+    void onPhysicsStep() override { ++calls; }
+};
+
+void flickerAll(std::vector<Ref<BenchFlicker>>& all) {
+    for (auto& f : all) {
+        f->setEnabled(false);
+        f->setEnabled(true);
+        f->setEnabled(false);
+    }
+}
+
+class BenchFlickerDriver : public Component {
+    ENGINE_COMPONENT(BenchFlickerDriver, Component)
+public:
+    std::vector<Ref<BenchFlicker>>* targets = nullptr;
+    void onFrame() override { flickerAll(*targets); }
+    void onLateFrame() override {
+        for (auto& f : *targets) f->setEnabled(true);
+    }
+};
+
+void BM_CoreToggle10000OffOnOff(benchmark::State& state) {
+    Engine::reset();
+    const bool inFrameCall = state.range(0) != 0;
+    std::vector<Ref<BenchFlicker>> all;
+    BenchFlickerDriver* driver = nullptr;
+    if (inFrameCall) {
+        driver = &SceneObject::create("Driver")->add<BenchFlickerDriver>();
+        driver->targets = &all;
+    }
+    for (int i = 0; i < 10000; ++i) all.push_back(SceneObject::create("F")->add<BenchFlicker>().self());
+    for (int i = 0; i < 10; ++i) Engine::frame(1.0 / 60.0);
+    for (auto _ : state) {
+        if (!inFrameCall) {
+            flickerAll(all);
+            for (auto& f : all) f->setEnabled(true);
+        }
+        Engine::frame(1.0 / 60.0);
+    }
+    Engine::reset();
+}
+BENCHMARK(BM_CoreToggle10000OffOnOff)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,15 +1,9 @@
 #include "enemies/DifficultyScaler.h"
 
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 
 ENGINE_METHODS(DifficultyScaler, RefreshTier)
 ENGINE_FIELDS(DifficultyScaler, currentLevel, canScaleDiff)
-
-engine::Ref<DifficultyScaler> DifficultyScaler::Instance;
-ON_ENGINE_RESET([] { DifficultyScaler::Instance = nullptr; })
-
-void DifficultyScaler::onWake() { Instance = self(); }
 
 void DifficultyScaler::onEnable() { callLater("RefreshTier", 0.2f); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The scene's difficulty service: the current level and the tier enemies read when they activate.
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/data/assets.h"
 #include "enemies/DifficultyConfig.h"
 
@@ -8,7 +9,7 @@ class DifficultyScaler : public engine::Behaviour {
     ENGINE_COMPONENT(DifficultyScaler, engine::Behaviour)
 
 public:
-    static engine::Ref<DifficultyScaler> Instance;
+    static inline engine::Instance<DifficultyScaler> Instance{"Instance"};
 
     // The tier of `currentLevel`; a changed level clears `canScaleDiff`. Refreshed at every call.
     DifficultyTier GetCurrentTier();
@@ -23,6 +24,5 @@ public:
     int cachedLevel = -1;
 
 protected:
-    void onWake() override;
     void onEnable() override;
 };

@@ -3,15 +3,9 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/methods.h"
 #include "engine/core/random.h"
-#include "engine/core/reset.h"
 #include "enemies/AIMotorController.h"
 
 ENGINE_FIELDS(NPCRegistry, Npcs)
-
-engine::Ref<NPCRegistry> NPCRegistry::instance;
-ON_ENGINE_RESET([] { NPCRegistry::instance = nullptr; })
-
-void NPCRegistry::onWake() { instance = self(); }
 
 void NPCRegistry::MoveFolowingNpcs(engine::Vector3 position) {
     bool spoken = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/math/vector3.h"
 
 class AIMotorController;
@@ -13,7 +14,7 @@ class NPCRegistry : public engine::Behaviour {
     ENGINE_COMPONENT(NPCRegistry, engine::Behaviour)
 
 public:
-    static engine::Ref<NPCRegistry> instance;  // the latest registry that woke
+    static inline engine::Instance<NPCRegistry> instance;  // the latest registry that woke
 
     // Sends every following companion of the player's side to `position`, running; only the first
     // of them with a move-to line says it.
@@ -22,6 +23,4 @@ public:
     // Every character that has been active a moment; destroyed entries count as absent.
     std::vector<engine::Ref<AIMotorController>> Npcs;
 
-protected:
-    void onWake() override;
 };

@@ -38,5 +38,5 @@ void AmmoComponentUI::BuyItem() {
     target->ammo = static_cast<int>(std::clamp<long long>(reserve, std::numeric_limits<int>::min(),
                                                           std::numeric_limits<int>::max()));
     if (target != held) return;
-    if (GamePlayUIController* hub = GamePlayUIController::Find()) hub->UpdateAmmoTxt(target->bulletsLeft, target->ammo);
+    if (GamePlayUIController* hub = GamePlayUIController::instance.find()) hub->UpdateAmmoTxt(target->bulletsLeft, target->ammo);
 }

@@ -2,17 +2,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/templates.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
 ENGINE_FIELDS(DamageKillTextsController, damageNumber)
-
-engine::Ref<DamageKillTextsController> DamageKillTextsController::instance;
-ON_ENGINE_RESET([] { DamageKillTextsController::instance = nullptr; })
-
-void DamageKillTextsController::onWake() { instance = self(); }
 
 void DamageKillTextsController::ShowKillText(const engine::Vector3& pos) {
     if (!damageNumber) {

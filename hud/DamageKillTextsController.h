@@ -1,6 +1,7 @@
 #pragma once
 // Holds the floating damage-number template that enemies spawn at their hits.
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 
 namespace engine {
 struct Vector3;
@@ -10,13 +11,11 @@ class DamageKillTextsController : public engine::Behaviour {
     ENGINE_COMPONENT(DamageKillTextsController, engine::Behaviour)
 
 public:
-    static engine::Ref<DamageKillTextsController> instance;
+    static inline engine::Instance<DamageKillTextsController> instance;
 
     // A damage-number pop-up at a world position.
     void ShowKillText(const engine::Vector3& pos);
 
     engine::Ref<engine::SceneObject> damageNumber;  // template of the pop-up
 
-protected:
-    void onWake() override;
 };

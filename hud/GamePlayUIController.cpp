@@ -6,7 +6,6 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
@@ -15,7 +14,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "frontend/GameUtils.h"
-#include "hud/MissingInstanceLog.h"
+#include "missions/coverplayer/InputControl.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/InGameAdEnabler.h"
 
@@ -27,11 +26,7 @@ ENGINE_FIELDS(GamePlayUIController, healthBarImage, currentHealthTxt, maxHealthT
               hurtEffectUI, mainGameplyHud, reloadPng, shadePng, winGamePanel, pausePanel, loosePanel, fireButton,
               sniperScope, currentAmmoTxt, totalAmmoTxt, medicFlash, currentShadeStatus, currentValue)
 
-engine::Ref<GamePlayUIController> GamePlayUIController::instance;
-
 namespace {
-MissingInstanceLog missingHub("GamePlayUIController.instance is missing: HUD update skipped");
-
 constexpr float shadeInPerSecond = 6.0f;
 constexpr float shadeOutPerSecond = 3.0f;
 constexpr float physicsStepAtFullSpeed = 0.02f;
@@ -51,18 +46,11 @@ bool present(bool isSet, const char* field) {
 }
 }  // namespace
 
-ON_ENGINE_RESET([] {
-    GamePlayUIController::instance = nullptr;
-    missingHub.Clear();
-})
-
-GamePlayUIController* GamePlayUIController::Find() {
-    if (instance) return instance.get();
-    missingHub.Report();
-    return nullptr;
+// The cover player's aim drives the zoom shade; first-person scenes have no such hub.
+void GamePlayUIController::onStart() {
+    if (InputControl::instance)
+        InputControl::instance->onZoomedInOutDelegateEvents.add(*this, &GamePlayUIController::ShowFocusBg);
 }
-
-void GamePlayUIController::onWake() { instance = self(); }
 
 void GamePlayUIController::onFrame() {
     if (!shadePng) return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/routine.h"
 #include "engine/data/assets.h"
 
@@ -23,10 +24,7 @@ class GamePlayUIController : public engine::Behaviour {
 
 public:
     // The hub of the running scene (the last one woken).
-    static engine::Ref<GamePlayUIController> instance;
-    // `instance`, or null after one error line per scene: for callers that must not crash
-    // in a scene without a HUD.
-    static GamePlayUIController* Find();
+    static inline engine::Instance<GamePlayUIController> instance{"instance", "HUD update skipped"};
 
     // Health: fill = `amount` (callers pass current / max), texts, hurt flash restarted.
     void AdjustHealthBar(float amount, float currentHealth, float maxHealth);
@@ -74,7 +72,7 @@ public:
     float currentValue = 0.0f;         // zoom shade opacity
 
 protected:
-    void onWake() override;
+    void onStart() override;
     void onFrame() override;
 
 private:

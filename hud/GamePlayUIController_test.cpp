@@ -153,18 +153,18 @@ TEST(HudHubPush, TheLastHubWokenIsTheInstance) {
     engine::create("HudHubNoShade");
     GamePlayUIController* second = GamePlayUIController::instance.get();
     EXPECT_NE(second, hud.hub);
-    EXPECT_EQ(GamePlayUIController::Find(), second);
+    EXPECT_EQ(GamePlayUIController::instance.find(), second);
 }
 
 TEST(HudHubPush, FindWithoutAHubLogsOncePerScene) {
     engine::test::World world;
     engine::LogCapture log;
-    EXPECT_EQ(GamePlayUIController::Find(), nullptr);
-    EXPECT_EQ(GamePlayUIController::Find(), nullptr);
+    EXPECT_EQ(GamePlayUIController::instance.find(), nullptr);
+    EXPECT_EQ(GamePlayUIController::instance.find(), nullptr);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
     engine::Scenes::load("HudHubEmpty");
     world.frame();
-    EXPECT_EQ(GamePlayUIController::Find(), nullptr);
+    EXPECT_EQ(GamePlayUIController::instance.find(), nullptr);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 2);
 }
 

@@ -3,7 +3,6 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/data/prefs.h"
@@ -16,9 +15,6 @@ ENGINE_METHODS(GameplayTutorialManager, OnEnemyKilled, OnWaveCompleted)
 ENGINE_FIELDS(GameplayTutorialManager, darkOverlay, overlayCanvasGroup, handPointer, instructionText,
               grenadeButtonVisuals, grenadeButton, gunnerStreakButton, launcherStreakButton, killCount,
               isTutorialActive, highlightCanvas, highlightRaycaster, currentHighlightedObj)
-
-engine::Ref<GameplayTutorialManager> GameplayTutorialManager::Instance;
-ON_ENGINE_RESET([] { GameplayTutorialManager::Instance = nullptr; })
 
 namespace {
 constexpr const char* grenadeKey = "Tutorial_Grenade_Used";
@@ -52,10 +48,6 @@ engine::Vector3 worldPositionOf(engine::SceneObject& o) {
     return o.transform().position();
 }
 }  // namespace
-
-void GameplayTutorialManager::onWake() {
-    if (!Instance) Instance = self();
-}
 
 // ------------------------------------------------------------------------------------ kills
 

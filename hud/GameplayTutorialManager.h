@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/tween/tween.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ class GameplayTutorialManager : public engine::Behaviour {
 
 public:
     // The manager of the running scene (the first one woken while none lives).
-    static engine::Ref<GameplayTutorialManager> Instance;
+    static inline engine::Instance<GameplayTutorialManager, engine::At::Wake, engine::Keep::First> Instance{"Instance"};
 
     // A kill by the player; kills made while a lesson shows are not counted.
     void OnEnemyKilled();
@@ -48,7 +49,6 @@ public:
     engine::Tween handTween;  // a running hand animation, stopped when a lesson ends
 
 protected:
-    void onWake() override;
 
 private:
     void TryGrenadeTutorial();

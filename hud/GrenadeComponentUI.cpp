@@ -27,5 +27,5 @@ void GrenadeComponentUI::BuyItem() {
     const long long count = static_cast<long long>(grenade->ammo) + quantity;
     grenade->ammo = static_cast<int>(
         std::clamp<long long>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    if (GamePlayUIController* hub = GamePlayUIController::Find()) hub->AppendTextTask(grenade->ammo);
+    if (GamePlayUIController* hub = GamePlayUIController::instance.find()) hub->AppendTextTask(grenade->ammo);
 }

@@ -91,5 +91,5 @@ void MAmmoPickUp::PickUp(engine::Ref<engine::SceneObject> picker) {
 }
 
 void MAmmoPickUp::ShowToast(int amount) {
-    if (PickUpsRespondController* toasts = PickUpsRespondController::Find()) toasts->SHowPickUpResponder(icon, amount);
+    if (PickUpsRespondController* toasts = PickUpsRespondController::instance.find()) toasts->SHowPickUpResponder(icon, amount);
 }

@@ -6,13 +6,9 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/time.h"
 
 ENGINE_METHODS(CrossHairController, ActivateReticle, ActivateHitMarker, ShowKillFlash)
-
-engine::Ref<CrossHairController> CrossHairController::instance;
-ON_ENGINE_RESET([] { CrossHairController::instance = nullptr; })
 
 namespace {
 constexpr float killFlashSeconds = 0.4f;
@@ -20,7 +16,6 @@ constexpr float killFlashSeconds = 0.4f;
 
 void CrossHairController::onWake() {
     killFlashSizeDelta = 1.0f;
-    instance = self();
 }
 
 void CrossHairController::onFrame() {

@@ -2,6 +2,7 @@
 // The scene's reticle: a pulse at every shot, a fading hit marker, a growing kill flash.
 // The reticle's user-interface parts are not wired yet; the component keeps the values they show.
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/routine.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ class CrossHairController : public engine::Behaviour {
     ENGINE_COMPONENT(CrossHairController, engine::Behaviour)
 
 public:
-    static engine::Ref<CrossHairController> instance;
+    static inline engine::Instance<CrossHairController> instance;
 
     void ActivateReticle(bool isFiring);
     void ActivateHitMarker();

@@ -9,7 +9,6 @@
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/random.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -60,16 +59,12 @@ ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, invulnerable, bulletTimeAc
               MouseLookComponent, MainMenuComponent, CameraControlComponent, PlayerWeaponsComponent,
               WeaponEffectsComponent, NPCRegistryComponent, onPlayerDamageEvent, onPlayerDeathEvents)
 
-engine::Ref<FPSPlayer> FPSPlayer::instance;
-
 namespace {
 // Objects the use ray picks up or activates carry this tag.
 const bool usableTagDefined = (engine::Tags::define("Usable"), true);
 }  // namespace
-ON_ENGINE_RESET([] { FPSPlayer::instance = nullptr; })
 
 namespace {
-
 const engine::Color red{1, 0, 0, 1};
 const engine::Color yellow{1, 0.92156863f, 0.015686275f, 1};
 
@@ -89,8 +84,6 @@ engine::Ref<engine::Transform> boneOr(engine::Transform& root, std::string_view 
 }
 
 }  // namespace
-
-void FPSPlayer::onWake() { instance = self(); }
 
 void FPSPlayer::onStart() {
     if (removePrefabRoot)
@@ -182,7 +175,7 @@ void FPSPlayer::refreshHealthLabels() {
 
 void FPSPlayer::pushHealthBar(bool adjust) {
     // A scene without a HUD logs once and plays on.
-    GamePlayUIController* hud = GamePlayUIController::Find();
+    GamePlayUIController* hud = GamePlayUIController::instance.find();
     if (!hud) return;
     hud->UpdateHealthBar(hitPoints, maximumHitPoints);
     if (adjust) hud->AdjustHealthBar(maximumHitPoints != 0.0f ? hitPoints / maximumHitPoints : 0.0f, hitPoints, maximumHitPoints);

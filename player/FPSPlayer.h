@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/events.h"
 #include "engine/core/routine.h"
 #include "engine/core/tags.h"
@@ -49,7 +50,7 @@ class FPSPlayer : public engine::Behaviour {
     ENGINE_COMPONENT(FPSPlayer, engine::Behaviour)
 
 public:
-    static engine::Ref<FPSPlayer> instance;
+    static inline engine::Instance<FPSPlayer> instance;
 
     // The one rule of death: below 1 hit point.
     bool IsDead() const { return hitPoints < 1.0f; }
@@ -206,7 +207,6 @@ public:
     engine::Ref<NPCRegistry> NPCRegistryComponent;  // on the scene object "NPC Manager"
 
 protected:
-    void onWake() override;
     void onStart() override;
     void onFrame() override;
     void onLateFrame() override;

@@ -3,7 +3,6 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/data/prefs.h"
 #include "engine/render/camera.h"
 #include "enemies/DifficultyScaler.h"
@@ -11,13 +10,8 @@
 ENGINE_FIELDS(GameManagerController, isBR, isTDM, isFFA, isHeadhunt, hitPointsHead, totalHeadShots, mainCamera,
               weaponCamera)
 
-engine::Ref<GameManagerController> GameManagerController::instance;
-ON_ENGINE_RESET([] { GameManagerController::instance = nullptr; })
-
 void GameManagerController::onWake() {
     if (!engine::Prefs::hasKey("canshowad")) engine::Prefs::setInt("canshowad", 1);
-    if (instance && instance.get() != this) engine::destroyNow(*instance);
-    instance = self();
     // With a rank table, the scene's difficulty level is the player's stored rank.
     if (const RanksProfiles* ranks = rankProfile.get()) {
         if (DifficultyScaler* difficulty = DifficultyScaler::Instance.get())

@@ -2,6 +2,7 @@
 // The per-match hub of a first-person gameplay scene: the mode flags, the cameras through which
 // the rest of the game finds the player, and the head-shot reward. A newer hub replaces an older one.
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "frontend/profile/RanksProfiles.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ class GameManagerController : public engine::Behaviour {
     ENGINE_COMPONENT(GameManagerController, engine::Behaviour)
 
 public:
-    static engine::Ref<GameManagerController> instance;
+    static inline engine::Instance<GameManagerController, engine::At::Wake, engine::Keep::LatestOnly> instance;
 
     int GetHeadShotsReward() const { return hitPointsHead * totalHeadShots; }
 

@@ -5,16 +5,10 @@
 #include <algorithm>
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "player/ImpactObjects.h"
 #include "player/TempAudioTimer.h"
-
-engine::Ref<ImpactsPoolManager> ImpactsPoolManager::instance;
-ON_ENGINE_RESET([] { ImpactsPoolManager::instance = nullptr; })
-
-void ImpactsPoolManager::onWake() { instance = self(); }
 
 void ImpactsPoolManager::onStart() { startRoutine(FillPools()); }
 

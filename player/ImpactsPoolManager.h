@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/routine.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -18,7 +19,7 @@ class ImpactsPoolManager : public engine::Behaviour {
     ENGINE_COMPONENT(ImpactsPoolManager, engine::Behaviour)
 
 public:
-    static engine::Ref<ImpactsPoolManager> instance;
+    static inline engine::Instance<ImpactsPoolManager> instance;
 
     // Hand-out. The ring advances whether or not the object is still in use. An index outside the
     // registry, an entry not filled yet or a destroyed member hands out nothing.
@@ -30,7 +31,6 @@ public:
     std::vector<MultiDimensionalPool> objRegistry;
 
 protected:
-    void onWake() override;
     void onStart() override;
 
 private:

@@ -126,7 +126,7 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
         }
         currentWeapon = index;
     }
-    if (GamePlayUIController* hud = GamePlayUIController::Find()) {
+    if (GamePlayUIController* hud = GamePlayUIController::instance.find()) {
         hud->UpdateAmmoTxt(target->bulletsLeft, target->ammo);
         if (GrenadeWeaponBehaviorComponent) hud->UpgradeGrendesQuantityTxt(GrenadeWeaponBehaviorComponent->ammo);
     }
@@ -172,7 +172,7 @@ void PlayerWeapons::AddAmmo(int ammo) {
     const long long sum = static_cast<long long>(CurrentWeaponBehaviorComponent->ammo) + ammo;
     CurrentWeaponBehaviorComponent->ammo =
         static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    if (GamePlayUIController* hud = GamePlayUIController::Find())
+    if (GamePlayUIController* hud = GamePlayUIController::instance.find())
         hud->UpdateAmmoTxt(CurrentWeaponBehaviorComponent->bulletsLeft, CurrentWeaponBehaviorComponent->ammo);
 }
 
@@ -182,7 +182,7 @@ void PlayerWeapons::UpgradeGrenadesQuantity(int quantity) {
     const int stored = static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max()));
     engine::Prefs::setInt("grenades", stored);
     if (GrenadeWeaponBehaviorComponent) GrenadeWeaponBehaviorComponent->ammo = stored;
-    if (GamePlayUIController* hud = GamePlayUIController::Find()) hud->UpgradeGrendesQuantityTxt(stored);
+    if (GamePlayUIController* hud = GamePlayUIController::instance.find()) hud->UpgradeGrendesQuantityTxt(stored);
     if (noGrenadePanel) noGrenadePanel->setActive(false);
     if (AdsHandler::instance) AdsHandler::instance->LogEvent("RewardedAd_penal_Grenade");
 }

@@ -13,5 +13,5 @@ ENGINE_FIELDS(WeaponBehavior, haveWeapon, cycleSelect, droppable, addsToTotalWea
 // numbers whether or not it is the one in the hands.
 void WeaponBehavior::RefileAmmo() {
     ammo = defaultAmmo;
-    if (GamePlayUIController* hud = GamePlayUIController::Find()) hud->UpdateAmmoTxt(bulletsLeft, ammo);
+    if (GamePlayUIController* hud = GamePlayUIController::instance.find()) hud->UpdateAmmoTxt(bulletsLeft, ammo);
 }

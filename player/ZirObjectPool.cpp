@@ -4,16 +4,10 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/core/transform.h"
 #include "player/TempAudioTimer.h"
-
-engine::Ref<ZirObjectPool> ZirObjectPool::instance;
-ON_ENGINE_RESET([] { ZirObjectPool::instance = nullptr; })
-
-void ZirObjectPool::onWake() { instance = self(); }
 
 void ZirObjectPool::onStart() { startRoutine(FillPools()); }
 

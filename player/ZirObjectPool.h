@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/routine.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -19,7 +20,7 @@ class ZirObjectPool : public engine::Behaviour {
     ENGINE_COMPONENT(ZirObjectPool, engine::Behaviour)
 
 public:
-    static engine::Ref<ZirObjectPool> instance;
+    static inline engine::Instance<ZirObjectPool> instance;
 
     // The entry's next object, activated and placed; none when the entry is unknown or empty.
     engine::Ref<engine::SceneObject> SpawnPooledObj(int objRegIndex, engine::Vector3 spawnPosition,
@@ -30,7 +31,6 @@ public:
     std::vector<MultiDimensionalPool> objRegistry;
 
 protected:
-    void onWake() override;
     void onStart() override;
 
 private:

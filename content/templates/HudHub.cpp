@@ -1,6 +1,6 @@
 // The in-match HUD: the hub with its widgets, the panels it opens, the in-match ad object and the
 // touch rig. Variants leave out the health texts (HUDs that show only the bar) or the zoom shade
-// (first-person HUDs).
+// (first-person HUDs); "CoverHudHub" carries the cover player's touch controls.
 #include "content/templates/HudHub.h"
 #include "content/templates/ui_build.h"
 
@@ -36,6 +36,53 @@ engine::Image& filledImage(engine::SceneObject& parent, const char* name, engine
     return image;
 }
 
+engine::TouchButton& touchButton(engine::SceneObject& rig, const char* name, const char* input, engine::Vector2 pos) {
+    engine::Ref<engine::SceneObject> o = widget(rig, name, pos, {150.0f, 150.0f});
+    o->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.35f};
+    auto& button = o->add<engine::TouchButton>();
+    button.buttonName = input;
+    return button;
+}
+
+// The look pad over the right half of the screen.
+void lookPad(engine::SceneObject& rig) {
+    engine::Ref<engine::SceneObject> pad = widget(rig, "TrackPad-0", {480.0f, 0.0f}, {960.0f, 1080.0f});
+    pad->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.0f};
+    pad->add<engine::TouchPad>();
+}
+
+void firstPersonControls(engine::SceneObject& rig) {
+    engine::Ref<engine::SceneObject> fireControl = widget(rig, "FireBtn", {760.0f, -380.0f}, {220.0f, 220.0f});
+    fireControl->add<engine::Image>();
+    fireControl->add<engine::TouchButton>().buttonName = "Fire";
+    lookPad(rig);
+}
+
+// The cover player's controls: the move stick feeds "Horizontal" and "Vertical" (the cover edges'
+// own axes come from the device), the pad the look, and one button per named button.
+void coverControls(engine::SceneObject& rig) {
+    lookPad(rig);  // first, so the buttons above it take their touches
+    engine::Ref<engine::SceneObject> stickObject = widget(rig, "MoveStick", {-700.0f, -300.0f}, {300.0f, 300.0f});
+    stickObject->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.35f};
+    auto& stick = stickObject->add<engine::TouchStick>();
+    stick.xAxis = "Horizontal";
+    stick.yAxis = "Vertical";
+    stick.radius = 150.0f;
+    touchButton(rig, "FireBtn", "Fire1", {760.0f, -380.0f});
+    touchButton(rig, "AimBtn", "Fire2", {560.0f, -420.0f});
+    touchButton(rig, "SprintBtn", "Sprint", {-420.0f, -420.0f});
+    touchButton(rig, "JumpBtn", "Jump", {820.0f, -180.0f});
+    touchButton(rig, "MeleeBtn", "Melee", {620.0f, -220.0f});
+    touchButton(rig, "ToggleMovementBtn", "ToggleMovement", {-420.0f, -220.0f});
+    touchButton(rig, "NextWeaponBtn", "NextWeapon", {620.0f, 380.0f});
+    touchButton(rig, "ShoulderBtn", "Fire4", {820.0f, 380.0f});
+    touchButton(rig, "TakeCoverBtn", "TakeCover", {820.0f, 20.0f});
+    touchButton(rig, "ClimbBtn", "Climb", {620.0f, 20.0f});
+    touchButton(rig, "InteractBtn", "Interact", {420.0f, -220.0f});
+    touchButton(rig, "ReloadBtn", "Reload", {420.0f, 20.0f});
+    touchButton(rig, "GrenadeBtn", "g", {820.0f, 220.0f});
+}
+
 engine::Ref<engine::SceneObject> panel(engine::SceneObject& parent, const char* name) {
     engine::Ref<engine::SceneObject> o = widget(parent, name, {0.0f, 0.0f}, {1920.0f, 1080.0f});
     o->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.8f};
@@ -45,7 +92,7 @@ engine::Ref<engine::SceneObject> panel(engine::SceneObject& parent, const char* 
 
 }  // namespace
 
-void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, bool withShade) {
+void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, bool withShade, TouchRigKind rig) {
     auto& canvasRect = root.add<engine::UiRect>();
     canvasRect.grow = {1920.0f, 1080.0f};
     root.add<engine::Canvas>();
@@ -110,12 +157,10 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
 
     engine::Ref<engine::SceneObject> touch = widget(root, "TouchControls", {0.0f, 0.0f}, {1920.0f, 1080.0f});
     touch->add<engine::TouchRig>();
-    engine::Ref<engine::SceneObject> fireControl = widget(*touch, "FireBtn", {760.0f, -380.0f}, {220.0f, 220.0f});
-    fireControl->add<engine::Image>();
-    fireControl->add<engine::TouchButton>().buttonName = "Fire";
-    engine::Ref<engine::SceneObject> pad = widget(*touch, "TrackPad-0", {480.0f, 0.0f}, {960.0f, 1080.0f});
-    pad->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.0f};
-    pad->add<engine::TouchPad>();
+    if (rig == TouchRigKind::Cover)
+        coverControls(*touch);
+    else
+        firstPersonControls(*touch);
 }
 
 // The floating damage number enemies spawn at a hit.
@@ -128,3 +173,4 @@ ENGINE_TEMPLATE(DamageNumber) {
 ENGINE_TEMPLATE(HudHub) { hud_content::buildHudHub(root, true, true); }
 ENGINE_TEMPLATE(HudHubNoHealthTexts) { hud_content::buildHudHub(root, false, true); }
 ENGINE_TEMPLATE(HudHubNoShade) { hud_content::buildHudHub(root, true, false); }
+ENGINE_TEMPLATE(CoverHudHub) { hud_content::buildHudHub(root, true, true, hud_content::TouchRigKind::Cover); }

@@ -5,6 +5,11 @@ class SceneObject;
 }
 
 namespace hud_content {
+// The touch controls under the HUD: the first-person fire button and look pad, or the cover
+// player's full set.
+enum class TouchRigKind { FirstPerson, Cover };
+
 // Builds the hub and its widgets, panels, in-match ad object and touch rig below `root`.
-void buildHudHub(engine::SceneObject& root, bool withHealthTexts, bool withShade);
+void buildHudHub(engine::SceneObject& root, bool withHealthTexts, bool withShade,
+                 TouchRigKind rig = TouchRigKind::FirstPerson);
 }  // namespace hud_content

@@ -54,6 +54,9 @@ enum class Hook : uint32_t {
 constexpr uint32_t hookBit(Hook h) { return 1u << static_cast<uint32_t>(h); }
 
 class Component;
+namespace detail {
+class InstanceSlot;
+}
 // Per-type facts shared by every instance: name, base, hooks, execution order, tables.
 struct TypeInfo {
     using CloneFn = Component* (*)(const Component&);
@@ -84,6 +87,8 @@ struct TypeInfo {
     // Live attached instances of exactly this type, and the types derived from it.
     mutable std::vector<Component*> instances;
     mutable std::vector<const TypeInfo*> derived;
+    // The type's singleton handle, when it has one (engine/core/instance.h).
+    mutable detail::InstanceSlot* instanceSlot = nullptr;
 };
 
 namespace detail {

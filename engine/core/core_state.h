@@ -74,6 +74,8 @@ private:
         Component* component;
     };
     void settle();
+    std::vector<Entry>::iterator find(int order, uint64_t sequence);  // first entry not below the key
+    void insert(const Entry& e);
     std::vector<Entry> items_;
     std::vector<Entry> pending_;
     int running_ = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/autopilot.h"
+#include "engine/core/builder_registry.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
 #include "engine/core/lifecycle.h"
@@ -102,6 +103,8 @@ void Engine::reset() {
     Content::reset();
     // Missing named content counts as an engine error.
     Content::setEngineErrorHandler([](std::string_view text) { reportEngineError(text); });
+    // Names registered twice (most registrations ran before any engine start).
+    detail::reportRegistrationConflicts();
 }
 
 void Engine::quitNow() {

@@ -1,7 +1,8 @@
 #pragma once
 // EventList<A...>: designer-bound persistent bindings (target + published method + fixed or
 // passed argument), raised first and in order, then runtime listeners in add order; both over a
-// snapshot of the list. Dead targets are skipped; listeners with an owner drop when it dies.
+// snapshot of the list (listeners added or removed during a raise count from the next raise).
+// Dead targets are skipped; listeners with an owner drop when it dies.
 // Delegate<A...>: a copyable list of callables (a copy is a snapshot), for static and per-object
 // notifications.
 #include <cstdint>
@@ -112,9 +113,13 @@ public:
                 detail::callBinding(b.target, b.targetIsObject, b.method, b.fixed);
             }
         }
+        // Runtime listeners as they were when this raise began: those added since wait for the
+        // next raise (they lie past nl), and those removed since are still called (their removal
+        // stamp is newer than this raise). A dead owner is never called.
         const size_t nl = listeners_.size();
+        const uint64_t begun = removals_;
         for (size_t i = 0; i < nl; ++i) {
-            if (listeners_[i].removed) continue;
+            if (listeners_[i].removed && listeners_[i].removedAt <= begun) continue;
             if (listeners_[i].hasOwner && !listeners_[i].owner.alive()) {
                 drop(listeners_[i]);
                 continue;
@@ -160,6 +165,7 @@ private:
         ListenerToken token = 0;
         std::shared_ptr<const std::function<void(A...)>> call;
         bool removed = false;
+        uint64_t removedAt = 0;  // value of removals_ the removal took
     };
     template <class T>
     static RefBase ownerRef(T& owner) {
@@ -182,6 +188,7 @@ private:
     void drop(Listener& l) {
         if (l.removed) return;
         l.removed = true;
+        l.removedAt = ++removals_;
         dirty_ = true;
         if (raising_ == 0) compact();
     }
@@ -194,6 +201,7 @@ private:
     std::vector<Listener> listeners_;
     int raising_ = 0;
     bool dirty_ = false;
+    uint64_t removals_ = 0;  // counts removals, so a raise tells which happened after it began
 };
 
 template <class... A>

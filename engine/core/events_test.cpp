@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/errors.h"
 #include "engine/core/events.h"
 #include "engine/core/lifecycle.h"
 #include "engine/testing/alloc_counter.h"
+#include "engine/testing/case_name.h"
 #include "engine/testing/world.h"
 
 using namespace engine;
@@ -63,20 +66,67 @@ TEST_F(CoreEvents, DeadOwnersAndTargetsAreSkipped) {
     EXPECT_EQ(list.listenerCount(), 0u);
 }
 
-TEST_F(CoreEvents, ChangesDuringRaiseApplyToTheNextRaise) {
+// Runtime listeners are raised over a snapshot: an addition or a removal made during a raise
+// takes effect from the next raise; a listener whose owner died is never called.
+struct RaiseChangeCase {
+    const char* name;
+    // Run by the first listener, with the list and the second listener's token.
+    std::function<void(EventList<int>&, ListenerToken, Ref<Listener>)> change;
+    std::vector<std::string> first, next;  // heard in the raise that changes, then in the next
+};
+
+void PrintTo(const RaiseChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangesDuringRaiseApplyToTheNextRaise : public ::testing::TestWithParam<RaiseChangeCase> {};
+
+TEST_P(ChangesDuringRaiseApplyToTheNextRaise, Case) {
+    test::World world;
+    heard().clear();
+    Ref<Listener> b = world.spawn<Listener>("b");
+    EventList<int> list;
     ListenerToken second = 0;
+    int depth = 0;
     list.add([&](int) {
         heard().push_back("first");
-        list.remove(second);
-        list.add([](int) { heard().push_back("added"); });
+        if (depth++ == 0) GetParam().change(list, second, b);
+        --depth;
     });
     second = list.add([](int) { heard().push_back("second"); });
+    list.add(*b, &Listener::Hear);
     list.raise(0);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(heard(), GetParam().first);
     heard().clear();
-    list.raise(0);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"first", "added"}));
+    list.raise(1);
+    EXPECT_EQ(heard(), GetParam().next);
 }
+
+const RaiseChangeCase kRaiseChangeCases[] = {
+    {"removal", [](EventList<int>& l, ListenerToken second, Ref<Listener>) { l.remove(second); },
+     {"first", "second", "b:0"}, {"first", "b:1"}},
+    {"addition", [](EventList<int>& l, ListenerToken, Ref<Listener>) { l.add([](int) { heard().push_back("added"); }); },
+     {"first", "second", "b:0"}, {"first", "second", "b:1", "added"}},
+    {"remove all", [](EventList<int>& l, ListenerToken, Ref<Listener>) { l.removeAll(); },
+     {"first", "second", "b:0"}, {}},
+    {"remove then add one identity",
+     [](EventList<int>& l, ListenerToken, Ref<Listener> b) {
+         l.remove(*b, &Listener::Hear);
+         l.add(*b, &Listener::Hear);
+     },
+     {"first", "second", "b:0"}, {"first", "second", "b:1"}},
+    {"a raise begun after a removal no longer sees it",
+     [](EventList<int>& l, ListenerToken second, Ref<Listener>) {
+         l.remove(second);
+         l.raise(7);
+     },
+     {"first", "first", "b:7", "second", "b:0"}, {"first", "first", "b:7", "b:1"}},
+    {"owner destroyed: never called",
+     [](EventList<int>&, ListenerToken, Ref<Listener> b) {
+         if (b) destroyNow(b->object());
+     },
+     {"first", "second"}, {"first", "second"}},
+};
+INSTANTIATE_TEST_SUITE_P(CoreEvents, ChangesDuringRaiseApplyToTheNextRaise, ::testing::ValuesIn(kRaiseChangeCases),
+                         test::caseName<RaiseChangeCase>);
 
 TEST_F(CoreEvents, ThrowingListenerIsAnEngineErrorAndTheRestRun) {
     const int errors = engineErrorCount();

@@ -5,6 +5,7 @@
 
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
+#include "engine/core/instance.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/tags.h"
 #include "engine/core/time.h"
@@ -19,29 +20,46 @@ Core& core() {
 }
 
 // ------------------------------------------------------------------ call lists
+// Entries are sorted by (order, sequence); a sequence belongs to one component, so a key names
+// one component and the list holds at most one entry per key: a removal leaves a hole keeping
+// its key, and a later add of that component fills the hole again.
+namespace {
+bool keyLess(int order, uint64_t sequence, int otherOrder, uint64_t otherSequence) {
+    return order != otherOrder ? order < otherOrder : sequence < otherSequence;
+}
+}  // namespace
+
+std::vector<CallList::Entry>::iterator CallList::find(int order, uint64_t sequence) {
+    return std::lower_bound(items_.begin(), items_.end(), 0, [&](const Entry& e, int) {
+        return keyLess(e.order, e.sequence, order, sequence);
+    });
+}
+
+void CallList::insert(const Entry& e) {
+    auto it = find(e.order, e.sequence);
+    if (it != items_.end() && it->order == e.order && it->sequence == e.sequence)
+        it->component = e.component;  // its own hole (or already there)
+    else
+        items_.insert(it, e);
+}
+
 void CallList::add(Component* c) {
     Entry e{c->type().order, CoreAccess::sequence(*c), c};
     if (running_ > 0) {
-        pending_.push_back(e);
+        pending_.push_back(e);  // joins after the run: nothing is inserted under a running loop
         return;
     }
-    auto less = [](const Entry& a, const Entry& b) {
-        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
-    };
-    items_.insert(std::upper_bound(items_.begin(), items_.end(), e, less), e);
+    insert(e);
 }
 
 void CallList::remove(Component* c) {
-    for (auto it = pending_.begin(); it != pending_.end(); ++it)
-        if (it->component == c) {
-            pending_.erase(it);
+    // From the back: a component flickering within a run was the last one added.
+    for (size_t i = pending_.size(); i-- > 0;)
+        if (pending_[i].component == c) {
+            pending_.erase(pending_.begin() + static_cast<long>(i));
             return;
         }
-    const int order = c->type().order;
-    const uint64_t seq = CoreAccess::sequence(*c);
-    auto it = std::lower_bound(items_.begin(), items_.end(), 0, [&](const Entry& e, int) {
-        return e.order != order ? e.order < order : e.sequence < seq;
-    });
+    auto it = find(c->type().order, CoreAccess::sequence(*c));
     if (it == items_.end() || it->component != c) return;
     // Left as a hole (keeping its key, so the list stays sorted) and swept after the next run:
     // removing many entries costs no shifting.
@@ -56,16 +74,8 @@ void CallList::settle() {
                      items_.end());
         holes_ = false;
     }
-    if (!pending_.empty()) {
-        // pending_ may be appended to while we insert (it cannot: running_ is 0 here).
-        for (const Entry& e : pending_) {
-            auto less = [](const Entry& a, const Entry& b) {
-                return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
-            };
-            items_.insert(std::upper_bound(items_.begin(), items_.end(), e, less), e);
-        }
-        pending_.clear();
-    }
+    for (const Entry& e : pending_) insert(e);
+    pending_.clear();
 }
 
 // ------------------------------------------------------------------ live / dead
@@ -177,12 +187,14 @@ void Component::setEnabled(bool value) {
 void CoreAccess::wake(Component& c) {
     if (c.woke_) return;
     c.woke_ = true;
+    detail::claimInstances(c, At::Wake);
     if (c.hasHook(Hook::Wake)) guardedCall(c, "onWake", [&] { c.onWake(); });
 }
 
 void CoreAccess::enable(Component& c) {
     if (c.enableCalled_ || !c.enabled_ || !c.owner_->activeInHierarchy_) return;
     c.enableCalled_ = true;
+    detail::claimInstances(c, At::Enable);
     if (c.hasHook(Hook::Enable)) guardedCall(c, "onEnable", [&] { c.onEnable(); });
     if (c.enableCalled_) detail::componentWentLive(c);
 }
@@ -447,6 +459,7 @@ void detail::startSweep() {
             CoreAccess::startQueued(*c) = false;
             if (c->isDestroyMarked() || !c->isActiveAndEnabled() || c->hasStarted()) continue;
             CoreAccess::started(*c) = true;
+            detail::claimInstances(*c, At::Start);
             if (c->hasHook(Hook::Start)) guardedCall(*c, "onStart", [&] { c->onStart(); });
             if (c->isActiveAndEnabled() && !c->isDestroyMarked()) addToLists(*c);
         }

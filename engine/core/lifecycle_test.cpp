@@ -2,6 +2,7 @@
 
 #include "engine/core/lifecycle.h"
 #include "engine/core/scenes.h"
+#include "engine/core/time.h"
 #include "engine/testing/case_name.h"
 #include "engine/testing/trace.h"
 #include "engine/testing/world.h"
@@ -174,5 +175,104 @@ const LifecycleCase kLifecycleCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(CoreLifecycle, LifecycleTrace, ::testing::ValuesIn(kLifecycleCases),
                          test::caseName<LifecycleCase>);
+
+// A component switched off and on again within one frame keeps exactly one place in the
+// per-frame, late and physics-step lists: it is called while live, never while off, and never
+// again once destroyed (the freed component would be called otherwise).
+enum class Toggle { Object, Component };
+enum class Where { BetweenFrames, FrameCall, LateCall, PhysicsStep };
+struct ToggleCase {
+    const char* name;
+    std::vector<bool> states;  // switched to these in turn, starting from the opposite of the first
+};
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Where w, std::ostream* os) { *os << static_cast<int>(w); }
+void PrintTo(Toggle t, std::ostream* os) { *os << (t == Toggle::Object ? "object" : "component"); }
+
+const ToggleCase kToggleSequences[] = {
+    {"off_on_off", {false, true, false}},
+    {"on_off_on", {true, false, true}},
+    {"off_on_off_on", {false, true, false, true}},
+};
+
+class ToggleWithinAFrame : public ::testing::TestWithParam<std::tuple<ToggleCase, Where, Toggle>> {};
+
+TEST_P(ToggleWithinAFrame, OneEntryPerListAndNoCallAfterDestroy) {
+    const auto& [sequence, where, toggle] = GetParam();
+    test::World world;
+    setFixedStep(0.01f);  // one or two steps in every 1/60 s frame
+    struct Counts {
+        int frame = 0, late = 0, step = 0;
+    };
+    Counts seen, reference;
+    // The driver runs first in each list, so its toggles land before the target's own calls.
+    auto driverObject = SceneObject::create("Driver");
+    Probe& driver = test::addProbe(*driverObject, "D");
+    auto target = SceneObject::create("Target");
+    Probe& probe = test::addProbe(*target, "T");
+    probe.onHook[Probe::Frame] = [&seen](Probe&) { ++seen.frame; };
+    probe.onHook[Probe::Late] = [&seen](Probe&) { ++seen.late; };
+    probe.onHook[Probe::Step] = [&seen](Probe&) { ++seen.step; };
+    auto refObject = SceneObject::create("Reference");
+    Probe& ref = test::addProbe(*refObject, "R");
+    ref.onHook[Probe::Frame] = [&reference](Probe&) { ++reference.frame; };
+    ref.onHook[Probe::Late] = [&reference](Probe&) { ++reference.late; };
+    ref.onHook[Probe::Step] = [&reference](Probe&) { ++reference.step; };
+    world.runFrames(2);  // everything started
+
+    Ref<Probe> targetRef(&probe);
+    auto set = [targetRef, toggle](bool on) {
+        if (!targetRef) return;
+        if (toggle == Toggle::Object)
+            targetRef->object().setActive(on);
+        else
+            targetRef->setEnabled(on);
+    };
+    set(!sequence.states.front());
+    world.frame();
+    bool pending = true;
+    auto runSequence = [&](Probe&) {
+        if (!pending) return;
+        pending = false;
+        for (bool on : sequence.states) set(on);
+    };
+    switch (where) {
+        case Where::BetweenFrames: runSequence(driver); break;
+        case Where::FrameCall: driver.onHook[Probe::Frame] = runSequence; break;
+        case Where::LateCall: driver.onHook[Probe::Late] = runSequence; break;
+        case Where::PhysicsStep: driver.onHook[Probe::Step] = runSequence; break;
+    }
+    world.frame();  // the toggles happen in this frame
+    ASSERT_FALSE(pending);
+    const bool live = sequence.states.back();
+    seen = reference = {};
+    world.runFrames(2);
+    EXPECT_EQ(seen.frame, live ? reference.frame : 0);
+    EXPECT_EQ(seen.late, live ? reference.late : 0);
+    EXPECT_EQ(seen.step, live ? reference.step : 0);
+
+    if (toggle == Toggle::Object)
+        destroyNow(*target);
+    else
+        destroyNow(probe);
+    seen = reference = {};
+    world.runFrames(3);
+    EXPECT_EQ(seen.frame + seen.late + seen.step, 0);
+    EXPECT_EQ(reference.frame, 3);
+}
+
+std::string toggleCaseName(const ::testing::TestParamInfo<std::tuple<ToggleCase, Where, Toggle>>& info) {
+    static const char* wheres[] = {"between_frames", "in_frame_call", "in_late_call", "in_physics_step"};
+    const auto& [sequence, where, toggle] = info.param;
+    return std::string(sequence.name) + "_" + wheres[static_cast<int>(where)] +
+           (toggle == Toggle::Object ? "_object" : "_component");
+}
+
+INSTANTIATE_TEST_SUITE_P(CoreLifecycle, ToggleWithinAFrame,
+                         ::testing::Combine(::testing::ValuesIn(kToggleSequences),
+                                            ::testing::Values(Where::BetweenFrames, Where::FrameCall, Where::LateCall,
+                                                              Where::PhysicsStep),
+                                            ::testing::Values(Toggle::Object, Toggle::Component)),
+                         toggleCaseName);
 
 }  // namespace

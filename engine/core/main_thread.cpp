@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/errors.h"
 #include "engine/data/data_log.h"
 
 namespace engine {
@@ -72,7 +73,8 @@ int MainThread::drain() {
         try {
             fn();
         } catch (...) {
-            data_detail::error("main-thread callback threw: " + describe(std::current_exception()));
+            // Like every engine-to-game call: one engine error, and the queue goes on.
+            reportEngineError("exception in a main-thread callback: " + describe(std::current_exception()));
         }
         ++count;
     }

@@ -23,6 +23,8 @@ std::map<std::string, std::string, std::less<>>& args() {
     return a;
 }
 int g_screenW = 0, g_screenH = 0;
+Runner::WindowFactory g_windowFactory = nullptr;
+Runner::Window* g_window = nullptr;
 
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
@@ -66,12 +68,18 @@ const char* Runner::usage() {
            "  --screen WxH        screen size in pixels\n"
            "  --arg key=value     a value game code reads with Runner::arg (repeatable)\n"
            "  --fail-fast         quit at the first engine error\n"
-           "  --help              this text\n";
+           "  --window            play in a desktop window on the wall clock (needs a display)\n"
+           "  --headless          no window, the virtual 60 Hz clock (the default; tests, CI)\n"
+           "  --help              this text\n"
+           "tools/play adds --window when a display is present (DISPLAY or WAYLAND_DISPLAY set) and\n"
+           "neither flag is given. Without arguments it plays the start scene: in a window for a person\n"
+           "to play, with no autopilot and no time limit; headless for ten seconds.\n";
 }
 
 std::optional<Runner::Options> Runner::parse(const std::vector<std::string>& argv, std::string& error) {
     Options o;
     bool limitSet = false;
+    bool displaySet = false;
     for (size_t i = 0; i < argv.size(); ++i) {
         const std::string& flag = argv[i];
         auto value = [&]() -> const std::string* {
@@ -85,6 +93,10 @@ std::optional<Runner::Options> Runner::parse(const std::vector<std::string>& arg
             o.help = true;
         } else if (flag == "--fail-fast") {
             o.failFast = true;
+        } else if (flag == "--window" || flag == "--headless") {
+            if (displaySet) return error = "give --window or --headless once", std::nullopt;
+            displaySet = true;
+            o.window = flag == "--window";
         } else if (flag == "--seed") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -184,6 +196,8 @@ std::string& currentDataDir() {
 }  // namespace
 
 void Runner::addRunHook(RunHook hook) { runHooks().push_back(hook); }
+void Runner::setWindowFactory(WindowFactory factory) { g_windowFactory = factory; }
+Runner::Window* Runner::window() { return g_window; }
 const std::string& Runner::dataDir() { return currentDataDir(); }
 
 int Runner::run() {
@@ -207,6 +221,23 @@ int Runner::run() {
         }
     }
 
+    if (options_.window) {
+        if (!g_windowFactory) {
+            std::fprintf(stderr, "app: this build has no desktop window; run with --headless\n");
+            return 2;
+        }
+        window_ = g_windowFactory();
+        std::string error;
+        if (!window_->open(options_, error)) {
+            window_.reset();
+            std::fprintf(stderr, "app: cannot open a window: %s; run with --headless to play without one\n",
+                         error.c_str());
+            return 2;
+        }
+        g_window = window_.get();
+    }
+    FrameClock& clock = window_ ? window_->clock() : *clock_;
+
     Log::setConsole(LogConsole::Stdout);
     Log::setEnabled(options_.log);
     std::error_code ec;
@@ -227,8 +258,9 @@ int Runner::run() {
     Scenes::load(scene);
     int64_t frames = 0;
     while (!Engine::hasQuit()) {
-        Engine::frame(clock_->nextFrameSeconds());
+        Engine::frame(clock.nextFrameSeconds());
         ++frames;
+        if (window_) window_->endFrame();
         if (options_.frames >= 0 && frames >= options_.frames && !Engine::hasQuit()) {
             Engine::quitNow();
         }
@@ -241,10 +273,16 @@ int Runner::run() {
     for (auto it = runHooks().rbegin(); it != runHooks().rend(); ++it)
         if (it->end) it->end();
     currentDataDir().clear();
+    g_screenW = g_screenH = 0;
     Engine::setAutopilot(nullptr);
     Scenes::setChangeListener(nullptr);
     Log::closeFile();
     Prefs::close();
+    if (window_) {
+        window_->close();
+        g_window = nullptr;
+        window_.reset();
+    }
     return status;
 }
 

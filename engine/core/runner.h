@@ -1,8 +1,10 @@
 #pragma once
-// The headless runner: parses the command line, sets up the engine (seed, data folder, content,
-// log switch, start scene, autopilot) and drives the frame loop with its clock until a quit
-// request or the frame limit. Prints scene changes, log lines, engine errors and a summary.
-// Exit status: 0 clean, 1 after any engine error, 2 bad command line or unknown scene/autopilot.
+// The runner: parses the command line, sets up the engine (seed, data folder, content, log
+// switch, start scene, autopilot) and drives the frame loop with its clock until a quit request or
+// the frame limit, headless on the virtual 60 Hz clock or in a desktop window (--window) on the
+// wall clock. Prints scene changes, log lines, engine errors and a summary.
+// Exit status: 0 clean, 1 after any engine error, 2 bad command line, unknown scene/autopilot or
+// a window that cannot open.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,7 +31,27 @@ public:
         std::map<std::string, std::string> args;
         bool failFast = false;
         bool help = false;
+        bool window = false;  // --window: a desktop window; --headless (the default): none
     };
+
+    // A desktop window the runner drives in place of the headless clock (engine/display
+    // provides it). Opened before the run hooks begin, closed after they end.
+    class Window {
+    public:
+        virtual ~Window() = default;
+        // False with `error` naming what is missing (no display, no OpenGL 3.3, ...).
+        virtual bool open(const Options& options, std::string& error) = 0;
+        virtual FrameClock& clock() = 0;
+        // After each frame: shows it, paces the next one and collects the window's events.
+        virtual void endFrame() = 0;
+        virtual void close() = 0;
+        // Writes the next drawn frame as a PNG of `supersize` times the screen size.
+        virtual bool requestCapture(const std::string& path, int supersize, std::string& error) = 0;
+    };
+    using WindowFactory = std::unique_ptr<Window> (*)();
+    static void setWindowFactory(WindowFactory factory);
+    // The open window of the run in progress, or null (headless, or outside a run).
+    static Window* window();
 
     // Parses argv (without the program name); on failure returns none and sets `error`.
     static std::optional<Options> parse(const std::vector<std::string>& argv, std::string& error);
@@ -46,7 +68,7 @@ public:
     static std::optional<std::string> arg(std::string_view key);
     static void setArg(std::string_view key, std::string_view value);
     static void clearArgs();
-    // The `--screen` size asked for, or 0 x 0.
+    // The `--screen` size of the run in progress, or 0 x 0.
     static int screenWidth();
     static int screenHeight();
     // The user data folder of the run in progress (the `--data` folder), empty outside a run.
@@ -64,6 +86,7 @@ public:
 private:
     Options options_;
     std::unique_ptr<FrameClock> clock_;
+    std::unique_ptr<Window> window_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/core/app.h"
 #include "engine/core/autopilot.h"
@@ -9,6 +10,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 #include "engine/core/runner.h"
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
@@ -72,7 +74,19 @@ protected:
     void onStart() override { throw std::runtime_error("fault"); }
 };
 
+// Posts a throwing callback, then one that counts, to the main-thread queue.
+int g_postedAfterThrow = 0;
+class ThrowingPoster : public Component {
+    ENGINE_COMPONENT(ThrowingPoster, Component)
+protected:
+    void onStart() override {
+        MainThread::post([] { throw std::runtime_error("posted fault"); });
+        MainThread::post([] { ++g_postedAfterThrow; });
+    }
+};
+
 ENGINE_SCENE(RunnerQuiet) {}
+ENGINE_SCENE(RunnerThrowingPost) { SceneObject::create("P")->add<ThrowingPoster>(); }
 ENGINE_SCENE(RunnerFaulty) { SceneObject::create("F")->add<Faulty>(); }
 
 struct CoreRunnerRun : ::testing::Test {
@@ -121,6 +135,20 @@ TEST_F(CoreRunnerRun, FailFastQuitsAtTheFirstEngineError) {
     for (const LogLine& l : capture.lines())
         if (l.text.rfind("summary: frames 2,", 0) == 0) early = true;
     EXPECT_TRUE(early);
+}
+
+TEST_F(CoreRunnerRun, AnExceptionEscapingAMainThreadCallbackIsOneEngineErrorAndTheQueueGoesOn) {
+    LogCapture capture;
+    g_postedAfterThrow = 0;
+    EXPECT_EQ(run({"--scene", "RunnerThrowingPost", "--frames", "5"}), 1);
+    EXPECT_EQ(g_postedAfterThrow, 1);
+    int summaries = 0, reported = 0;
+    for (const LogLine& l : capture.lines()) {
+        if (l.text.find("summary: frames 5, engine errors 1, exit 1") != std::string::npos) ++summaries;
+        if (l.text.find("exception in a main-thread callback: posted fault") != std::string::npos) ++reported;
+    }
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(reported, 1);
 }
 
 }  // namespace

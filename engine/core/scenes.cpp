@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/core/builder_registry.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
 #include "engine/core/reset.h"
@@ -16,7 +17,7 @@ std::vector<System*>& systems();
 
 namespace {
 struct Registry {
-    std::map<std::string, SceneBuilder, std::less<>> builders;
+    detail::BuilderRegistry<SceneBuilder> builders{"scene", "ENGINE_SCENE_OVERRIDE"};
     std::string startScene;
 };
 Registry& registry() {
@@ -61,13 +62,13 @@ Scene* newScene(std::string_view name, bool persistent) {
 }
 
 Scene* buildScene(const std::string& name) {
-    auto it = registry().builders.find(name);
+    SceneBuilder builder = registry().builders.find(name);
     Scene* s = newScene(name, false);
     detail::Core& k = detail::core();
     Scene* previous = k.buildingScene;
     k.buildingScene = s;
     try {
-        it->second();
+        builder();
     } catch (const std::exception& e) {
         reportEngineError("exception in the builder of scene " + name + ": " + e.what());
     } catch (...) {
@@ -225,15 +226,14 @@ void CoreAccess::cancelOperation(SceneOperation& op) { op.cancelled_ = true; }
 bool CoreAccess::cancelled(const SceneOperation& op) { return op.cancelled_; }
 void CoreAccess::setProgress(SceneOperation& op, float p) { op.progress_ = p; }
 
-void Scenes::registerBuilder(std::string_view name, SceneBuilder builder) {
-    registry().builders[std::string(name)] = builder;
+void Scenes::registerBuilder(std::string_view name, SceneBuilder builder, const char* file, int line) {
+    registry().builders.add(name, builder, detail::registrationPlace(file, line), false);
 }
-bool Scenes::exists(std::string_view name) { return registry().builders.count(name) != 0; }
-std::vector<std::string> Scenes::registeredNames() {
-    std::vector<std::string> names;
-    for (const auto& [name, builder] : registry().builders) names.push_back(name);
-    return names;
+void Scenes::overrideBuilder(std::string_view name, SceneBuilder builder, const char* file, int line) {
+    registry().builders.add(name, builder, detail::registrationPlace(file, line), true);
 }
+bool Scenes::exists(std::string_view name) { return registry().builders.contains(name); }
+std::vector<std::string> Scenes::registeredNames() { return registry().builders.names(); }
 void Scenes::setStartScene(std::string_view name) { registry().startScene = name; }
 const std::string& Scenes::startScene() { return registry().startScene; }
 void Scenes::setChangeListener(SceneChangeListener listener) { g_listener = listener; }

@@ -67,8 +67,14 @@ using SceneChangeListener = void (*)(const std::string& change);
 
 class Scenes {
 public:
-    // Registry (content registers builders at start-up; see ENGINE_SCENE).
-    static void registerBuilder(std::string_view name, SceneBuilder builder);
+    // Registry (content registers builders at start-up; see ENGINE_SCENE). A name registered
+    // twice is an engine error at start naming both places; the first registration stays.
+    static void registerBuilder(std::string_view name, SceneBuilder builder, const char* file = nullptr,
+                                int line = 0);
+    // A test stand-in: replaces the scene of that name wherever and whenever it is registered
+    // (see ENGINE_SCENE_OVERRIDE).
+    static void overrideBuilder(std::string_view name, SceneBuilder builder, const char* file = nullptr,
+                                int line = 0);
     static bool exists(std::string_view name);
     static std::vector<std::string> registeredNames();
     // The content's start scene (the runner's default).
@@ -108,5 +114,11 @@ void keepAcrossLoads(SceneObject& object);
 #define ENGINE_SCENE(Name)                                                                    \
     static void ENGINE_SCENE_CAT(buildScene_, Name)();                                        \
     static const bool ENGINE_SCENE_CAT(sceneRegistered_, Name) =                              \
-        (::engine::Scenes::registerBuilder(#Name, &ENGINE_SCENE_CAT(buildScene_, Name)), true); \
+        (::engine::Scenes::registerBuilder(#Name, &ENGINE_SCENE_CAT(buildScene_, Name), __FILE__, __LINE__), true); \
+    static void ENGINE_SCENE_CAT(buildScene_, Name)()
+// ENGINE_SCENE_OVERRIDE(Name) { ... }: a test's stand-in for the scene "Name" of the content.
+#define ENGINE_SCENE_OVERRIDE(Name)                                                           \
+    static void ENGINE_SCENE_CAT(buildScene_, Name)();                                        \
+    static const bool ENGINE_SCENE_CAT(sceneRegistered_, Name) =                              \
+        (::engine::Scenes::overrideBuilder(#Name, &ENGINE_SCENE_CAT(buildScene_, Name), __FILE__, __LINE__), true); \
     static void ENGINE_SCENE_CAT(buildScene_, Name)()

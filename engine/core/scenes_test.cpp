@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "engine/core/builder_registry.h"
 #include "engine/core/errors.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scenes.h"
+#include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/testing/trace.h"
 #include "engine/testing/world.h"
@@ -113,6 +117,60 @@ TEST(CoreScenes, UnloadDisablesEverythingBeforeAnyDestroy) {
     EXPECT_EQ(test::traceText(),
               "alpha:start beta:start alpha:frame beta:frame alpha:disable beta:disable alpha:destroy beta:destroy "
               "alpha:wake alpha:enable");
+}
+
+// Registration: one builder per name; a test replaces a content scene or template only through
+// the explicit override, whichever registration runs first.
+int g_built = 0;
+void buildFirst() { g_built = 1; }
+void buildSecond() { g_built = 2; }
+void buildFirstTemplate(SceneObject&) { g_built = 1; }
+void buildSecondTemplate(SceneObject&) { g_built = 2; }
+
+TEST(CoreRegistry, ANameRegisteredTwiceIsAnEngineErrorAtStartNamingBothAndTheFirstStays) {
+    EXPECT_EXIT(
+        {
+            Scenes::registerBuilder("RegistryTwice", &buildFirst, "content/first.cpp", 3);
+            Scenes::registerBuilder("RegistryTwice", &buildSecond, "tests/second_test.cpp", 9);
+            Templates::registerBuilder("RegistryTwiceTemplate", &buildFirstTemplate, "content/t.cpp", 4);
+            Templates::registerBuilder("RegistryTwiceTemplate", &buildSecondTemplate, "tests/t_test.cpp", 5);
+            test::World world;  // the engine starts: both conflicts are reported
+            const int errors = engineErrorCount();
+            g_built = 0;
+            Scenes::load("RegistryTwice");
+            world.runFrames(1);
+            const int scene = g_built;
+            g_built = 0;
+            Templates::get("RegistryTwiceTemplate");
+            std::exit(errors * 100 + scene * 10 + g_built);
+        },
+        ::testing::ExitedWithCode(211),
+        "scene \"RegistryTwice\" is registered twice: at content/first.cpp:3 and at tests/second_test.cpp:9 "
+        "\\(a test stand-in replaces one with ENGINE_SCENE_OVERRIDE\\)"
+        ".*template \"RegistryTwiceTemplate\" is registered twice: at content/t.cpp:4 and at tests/t_test.cpp:5");
+}
+
+ENGINE_SCENE_OVERRIDE(RegistryStandInFirst) { g_built = 2; }
+ENGINE_SCENE(RegistryStandInLater) { g_built = 1; }
+ENGINE_TEMPLATE_OVERRIDE(RegistryStandInTemplate) { (void)root; g_built = 2; }
+
+TEST(CoreRegistry, AnOverrideReplacesTheBuilderWhicheverRegistersFirst) {
+    const size_t conflicts = detail::registrationConflicts().size();
+    Scenes::registerBuilder("RegistryStandInFirst", &buildFirst, "content/real.cpp", 1);
+    Scenes::overrideBuilder("RegistryStandInLater", &buildSecond, "tests/stand_in_test.cpp", 2);
+    Templates::registerBuilder("RegistryStandInTemplate", &buildFirstTemplate, "content/real.cpp", 3);
+    test::World world;
+    EXPECT_EQ(engineErrorCount(), 0);
+    EXPECT_EQ(detail::registrationConflicts().size(), conflicts);
+    for (const char* name : {"RegistryStandInFirst", "RegistryStandInLater"}) {
+        g_built = 0;
+        Scenes::load(name);
+        world.runFrames(1);
+        EXPECT_EQ(g_built, 2) << name;
+    }
+    g_built = 0;
+    Templates::get("RegistryStandInTemplate");
+    EXPECT_EQ(g_built, 2);
 }
 
 }  // namespace

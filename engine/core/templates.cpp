@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/core_state.h"
+#include "engine/core/builder_registry.h"
 #include "engine/core/errors.h"
 #include "engine/core/methods.h"
 #include "engine/core/reset.h"
@@ -14,7 +15,7 @@
 namespace engine {
 namespace {
 struct TemplateState {
-    std::map<std::string, TemplateBuilder, std::less<>> builders;
+    detail::BuilderRegistry<TemplateBuilder> builders{"template", "ENGINE_TEMPLATE_OVERRIDE"};
     std::map<std::string, Ref<SceneObject>, std::less<>> prototypes;
 };
 TemplateState& state() {
@@ -110,26 +111,30 @@ Ref<SceneObject> clone(const SceneObject& source, Transform* parent, bool keepWo
 }
 }  // namespace
 
-void Templates::registerBuilder(std::string_view name, TemplateBuilder builder) {
-    state().builders[std::string(name)] = builder;
+void Templates::registerBuilder(std::string_view name, TemplateBuilder builder, const char* file, int line) {
+    state().builders.add(name, builder, detail::registrationPlace(file, line), false);
 }
 
-bool Templates::exists(std::string_view name) { return state().builders.count(name) != 0; }
+void Templates::overrideBuilder(std::string_view name, TemplateBuilder builder, const char* file, int line) {
+    state().builders.add(name, builder, detail::registrationPlace(file, line), true);
+}
+
+bool Templates::exists(std::string_view name) { return state().builders.contains(name); }
 
 SceneObject* Templates::get(std::string_view name) {
     TemplateState& s = state();
     auto p = s.prototypes.find(name);
     if (p != s.prototypes.end())
         if (SceneObject* o = p->second.get()) return o;
-    auto b = s.builders.find(name);
-    if (b == s.builders.end()) {
+    TemplateBuilder builder = s.builders.find(name);
+    if (!builder) {
         reportEngineError("unknown template \"" + std::string(name) + "\"");
         return nullptr;
     }
     // Built outside every scene, so it never wakes.
     SceneObject* root = CoreAccess::newObject(name);
     try {
-        b->second(*root);
+        builder(*root);
     } catch (const std::exception& e) {
         reportEngineError("exception in the builder of template " + std::string(name) + ": " + e.what());
     }

@@ -15,7 +15,13 @@ using TemplateBuilder = void (*)(SceneObject& root);
 
 class Templates {
 public:
-    static void registerBuilder(std::string_view name, TemplateBuilder builder);
+    // A name registered twice is an engine error at start naming both places; the first stays.
+    static void registerBuilder(std::string_view name, TemplateBuilder builder, const char* file = nullptr,
+                                int line = 0);
+    // A test stand-in: replaces the template of that name wherever and whenever it is registered
+    // (see ENGINE_TEMPLATE_OVERRIDE).
+    static void overrideBuilder(std::string_view name, TemplateBuilder builder, const char* file = nullptr,
+                                int line = 0);
     static bool exists(std::string_view name);
     // The prototype (built on first use); null with an engine error when no template has the name.
     static SceneObject* get(std::string_view name);
@@ -41,5 +47,13 @@ Ref<SceneObject> create(std::string_view templateName, const Vector3& position, 
 #define ENGINE_TEMPLATE(Name)                                                                          \
     static void ENGINE_TEMPLATE_CAT(buildTemplate_, Name)(::engine::SceneObject & root);               \
     static const bool ENGINE_TEMPLATE_CAT(templateRegistered_, Name) =                                 \
-        (::engine::Templates::registerBuilder(#Name, &ENGINE_TEMPLATE_CAT(buildTemplate_, Name)), true); \
+        (::engine::Templates::registerBuilder(#Name, &ENGINE_TEMPLATE_CAT(buildTemplate_, Name), __FILE__, __LINE__), \
+         true);                                                                                        \
+    static void ENGINE_TEMPLATE_CAT(buildTemplate_, Name)(::engine::SceneObject & root)
+// ENGINE_TEMPLATE_OVERRIDE(Name) { ... }: a test's stand-in for the template "Name" of the content.
+#define ENGINE_TEMPLATE_OVERRIDE(Name)                                                                 \
+    static void ENGINE_TEMPLATE_CAT(buildTemplate_, Name)(::engine::SceneObject & root);               \
+    static const bool ENGINE_TEMPLATE_CAT(templateRegistered_, Name) =                                 \
+        (::engine::Templates::overrideBuilder(#Name, &ENGINE_TEMPLATE_CAT(buildTemplate_, Name), __FILE__, __LINE__), \
+         true);                                                                                        \
     static void ENGINE_TEMPLATE_CAT(buildTemplate_, Name)(::engine::SceneObject & root)

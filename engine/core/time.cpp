@@ -23,6 +23,7 @@ struct TimeState {
     uint64_t frames = 0;
     bool started = false;
     // Physics
+    float frameScale = 1.0f;  // the scale taken in phase 1: the frame's steps go by it
     double accumulator = 0.0;
     double fixedTime = 0.0;
     float currentStep = 0.0f;
@@ -81,6 +82,7 @@ void timeBeginFrame(double unscaledDelta) {
         g.smoothed += 0.2f * (g.frameDelta - g.smoothed);
     }
     g.stepsThisFrame = 0;
+    g.frameScale = g.scale;
     if (g.scale <= 0.0f || g.step <= 0.0f) {
         g.accumulator = 0.0;
     } else {
@@ -89,8 +91,10 @@ void timeBeginFrame(double unscaledDelta) {
 }
 
 bool timeNextStep() {
+    // A scale written during the frame applies from the next frame (the steps owed now are
+    // taken); a step written applies from the next step.
     const float step = g.step;
-    if (g.scale <= 0.0f || step <= 0.0f) {
+    if (g.frameScale <= 0.0f || step <= 0.0f) {
         g.accumulator = 0.0;
         return false;
     }

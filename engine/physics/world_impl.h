@@ -27,6 +27,9 @@ inline Pose pose(const btTransform& t) { return Pose{vec(t.getOrigin()), quat(t.
 struct Body;
 struct Collider;
 
+// What a Bullet collision object's user pointer points at.
+enum ObjectKind { KindBody = 1, KindCollider = 2 };
+
 // Storage for a primitive shape that a shape edit rebuilds in place, so edits never allocate.
 constexpr std::size_t kPrimitiveBytes =
     std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape), sizeof(btCapsuleShapeX),

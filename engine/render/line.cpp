@@ -14,7 +14,14 @@ std::vector<Trail*>& trails() {
     static std::vector<Trail*> t;
     return t;
 }
-void resetTrails() { trails().clear(); }
+std::vector<Line*>& lines() {
+    static std::vector<Line*> l;
+    return l;
+}
+void resetTrails() {
+    trails().clear();
+    lines().clear();
+}
 ON_ENGINE_RESET(resetTrails)
 
 class TrailStep : public System {
@@ -37,6 +44,13 @@ void Line::setPosition(int i, Vector3 p) {
     if (i >= 0 && i < positionCount()) points_[static_cast<std::size_t>(i)] = p;
 }
 void Line::setPositions(const std::vector<Vector3>& points) { points_ = points; }
+
+void Line::onEnable() { lines().push_back(this); }
+void Line::onDisable() {
+    auto& v = lines();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+const std::vector<Line*>& Line::all() { return lines(); }
 
 void Trail::onEnable() { trails().push_back(this); }
 void Trail::onDisable() {

@@ -28,6 +28,13 @@ public:
     void setPositions(const std::vector<Vector3>& points);
     const std::vector<Vector3>& positions() const { return points_; }
 
+    // Enabled lines on active objects, in enable order (the window draws them).
+    static const std::vector<Line*>& all();
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
 private:
     std::vector<Vector3> points_;
 };

@@ -128,6 +128,13 @@ std::shared_ptr<Material> readMaterial(std::string_view name, bool missingIsErro
             return nullptr;
         }
     }
+    if (const JsonValue* q = doc->find("renderQueue")) {
+        if (!q->isNumber()) {
+            asset_detail::reportBadAsset(kFolder, name, "renderQueue is not a number");
+            return nullptr;
+        }
+        m->renderQueue = static_cast<int>(q->asDouble());
+    }
     if (const JsonValue* keys = doc->find("keywords")) {
         for (std::size_t i = 0; keys->isArray() && i < keys->size(); ++i) {
             if (!(*keys)[i].stringPtr()) {
@@ -211,6 +218,13 @@ void PropertyValues::clear() {
 bool PropertyValues::empty() const { return floats_.empty() && colors_.empty() && vectors_.empty() && textures_.empty(); }
 
 Material::Material(std::string name, std::string shader) : name_(std::move(name)), shader_(std::move(shader)) {}
+
+int Material::queue() const {
+    if (renderQueue >= 0) return renderQueue;
+    for (const char* word : {"Transparent", "Fade", "Particle", "UI"})
+        if (shader_.find(word) != std::string::npos) return 3000;
+    return 2000;
+}
 
 float Material::getFloat(std::string_view n) const {
     if (auto v = values_.findFloat(n)) return *v;

@@ -8,7 +8,7 @@
 //                   "_Color": {"color": [1, 0.5, 0, 1]},      (alpha optional, default 1)
 //                   "_Wind": {"vector": [0, 1, 0, 0]},
 //                   "_MainTex": {"texture": "Bricks", "offset": [0, 0], "scale": [2, 2]}},
-//    "keywords": ["_EMISSION"]}
+//    "keywords": ["_EMISSION"], "renderQueue": 3000}                 (optional)
 // The properties are the material's declared defaults. Builders may also create named materials
 // in code; either way every lookup of a name shares one instance.
 #include <map>
@@ -85,6 +85,13 @@ public:
     // "_Color"
     Color color() const { return getColor("_Color"); }
     void setColor(const Color& c) { setColor("_Color", c); }
+
+    // Draw order class: below 2500 opaque, from 2500 up blended and drawn back to front. -1 (the
+    // default) takes it from the shader: names with "Transparent", "Fade", "Particle" or "UI"
+    // are 3000, others 2000.
+    int renderQueue = -1;
+    int queue() const;
+    bool transparent() const { return queue() >= 2500; }
 
     void enableKeyword(const std::string& k);
     void disableKeyword(const std::string& k);

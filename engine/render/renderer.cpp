@@ -15,6 +15,7 @@ namespace {
 
 struct RenderGlobals {
     std::vector<Light*> lights;
+    std::vector<Renderer*> renderers;
     RenderSettings settings;
     std::map<std::string, RenderSettings> perScene;
 };
@@ -93,6 +94,34 @@ Color Renderer::effectiveColor(const Renderer& r, std::string_view name) {
     if (!r.own_.empty() && r.own_[0]) return r.own_[0]->getColor(name);
     return r.shared_.empty() || !r.shared_[0] ? Color::white() : r.shared_[0]->getColor(name);
 }
+
+std::optional<float> Renderer::findFloat(std::string_view name) const {
+    if (auto v = block_.findFloat(name)) return v;
+    if (const Material* m = materialFor(name)) return m->getFloat(name);
+    return std::nullopt;
+}
+
+std::optional<Color> Renderer::findColor(std::string_view name) const {
+    if (auto v = block_.findColor(name)) return v;
+    if (const Material* m = materialFor(name)) return m->getColor(name);
+    return std::nullopt;
+}
+
+const Material* Renderer::drawnMaterial() const {
+    return !own_.empty() && own_[0] ? own_[0].get() : (!shared_.empty() ? shared_[0].get() : nullptr);
+}
+
+const Material* Renderer::materialFor(std::string_view name) const {
+    const Material* m = drawnMaterial();
+    return m && m->hasProperty(name) ? m : nullptr;
+}
+
+void Renderer::onEnable() { globals().renderers.push_back(this); }
+void Renderer::onDisable() {
+    auto& v = globals().renderers;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+const std::vector<Renderer*>& Renderer::all() { return globals().renderers; }
 
 void Light::onEnable() { globals().lights.push_back(this); }
 void Light::onDisable() {

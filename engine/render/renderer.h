@@ -2,6 +2,7 @@
 // Renderers, lights and the scene's render settings: state the game reads and writes.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,19 @@ public:
     // Test reads: the block, then the own instance, then the shared material.
     static float effectiveFloat(const Renderer& r, std::string_view name);
     static Color effectiveColor(const Renderer& r, std::string_view name);
+    // The block, then the own instance, then the shared material; none when no one sets `name`.
+    const Material* materialFor(std::string_view name) const;
+    // The first material as drawn: the own instance when one was made, else the shared one.
+    const Material* drawnMaterial() const;
+    std::optional<float> findFloat(std::string_view name) const;
+    std::optional<Color> findColor(std::string_view name) const;
+
+    // Enabled renderers on active objects, in enable order (the window draws them).
+    static const std::vector<Renderer*>& all();
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 
 private:
     std::vector<std::shared_ptr<Material>> shared_;

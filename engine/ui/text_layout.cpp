@@ -1,6 +1,7 @@
 #include "engine/ui/text_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace engine {
@@ -38,16 +39,6 @@ bool parseSize(std::string_view v, float& out) {
     if (end != s.c_str() + s.size() || !(f > 0.0f)) return false;
     out = f;
     return true;
-}
-
-// A glyph per UTF-8 code point.
-template <class F>
-void forGlyphs(std::string_view s, F&& f) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if ((c & 0xC0) == 0x80) continue;
-        f(s[i]);
-    }
 }
 
 }  // namespace
@@ -158,22 +149,27 @@ std::string visibleText(std::string_view text) {
     return out;
 }
 
-TextExtent measureText(const std::vector<TextRun>& runs, float size, float wrapWidth, float lineSpacing) {
-    // Glyphs as (character, size), with words kept together for wrapping.
-    struct Glyph { char c; float size; };
-    std::vector<Glyph> glyphs;
-    for (const TextRun& r : runs) {
-        const float s = r.size > 0.0f ? r.size : size;
-        forGlyphs(r.text, [&](char c) { glyphs.push_back({c, s}); });
-    }
-    TextExtent out;
-    if (glyphs.empty()) return out;
+namespace {
+
+struct WalkGlyph {
+    char c;          // the first byte of the code point
+    float size;
+    std::uint16_t run;
+    std::uint32_t byte;
+};
+
+// The one line-breaking walk behind measuring and placing text. `onGlyph(index, x, line)` gets
+// each glyph that stays on a line with its left edge; `onLine(width, height)` closes each line.
+template <class OnGlyph, class OnLine>
+void walkText(const std::vector<WalkGlyph>& glyphs, float size, float wrapWidth, float lineSpacing, OnGlyph&& onGlyph,
+              OnLine&& onLine) {
+    if (glyphs.empty()) return;
     float lineWidth = 0.0f;
     float lineMax = 0.0f;
+    int line = 0;
     auto endLine = [&] {
-        out.width = std::max(out.width, lineWidth);
-        out.height += TextMetrics::lineHeight * (lineMax > 0.0f ? lineMax : size) * lineSpacing;
-        ++out.lines;
+        onLine(lineWidth, TextMetrics::lineHeight * (lineMax > 0.0f ? lineMax : size) * lineSpacing);
+        ++line;
         lineWidth = 0.0f;
         lineMax = 0.0f;
     };
@@ -184,7 +180,11 @@ TextExtent measureText(const std::vector<TextRun>& runs, float size, float wrapW
         if (glyphs[i].c == ' ') {
             const float w = TextMetrics::advance * glyphs[i].size;
             // A space at the wrap point is swallowed by the break.
-            if (!(wrap && lineWidth + w > wrapWidth)) { lineWidth += w; lineMax = std::max(lineMax, glyphs[i].size); }
+            if (!(wrap && lineWidth + w > wrapWidth)) {
+                onGlyph(i, lineWidth, line);
+                lineWidth += w;
+                lineMax = std::max(lineMax, glyphs[i].size);
+            }
             ++i;
             continue;
         }
@@ -202,17 +202,75 @@ TextExtent measureText(const std::vector<TextRun>& runs, float size, float wrapW
             for (std::size_t g = i; g < end; ++g) {
                 const float w = TextMetrics::advance * glyphs[g].size;
                 if (lineWidth > 0.0f && lineWidth + w > wrapWidth) endLine();
+                onGlyph(g, lineWidth, line);
                 lineWidth += w;
                 lineMax = std::max(lineMax, glyphs[g].size);
             }
         } else {
+            float x = lineWidth;
+            for (std::size_t g = i; g < end; ++g) {
+                onGlyph(g, x, line);
+                x += TextMetrics::advance * glyphs[g].size;
+            }
             lineWidth += wordWidth;
             lineMax = std::max(lineMax, wordMax);
         }
         i = end;
     }
     endLine();
+}
+
+void collectGlyphs(const std::vector<TextRun>& runs, float size, std::vector<WalkGlyph>& out) {
+    out.clear();
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const float s = runs[r].size > 0.0f ? runs[r].size : size;
+        const std::string& t = runs[r].text;
+        for (std::size_t b = 0; b < t.size(); ++b) {
+            if ((static_cast<unsigned char>(t[b]) & 0xC0) == 0x80) continue;
+            out.push_back({t[b], s, static_cast<std::uint16_t>(r), static_cast<std::uint32_t>(b)});
+        }
+    }
+}
+
+std::uint32_t decodeAt(const std::string& s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) -> std::uint32_t {
+        return i + k < s.size() ? (static_cast<unsigned char>(s[i + k]) & 0x3Fu) : 0u;
+    };
+    if (b0 < 0x80) return b0;
+    if ((b0 & 0xE0) == 0xC0) return ((b0 & 0x1Fu) << 6) | cont(1);
+    if ((b0 & 0xF0) == 0xE0) return ((b0 & 0x0Fu) << 12) | (cont(1) << 6) | cont(2);
+    if ((b0 & 0xF8) == 0xF0) return ((b0 & 0x07u) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
+    return 0xFFFD;
+}
+
+}  // namespace
+
+TextExtent measureText(const std::vector<TextRun>& runs, float size, float wrapWidth, float lineSpacing) {
+    std::vector<WalkGlyph> glyphs;
+    collectGlyphs(runs, size, glyphs);
+    TextExtent out;
+    walkText(glyphs, size, wrapWidth, lineSpacing, [](std::size_t, float, int) {},
+             [&](float width, float height) {
+                 out.width = std::max(out.width, width);
+                 out.height += height;
+                 ++out.lines;
+             });
     return out;
+}
+
+void layoutText(const std::vector<TextRun>& runs, float size, float wrapWidth, float lineSpacing, TextLayout& out) {
+    out.glyphs.clear();
+    out.lines.clear();
+    thread_local std::vector<WalkGlyph> glyphs;
+    collectGlyphs(runs, size, glyphs);
+    walkText(
+        glyphs, size, wrapWidth, lineSpacing,
+        [&](std::size_t g, float x, int line) {
+            const WalkGlyph& w = glyphs[g];
+            out.glyphs.push_back({decodeAt(runs[w.run].text, w.byte), w.size, x, line, w.run});
+        },
+        [&](float width, float height) { out.lines.push_back({width, height}); });
 }
 
 TextExtent measureText(std::string_view plain, float size, float wrapWidth, float lineSpacing) {

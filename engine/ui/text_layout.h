@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,26 @@ struct TextExtent {
 // `wrapWidth` <= 0 means no wrapping.
 TextExtent measureText(const std::vector<TextRun>& runs, float size, float wrapWidth, float lineSpacing = 1.0f);
 TextExtent measureText(std::string_view plain, float size, float wrapWidth, float lineSpacing = 1.0f);
+
+// Glyphs placed by the same metrics and line breaks as measureText: each glyph's code point,
+// size, left edge on its line and run; each line's width and height. Spaces swallowed by a break
+// and line breaks themselves have no glyph. Storage is reused.
+struct PlacedGlyph {
+    std::uint32_t codepoint = 0;
+    float size = 0.0f;
+    float x = 0.0f;
+    int line = 0;
+    std::uint16_t run = 0;
+};
+struct PlacedLine {
+    float width = 0.0f;
+    float height = 0.0f;
+};
+struct TextLayout {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<PlacedLine> lines;
+};
+void layoutText(const std::vector<TextRun>& runs, float size, float wrapWidth, float lineSpacing, TextLayout& out);
 
 // The largest whole size in [minSize, maxSize] whose text fits `width` x `height`; minSize when
 // none does.

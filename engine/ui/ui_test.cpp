@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/lifecycle.h"
+#include "engine/core/methods.h"
+#include "engine/core/templates.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
@@ -287,6 +289,43 @@ TEST(UiSliderWidget, RectsFollowTheValueAndChangesNotify) {
     Input::source().touch(1, {400, 120}, TouchPhase::Began);
     world.frame();
     EXPECT_FLOAT_EQ(s.value(), 4.5f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+class UiClickCounter : public Component {
+    ENGINE_COMPONENT(UiClickCounter, Component)
+
+public:
+    int clicks = 0;
+    void Count() { ++clicks; }
+};
+
+}  // namespace
+}  // namespace engine
+
+ENGINE_METHODS(engine::UiClickCounter, Count)
+
+namespace engine {
+namespace {
+
+// A panel copied with its button: the copy's click reaches the copy's counter.
+TEST(UiButtonWidget, CopiedButtonsCallTheCopiedTarget) {
+    test::World world;
+    Ref<SceneObject> panel = SceneObject::create("Panel");
+    UiClickCounter& counter = panel->add<UiClickCounter>();
+    Ref<SceneObject> close = SceneObject::create("Close", *panel);
+    close->add<Button>().onClick.bind(counter, "Count");
+
+    Ref<SceneObject> copy = create(*panel);
+    ASSERT_TRUE(copy);
+    copy->transform().find("Close")->object().find<Button>()->onClick.raise();
+    EXPECT_EQ(copy->find<UiClickCounter>()->clicks, 1);
+    EXPECT_EQ(counter.clicks, 0);
 }
 
 }  // namespace

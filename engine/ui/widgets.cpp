@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 
 #include "engine/core/reset.h"
+
+// A click bound inside a template reaches the copy's target, not the prototype's.
+ENGINE_FIELDS(engine::Button, onClick)
 
 namespace engine {
 namespace {

@@ -4,16 +4,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/ui/graphics.h"
 
 ENGINE_METHODS(MainMenueController, UpdateGameEconomy)
 ENGINE_FIELDS(MainMenueController, coinsTxt, cashTxt, medicsTxt, grenadesTxt, laucherStreaksTxt, gunnerStreaksTxt)
-
-engine::Ref<MainMenueController> MainMenueController::instance;
-ON_ENGINE_RESET([] { MainMenueController::instance = nullptr; })
-
-void MainMenueController::onWake() { instance = self(); }
 
 void MainMenueController::UpdateGameEconomy() {
     const PlayerWallet* wallet = playerWallet.get();

@@ -2,6 +2,7 @@
 // The hub of the main menu scene. It keeps the top bar up to date: every menu code that changes
 // the wallet refreshes the bar through `UpdateGameEconomy` on `instance`.
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/data/assets.h"
 #include "frontend/profile/PlayerWallet.h"
 
@@ -13,7 +14,7 @@ class MainMenueController : public engine::Behaviour {
     ENGINE_COMPONENT(MainMenueController, engine::Behaviour)
 
 public:
-    static engine::Ref<MainMenueController> instance;   // the last one that woke
+    static inline engine::Instance<MainMenueController> instance;  // the last one that woke
 
     engine::AssetRef<PlayerWallet> playerWallet;
 
@@ -29,6 +30,4 @@ public:
     // numbers. The counters' first read stores their starting stock.
     void UpdateGameEconomy();
 
-protected:
-    void onWake() override;
 };

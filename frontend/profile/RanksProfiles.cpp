@@ -1,12 +1,53 @@
 #include "frontend/profile/RanksProfiles.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/data/prefs.h"
+#include "frontend/achievements/AchievementTracker.h"
+
+namespace {
+constexpr int topRank = 49;
+
+const std::string& rankKey() {
+    static const std::string key = engine::enumName(RANKS_KEYS::PLAYER_RANK);
+    return key;
+}
+}  // namespace
 
 int RanksProfiles::GetCurrentRank() const {
-    const int stored = engine::Prefs::getInt("PLAYER_RANK", 0);
-    engine::logInfo([&] { return "Current rank" + std::string("PLAYER_RANK") + " == " + std::to_string(stored); });
-    return stored <= 48 ? stored : 49;
+    const int stored = engine::Prefs::getInt(rankKey(), 0);
+    engine::logInfo([&] { return "Current rank" + rankKey() + " == " + std::to_string(stored); });
+    return std::clamp(stored, 0, topRank);
 }
+
+const RankAssets* RanksProfiles::Row(int index) const {
+    if (RankXpModels.empty()) {
+        engine::logError("RanksProfiles has no rank table");
+        return nullptr;
+    }
+    return &RankXpModels[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(RankXpModels.size()) - 1))];
+}
+
+std::string RanksProfiles::GetCurrentRankName() const {
+    const RankAssets* row = Row(GetCurrentRank());
+    return row ? row->GetRankName() : std::string();
+}
+
+int RanksProfiles::GetCurrentTargetXpToNextRank() const {
+    const int rank = GetCurrentRank();
+    engine::logInfo([&] { return "Currebt Randk ==" + std::to_string(rank); });
+    const RankAssets* row = Row(rank);
+    return row ? row->GetTargetXp() : 0;
+}
+
+RankProfileInfo RanksProfiles::GetRankProfileInfo(int RankNo) const {
+    const RankAssets* row = Row(RankNo);
+    if (!row) return {};
+    return {row->GetRankName(), row->GetWeaponIconSprite(), row->GetTargetXp()};
+}
+
+int RanksProfiles::GetTotalRanksLimit() const { return static_cast<int>(RankXpModels.size()); }
+
+void RanksProfiles::NewRankAcquired() { AchievementTracker::TrackPlayerRank(1); }

@@ -9,12 +9,10 @@ ENGINE_METHODS(Level, SetUpPlayerPlacement)
 ENGINE_FIELDS(Level, camRespositionComponent, zDefault, playerSource, playerPosition)
 
 int Level::enemyRemains = 0;
-engine::Ref<Level> Level::instance;
 int Level::headShots = 0;
 int Level::totalKills = 0;
 ON_ENGINE_RESET([] {
     Level::enemyRemains = 0;
-    Level::instance = nullptr;
     Level::headShots = 0;
     Level::totalKills = 0;
 })
@@ -22,7 +20,6 @@ ON_ENGINE_RESET([] {
 void Level::onWake() {
     SetUpPlayerPlacement();
     if (levelDataFile) enemyRemains = levelDataFile->totalKills;
-    instance = self();
     headShots = 0;
     totalKills = 0;
 }

@@ -2,6 +2,7 @@
 // One playable level of an environment scene, enabled by the level selector: places the player
 // at its spawn point and resets the per-level kill counters.
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/data/assets.h"
 #include "frontend/selection/LevelDataFile.h"
 
@@ -13,7 +14,7 @@ class Level : public engine::Behaviour {
 public:
     // The counters keep their last values until the next level wakes.
     static int enemyRemains;
-    static engine::Ref<Level> instance;
+    static inline engine::Instance<Level> instance;
     static int headShots;
     static int totalKills;
 

@@ -1,14 +1,8 @@
 #include "frontend/selection/LevelSceneLoader.h"
 
 #include "engine/core/log.h"
-#include "engine/core/reset.h"
 #include "engine/core/scenes.h"
 #include "frontend/selection/SceneList.h"
-
-engine::Ref<LevelSceneLoader> LevelSceneLoader::instance;
-ON_ENGINE_RESET([] { LevelSceneLoader::instance = nullptr; })
-
-void LevelSceneLoader::onWake() { instance = self(); }
 
 void LevelSceneLoader::onStart() {
     const LevelDataFile* level = menueStats && menueStats->selectedLevel ? menueStats->selectedLevel.get() : nullptr;

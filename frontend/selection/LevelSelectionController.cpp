@@ -2,7 +2,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/prefs.h"
 #include "enemies/DifficultyScaler.h"
@@ -13,11 +12,6 @@
 
 ENGINE_METHODS(LevelSelectionController, ReportStartLevelEvent, LoadNextLevel)
 ENGINE_FIELDS(LevelSelectionController, currentSelectedlevel, currentLevel)
-
-engine::Ref<LevelSelectionController> LevelSelectionController::instance;
-ON_ENGINE_RESET([] { LevelSelectionController::instance = nullptr; })
-
-void LevelSelectionController::onWake() { instance = self(); }
 
 void LevelSelectionController::onStart() {
     const LevelDataFile* selected = menuestats && menuestats->selectedLevel ? menuestats->selectedLevel.get() : nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/data/assets.h"
 #include "frontend/selection/MenueSelectionStats.h"
 
@@ -13,7 +14,7 @@ class LevelSelectionController : public engine::Behaviour {
     ENGINE_COMPONENT(LevelSelectionController, engine::Behaviour)
 
 public:
-    static engine::Ref<LevelSelectionController> instance;
+    static inline engine::Instance<LevelSelectionController> instance;
 
     void ReportStartLevelEvent() {}
     void LoadNextLevel() {}
@@ -24,6 +25,5 @@ public:
     int currentLevel = 0;
 
 protected:
-    void onWake() override;
     void onStart() override;
 };

@@ -5,7 +5,6 @@
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/random.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
@@ -14,7 +13,6 @@
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/ui_rect.h"
 #include "hud/feedback/KillStreaksComponent.h"
-#include "hud/MissingInstanceLog.h"
 #include "modes/botmatch/MultiplayerPlayersLobby.h"
 #include "player/CrossHairController.h"
 #include "player/ZirObjectPool.h"
@@ -24,12 +22,7 @@ ENGINE_FIELDS(KillStreaksController, killStreakPrefab, pooledResponders, respond
               initialPoolSize, playHeadShotSFX, streaksGap, testStreak, killStreakLevel, streakTimer,
               currentStreakTime, currentPooledIndex)
 
-engine::Ref<KillStreaksController> KillStreaksController::instance;
-
 namespace {
-MissingInstanceLog missingAnnouncer("KillStreaksController.instance is missing: kill streak skipped");
-MissingInstanceLog missingCrossHair("CrossHairController.instance is missing: kill flash skipped");
-
 const char* const headShotName = "Head Shot";
 constexpr float fadeInSeconds = 0.5f;
 constexpr float clearSeconds = 1.0f;
@@ -42,20 +35,6 @@ constexpr float olderFadeSeconds = 0.2f;
 // would keep a kill exactly `streakTimer` later in the streak. Far below one frame.
 constexpr float streakEndTolerance = 1e-4f;
 }  // namespace
-
-ON_ENGINE_RESET([] {
-    KillStreaksController::instance = nullptr;
-    missingAnnouncer.Clear();
-    missingCrossHair.Clear();
-})
-
-KillStreaksController* KillStreaksController::Find() {
-    if (instance) return instance.get();
-    missingAnnouncer.Report();
-    return nullptr;
-}
-
-void KillStreaksController::onWake() { instance = self(); }
 
 void KillStreaksController::onStart() {
     startRoutine(FillPool());
@@ -129,10 +108,8 @@ void KillStreaksController::AddNewKillRespond(bool isHeadShot) {
         }
     }
 
-    if (CrossHairController::instance)
-        CrossHairController::instance->ShowKillFlash();
-    else
-        missingCrossHair.Report();
+    if (CrossHairController* crossHair = CrossHairController::instance.find("kill flash skipped"))
+        crossHair->ShowKillFlash();
 
     if (banner) {
         ReAlignResponders(banner);

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/routine.h"
 #include "engine/data/assets.h"
 #include "engine/math/vector2.h"
@@ -23,9 +24,7 @@ class KillStreaksController : public engine::Behaviour {
 
 public:
     // The announcer of the running scene (the last one woken).
-    static engine::Ref<KillStreaksController> instance;
-    // `instance`, or null after one error line per scene: callers skip their announcement.
-    static KillStreaksController* Find();
+    static inline engine::Instance<KillStreaksController> instance{"instance", "kill streak skipped"};
 
     // One kill. Before the pool holds the next banner the kill still counts for the streak and
     // the record; only its banner is not shown.
@@ -51,7 +50,6 @@ public:
     int currentPooledIndex = 0;
 
 protected:
-    void onWake() override;
     void onStart() override;
     void onFrame() override;
 

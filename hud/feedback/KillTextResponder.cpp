@@ -3,40 +3,21 @@
 #include <string>
 
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween_system.h"
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
-#include "hud/MissingInstanceLog.h"
 
 ENGINE_FIELDS(KillTextResponder, textResponder, fromScale, poolIndex)
 
-engine::Ref<KillTextResponder> KillTextResponder::Instance;
-
 namespace {
-MissingInstanceLog missingPopUp("KillTextResponder.Instance is missing: score pop-up skipped");
-
 constexpr float fadeInSeconds = 0.2f;
 constexpr float settleSeconds = 0.15f;
 constexpr float holdSeconds = 1.0f;
 constexpr float fadeOutSeconds = 0.5f;
 }  // namespace
-
-ON_ENGINE_RESET([] {
-    KillTextResponder::Instance = nullptr;
-    missingPopUp.Clear();
-})
-
-KillTextResponder* KillTextResponder::Find() {
-    if (Instance) return Instance.get();
-    missingPopUp.Report();
-    return nullptr;
-}
-
-void KillTextResponder::onWake() { Instance = self(); }
 
 void KillTextResponder::SHowKillTextResponder(int amount) {
     const int count = static_cast<int>(textResponder.size());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/routine.h"
 
 namespace engine {
@@ -15,9 +16,7 @@ class KillTextResponder : public engine::Behaviour {
 
 public:
     // The pop-up of the running scene (the last one woken).
-    static engine::Ref<KillTextResponder> Instance;
-    // `Instance`, or null after one error line per scene: callers skip their pop-up.
-    static KillTextResponder* Find();
+    static inline engine::Instance<KillTextResponder> Instance{"Instance", "score pop-up skipped"};
 
     // The next text shows "+amount"; nothing without texts.
     void SHowKillTextResponder(int amount);
@@ -27,7 +26,6 @@ public:
     int poolIndex = 0;
 
 protected:
-    void onWake() override;
 
 private:
     engine::Routine FadeOut(engine::Ref<engine::UiGroup> text);

@@ -1,31 +1,10 @@
 #include "hud/feedback/PickUpsRespondController.h"
 
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
-#include "hud/MissingInstanceLog.h"
 #include "hud/feedback/PickUpResponder.h"
 
 ENGINE_FIELDS(PickUpsRespondController, pickUpResponders, currentResponderIndex)
-
-engine::Ref<PickUpsRespondController> PickUpsRespondController::instance;
-
-namespace {
-MissingInstanceLog missingToasts("PickUpsRespondController.instance is missing: pick-up toast skipped");
-}
-
-ON_ENGINE_RESET([] {
-    PickUpsRespondController::instance = nullptr;
-    missingToasts.Clear();
-})
-
-PickUpsRespondController* PickUpsRespondController::Find() {
-    if (instance) return instance.get();
-    missingToasts.Report();
-    return nullptr;
-}
-
-void PickUpsRespondController::onWake() { instance = self(); }
 
 void PickUpsRespondController::SHowPickUpResponder(const std::string& icon, int amount) {
     const int count = static_cast<int>(pickUpResponders.size());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 
 class PickUpResponder;
 
@@ -13,9 +14,7 @@ class PickUpsRespondController : public engine::Behaviour {
 
 public:
     // The toasts of the running scene (the last one woken).
-    static engine::Ref<PickUpsRespondController> instance;
-    // `instance`, or null after one error line per scene: callers skip their toast.
-    static PickUpsRespondController* Find();
+    static inline engine::Instance<PickUpsRespondController> instance{"instance", "pick-up toast skipped"};
 
     // The next toast shows "+amount" beside `icon` (a sprite name); nothing without toasts.
     void SHowPickUpResponder(const std::string& icon, int amount);
@@ -23,6 +22,4 @@ public:
     std::vector<engine::Ref<PickUpResponder>> pickUpResponders;
     int currentResponderIndex = 0;
 
-protected:
-    void onWake() override;
 };

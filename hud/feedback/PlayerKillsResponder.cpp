@@ -2,42 +2,23 @@
 
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/ui_rect.h"
-#include "hud/MissingInstanceLog.h"
 #include "hud/feedback/PKillRespond.h"
 
 ENGINE_METHODS(PlayerKillsResponder, ResetPoolItemsToDefault)
 ENGINE_FIELDS(PlayerKillsResponder, responderPrefab, pooledResponders, responders, defaultAnchoredPosition,
               initialPoolSize, currentPooledIndex)
 
-engine::Ref<PlayerKillsResponder> PlayerKillsResponder::instance;
-
 namespace {
-MissingInstanceLog missingFeed("PlayerKillsResponder.instance is missing: kill feed row skipped");
-
 constexpr float fadeInSeconds = 0.5f;
 constexpr float slideSeconds = 0.3f;
 constexpr float rowSpacing = 10.0f;
 constexpr float clearSeconds = 1.0f;
 }  // namespace
-
-ON_ENGINE_RESET([] {
-    PlayerKillsResponder::instance = nullptr;
-    missingFeed.Clear();
-})
-
-PlayerKillsResponder* PlayerKillsResponder::Find() {
-    if (instance) return instance.get();
-    missingFeed.Report();
-    return nullptr;
-}
-
-void PlayerKillsResponder::onWake() { instance = self(); }
 
 void PlayerKillsResponder::onStart() {
     startRoutine(FillPool());

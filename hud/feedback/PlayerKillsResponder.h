@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector2.h"
 
@@ -17,9 +18,7 @@ class PlayerKillsResponder : public engine::Behaviour {
 
 public:
     // The feed of the running scene (the last one woken).
-    static engine::Ref<PlayerKillsResponder> instance;
-    // `instance`, or null after one error line per scene: callers skip their row.
-    static PlayerKillsResponder* Find();
+    static inline engine::Instance<PlayerKillsResponder> instance{"instance", "kill feed row skipped"};
 
     // `myTeamMember`: the killer is on the player's side. Before the pool holds the next row the
     // death is not shown (a warning line says so).
@@ -35,7 +34,6 @@ public:
     int currentPooledIndex = 0;
 
 protected:
-    void onWake() override;
     void onStart() override;
 
 private:

@@ -3,20 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/lifecycle.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
-
-engine::Ref<SpawnTracker> SpawnTracker::Instance;
-
-void SpawnTracker::onWake() {
-    if (Instance && Instance.get() != this) {
-        engine::destroy(object());
-        return;
-    }
-    Instance = self();
-    engine::keepAcrossLoads(object());
-}
 
 bool SpawnTracker::IsSpawnPointUsed(const engine::Vector3& position) const {
     return std::any_of(usedSpawnPoints.begin(), usedSpawnPoints.end(), [&](const engine::Vector3& p) {
@@ -27,4 +15,3 @@ bool SpawnTracker::IsSpawnPointUsed(const engine::Vector3& position) const {
 void SpawnTracker::MarkSpawnPointUsed(const engine::Vector3& position) {
     if (!IsSpawnPointUsed(position)) usedSpawnPoints.push_back(position);
 }
-ON_ENGINE_RESET([] { SpawnTracker::Instance = nullptr; })

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/math/vector3.h"
 
 class SpawnTracker : public engine::Behaviour {
     ENGINE_COMPONENT(SpawnTracker, engine::Behaviour)
 
 public:
-    static engine::Ref<SpawnTracker> Instance;
+    static inline engine::Instance<SpawnTracker, engine::At::Wake, engine::Keep::FirstAcrossLoads> Instance{"Instance"};
 
     // Positions are compared exactly.
     bool IsSpawnPointUsed(const engine::Vector3& position) const;
@@ -20,5 +21,4 @@ public:
     std::vector<engine::Vector3> usedSpawnPoints;
 
 protected:
-    void onWake() override;
 };

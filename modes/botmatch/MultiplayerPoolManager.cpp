@@ -4,7 +4,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/graphics.h"
 #include "frontend/GameUtils.h"
@@ -14,11 +13,6 @@
 ENGINE_METHODS(MultiplayerPoolManager, ExecuteRespawnSequence, RespawnPlayerToNewPosition)
 ENGINE_FIELDS(MultiplayerPoolManager, isBattleRoyl, playerComponent, respawnPoint, respawnTxt, respawnPanel,
               deathrewardPanel, AdLoadingMsg, onRespawnSequence)
-
-engine::Ref<MultiplayerPoolManager> MultiplayerPoolManager::instance;
-ON_ENGINE_RESET([] { MultiplayerPoolManager::instance = nullptr; })
-
-void MultiplayerPoolManager::onWake() { instance = self(); }
 
 void MultiplayerPoolManager::ExecuteRespawnSequence() {
     if (isBattleRoyl || SequenceExecuted) return;

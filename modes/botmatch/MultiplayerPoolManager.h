@@ -4,6 +4,7 @@
 // respawn countdown that ends in the player's reset. Pools, start countdown, scores and the end of
 // the match come with the bot match itself.
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/events.h"
 #include "engine/core/routine.h"
 
@@ -16,7 +17,7 @@ class MultiplayerPoolManager : public engine::Behaviour {
     ENGINE_COMPONENT(MultiplayerPoolManager, engine::Behaviour)
 
 public:
-    static engine::Ref<MultiplayerPoolManager> instance;  // the latest director that woke
+    static inline engine::Instance<MultiplayerPoolManager> instance;  // the latest director that woke
 
     // Called by the player's killer camera 3 s after a death. Nothing in a battle royale or while
     // a sequence runs; else the respawn routine starts.
@@ -39,7 +40,6 @@ public:
     int currentDeaths = 0;
 
 protected:
-    void onWake() override;
 
 private:
     engine::Routine RespawnSequence();

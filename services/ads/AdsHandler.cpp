@@ -19,12 +19,10 @@ ENGINE_METHODS(AdsHandler, ShowInterstitialAd, ShowInteInterstitialWithLoading, 
                GrantReward, LogEvent, LaunchInAppReview, InterstitialWithLoading)
 ENGINE_FIELDS(AdsHandler, adLoadingCanvas, adManager, servicesManager, isSetTargetFrameRate, TargetFrameRate, onReward)
 
-engine::Ref<AdsHandler> AdsHandler::instance;
 AdsHandler::RewardedEvent AdsHandler::OnRewardedAdCompleteEvent;
 
 namespace {
 void resetFacade() {
-    AdsHandler::instance = nullptr;
     AdsHandler::OnRewardedAdCompleteEvent.clear();
 }
 ON_ENGINE_RESET(resetFacade)
@@ -46,15 +44,9 @@ void AdsHandler::RewardedEvent::clear() {
 }
 
 // ------------------------------------------------------------------ start-up
-// The first facade stays for the whole run; a later copy removes its own object. Either one
-// applies its frame rate.
+// The first facade stays for the whole run and a later copy removes its own object (the handle
+// sees to both); either one applies its frame rate.
 void AdsHandler::onStart() {
-    if (!instance) {
-        instance = self();
-        engine::keepAcrossLoads(object());
-    } else {
-        engine::destroy(object());
-    }
     if (isSetTargetFrameRate) {
         engine::Screen::setFrameRateTarget(TargetFrameRate);
         engine::Screen::setVsyncInterval(0);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/core/events.h"
 
 class AdNetworkManager;
@@ -43,7 +44,8 @@ public:
         engine::Delegate<> grants;
     };
 
-    static engine::Ref<AdsHandler> instance;  // the first facade that started
+    // The first facade that started; it stays for the run and a later copy removes its object.
+    static inline engine::Instance<AdsHandler, engine::At::Start, engine::Keep::FirstAcrossLoads> instance;
     static RewardedEvent OnRewardedAdCompleteEvent;
 
     // Designer-set

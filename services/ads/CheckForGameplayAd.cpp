@@ -2,7 +2,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "frontend/GameUtils.h"
@@ -10,11 +9,7 @@
 ENGINE_METHODS(CheckForGameplayAd, ShowAd)
 ENGINE_FIELDS(CheckForGameplayAd, adShowwingDialog, AdTime, canTShowAd)
 
-engine::Ref<CheckForGameplayAd> CheckForGameplayAd::instance;
-ON_ENGINE_RESET([] { CheckForGameplayAd::instance = nullptr; })
-
 void CheckForGameplayAd::onStart() {
-    if (!instance) instance = self();
     AdTime = static_cast<float>(GameUtils::GameplayInterstitialTime);
     zeroTime = engine::time();
 }

@@ -4,12 +4,14 @@
 // allowed, it opens its ad dialog (a countdown that shows the interstitial) and starts counting
 // again. Scaled time: a paused match does not run the clock.
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 
 class CheckForGameplayAd : public engine::Behaviour {
     ENGINE_COMPONENT(CheckForGameplayAd, engine::Behaviour)
 
 public:
-    static engine::Ref<CheckForGameplayAd> instance;  // the first timer started, while it exists
+    // The first timer started, while it exists.
+    static inline engine::Instance<CheckForGameplayAd, engine::At::Start, engine::Keep::First> instance;
 
     // Designer-set
     engine::Ref<engine::SceneObject> adShowwingDialog;  // the dialog opened when the ad is due

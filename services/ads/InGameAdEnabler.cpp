@@ -2,22 +2,18 @@
 
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "frontend/GameUtils.h"
 
 ENGINE_METHODS(InGameAdEnabler, StartShowing)
 ENGINE_FIELDS(InGameAdEnabler, InGameAdObj)
 
-engine::Ref<InGameAdEnabler> InGameAdEnabler::Instance;
-ON_ENGINE_RESET([] { InGameAdEnabler::Instance = nullptr; })
-
 void InGameAdEnabler::onEnable() {
     if (GameUtils::ShowGadsMe == 0) {
         object().setActive(false);
         return;
     }
-    Instance = self();
+    Instance.claim(*this);
     engine::logError("AdsWorking");
 }
 

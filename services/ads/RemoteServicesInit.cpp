@@ -22,12 +22,8 @@
 ENGINE_METHODS(RemoteServicesInit, DisplayData, FetchDataAsync, DebugLog)
 ENGINE_FIELDS(RemoteServicesInit, app, logText, scrollViewVector)
 
-engine::Ref<RemoteServicesInit> RemoteServicesInit::Instance;
-
 namespace {
-
 void resetServices() {
-    RemoteServicesInit::Instance = nullptr;
     RemoteServicesInit::IsReady = false;
 }
 ON_ENGINE_RESET(resetServices)
@@ -68,8 +64,6 @@ std::string utcText(std::int64_t seconds) {
 }
 
 }  // namespace
-
-void RemoteServicesInit::onWake() { Instance = self(); }
 
 // The dependency check answers on the services' own thread; the rest of the start-up is handed
 // to the main thread, in the same order, so the services and GameUtils are touched from one

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/math/vector2.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ class RemoteServicesInit : public engine::Behaviour {
     ENGINE_COMPONENT(RemoteServicesInit, engine::Behaviour)
 
 public:
-    static engine::Ref<RemoteServicesInit> Instance;  // the last one that woke
+    static inline engine::Instance<RemoteServicesInit> Instance{"Instance"};  // the last one that woke
     static inline bool IsReady = false;               // kept for scenes; nothing sets or reads it
     static constexpr int kMaxLogSize = 16382;         // characters of logText
 
@@ -35,7 +36,6 @@ public:
     void DebugLog(const std::string& s);
 
 protected:
-    void onWake() override;
     void onStart() override;
 
 private:

@@ -6,7 +6,6 @@
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/random.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/tween/tween_system.h"
@@ -15,9 +14,6 @@
 #include "engine/ui/ui_rect.h"
 
 ENGINE_FIELDS(CoinsManager, currentGoldTxt, animatedCoinPrefab, target, coinsAnimation)
-
-engine::Ref<CoinsManager> CoinsManager::instance;
-ON_ENGINE_RESET([] { CoinsManager::instance = nullptr; })
 
 namespace {
 // Places an object at a world point. A UI element keeps the point through the next layout pass
@@ -58,7 +54,6 @@ void CoinsManager::onWake() {
     } else if (slots > 0) {
         engine::logError("CoinsManager has no coin image to fly");
     }
-    instance = self();
     if (engine::Text* label = currentGoldTxt.get())
         if (engine::TweenComponent* anim = label->find<engine::TweenComponent>()) coinsAnimation = anim->self();
 }

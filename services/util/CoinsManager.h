@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "engine/data/assets.h"
 #include "engine/math/vector3.h"
 #include "engine/tween/ease.h"
@@ -22,7 +23,7 @@ class CoinsManager : public engine::Behaviour {
     ENGINE_COMPONENT(CoinsManager, engine::Behaviour)
 
 public:
-    static engine::Ref<CoinsManager> instance;   // the last one that woke
+    static inline engine::Instance<CoinsManager> instance;   // the last one that woke
 
     engine::AudioClip coinsHitSfx;       // each landing
     engine::AudioClip bulkLaunchSFX;     // once per batch

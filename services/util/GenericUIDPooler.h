@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "services/util/PoolContainer.h"
 
 // The scene's pool of pools: callers ask for an object by identifier and get an inactive copy
@@ -10,7 +11,7 @@ class GenericUIDPooler : public engine::Behaviour {
     ENGINE_COMPONENT(GenericUIDPooler, engine::Behaviour)
 
 public:
-    static engine::Ref<GenericUIDPooler> instance;   // the first that woke
+    static inline engine::Instance<GenericUIDPooler, engine::At::Wake, engine::Keep::First> instance;  // the first that woke
 
     std::vector<PoolContainer> PooledContainers;
 

@@ -3,12 +3,8 @@
 #include <utility>
 
 #include "engine/core/object.h"
-#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
-
-engine::Ref<Invoker> Invoker::_instance;
-ON_ENGINE_RESET([] { Invoker::_instance = nullptr; })
 
 namespace {
 constexpr const char* schedulerName = "_Invoker";
@@ -26,8 +22,7 @@ Invoker& Invoker::Instance() {
     if (!current || current->isDestroyMarked() || current->object().isDestroyMarked()) {
         engine::Ref<engine::SceneObject> o = engine::SceneObject::create(schedulerName);
         current = &o->add<Invoker>();
-        current->fRealTimeLastFrame = engine::realTime();
-        _instance = current->self();
+        current->fRealTimeLastFrame = engine::realTime();  // it took `_instance` when it woke
     }
     return *current;
 }

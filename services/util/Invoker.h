@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 #include "services/util/Invokable.h"
 
 // Runs parameterless calls after a delay of real time, so the delay passes at the same speed
@@ -24,7 +25,7 @@ public:
 
     float RealDeltaTime() const { return fRealDeltaTime; }
 
-    static engine::Ref<Invoker> _instance;
+    static inline engine::Instance<Invoker> _instance{"_instance"};
 
 protected:
     void onFrame() override;

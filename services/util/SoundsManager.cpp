@@ -5,14 +5,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
-#include "engine/core/reset.h"
 
 ENGINE_FIELDS(SoundsManager, pooledAudioSources)
-
-engine::Ref<SoundsManager> SoundsManager::instance;
-ON_ENGINE_RESET([] { SoundsManager::instance = nullptr; })
-
-void SoundsManager::onWake() { instance = self(); }
 
 void SoundsManager::PlaySound(engine::AudioClip clipToPlay) {
     if (!clipToPlay) return;

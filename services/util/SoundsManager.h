@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/instance.h"
 
 namespace engine {
 class AudioSource;
@@ -15,7 +16,7 @@ class SoundsManager : public engine::Behaviour {
     ENGINE_COMPONENT(SoundsManager, engine::Behaviour)
 
 public:
-    static engine::Ref<SoundsManager> instance;   // the last one that woke
+    static inline engine::Instance<SoundsManager> instance;   // the last one that woke
 
     std::vector<engine::Ref<engine::AudioSource>> pooledAudioSources;
     int currentPooledSource = 0;                  // next source to use, counted upwards
@@ -23,6 +24,4 @@ public:
     // Restarts the next source of the ring with the clip; an empty clip plays nothing.
     void PlaySound(engine::AudioClip clipToPlay);
 
-protected:
-    void onWake() override;
 };

@@ -9,6 +9,8 @@ ENGINE_SCENE(Episode1) { engine::SceneObject::create("Episode1")->add<ModeFile>(
 
 ENGINE_SCENE(ZombieMode) { engine::SceneObject::create("ZombieMode")->add<ModeFile>(); }
 
+ENGINE_SCENE(CoverMissionMode) { engine::SceneObject::create("CoverMissionMode")->add<ModeFile>(); }
+
 ENGINE_SCENE(ControllerSceneMiddleEast) {
     match::buildFpsTouchRig(*engine::SceneObject::create("TouchControls"));
     engine::SceneObject::create("ControllerSceneMiddleEast");

@@ -1,0 +1,268 @@
+// The desktop window on a virtual display: what reaches the pixels, and bad content handled once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/runner.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/transform.h"
+#include "engine/data/content.h"
+#include "engine/data/mesh.h"
+#include "engine/display/display.h"
+#include "engine/display/testing/virtual_display.h"
+#include "engine/testing/case_name.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/render_target.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/ui_rect.h"
+
+using namespace engine;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A unit box, wound clockwise seen from outside.
+const char* kBox = R"({"vertices": [-0.5,-0.5,-0.5, 0.5,-0.5,-0.5, 0.5,0.5,-0.5, -0.5,0.5,-0.5,
+                                   -0.5,-0.5,0.5, 0.5,-0.5,0.5, 0.5,0.5,0.5, -0.5,0.5,0.5],
+  "triangles": [0,2,1, 0,3,2, 4,5,6, 4,6,7, 0,1,5, 0,5,4, 3,7,6, 3,6,2, 0,4,7, 0,7,3, 1,2,6, 1,6,5]})";
+
+// What the display scene shows; each test sets it before the run.
+struct SceneSetup {
+    int boxes = 1;
+    const char* text = nullptr;
+    RenderTarget* target = nullptr;
+    void (*spoil)(Mesh&) = nullptr;   // applied to the second box's mesh once loaded
+};
+SceneSetup g_setup;
+
+ENGINE_SCENE(DisplayTestScene) {
+    Ref<SceneObject> camObj = SceneObject::create("Camera");
+    camObj->setTag("MainCamera");
+    camObj->transform().setPosition({0, 0, -4});
+    Camera& cam = camObj->add<Camera>();
+    cam.clear = CameraClear::SolidColor;
+    cam.background = {0, 0, 1, 1};
+    auto red = Material::create("DisplayTestRed");
+    red->setColor({1, 0, 0, 1});
+    for (int i = 0; i < g_setup.boxes; ++i) {
+        Ref<SceneObject> box = SceneObject::create("Box" + std::to_string(i));
+        box->transform().setPosition({i == 0 ? 0.0f : 1.5f, 0, 0});
+        auto& r = box->add<MeshRenderer>();
+        r.setMesh(i == 0 ? "TestBox" : "TestBoxB");
+        r.setMaterial(red);
+    }
+    if (g_setup.spoil) g_setup.spoil(*AssetRef<Mesh>::load("TestBoxB").get());
+    if (g_setup.target) {
+        Ref<SceneObject> second = SceneObject::create("TargetCamera");
+        second->transform().setPosition({0, 0, -4});
+        Camera& c2 = second->add<Camera>();
+        c2.clear = CameraClear::SolidColor;
+        c2.background = {0, 1, 0, 1};
+        c2.target = g_setup.target;
+        c2.cullingMask = 0;
+    }
+    Ref<SceneObject> canvas = SceneObject::create("Canvas");
+    canvas->add<UiRect>();
+    canvas->add<Canvas>();
+    Ref<SceneObject> corner = SceneObject::create("Corner", *canvas);
+    UiRect& cr = corner->add<UiRect>();
+    cr.lo = cr.hi = cr.pivot = {0, 1};
+    cr.pos = {0, 0};
+    cr.grow = {40, 40};
+    corner->add<Image>().color = {0, 1, 0, 1};
+    if (g_setup.text) {
+        Ref<SceneObject> label = SceneObject::create("Label", *canvas);
+        UiRect& lr = label->add<UiRect>();
+        lr.lo = lr.hi = lr.pivot = {0, 0};
+        lr.pos = {10, 10};
+        lr.grow = {200, 40};
+        Text& t = label->add<Text>();
+        t.text = g_setup.text;
+        t.size = 28;
+        t.color = {1, 1, 1, 1};
+    }
+    if (g_setup.target) {
+        Ref<SceneObject> shown = SceneObject::create("Shown", *canvas);
+        UiRect& sr = shown->add<UiRect>();
+        sr.lo = sr.hi = sr.pivot = {1, 0};
+        sr.grow = {50, 50};
+        shown->add<TextureImage>().target = g_setup.target;
+    }
+}
+
+class DisplayWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ENGINE_REQUIRE_DISPLAY();
+        root_ = fs::temp_directory_path() / ("display_test_" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "content" / "meshes");
+        std::ofstream(root_ / "content" / "meshes" / "TestBox.json") << kBox;
+        std::ofstream(root_ / "content" / "meshes" / "TestBoxB.json") << kBox;
+        g_setup = SceneSetup{};
+        previousRoot_ = Content::root();
+    }
+    void TearDown() override {
+        Content::setRoot(previousRoot_);
+        display::watchFrames({}, nullptr);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // Runs the scene in a 320 x 240 window; returns the exit status and keeps frame `watch`.
+    int run(int frames, std::uint64_t watch) {
+        Runner::Options o;
+        o.window = true;
+        o.scene = "DisplayTestScene";
+        o.frames = frames;
+        o.screenWidth = 320;
+        o.screenHeight = 240;
+        o.contentDir = (root_ / "content").string();
+        o.dataDir = (root_ / "data").string();
+        display::watchFrames({watch}, [this](std::uint64_t, const display::FramePixels& p) { pixels_ = p; });
+        Runner runner(o);
+        return runner.run();
+    }
+
+    fs::path root_;
+    std::string previousRoot_;
+    display::FramePixels pixels_;
+};
+
+int displayErrors(const LogCapture& log) {
+    int n = 0;
+    for (const LogLine& l : log.lines())
+        if (l.level == LogLevel::Error && l.text.find("display:") != std::string::npos) ++n;
+    return n;
+}
+
+int red(std::uint32_t c) { return static_cast<int>(c >> 24); }
+int green(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
+int blue(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xff); }
+
+TEST_F(DisplayWindow, DrawsTheLitMeshTheClearColourAndTheOverlay) {
+    LogCapture log;
+    ASSERT_EQ(run(5, 4), 0);
+    ASSERT_EQ(pixels_.width, 320);
+    ASSERT_EQ(pixels_.height, 240);
+    const std::uint32_t centre = pixels_.at(160, 120);
+    EXPECT_GT(red(centre), 60) << std::hex << centre;
+    EXPECT_LT(green(centre), 30);
+    EXPECT_LT(blue(centre), 30);
+    const std::uint32_t edge = pixels_.at(300, 200);
+    EXPECT_EQ(blue(edge), 255) << std::hex << edge;
+    EXPECT_EQ(red(edge), 0);
+    const std::uint32_t corner = pixels_.at(10, 10);
+    EXPECT_EQ(green(corner), 255) << std::hex << corner;
+    EXPECT_EQ(blue(corner), 0);
+    EXPECT_EQ(displayErrors(log), 0);
+    EXPECT_GE(display::lastFrameStats().drawCalls, 2);
+    EXPECT_EQ(display::lastFrameStats().renderers, 1);
+}
+
+TEST_F(DisplayWindow, TextGlyphsLandInsideTheLabelRect) {
+    g_setup.text = "HELLO";
+    ASSERT_EQ(run(4, 3), 0);
+    // The label sits 10 px from the bottom-left, 200 x 40 (rows counted from the top here).
+    int inside = 0, outside = 0;
+    for (int y = 0; y < pixels_.height; ++y)
+        for (int x = 0; x < pixels_.width; ++x) {
+            const std::uint32_t c = pixels_.at(x, y);
+            const bool white = red(c) > 200 && green(c) > 200 && blue(c) > 200;
+            if (!white) continue;
+            const bool inRect = x >= 10 && x < 210 && y >= 240 - 50 && y < 240 - 10;
+            (inRect ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 80);
+    EXPECT_EQ(outside, 0);
+}
+
+// Meshes broken after loading: each is skipped with one error line, not one per frame.
+struct BadMeshCase {
+    const char* name;
+    void (*spoil)(Mesh&);
+    const char* why;
+};
+
+class DisplayBadMesh : public DisplayWindow, public ::testing::WithParamInterface<BadMeshCase> {};
+
+TEST_P(DisplayBadMesh, IsSkippedWithOneErrorLine) {
+    g_setup.boxes = 2;
+    LogCapture log;
+    g_setup.spoil = GetParam().spoil;
+    ASSERT_EQ(run(20, 19), 0);
+    int lines = 0;
+    for (const LogLine& l : log.lines())
+        if (l.level == LogLevel::Error && l.text.find("\"TestBoxB\"") != std::string::npos) {
+            ++lines;
+            EXPECT_NE(l.text.find(GetParam().why), std::string::npos) << l.text;
+        }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(display::lastFrameStats().renderers, 1);   // the good box still draws
+}
+
+const BadMeshCase kBadMeshes[] = {
+    {"IndexOutOfRange", [](Mesh& m) { m.triangles.push_back(0), m.triangles.push_back(1), m.triangles.push_back(99); },
+     "out of range"},
+    {"NanVertex", [](Mesh& m) { m.vertices[3].x = std::numeric_limits<float>::quiet_NaN(); }, "not finite"},
+    {"Empty", [](Mesh& m) { m.vertices.clear(), m.triangles.clear(); }, "empty"},
+};
+INSTANTIATE_TEST_SUITE_P(Display, DisplayBadMesh, ::testing::ValuesIn(kBadMeshes),
+                         test::caseName<BadMeshCase>);
+
+TEST_F(DisplayWindow, RenderTargetShowsInARawImageAndBadSizesClampOnce) {
+    struct SizeCase { int w, h; bool error; };
+    for (const SizeCase c : {SizeCase{64, 64, false}, SizeCase{0, 64, true}, SizeCase{1 << 20, 8, true}}) {
+        RenderTarget target({c.w, c.h, 24, TargetFormat::Default});
+        g_setup.target = &target;
+        LogCapture log;
+        ASSERT_EQ(run(6, 5), 0);
+        EXPECT_EQ(displayErrors(log), c.error ? 1 : 0) << c.w << "x" << c.h;
+        // The target camera clears green; the raw image in the bottom-right corner shows it.
+        const std::uint32_t shown = pixels_.at(300, 220);
+        EXPECT_EQ(green(shown), 255) << std::hex << shown;
+        EXPECT_EQ(blue(shown), 0);
+    }
+}
+
+TEST(DisplayNoWindow, AMissingDisplayIsOneClearErrorAndExitTwo) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string keep = saved ? saved : "";
+    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
+    const std::string keepDriver = savedDriver ? savedDriver : "";
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    // A display nobody serves, and none at all.
+    for (const char* display : {":987", ""}) {
+        if (*display) setenv("DISPLAY", display, 1);
+        else unsetenv("DISPLAY");
+        Runner::Options o;
+        o.window = true;
+        o.scene = "DisplayTestScene";
+        o.frames = 2;
+        o.dataDir = (fs::temp_directory_path() / "display_nowindow").string();
+        testing::internal::CaptureStderr();
+        Runner runner(o);
+        const int status = runner.run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << display;
+        EXPECT_NE(err.find("cannot open a window: no display"), std::string::npos) << err;
+        EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+        // One line says it all (other lines may come from the system's libraries).
+        std::size_t lines = 0;
+        for (std::size_t at = err.find("app: "); at != std::string::npos; at = err.find("app: ", at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << err;
+    }
+    if (saved) setenv("DISPLAY", keep.c_str(), 1);
+    else unsetenv("DISPLAY");
+    if (savedDriver) setenv("SDL_VIDEODRIVER", keepDriver.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "missions/coverplayer/IKControl.h"
+
+#include "engine/core/methods.h"
+
+ENGINE_FIELDS(IKControl, ikActive)

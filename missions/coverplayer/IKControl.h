@@ -1,0 +1,10 @@
+#pragma once
+// The cover player's hand IK: whether the hands are placed on the gun.
+#include "engine/core/component.h"
+
+class IKControl : public engine::Behaviour {
+    ENGINE_COMPONENT(IKControl, engine::Behaviour)
+
+public:
+    bool ikActive = false;  // off while the hands leave the gun, as during a reload
+};

@@ -1,0 +1,5 @@
+#include "missions/coverplayer/MoveToLocation.h"
+
+#include "engine/core/methods.h"
+
+ENGINE_FIELDS(MoveToLocation, movingToLocatoin)

@@ -1,0 +1,57 @@
+#pragma once
+// The "CoverInputTest" scene loaded in a fresh engine, for the cover player's tests: its rig's
+// hubs, and input fed the way a player gives it (the content's bindings through the input source:
+// the gamepad sticks for "Horizontal" and "Vertical", keys for the buttons).
+#include <functional>
+#include <string_view>
+
+#include "engine/input/input_source.h"
+#include "engine/testing/world.h"
+
+namespace engine {
+class Animator;
+class Camera;
+}  // namespace engine
+class AnimStates;
+class CoverSystemControl;
+class Health;
+class InputControl;
+class Limiter;
+class WeaponControl;
+class ZoomRecorder;
+
+namespace cover_test {
+
+class CoverScene {
+public:
+    // `level` names the level asset the selection points at ("" for none). `beforeStart` runs once
+    // the scene is built and woken, before anything starts. The scene has then run two frames:
+    // every component has started and the hub has read one frame.
+    explicit CoverScene(std::string_view level = "", const std::function<void(CoverScene&)>& beforeStart = {});
+
+    void frame() { world.frame(); }
+    void frames(int count) { world.runFrames(count); }
+
+    // Input, applied at the next frame
+    static void sticks(float horizontal, float vertical);
+    static void press(engine::Key key);
+    static void release(engine::Key key);
+    static void scroll(float wheel);
+
+    InputControl& input() const;
+    AnimStates& states() const;
+    CoverSystemControl& cover() const;
+    WeaponControl& weapons() const;
+    Health& health() const;
+    Limiter& limiter() const;
+    engine::Animator& animator() const;
+    engine::Camera& camera() const;  // the scene's main camera
+    ZoomRecorder& zoom() const;
+    engine::SceneObject& player() const;
+    // The animator's current state on the base layer is `name`.
+    bool inState(std::string_view name) const;
+
+    engine::test::World world;
+};
+
+}  // namespace cover_test
