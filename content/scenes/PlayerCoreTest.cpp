@@ -88,6 +88,11 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     auto& camControl = cam->add<PlayerCameraControl>();
     camControl.playerObj = playerObj;
     camControl.mainCameraTransform = cam->transform();
+    // Third person: over the right shoulder, drawn in closer while aiming; the view is blocked by
+    // everything but triggers (2), the player (11) and enemy body parts (13).
+    camControl.offsetDefault = {-0.45f, 0.65f};
+    camControl.offsetZoomed = {-0.55f, 0.55f};
+    camControl.clipMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11) | engine::LayerMask::of(13));
 
     Ref<SceneObject> holder = under("Weapons", *cam);
     camControl.weaponObj = holder;
