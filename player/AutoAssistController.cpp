@@ -5,11 +5,4 @@
 
 ENGINE_FIELDS(AutoAssistController, IsFpsMode)
 
-engine::Ref<AutoAssistController> AutoAssistController::instance;
-
-ON_ENGINE_RESET([] {
-    AutoAssistController::instance = nullptr;
-    AutoAssistController::canAutoZoom = false;
-})
-
-void AutoAssistController::onWake() { instance = self(); }
+ON_ENGINE_RESET([] { AutoAssistController::canAutoZoom = false; })

@@ -49,6 +49,7 @@
 #include "player/WeaponPickup.h"
 #include "player/ZirObjectPool.h"
 
+ENGINE_EXECUTION_ORDER(FPSPlayer, -30)
 ENGINE_METHODS(FPSPlayer, ApplyDamageMessage, RegenerateHealth, UpdateHunger, UpdateThirst, Die, ShowKiller,
                DelayedReset, ResetPlayer, ActivateBulletTime, UpdateHitTime, UpdateHitmarker, RestartMap)
 ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, invulnerable, bulletTimeActive, restarting, zoomed,

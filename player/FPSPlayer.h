@@ -134,6 +134,7 @@ public:
 
     // Sounds and sources
     engine::AudioClip painLittle, painBig, painDrown, die, dieDrown, enterBulletTimeFx, exitBulletTimeFx, hitMarker;
+    engine::AudioClip gasp, catchBreath, jumpfx;  // played by the movement
     engine::Ref<engine::AudioSource> otherfx, hitmarkfx;
     float pitch = 0.5f;
 

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "player/FPSPlayer.h"
 
+ENGINE_EXECUTION_ORDER(InputControlFPS, -100)
 ENGINE_FIELDS(InputControlFPS, FPSPlayerComponent, deadzone, moveX, moveY, lookX, lookY, fireHold, zoomHold,
               useHold, bulletTimePress)
 

@@ -190,13 +190,8 @@ void PlayerCameraControl::TurnTPSModeOn(bool status) {
 
 void PlayerCameraControl::ToggleTPS() {
     if (!linked) return;
-    const AutoAssistController* assist = AutoAssistController::instance.get();
-    if (!assist && !missingAssistReported) {
-        missingAssistReported = true;
-        engine::logError([&] {
-            return object().path() + ": the view toggle finds no aim-assist controller; it toggles the view";
-        });
-    }
+    // Without the controller the toggle acts as if the player had no first-person preference.
+    const AutoAssistController* assist = AutoAssistController::instance.find("the view toggle toggles the view");
     if (assist && assist->IsFpsMode) {
         FPSPlayerComponent->zoomed = !FPSPlayerComponent->zoomed;
         return;

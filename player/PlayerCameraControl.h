@@ -131,7 +131,6 @@ private:
     void landingDip();
 
     bool linked = false;
-    bool missingAssistReported = false;
     engine::Vector3 tempLerpVelocity;
     float dampOrgVelocity = 0.0f, currentDistanceVelocity = 0.0f;
 };

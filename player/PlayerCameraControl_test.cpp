@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/anim/anim_clip.h"
+#include "engine/anim/anim_controller.h"
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -602,13 +605,30 @@ TEST(PlayerCameraControl, FollowPointLeansSnapsAndRides) {
 }
 
 TEST(PlayerCameraControl, AnimatedAnglesEndWithTheirState) {
-    CameraRig rig;
-    rig.frames(8);  // the start state's curves write the angles
-    EXPECT_NE(rig.camera->CameraAnglesAnim.x, 0.0f);
-    while (engine::time() < 1.1f) rig.frames(1);
+    {
+        SCOPED_TRACE("the camera's kick drives the angles");
+        CameraRig rig;
+        rig.frames(30);
+        rig.cam->find<engine::Animator>()->fire("CamKick");
+        rig.frames(8);
+        EXPECT_NE(rig.camera->CameraAnglesAnim.x, 0.0f);
+    }
+    // A state that drives nothing: angles written from elsewhere last until it is past 0.99.
+    CameraRig rig(CameraRig::Options{false, true});
+    engine::ClipLibrary clips;
+    std::string error;
+    ASSERT_TRUE(clips.addJson("Hold", R"({"length": 0.5, "loop": false})", error)) << error;
+    auto controller =
+        engine::parseController("Hold", R"({"layers":[{"name":"Base","states":[{"name":"Hold","clip":"Hold"}]}]})",
+                                clips, error);
+    ASSERT_TRUE(controller) << error;
+    rig.cam->find<engine::Animator>()->setController(controller);
+    rig.frames(15);
     rig.camera->CameraAnglesAnim = {1, 2, 3};
     rig.frames(1);
-    EXPECT_TRUE(rig.camera->CameraAnglesAnim == Vector3{});
+    EXPECT_TRUE(rig.camera->CameraAnglesAnim == Vector3(1, 2, 3));
+    rig.frames(20);
+    EXPECT_TRUE(rig.camera->CameraAnglesAnim == Vector3{}) << "past the end of the state";
 }
 
 TEST(PlayerCameraControl, LandingDip) {

@@ -12,6 +12,8 @@
 #include "frontend/GameUtils.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
+#include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
 #include "player/WeaponBehavior.h"
 #include "services/ads/AdsHandler.h"
 
@@ -75,9 +77,13 @@ void PlayerWeapons::onFrame() { switching = engine::time() - switchTime < 0.5f; 
 engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow, bool isStreakWeapon) {
     if (index == currentWeapon) co_return;
     dropWeapon = false;
-    if (GrenadeWeaponBehaviorComponent && GrenadeWeaponBehaviorComponent->ammo == 0 &&
+    // The movement lowers the weapons (climbing, under water, carrying); with no grenade left the
+    // lowering gives way to the switch.
+    FPSRigidBodyWalker* walker = FPSPlayer::instance ? FPSPlayer::instance->FPSWalkerComponent.get() : nullptr;
+    if (walker && GrenadeWeaponBehaviorComponent && GrenadeWeaponBehaviorComponent->ammo == 0 &&
         GrenadeWeaponBehaviorComponent->bulletsLeft == 0)
-        hideWeapon = false;
+        walker->hideWeapon = false;
+    const bool hideWeapon = walker && walker->hideWeapon;
 
     WeaponBehavior* target = weaponAt(index);
     const bool notOwned = !target || (!target->haveWeapon && index != 0);

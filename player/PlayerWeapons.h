@@ -66,7 +66,6 @@ public:
     bool grenadeThrownState = false;
     bool offhandThrowActive = false;
     bool dropWeapon = false;
-    bool hideWeapon = false;  // weapons hidden by the player's movement (the walker sets it)
     engine::AssetRef<CustomGunsDetail> rewardWeapon;
     bool doGiveRewardWeapon = false;
     engine::Ref<engine::Image> WeaponIconPng;  // the HUD weapon icon (optional)

@@ -9,10 +9,11 @@
 #include <cmath>
 #include <string>
 
+#include "content/scenes/greybox.h"
 #include "content/scenes/match/touch_rig.h"
-#include "content/templates/CoverRig.h"
 #include "content/templates/PlayerCoreServices.h"
 #include "content/templates/ui_build.h"
+#include "engine/anim/animator.h"
 #include "engine/core/autopilot.h"
 #include "engine/core/format.h"
 #include "engine/core/lifecycle.h"
@@ -33,6 +34,8 @@
 #include "enemies/NPCRegistry.h"
 #include "player/AutoAssistController.h"
 #include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
+#include "player/InputControlFPS.h"
 #include "player/PlayerCameraControl.h"
 #include "player/PlayerWeapons.h"
 #include "player/ReconfigurePrefab.h"
@@ -56,15 +59,15 @@ struct Spot {
     float x;
 };
 constexpr Spot spots[] = {
-    {"WallBack", "BackWall", nullptr, -8.0f},
+    {"WallBack", "BackWall", nullptr, -4.0f},
     {"UsableSpot", "UsableCrate", "Usable", 0.0f},
-    {"NoMarkSpot", "NoMarkWall", "NoHitMark", 8.0f},
+    {"NoMarkSpot", "NoMarkWall", "NoHitMark", 4.0f},
 };
-constexpr float spotZ = -6.0f;
+constexpr float spotZ = -3.0f;
 
 void addBox(SceneObject& o, Vector3 size, const char* material, engine::Color colour) {
     o.add<engine::BoxCollider>().setSize(size);
-    cover_content::addModel(o, "Box", {}, size, material, colour);
+    greybox::look(o, "Box", size, material, colour);
 }
 
 void buildSpots() {
@@ -224,30 +227,34 @@ public:
             mouse.x += 10.0f;
             input.mouseMove(mouse);
         }
-        if (frame == 520 || frame == 530) input.wheel(5.0f);
-        if (frame == 540) input.wheel(-2.0f);
+        if (frame == 520) input.wheel(5.0f);
+        if (frame == 540) input.wheel(-10.0f);
         if (frame == 550) report(*camera, "orbiting");
         if (frame == 580) touch(CameraFinger, "CameraBtn", engine::TouchPhase::Ended);
         if (frame == 590) report(*camera, "orbit released");
 
         // The three spots, in turn: walk there, face away from the blocker, look at the distance.
+        constexpr int walks[3][2] = {{595, 775}, {795, 905}, {925, 1035}};
         for (int i = 0; i < 3; ++i) {
-            const int start = 620 + i * 140;
-            if (frame >= start && frame < start + 110) walkTo(*player, spots[i]);
-            if (frame == start + 110) stopWalking();
-            if (frame == start + 135) report(*camera, std::string("at ") + spots[i].name);
+            if (frame >= walks[i][0] && frame < walks[i][1]) walkTo(*player, spots[i]);
+            if (frame == walks[i][1]) stopWalking();
+            if (frame == walks[i][1] + 15) report(*camera, std::string("at ") + spots[i].name);
         }
 
-        // The rifle in third person, firing.
-        if (frame == 1045) player->PlayerWeaponsComponent->startRoutine(
+        // The rifle in third person, firing: the view toggle goes to first person and back, so the
+        // view is no longer the player's own choice and the automatic view while firing is on.
+        if (frame == 1053 || frame == 1059) camera->ToggleTPS();
+        if (frame == 1062) player->PlayerWeaponsComponent->startRoutine(
                                player->PlayerWeaponsComponent->SelectWeapon(rifleSlot, false, false, false));
-        if (frame == 1080) touch(FireFinger, "FireBtn", engine::TouchPhase::Began);
+        if (frame == 1085) touch(FireFinger, "FireBtn", engine::TouchPhase::Began);
         if (frame == 1140) touch(FireFinger, "FireBtn", engine::TouchPhase::Ended);
         if (frame == 1141) report(*camera, "fired the rifle");
-        if (frame == 1170) {
-            camera->ToggleFPS(true);
+        if (frame == 1160) camera->ToggleFPS(true);
+        if (frame == 1165) {
             report(*camera, "first person asked for");
+            if (camera->AnimatorComponent) camera->AnimatorComponent->fire("CamKick");
         }
+        if (frame == 1185) say("camera kick: " + fixed(camera->tempCamAngles.x) + ", " + fixed(camera->tempCamAngles.z));
     }
 
 private:
@@ -265,17 +272,19 @@ private:
         const Vector3 forward = Vector3::projectOnPlane(view.forward(), Vector3::up()).normalized();
         const Vector3 right = Vector3::cross(Vector3::up(), forward);
         engine::Vector2 stick;
-        if (to.magnitude() > 0.3f) {
+        if (to.magnitude() > 0.2f) {
             const Vector3 way = to.normalized();
             stick = {Vector3::dot(way, right), Vector3::dot(way, forward)};
         }
         const engine::Vector2 centre = centreOf("MoveStick");
+        // The finger lands on the stick in one frame and pushes it from the next one on.
         if (!walking) {
             engine::Input::source().touch(StickFinger, centre, engine::TouchPhase::Began);
             walking = true;
+        } else {
+            engine::Input::source().touch(StickFinger, {centre.x + stick.x * 150.0f, centre.y + stick.y * 150.0f},
+                                          engine::TouchPhase::Moved);
         }
-        engine::Input::source().touch(StickFinger, {centre.x + stick.x * 120.0f, centre.y + stick.y * 120.0f},
-                                      engine::TouchPhase::Moved);
         // Turn the view towards +z a little every frame.
         SmoothMouseLook& look = *player.MouseLookComponent;
         const float yaw = std::remainder(look.rotationX, 360.0f);
@@ -292,7 +301,9 @@ private:
 
     void report(const PlayerCameraControl& camera, const std::string& what) {
         const SmoothMouseLook& look = *camera.MouseLookComponent;
-        std::string line = what + ": " + (camera.thirdPersonActive ? "third person" : "first person") +
+        const Vector3 at = camera.playerObj->transform().position();
+        std::string line = what + ": " + (camera.thirdPersonActive ? "third person" : "first person") + " at (" +
+                           fixed(at.x) + ", " + fixed(at.z) + ")" +
                            ", yaw " + fixed(look.rotationX) + ", pitch " + fixed(look.rotationY);
         if (camera.thirdPersonActive) {
             const float reach = (camera.transform().position() - camera.targetPos2).magnitude();
