@@ -317,7 +317,7 @@ public:
         }
         if (f == 540) say("reset, health " + health() + (player->invulnerable ? ", invulnerable" : ""));
         // Back on his feet, the player looks round to the right.
-        if (f > 520 && f <= 536) {
+        if (f > 500 && f <= 538 && !player->IsDead()) {
             mouseX += 16.0f;
             engine::Input::source().mouseMove({mouseX, 0.0f});
         }
