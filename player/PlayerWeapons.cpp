@@ -55,6 +55,7 @@ void PlayerWeapons::onStart() {
         GrenadeWeaponBehaviorComponent = grenadeOrder.front()->find<WeaponBehavior>();
     if (GrenadeWeaponBehaviorComponent) grenadeWeapon = GrenadeWeaponBehaviorComponent->weaponNumber;
 
+    GamePlayUIController::onLateArrival.add(*this, &PlayerWeapons::showOnLateHud);
     WeaponBehavior* first = weaponAt(firstWeapon);
     startRoutine(SelectWeapon(first && first->haveWeapon ? firstWeapon : 0, false, false, false));
     if (WeaponBehavior* backup = weaponAt(backupWeapon)) {
@@ -146,6 +147,14 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
     const CustomGunsDetail* gun = held->weaponAssetFile.get();
     if (gun && WeaponIconPng && !held->isThrowable && held->weaponNumber != 2 && held->weaponNumber != noRefillWeaponNumber)
         WeaponIconPng->sprite = gun->WeaponSprite.empty() ? DefaultSprite : gun->WeaponSprite;
+}
+
+void PlayerWeapons::showOnLateHud() {
+    GamePlayUIController* hud = GamePlayUIController::instance.get();
+    if (!hud) return;
+    if (CurrentWeaponBehaviorComponent)
+        hud->UpdateAmmoTxt(CurrentWeaponBehaviorComponent->bulletsLeft, CurrentWeaponBehaviorComponent->ammo);
+    if (GrenadeWeaponBehaviorComponent) hud->UpgradeGrendesQuantityTxt(GrenadeWeaponBehaviorComponent->ammo);
 }
 
 int PlayerWeapons::GetSelectedWeaponIndex(const engine::AssetRef<CustomGunsDetail>& weaponAssetFile) const {

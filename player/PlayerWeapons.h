@@ -76,5 +76,7 @@ protected:
 
 private:
     WeaponBehavior* weaponAt(int index) const;
+    // A HUD that arrives after the inventory started shows the rounds and grenades again.
+    void showOnLateHud();
     engine::Ref<engine::AudioSource> aSource;
 };

@@ -31,7 +31,6 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/graphics.h"
-#include "enemies/NPCRegistry.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "player/AutoAssistController.h"
 #include "player/CamAndWeapAnims.h"
@@ -51,7 +50,6 @@
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 #include "player/WeaponPivot.h"
-#include "player/ZirObjectPool.h"
 
 namespace {
 
@@ -262,12 +260,7 @@ void buildPlayerCoreScene(bool withAdsHandler) {
                       i % 2 ? engine::Color{0.62f, 0.6f, 0.55f, 1} : engine::Color{0.55f, 0.38f, 0.22f, 1},
                       {x, 2.0f, z});
     }
-    // One-shot sounds: entry 0 of the player's pool, 4 audio objects.
-    auto& pool = SceneObject::create("ObjectPool")->add<ZirObjectPool>();
-    pool.objRegistry.resize(1);
-    pool.objRegistry[0].prefab = engine::Templates::get("PooledAudio");
-    pool.objRegistry[0].poolSize = 4;
-    SceneObject::create("NPC Manager")->add<NPCRegistry>();
+    player_content::buildPlayerSceneParts();
     engine::create("PlayerCoreHud");
     Ref<SceneObject> services = SceneObject::create("Services");
     player_content::buildPlayerCoreServices(*services, withAdsHandler);

@@ -52,10 +52,10 @@ void lookPad(engine::SceneObject& rig) {
 }
 
 void firstPersonControls(engine::SceneObject& rig) {
+    lookPad(rig);  // first, so the fire button above it takes its touches
     engine::Ref<engine::SceneObject> fireControl = widget(rig, "FireBtn", {760.0f, -380.0f}, {220.0f, 220.0f});
     fireControl->add<engine::Image>();
     fireControl->add<engine::TouchButton>().buttonName = "Fire";
-    lookPad(rig);
 }
 
 // The cover player's controls: the move stick feeds "Horizontal" and "Vertical" (the cover edges'
