@@ -31,7 +31,6 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
-#include "enemies/NPCRegistry.h"
 #include "player/AutoAssistController.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
@@ -42,7 +41,6 @@
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 #include "player/WorldRecenter.h"
-#include "player/ZirObjectPool.h"
 
 namespace {
 
@@ -141,11 +139,12 @@ void equipCamera(SceneObject& rig, bool withAssist) {
         engine::destroyNow(*assist);
 }
 
-// The rig's touch controls plus the camera button.
-void buildTouchControls() {
-    Ref<SceneObject> canvas = SceneObject::create("TouchControls");
-    match::buildFpsTouchRig(*canvas);
-    Ref<SceneObject> button = content_ui::widget(*canvas, "CameraBtn", {560.0f, 180.0f}, {150.0f, 150.0f});
+// The HUD's touch controls completed for first person, plus the camera button.
+void addTouchControls(SceneObject& hud) {
+    engine::Transform* touch = hud.transform().find("TouchControls");
+    if (!touch) return;
+    match::addFpsTouchControls(touch->object());
+    Ref<SceneObject> button = content_ui::widget(touch->object(), "CameraBtn", {560.0f, 180.0f}, {150.0f, 150.0f});
     button->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.35f};
     button->add<engine::TouchButton>().buttonName = "Toggle Camera";
 }
@@ -155,15 +154,10 @@ void buildCameraTest(bool withAssist) {
     floor->transform().setPosition({0, -0.5f, 0});
     addBox(*floor, {40, 1, 40}, "CameraTestFloor", {0.35f, 0.42f, 0.3f, 1});
     buildSpots();
-    auto& pool = SceneObject::create("ObjectPool")->add<ZirObjectPool>();
-    pool.objRegistry.resize(1);
-    pool.objRegistry[0].prefab = engine::Templates::get("PooledAudio");
-    pool.objRegistry[0].poolSize = 4;
-    SceneObject::create("NPC Manager")->add<NPCRegistry>();
-    engine::create("PlayerCoreHud");
+    player_content::buildPlayerSceneParts();
+    if (Ref<SceneObject> hud = engine::create("PlayerCoreHud")) addTouchControls(*hud);
     Ref<SceneObject> services = SceneObject::create("Services");
     player_content::buildPlayerCoreServices(*services, false);
-    buildTouchControls();
     Ref<SceneObject> rig = engine::create("PlayerCoreRig");
     if (!rig) return;
     equipCamera(*rig, withAssist);
@@ -182,8 +176,12 @@ void say(const std::string& text) { engine::logInfo("[CameraTest] " + text); }
 std::string fixed(float v) { return engine::toText(v, "F2"); }
 
 engine::Vector2 centreOf(const char* control) {
-    const SceneObject* o = engine::findObject(std::string("TouchControls/") + control);
-    const engine::UiRect* rect = o ? o->find<engine::UiRect>() : nullptr;
+    const std::string path = std::string("TouchControls/") + control;
+    const engine::UiRect* rect = nullptr;
+    for (size_t s = 0; s < engine::Scenes::count() && !rect; ++s)
+        for (size_t i = 0; i < engine::Scenes::at(s).rootCount() && !rect; ++i)
+            if (engine::Transform* t = engine::Scenes::at(s).root(i).transform().find(path))
+                rect = t->object().find<engine::UiRect>();
     if (!rect) return {};
     const auto corners = rect->worldCorners();
     return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
