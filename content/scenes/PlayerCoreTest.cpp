@@ -281,8 +281,8 @@ void say(const std::string& text) { engine::logInfo("[PlayerCoreTest] " + text);
 
 std::string health() { return engine::toText(FPSPlayer::instance ? FPSPlayer::instance->hitPoints : 0.0f); }
 
-// A soldier walks up and shoots, the player heals, the soldier kills him, the killer camera turns
-// to the soldier and the player is reset with full health and looks round.
+// The player looks round, a soldier walks up and shoots, the player heals, the soldier kills him,
+// the killer camera turns to the soldier and the player is reset with full health.
 class PlayerCorePilot : public engine::Autopilot {
 public:
     void frameStart() override {
@@ -309,9 +309,9 @@ public:
             player->DelayedReset();
         }
         if (f == 540) say("reset, health " + health() + (player->invulnerable ? ", invulnerable" : ""));
-        // Back on his feet, the player looks round to the right.
-        if (f > 500 && f <= 538 && !player->IsDead()) {
-            mouseX += 16.0f;
+        // Early on, the player looks round to the right.
+        if (f > 70 && f <= 110) {
+            mouseX += 8.0f;
             engine::Input::source().mouseMove({mouseX, 0.0f});
         }
     }
