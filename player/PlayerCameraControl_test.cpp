@@ -15,6 +15,7 @@
 #include "engine/kits/shake/camera_shake.h"
 #include "engine/math/quaternion.h"
 #include "engine/testing/alloc_counter.h"
+#include "engine/testing/log_lines.h"
 #include "frontend/GameUtils.h"
 #include "player/AutoAssistController.h"
 #include "player/FPSPlayer.h"
@@ -35,11 +36,7 @@ using engine::Vector3;
 using player_test::CameraRig;
 using namespace player_test;
 
-int linesWith(const engine::LogCapture& log, std::string_view fragment) {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
-    return n;
-}
+using engine::test::linesWith;
 
 float yawOf(const engine::Transform& t) {
     const float y = t.euler().y;

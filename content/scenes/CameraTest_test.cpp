@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/render/camera.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "player/AutoAssistController.h"
 #include "player/FPSPlayer.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-int linesWith(const engine::LogCapture& log, const std::string& fragment) {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
-    return n;
-}
+using engine::test::linesWith;
 
 TEST(CameraTestScene, LinksEveryCameraPartAndAppliesTheTwoCameraSetUp) {
     engine::test::World world;
