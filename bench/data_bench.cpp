@@ -35,4 +35,23 @@ void BM_PrefsSave200DirtyKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsSave200DirtyKeys)->Unit(benchmark::kMillisecond);
 
+// One save of a single changed key, as an achievement counter does on every kill (budget: well
+// under 0.1 ms).
+void BM_PrefsSave1Key(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("prefs-bench-1-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    engine::Prefs::open(dir.string());
+    for (int i = 0; i < 200; ++i) engine::Prefs::setInt("bench_key_" + std::to_string(i), i);
+    engine::Prefs::save();
+    int round = 0;
+    for (auto _ : state) {
+        engine::Prefs::setInt("Kills", ++round);
+        benchmark::DoNotOptimize(engine::Prefs::save());
+    }
+    engine::Prefs::close();
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_PrefsSave1Key)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

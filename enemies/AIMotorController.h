@@ -1,7 +1,6 @@
 #pragma once
-// The motor of a first-person enemy. So far only the link its body parts follow to the enemy's
-// health, its side and the companion command; movement, senses and behaviour come with the enemy
-// brain.
+// The motor of a first-person enemy: the link its body parts follow to the enemy's health, its
+// side, and the companion's follow command and move orders.
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/math/vector3.h"

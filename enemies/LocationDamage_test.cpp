@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/testing/world.h"
 #include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
@@ -90,7 +91,13 @@ TEST(LocationDamage, KillingPlayerHitCanStartBulletTimeOncePerEnable) {
         e.head->headShot = engine::Audio::clip("Shot");
         e.head->sloMoKillChance = 1.0f;
         e.head->ApplyDamage(50.0f, {}, {}, {}, c.isPlayer, c.isExplosion, false, 0);
-        EXPECT_FLOAT_EQ(player->lastBulletTime, c.bulletTime ? 0.9f : 0.0f);
+        EXPECT_EQ(player->bulletTimeActive, c.bulletTime);
         EXPECT_EQ(e.head->headShotState, c.bulletTime);
+        if (!c.bulletTime) continue;
+        const float asked = engine::time();  // the slow motion asked for lasts 0.9 s of game time
+        while (engine::time() < asked + 0.8f) world.frame();
+        EXPECT_TRUE(player->bulletTimeActive);
+        while (engine::time() < asked + 1.1f) world.frame();
+        EXPECT_FALSE(player->bulletTimeActive);
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The scene's list of computer-controlled characters, on the object "NPC Manager". So far the
-// list and the player's order to the following companions; registration, the target query and
-// the switch-off come with the enemy brain.
+// The scene's list of computer-controlled characters, on the object "NPC Manager", and the
+// player's order to the following companions.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -22,5 +21,4 @@ public:
 
     // Every character that has been active a moment; destroyed entries count as absent.
     std::vector<engine::Ref<AIMotorController>> Npcs;
-
 };

@@ -17,5 +17,4 @@ public:
     void ShowKillText(const engine::Vector3& pos);
 
     engine::Ref<engine::SceneObject> damageNumber;  // template of the pop-up
-
 };

@@ -6,6 +6,7 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
+#include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
@@ -46,8 +47,11 @@ bool present(bool isSet, const char* field) {
 }
 }  // namespace
 
+ON_ENGINE_RESET([] { GamePlayUIController::onLateArrival.removeAll(); })
+
 // The cover player's aim drives the zoom shade; first-person scenes have no such hub.
 void GamePlayUIController::onStart() {
+    if (instance.takeExpectedMiss()) onLateArrival.raise();
     if (InputControl::instance)
         InputControl::instance->onZoomedInOutDelegateEvents.add(*this, &GamePlayUIController::ShowFocusBg);
 }

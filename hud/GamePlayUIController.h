@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/events.h"
 #include "engine/core/instance.h"
 #include "engine/core/routine.h"
 #include "engine/data/assets.h"
@@ -25,6 +26,10 @@ class GamePlayUIController : public engine::Behaviour {
 public:
     // The hub of the running scene (the last one woken).
     static inline engine::Instance<GamePlayUIController> instance{"instance", "HUD update skipped"};
+    // Raised when a hub starts after pushes found none while it was expected from a scene still
+    // to load (`instance.expectFrom`, the match's controller scene): whoever pushed then shows its
+    // state again.
+    static inline engine::EventList<> onLateArrival;
 
     // Health: fill = `amount` (callers pass current / max), texts, hurt flash restarted.
     void AdjustHealthBar(float amount, float currentHealth, float maxHealth);

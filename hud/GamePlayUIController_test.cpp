@@ -168,6 +168,43 @@ TEST(HudHubPush, FindWithoutAHubLogsOncePerScene) {
     EXPECT_EQ(log.count(engine::LogLevel::Error), 2);
 }
 
+// Counts the hub's late-arrival calls, as the player's parts that pushed early do.
+class LatePusher : public engine::Behaviour {
+    ENGINE_COMPONENT(LatePusher, engine::Behaviour)
+
+public:
+    void Push() {
+        if (!GamePlayUIController::instance.find()) ++missed;
+    }
+    void Again() { ++again; }
+    int missed = 0, again = 0;
+
+protected:
+    void onStart() override { GamePlayUIController::onLateArrival.add(*this, &LatePusher::Again); }
+};
+
+TEST(HudHubLateArrival, PushesBeforeTheExpectedSceneAreQuietAndShownAgainWhenItsHubStarts) {
+    engine::test::World world;
+    engine::LogCapture log;
+    engine::Ref<LatePusher> pusher = world.spawn<LatePusher>("Player");
+    GamePlayUIController::instance.expectFrom("HudHubLater");  // as the match's control loader says
+    world.frame();
+    pusher->Push();
+    pusher->Push();
+    EXPECT_EQ(pusher->missed, 2);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
+
+    engine::Scenes::loadInBackground("HudHubLater", engine::LoadMode::Add);
+    world.runFrames(10);
+    ASSERT_TRUE(GamePlayUIController::instance);
+    EXPECT_EQ(pusher->again, 1);
+    // A later hub with nothing missed does not ask again.
+    engine::create("HudHub");
+    world.frame();
+    EXPECT_EQ(pusher->again, 1);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
+}
+
 TEST(HudHubPush, RunningWidgetsCostNoAllocationPerFrame) {
     Hud hud;
     hud.hub->ShowFocusBg(true);
@@ -426,3 +463,4 @@ TEST(HudHubPanels, WithInGameAdsOffTheAdObjectHidesItselfAndThePanelsStillOpen) 
 }  // namespace
 
 ENGINE_SCENE(HudHubEmpty) {}
+ENGINE_SCENE(HudHubLater) { engine::create("HudHub"); }

@@ -48,8 +48,6 @@ public:
     engine::Ref<engine::SceneObject> currentHighlightedObj;
     engine::Tween handTween;  // a running hand animation, stopped when a lesson ends
 
-protected:
-
 private:
     void TryGrenadeTutorial();
     void TryStreakTutorial(const engine::Ref<engine::SceneObject>& button, const char* message,

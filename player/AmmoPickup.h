@@ -1,6 +1,6 @@
 #pragma once
-// An ammunition item for one weapon. So far what the player's use reticle reads of it; collecting
-// and refilling come with the level pick-ups.
+// An ammunition item for one weapon: the weapon it refills, the rounds it adds, whether using it
+// removes it, and the use reticle the player sees over it (also its toast icon).
 #include <string>
 
 #include "engine/core/component.h"

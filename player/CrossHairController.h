@@ -1,6 +1,6 @@
 #pragma once
-// The scene's reticle: a pulse at every shot, a fading hit marker, a growing kill flash.
-// The reticle's user-interface parts are not wired yet; the component keeps the values they show.
+// The scene's reticle: a pulse at every shot, a fading hit marker, a growing kill flash. The
+// component holds the sizes, opacities and times the reticle's images show.
 #include "engine/core/component.h"
 #include "engine/core/instance.h"
 #include "engine/core/routine.h"

@@ -49,6 +49,7 @@
 #include "player/WeaponPickup.h"
 #include "player/ZirObjectPool.h"
 
+ENGINE_EXECUTION_ORDER(FPSPlayer, -30)
 ENGINE_METHODS(FPSPlayer, ApplyDamageMessage, RegenerateHealth, UpdateHunger, UpdateThirst, Die, ShowKiller,
                DelayedReset, ResetPlayer, ActivateBulletTime, UpdateHitTime, UpdateHitmarker, RestartMap)
 ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, invulnerable, bulletTimeActive, restarting, zoomed,
@@ -148,6 +149,7 @@ void FPSPlayer::onStart() {
     if (waveTextObj) waveTextObj->setActive(waveMode);
     if (warmupTextObj) warmupTextObj->setActive(waveMode);
     refreshHealthLabels();
+    GamePlayUIController::onLateArrival.add(*this, &FPSPlayer::showOnLateHud);
     for (auto& l : hungerTexts) if (l) l->object().setActive(usePlayerHunger);
     for (auto& l : thirstTexts) if (l) l->object().setActive(usePlayerThirst);
     pushHealthBar(true);
@@ -475,7 +477,6 @@ engine::Routine FPSPlayer::ActivateInvincibleMode() {
 }
 
 void FPSPlayer::ActivateBulletTime(float duration) {
-    lastBulletTime = duration;
     if (bulletTimeActive) return;
     startRoutine(BulletTime(duration));
 }

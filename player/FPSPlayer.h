@@ -114,7 +114,6 @@ public:
     bool menuDisplayed = false;
     float menuTime = 1.0f;
     bool pauseHidesCursor = true;
-    float lastBulletTime = 0.0f;  // length asked for by the last bullet-time request
 
     // Damage feedback and block
     engine::Color PainColor{1, 0, 0, 0.5f};
@@ -134,6 +133,7 @@ public:
 
     // Sounds and sources
     engine::AudioClip painLittle, painBig, painDrown, die, dieDrown, enterBulletTimeFx, exitBulletTimeFx, hitMarker;
+    engine::AudioClip gasp, catchBreath, jumpfx;  // played by the movement
     engine::Ref<engine::AudioSource> otherfx, hitmarkfx;
     float pitch = 0.5f;
 
@@ -216,6 +216,8 @@ private:
     engine::Routine ActivateInvincibleMode();
     void refreshHealthLabels();
     void pushHealthBar(bool adjust);
+    // A HUD that arrives after the player started shows the health again.
+    void showOnLateHud() { pushHealthBar(true); }
     void painFlash(engine::Color color);
     void playOnce(const engine::AudioClip& clip);
     void cameraKick(float damage, bool zoomedNonBlocking);

@@ -857,7 +857,9 @@ TEST(FPSPlayer, NoUseTargetWhileTheHandsAreBusy) {
         UseRig rig;
         ASSERT_EQ(rig.player->crosshairUiImage->sprite, "hand");
         c.busy(rig);
-        rig.world.frame();
+        // The inventory's switching flag comes from its own frame work, which runs after the
+        // player's: the player sees it the frame after.
+        rig.world.runFrames(2);
         EXPECT_EQ(rig.player->crosshairUiImage->sprite, "dot");
         rig.holdUse(5);
         EXPECT_EQ(rig.crate->pickUps, 0);

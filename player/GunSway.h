@@ -1,6 +1,6 @@
 #pragma once
-// The weapon's swing as the view turns. So far the swing values the camera zeroes when the view
-// comes back to first person; the swing itself comes with the full sights.
+// The weapon's swing as the view turns: the side and raise values before clamping, which the
+// camera zeroes when the view comes back to first person.
 #include "engine/core/component.h"
 
 class GunSway : public engine::Behaviour {

@@ -1,6 +1,6 @@
 #pragma once
-// A health item of the level. So far what the player's use reticle reads of it; collecting and
-// healing come with the level pick-ups.
+// A health item of the level: the health it restores, whether using it removes it, and the use
+// reticle the player sees over it.
 #include <string>
 
 #include "engine/core/component.h"

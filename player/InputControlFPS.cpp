@@ -1,6 +1,7 @@
 #include "player/InputControlFPS.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/methods.h"
@@ -9,6 +10,7 @@
 #include "engine/input/input.h"
 #include "player/FPSPlayer.h"
 
+ENGINE_EXECUTION_ORDER(InputControlFPS, -100)
 ENGINE_FIELDS(InputControlFPS, FPSPlayerComponent, deadzone, moveX, moveY, lookX, lookY, fireHold, zoomHold,
               useHold, bulletTimePress)
 
@@ -16,8 +18,8 @@ namespace {
 
 using engine::Input;
 
-// Every name this component reads. Declared so that a layout without one of these controls reads
-// it as not held and 0 instead of reporting an unknown input.
+// Every name this component reads, in the order of Name. Declared so that a layout without one
+// of these controls reads it as not held and 0 instead of reporting an unknown input.
 constexpr const char* readNames[] = {
     "Left", "Right", "Forward", "Back", "Joystick Move X", "Joystick Move Y", "Joystick Look X",
     "Joystick Look Y", "Mouse X", "Mouse Y", "Xbox R Trigger", "Xbox L Trigger", "Fire", "Zoom",
@@ -29,9 +31,31 @@ constexpr const char* readNames[] = {
     "Select Weapon 7", "Select Weapon 8", "Select Weapon 9", "Select Weapon 0", "Mouse Scroll Wheel",
     "Xbox Dpad X", "Xbox Dpad Y",
 };
+enum Name : std::size_t {
+    kLeft, kRight, kForward, kBack, kJoystickMoveX, kJoystickMoveY, kJoystickLookX, kJoystickLookY, kMouseX,
+    kMouseY, kXboxRTrigger, kXboxLTrigger, kFire, kZoom, kReload, kFireMode, kJump, kCrouch, kProne, kSprint,
+    kLeanLeft, kLeanRight, kUse, kToggleCamera, kThrowGrenade, kMeleeAttack, kToggleFlashlight,
+    kHolsterWeapon, kDropWeapon, kBulletTime, kToggleDeadzoneAiming, kHelp, kMainMenu, kPause,
+    kSelectNextWeapon, kSelectPreviousWeapon, kSelectNextGrenade, kSelectWeapon1, kSelectWeapon2,
+    kSelectWeapon3, kSelectWeapon4, kSelectWeapon5, kSelectWeapon6, kSelectWeapon7, kSelectWeapon8,
+    kSelectWeapon9, kSelectWeapon0, kMouseScrollWheel, kXboxDpadX, kXboxDpadY, kNameCount,
+};
+static_assert(sizeof(readNames) / sizeof(readNames[0]) == kNameCount);
 
-bool held(const char* name) { return Input::button(name); }
-bool pressed(const char* name) { return Input::buttonPressed(name); }
+// The ids of readNames, resolved once for the process; every read is an array read.
+engine::InputId inputOf(Name n) {
+    static const std::array<engine::InputId, kNameCount> ids = [] {
+        std::array<engine::InputId, kNameCount> out{};
+        for (std::size_t i = 0; i < kNameCount; ++i) out[i] = engine::inputId(readNames[i]);
+        return out;
+    }();
+    return ids[n];
+}
+bool held(Name n) { return Input::button(inputOf(n)); }
+bool pressed(Name n) { return Input::buttonPressed(inputOf(n)); }
+bool released(Name n) { return Input::buttonReleased(inputOf(n)); }
+float axis(Name n) { return Input::axis(inputOf(n)); }
+float axisRaw(Name n) { return Input::axisRaw(inputOf(n)); }
 
 // One pad axis: `positive` for values above 0, `negative` below; each press is reported on the
 // first frame of its direction only.
@@ -63,7 +87,7 @@ float InputControlFPS::AccelerateInput(float input) {
 }
 
 void InputControlFPS::onWake() {
-    for (const char* name : readNames) Input::state().declareVirtual(name);
+    for (std::size_t n = 0; n < kNameCount; ++n) Input::state().declareVirtual(inputOf(static_cast<Name>(n)));
 }
 
 void InputControlFPS::onStart() { FPSPlayerComponent = find<FPSPlayer>(); }
@@ -83,75 +107,75 @@ void InputControlFPS::onFrame() {
         return;
     }
 
-    leftHold = held("Left");
-    rightHold = held("Right");
-    forwardHold = held("Forward");
-    backHold = held("Back");
+    leftHold = held(kLeft);
+    rightHold = held(kRight);
+    forwardHold = held(kForward);
+    backHold = held(kBack);
     moveXButton = leftHold && !rightHold ? -1.0f : (rightHold && !leftHold ? 1.0f : 0.0f);
     moveYButton = forwardHold && !backHold ? 1.0f : (backHold && !forwardHold ? -1.0f : 0.0f);
 
-    moveInput = radialDeadzone({Input::axis("Joystick Move X"), Input::axis("Joystick Move Y")});
-    lookInput = radialDeadzone({AccelerateInput(Input::axis("Joystick Look X")),
-                                AccelerateInput(Input::axis("Joystick Look Y"))});
+    moveInput = radialDeadzone({axis(kJoystickMoveX), axis(kJoystickMoveY)});
+    lookInput = radialDeadzone({AccelerateInput(axis(kJoystickLookX)),
+                                AccelerateInput(axis(kJoystickLookY))});
 
     moveX = std::clamp(moveXButton + moveInput.x, -1.0f, 1.0f);
     moveY = std::clamp(moveYButton + moveInput.y, -1.0f, 1.0f);
-    lookX = Input::axisRaw("Mouse X") + lookInput.x;
-    lookY = Input::axisRaw("Mouse Y") + lookInput.y;
+    lookX = axisRaw(kMouseX) + lookInput.x;
+    lookY = axisRaw(kMouseY) + lookInput.y;
 
-    if (Input::axisRaw("Xbox R Trigger") > 0.1f || held("Fire")) {
+    if (axisRaw(kXboxRTrigger) > 0.1f || held(kFire)) {
         fireHold = true;
         fireHoldUp = false;
     } else {
         fireHold = false;
     }
-    if (Input::buttonReleased("Fire")) fireHoldUp = true;
+    if (released(kFire)) fireHoldUp = true;
 
-    zoomHold = Input::axisRaw("Xbox L Trigger") > 0.1f || held("Zoom");
+    zoomHold = axisRaw(kXboxLTrigger) > 0.1f || held(kZoom);
 
-    padAxis(Input::axis("Xbox Dpad X"), xboxDpadRightHold, xboxDpadLeftHold, xboxDpadRightPress, xboxDpadLeftPress,
+    padAxis(axis(kXboxDpadX), xboxDpadRightHold, xboxDpadLeftHold, xboxDpadRightPress, xboxDpadLeftPress,
             xbdpRstate, xbdpLstate);
-    padAxis(Input::axis("Xbox Dpad Y"), xboxDpadUpHold, xboxDpadDownHold, xboxDpadUpPress, xboxDpadDownPress,
+    padAxis(axis(kXboxDpadY), xboxDpadUpHold, xboxDpadDownHold, xboxDpadUpPress, xboxDpadDownPress,
             xbdpUstate, xbdpDstate);
 
-    mouseWheel = Input::axis("Mouse Scroll Wheel");
-    firePress = pressed("Fire");
-    zoomPress = pressed("Zoom");
-    reloadPress = pressed("Reload");
-    fireModePress = pressed("Fire Mode");
-    jumpHold = held("Jump");
-    jumpPress = pressed("Jump");
-    crouchHold = held("Crouch");
-    proneHold = held("Prone");
-    sprintHold = held("Sprint");
-    leanLeftHold = held("Lean Left");
-    leanRightHold = held("Lean Right");
-    useHold = held("Use");
-    usePress = pressed("Use");
-    usePressUp = Input::buttonReleased("Use");
-    toggleCameraHold = held("Toggle Camera");
-    toggleCameraDown = pressed("Toggle Camera");
-    grenadeHold = held("Throw Grenade");
-    meleePress = pressed("Melee Attack");
-    flashlightPress = pressed("Toggle Flashlight");
-    holsterPress = pressed("Holster Weapon");
-    dropPress = pressed("Drop Weapon");
-    bulletTimePress = pressed("Bullet Time");
-    deadzonePress = pressed("Toggle Deadzone Aiming");
-    helpPress = pressed("Help");
-    menuPress = pressed("Main Menu");
-    pausePress = pressed("Pause");
-    selectNextPress = pressed("Select Next Weapon");
-    selectPrevPress = pressed("Select Previous Weapon");
-    selectGrenPress = pressed("Select Next Grenade");
-    selectWeap1Press = pressed("Select Weapon 1");
-    selectWeap2Press = pressed("Select Weapon 2");
-    selectWeap3Press = pressed("Select Weapon 3");
-    selectWeap4Press = pressed("Select Weapon 4");
-    selectWeap5Press = pressed("Select Weapon 5");
-    selectWeap6Press = pressed("Select Weapon 6");
-    selectWeap7Press = pressed("Select Weapon 7");
-    selectWeap8Press = pressed("Select Weapon 8");
-    selectWeap9Press = pressed("Select Weapon 9");
-    selectWeap0Press = pressed("Select Weapon 0");
+    mouseWheel = axis(kMouseScrollWheel);
+    firePress = pressed(kFire);
+    zoomPress = pressed(kZoom);
+    reloadPress = pressed(kReload);
+    fireModePress = pressed(kFireMode);
+    jumpHold = held(kJump);
+    jumpPress = pressed(kJump);
+    crouchHold = held(kCrouch);
+    proneHold = held(kProne);
+    sprintHold = held(kSprint);
+    leanLeftHold = held(kLeanLeft);
+    leanRightHold = held(kLeanRight);
+    useHold = held(kUse);
+    usePress = pressed(kUse);
+    usePressUp = released(kUse);
+    toggleCameraHold = held(kToggleCamera);
+    toggleCameraDown = pressed(kToggleCamera);
+    grenadeHold = held(kThrowGrenade);
+    meleePress = pressed(kMeleeAttack);
+    flashlightPress = pressed(kToggleFlashlight);
+    holsterPress = pressed(kHolsterWeapon);
+    dropPress = pressed(kDropWeapon);
+    bulletTimePress = pressed(kBulletTime);
+    deadzonePress = pressed(kToggleDeadzoneAiming);
+    helpPress = pressed(kHelp);
+    menuPress = pressed(kMainMenu);
+    pausePress = pressed(kPause);
+    selectNextPress = pressed(kSelectNextWeapon);
+    selectPrevPress = pressed(kSelectPreviousWeapon);
+    selectGrenPress = pressed(kSelectNextGrenade);
+    selectWeap1Press = pressed(kSelectWeapon1);
+    selectWeap2Press = pressed(kSelectWeapon2);
+    selectWeap3Press = pressed(kSelectWeapon3);
+    selectWeap4Press = pressed(kSelectWeapon4);
+    selectWeap5Press = pressed(kSelectWeapon5);
+    selectWeap6Press = pressed(kSelectWeapon6);
+    selectWeap7Press = pressed(kSelectWeapon7);
+    selectWeap8Press = pressed(kSelectWeapon8);
+    selectWeap9Press = pressed(kSelectWeapon9);
+    selectWeap0Press = pressed(kSelectWeapon0);
 }

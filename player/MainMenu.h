@@ -1,6 +1,6 @@
 #pragma once
-// The player's built-in pause menu on the look object: shown while enabled. So far the switch the
-// player core reads; the buttons come with the menu itself.
+// The player's built-in pause menu on the look object, shown while enabled; `useMainMenu` tells
+// the player core whether it may open it.
 #include "engine/core/component.h"
 
 class MainMenu : public engine::Behaviour {

@@ -2,4 +2,4 @@
 
 #include "engine/core/methods.h"
 
-ENGINE_FIELDS(PlayerCameraControl, playerObj, mainCameraTransform, weaponObj, thirdPersonActive)
+ENGINE_FIELDS(PlayerCameraControl, playerObj, mainCameraTransform, weaponObj, thirdPersonActive, camSmoothSpeed)

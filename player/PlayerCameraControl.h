@@ -13,4 +13,5 @@ public:
     bool thirdPersonActive = false;
     float zoomDistance = 0.0f;
     float currentDistance = 0.0f;
+    float camSmoothSpeed = 0.075f;  // position smoothing time; the walker shortens it after a step climb
 };

@@ -12,6 +12,8 @@
 #include "frontend/GameUtils.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
+#include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
 #include "player/WeaponBehavior.h"
 #include "services/ads/AdsHandler.h"
 
@@ -53,6 +55,7 @@ void PlayerWeapons::onStart() {
         GrenadeWeaponBehaviorComponent = grenadeOrder.front()->find<WeaponBehavior>();
     if (GrenadeWeaponBehaviorComponent) grenadeWeapon = GrenadeWeaponBehaviorComponent->weaponNumber;
 
+    GamePlayUIController::onLateArrival.add(*this, &PlayerWeapons::showOnLateHud);
     WeaponBehavior* first = weaponAt(firstWeapon);
     startRoutine(SelectWeapon(first && first->haveWeapon ? firstWeapon : 0, false, false, false));
     if (WeaponBehavior* backup = weaponAt(backupWeapon)) {
@@ -75,9 +78,13 @@ void PlayerWeapons::onFrame() { switching = engine::time() - switchTime < 0.5f; 
 engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow, bool isStreakWeapon) {
     if (index == currentWeapon) co_return;
     dropWeapon = false;
-    if (GrenadeWeaponBehaviorComponent && GrenadeWeaponBehaviorComponent->ammo == 0 &&
+    // The movement lowers the weapons (climbing, under water, carrying); with no grenade left the
+    // lowering gives way to the switch.
+    FPSRigidBodyWalker* walker = FPSPlayer::instance ? FPSPlayer::instance->FPSWalkerComponent.get() : nullptr;
+    if (walker && GrenadeWeaponBehaviorComponent && GrenadeWeaponBehaviorComponent->ammo == 0 &&
         GrenadeWeaponBehaviorComponent->bulletsLeft == 0)
-        hideWeapon = false;
+        walker->hideWeapon = false;
+    const bool hideWeapon = walker && walker->hideWeapon;
 
     WeaponBehavior* target = weaponAt(index);
     const bool notOwned = !target || (!target->haveWeapon && index != 0);
@@ -140,6 +147,14 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
     const CustomGunsDetail* gun = held->weaponAssetFile.get();
     if (gun && WeaponIconPng && !held->isThrowable && held->weaponNumber != 2 && held->weaponNumber != noRefillWeaponNumber)
         WeaponIconPng->sprite = gun->WeaponSprite.empty() ? DefaultSprite : gun->WeaponSprite;
+}
+
+void PlayerWeapons::showOnLateHud() {
+    GamePlayUIController* hud = GamePlayUIController::instance.get();
+    if (!hud) return;
+    if (CurrentWeaponBehaviorComponent)
+        hud->UpdateAmmoTxt(CurrentWeaponBehaviorComponent->bulletsLeft, CurrentWeaponBehaviorComponent->ammo);
+    if (GrenadeWeaponBehaviorComponent) hud->UpgradeGrendesQuantityTxt(GrenadeWeaponBehaviorComponent->ammo);
 }
 
 int PlayerWeapons::GetSelectedWeaponIndex(const engine::AssetRef<CustomGunsDetail>& weaponAssetFile) const {

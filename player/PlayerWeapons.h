@@ -66,7 +66,6 @@ public:
     bool grenadeThrownState = false;
     bool offhandThrowActive = false;
     bool dropWeapon = false;
-    bool hideWeapon = false;  // weapons hidden by the player's movement (the walker sets it)
     engine::AssetRef<CustomGunsDetail> rewardWeapon;
     bool doGiveRewardWeapon = false;
     engine::Ref<engine::Image> WeaponIconPng;  // the HUD weapon icon (optional)
@@ -77,5 +76,7 @@ protected:
 
 private:
     WeaponBehavior* weaponAt(int index) const;
+    // A HUD that arrives after the inventory started shows the rounds and grenades again.
+    void showOnLateHud();
     engine::Ref<engine::AudioSource> aSource;
 };

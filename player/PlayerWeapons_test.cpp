@@ -12,17 +12,24 @@
 #include "engine/ui/graphics.h"
 #include "frontend/GameUtils.h"
 #include "hud/GamePlayUIController.h"
+#include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
 #include "player/WeaponBehavior.h"
 
 namespace {
 // An inventory of: 0 empty hands, 1 pistol (M1911 asset, owned), 2 rifle (AK47 asset, not owned),
-// 3 grenade (owned, throwable), 4 rifle without asset (owned, not cyclable).
+// 3 grenade (owned, throwable), 4 rifle without asset (owned, not cyclable). A bare player
+// carries the walker whose lowered-weapon flag the switch reads.
 struct Inventory {
     engine::test::World world;
     engine::Ref<PlayerWeapons> weapons;
     std::vector<engine::Ref<WeaponBehavior>> w;
+    engine::Ref<FPSRigidBodyWalker> walker;
 
     explicit Inventory(bool start = true) {
+        engine::Ref<engine::SceneObject> playerObj = world.spawnObject("Player");
+        walker = playerObj->add<FPSRigidBodyWalker>();
+        playerObj->add<FPSPlayer>();
         engine::Ref<engine::SceneObject> holder = world.spawnObject("Weapons");
         holder->setActive(false);
         weapons = holder->add<PlayerWeapons>();
@@ -105,7 +112,7 @@ TEST(PlayerWeapons, RefusedSwitchesLogTheirFourConditions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Inventory inv;
-        inv.weapons->hideWeapon = c.hidden;
+        inv.walker->hideWeapon = c.hidden;
         inv.weapons->pullGrenadeState = c.pulling;
         if (c.hidden) inv.w[3]->ammo = 1;  // with grenades left the hidden flag stays
         engine::LogCapture log;

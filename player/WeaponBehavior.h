@@ -18,6 +18,11 @@ class WeaponBehavior : public engine::Behaviour {
 public:
     // Reserve back to a full one (also when the reserve is larger).
     void RefileAmmo();
+    // Ends a bow-style pull; with `neutralAnim` a weapon other than slot 0 fires its "Neutral"
+    // trigger.
+    void CancelWeaponPull(bool neutralAnim);
+    // The movement's request to reload from a sprint: true when a reload was started.
+    bool CheckForReload();
 
     // Inventory
     bool haveWeapon = false;
@@ -52,10 +57,15 @@ public:
     float fireRate = 0.1f;
     float meleeSwingDelay = 0.0f;   // above 0: a melee weapon
     bool lastReload = false;        // the last step of a reload plays
+    bool meleeActive = false;       // a melee swing is under way
+    bool canJumpZoom = true;        // the player may jump while aiming it
     // Where it points: the unit forward of its pivot as seen from the camera (zero until the
     // weapon has worked it out once; readers fall back to the camera's forward), and the origin of
     // its shots.
     engine::Vector3 weaponLookDirection;
     engine::Vector3 origin;
     bool shooting = false;
+    // Pull state of a bow-style weapon
+    bool fireOnReleaseState = false, pullAnimState = false, releaseAnimState = false;
+    float fireHoldTimer = 0.0f, fireHoldMult = 0.0f;
 };

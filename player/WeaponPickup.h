@@ -1,6 +1,6 @@
 #pragma once
-// A weapon lying in the level. So far what the player's use reticle reads of it; taking, swapping
-// and dropping come with the level pick-ups.
+// A weapon lying in the level: which inventory weapon it is, whether using it removes it, and the
+// use reticle the player sees over it.
 #include <string>
 
 #include "engine/core/component.h"

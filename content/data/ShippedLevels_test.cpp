@@ -1,5 +1,5 @@
-// The shipped level and mode assets: nothing unlocked by the designer test switch, and every
-// scene a level names exists.
+// The shipped level and mode assets: nothing unlocked by the designer test switch, every scene a
+// level names exists, and so does its spawn point, from which the level's enemy points are walkable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/match/match_rig.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/data/content.h"
+#include "engine/nav/nav.h"
 #include "engine/testing/world.h"
 #include "frontend/selection/LevelDataFile.h"
 
@@ -47,6 +50,58 @@ TEST(ShippedLevels, EveryLevelNamesScenesThatExist) {
         EXPECT_TRUE(engine::Scenes::exists(engine::enumName(level->environment)));
         EXPECT_TRUE(engine::Scenes::exists(engine::enumName(level->modeType)));
         EXPECT_TRUE(engine::Scenes::exists(engine::enumName(level->controllerScene)));
+    }
+}
+
+namespace {
+engine::SceneObject* sceneRoot(const std::string& name) {
+    for (size_t s = 0; s < engine::Scenes::count(); ++s)
+        for (size_t i = 0; i < engine::Scenes::at(s).rootCount(); ++i)
+            if (engine::Scenes::at(s).root(i).name() == name) return &engine::Scenes::at(s).root(i);
+    return nullptr;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The enemies' marked places of a scene: patrol paths and zombie launch points.
+std::vector<engine::Vector3> enemyPoints() {
+    std::vector<engine::Vector3> out;
+    for (size_t s = 0; s < engine::Scenes::count(); ++s)
+        for (size_t i = 0; i < engine::Scenes::at(s).rootCount(); ++i) {
+            const engine::SceneObject& r = engine::Scenes::at(s).root(i);
+            if (!endsWith(r.name(), "Patrol") && r.name() != "ZombieSpawnPoints") continue;
+            for (size_t c = 0; c < r.transform().childCount(); ++c) out.push_back(r.transform().child(c).position());
+        }
+    return out;
+}
+}  // namespace
+
+TEST(ShippedLevels, EverySpawnPointIsInItsSceneOnTheMeshAndReachesItsLevel) {
+    for (const std::string& name : assetNames("LevelDataFile")) {
+        SCOPED_TRACE(name);
+        engine::test::World world;
+        auto level = engine::AssetRef<LevelDataFile>::load(name);
+        ASSERT_TRUE(level);
+        ASSERT_TRUE(engine::Scenes::load(engine::enumName(level->environment)));
+        world.frame();
+        engine::SceneObject* spawns = sceneRoot("SpawnPoints");
+        ASSERT_TRUE(spawns);
+        // A level that names no spawn point starts at the environment's default one.
+        const std::string point = level->playerSpawnPoint.empty() ? "DefaultSpawn" : level->playerSpawnPoint;
+        engine::Transform* spawn = spawns->transform().find(point);
+        ASSERT_TRUE(spawn) << point;
+        // The point holds the player's body centre; the feet stand on the mesh.
+        const engine::Vector3 feet = spawn->position() - engine::Vector3{0, match::playerSpawnHeight, 0};
+        ASSERT_TRUE(engine::Nav::nearestPoint(feet, 0.5f)) << "the spawn point is off the mesh";
+        // Campaign levels share a scene: each spawn reaches its own level's points only.
+        int reached = 0;
+        engine::NavPath path;
+        for (const engine::Vector3& p : enemyPoints())
+            reached += engine::Nav::computePath(feet, p, engine::Nav::anyArea, path) &&
+                       path.status == engine::NavPathStatus::Complete;
+        EXPECT_GE(reached, 6);
     }
 }
 

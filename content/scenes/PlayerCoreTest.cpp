@@ -1,13 +1,16 @@
-// The first-person player on a floor: the player rig (player object, look, main camera with its
-// grayscale and colour look-up filters, weapon holder with empty hands, a sidearm, a blocking
-// melee weapon and a rifle, death body and death camera, pain and level-fade overlays, reticle),
-// the first-person HUD, the scene's NPC registry, the player's one-shot sound pool and the scene's
+// The first-person player on a floor: the player rig (player object with its body, movement and
+// footsteps, look with the lean body, main camera with its grayscale, colour look-up filter and
+// animator, weapon pivot and holder with empty hands, a sidearm, a blocking melee weapon and a
+// rifle, aim assist, death body and death camera, pain and level-fade overlays, reticle), the
+// first-person HUD, the scene's NPC registry, the player's one-shot sound pool and the scene's
 // services (sound ring, identifier pool, gameplay ad timer), for the player's own runs and tests.
 // Two attacker templates stand in for enemies: a soldier with a humanoid skeleton and a turret
 // without.
 #include <memory>
 
+#include "content/scenes/greybox.h"
 #include "content/templates/PlayerCoreServices.h"
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/autopilot.h"
@@ -27,15 +30,17 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/graphics.h"
-#include "enemies/NPCRegistry.h"
 #include "frontend/selection/MenueSelectionStats.h"
+#include "player/AutoAssistController.h"
 #include "player/CamAndWeapAnims.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/Footsteps.h"
 #include "player/GunSway.h"
 #include "player/HealthText.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
+#include "player/LeanColliderDamage.h"
 #include "player/LevelLoadFade.h"
 #include "player/PainFade.h"
 #include "player/PlayerCameraControl.h"
@@ -43,7 +48,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
-#include "player/ZirObjectPool.h"
+#include "player/WeaponPivot.h"
 
 namespace {
 
@@ -64,32 +69,67 @@ Ref<WeaponBehavior> weapon(SceneObject& holder, const char* name) {
 
 ENGINE_TEMPLATE(PlayerCoreRig) {
     root.setActive(false);
+    // The player stands on the rig's origin: a 2 m capsule on a rigid body, its centre 1 m up.
     Ref<SceneObject> playerObj = under("Player", root);
+    playerObj->transform().setLocalPosition({0, 1.0f, 0});
     playerObj->setLayer(11);
     playerObj->setTag("Player");
     for (int i = 0; i < 2; ++i) playerObj->add<engine::AudioSource>().playOnEnable = false;
+    auto& rigidBody = playerObj->add<engine::RigidBody>();
+    rigidBody.setMass(1.0f);
+    rigidBody.setDrag(0.0f);
+    auto& capsule = playerObj->add<engine::CapsuleCollider>();
+    capsule.setRadius(0.4f);
+    capsule.setHeight(2.0f);
+    auto& sphere = playerObj->add<engine::SphereCollider>();
+    sphere.setRadius(0.3f);
+    sphere.setCenter({0, 0.5f, 0});
     auto& walker = playerObj->add<FPSRigidBodyWalker>();
+    walker.clipMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11) | engine::LayerMask::of(13));
+    walker.sphereCol = sphere;
     playerObj->add<InputControlFPS>();
     playerObj->add<Ironsights>();
     auto& player = playerObj->add<FPSPlayer>();
     Ref<SceneObject> bodyModel = under("BodyModel", *playerObj);
     walker.PlayerCharacterComponent = bodyModel->add<PlayerCharacter>();
+    auto& steps = playerObj->add<Footsteps>();
+    steps.dirtLand = engine::AudioClip::find("PlayerLandDirt");
+    walker.FootstepsComponent = steps;
 
+    // The view sits at the standing eye height, 0.89 above the player's centre.
     Ref<SceneObject> look = under("CameraParent", root);
-    look->transform().setLocalPosition({0, 1.6f, 0});
+    look->transform().setLocalPosition({0, 1.89f, 0});
     auto& mouseLook = look->add<SmoothMouseLook>();
     look->add<CamAndWeapAnims>();
+    walker.CameraObj = look;
     Ref<SceneObject> cam = under("Main Camera", *look);
     cam->setTag("MainCamera");
     cam->add<engine::Camera>();
     cam->add<engine::GrayscaleFilter>().setFade(0.0f);
+    cam->add<engine::Animator>().setController("PlayerCamera");
     mouseLook.menueStats = MenueSelectionStats::Shared();
     mouseLook.cameraFilter = cam->add<engine::LookupTableFilter>();
     auto& camControl = cam->add<PlayerCameraControl>();
     camControl.playerObj = playerObj;
     camControl.mainCameraTransform = cam->transform();
 
-    Ref<SceneObject> holder = under("Weapons", *cam);
+    // The leaning body: a capsule of its own that enemies treat as the player while he leans.
+    Ref<SceneObject> lean = under("LeanBody", *look);
+    lean->setLayer(11);
+    lean->transform().setLocalPosition({0, -0.6f, 0});
+    lean->add<engine::RigidBody>().setKinematic(true);
+    auto& leanCapsule = lean->add<engine::CapsuleCollider>();
+    leanCapsule.setHeight(1.5f);
+    leanCapsule.setEnabled(false);
+    lean->add<LeanColliderDamage>();
+    walker.leanObj = lean;
+
+    Ref<SceneObject> pivot = under("WeaponPivot", *cam);
+    pivot->add<engine::Animator>().setController("WeaponPivot");
+    pivot->add<WeaponPivot>();
+    under("AimAssist", root)->add<AutoAssistController>();
+
+    Ref<SceneObject> holder = under("Weapons", *pivot);
     camControl.weaponObj = holder;
     auto& weapons = holder->add<PlayerWeapons>();
     holder->add<GunSway>();
@@ -169,12 +209,16 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     player.enterBulletTimeFx = engine::AudioClip::find("BulletTimeEnter");
     player.exitBulletTimeFx = engine::AudioClip::find("BulletTimeExit");
     player.hitMarker = engine::AudioClip::find("HitMarker");
+    player.jumpfx = engine::AudioClip::find("PlayerJump");
+    player.catchBreath = engine::AudioClip::find("PlayerCatchBreath");
+    player.gasp = engine::AudioClip::find("PlayerGasp");
 }
 
 // An enemy soldier: the killer camera frames its upper chest and follows its head.
 ENGINE_TEMPLATE(HumanoidAttacker) {
     root.setLayer(13);
     root.add<engine::CapsuleCollider>();
+    greybox::look(root, "Capsule", {0.6f, 0.9f, 0.6f}, "GreyboxSoldier", {0.55f, 0.2f, 0.18f, 1}, {0, 0.9f, 0});
     Ref<SceneObject> hips = under("Hips", root);
     hips->transform().setLocalPosition({0, 1.0f, 0});
     Ref<SceneObject> spine = under("Spine", *hips);
@@ -187,6 +231,7 @@ ENGINE_TEMPLATE(HumanoidAttacker) {
 ENGINE_TEMPLATE(TurretAttacker) {
     root.setLayer(13);
     root.add<engine::BoxCollider>();
+    greybox::look(root, "Box", {1, 1, 1}, "GreyboxTurret", {0.35f, 0.37f, 0.4f, 1});
     under("Barrel", root)->transform().setLocalPosition({0, 0.5f, 0.6f});
 }
 
@@ -196,12 +241,15 @@ void buildPlayerCoreScene(bool withAdsHandler) {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0, -0.5f, 0});
     floor->add<engine::BoxCollider>().setSize({40, 1, 40});
-    // One-shot sounds: entry 0 of the player's pool, 4 audio objects.
-    auto& pool = SceneObject::create("ObjectPool")->add<ZirObjectPool>();
-    pool.objRegistry.resize(1);
-    pool.objRegistry[0].prefab = engine::Templates::get("PooledAudio");
-    pool.objRegistry[0].poolSize = 4;
-    SceneObject::create("NPC Manager")->add<NPCRegistry>();
+    greybox::look(*floor, "Box", {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+    // Markers around the floor's edge, so turning and walking read on screen (no colliders).
+    for (int i = 0; i < 8; ++i) {
+        const float x = (i % 4) * 12.0f - 18.0f, z = i < 4 ? 18.0f : -18.0f;
+        greybox::look(*floor, i % 2 ? "Cylinder" : "Box", {1.2f, 3.0f, 1.2f}, i % 2 ? "GreyboxPillar" : "GreyboxCrate",
+                      i % 2 ? engine::Color{0.62f, 0.6f, 0.55f, 1} : engine::Color{0.55f, 0.38f, 0.22f, 1},
+                      {x, 2.0f, z});
+    }
+    player_content::buildPlayerSceneParts();
     engine::create("PlayerCoreHud");
     Ref<SceneObject> services = SceneObject::create("Services");
     player_content::buildPlayerCoreServices(*services, withAdsHandler);

@@ -108,14 +108,12 @@ private:
     Routine Countdown(int steps) {
         for (int i = steps; i > 0; --i) {
             logInfo(format("[DemoDirector] countdown {0}", i));
-            WaitSeconds wait{0.25f};
-            co_await wait;
+            co_await waitSeconds(0.25f);
         }
     }
 
     Routine Sequence() {
-        WaitSeconds second{1.0f};
-        co_await second;
+        co_await waitSeconds(1.0f);
         logInfo("[DemoDirector] nested routine begins");
         RoutineHandle child = startRoutine(Countdown(3));
         co_await child;
@@ -127,13 +125,13 @@ private:
         WaitUntil nearlyLoaded([load] { return load->progress() >= 0.9f; });
         co_await nearlyLoaded;
         logInfo(format("[DemoDirector] extra scene held at {0:F1}, done {1}", load->progress(), load->done()));
-        co_await second;
+        co_await waitSeconds(1.0f);
         load->setAllowActivation(true);
         WaitUntil loaded([load] { return load->done(); });
         co_await loaded;
         logInfo(format("[DemoDirector] extra scene active; {0} scenes loaded", static_cast<int>(Scenes::count())));
 
-        co_await second;
+        co_await waitSeconds(1.0f);
         if (pool) {
             Prefs::setInt("CoreDemo.fired", pool->fired);
             logInfo(format("[DemoDirector] prefs saved: {0}", Prefs::save()));

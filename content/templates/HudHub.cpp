@@ -52,10 +52,10 @@ void lookPad(engine::SceneObject& rig) {
 }
 
 void firstPersonControls(engine::SceneObject& rig) {
+    lookPad(rig);  // first, so the fire button above it takes its touches
     engine::Ref<engine::SceneObject> fireControl = widget(rig, "FireBtn", {760.0f, -380.0f}, {220.0f, 220.0f});
     fireControl->add<engine::Image>();
     fireControl->add<engine::TouchButton>().buttonName = "Fire";
-    lookPad(rig);
 }
 
 // The cover player's controls: the move stick feeds "Horizontal" and "Vertical" (the cover edges'
@@ -96,6 +96,11 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
     auto& canvasRect = root.add<engine::UiRect>();
     canvasRect.grow = {1920.0f, 1080.0f};
     root.add<engine::Canvas>();
+    // Laid out for 1920 x 1080 and scaled by the screen's height, so it keeps its place at any size.
+    auto& scaler = root.add<engine::UiScaler>();
+    scaler.mode = engine::UiScaler::Mode::ScaleWithScreenSize;
+    scaler.reference = {1920.0f, 1080.0f};
+    scaler.match = 1.0f;
     root.add<engine::PointerReceiver>();
     auto& hub = root.add<GamePlayUIController>();
     hub.menueStats = MenueSelectionStats::Shared();

@@ -65,6 +65,10 @@ void InstanceSlot::claim(Component& component) {
 
 Component* InstanceSlot::findOrReport(const char* consequence) {
     if (Object* current = holder_.object()) return static_cast<Component*>(current);
+    if (expected()) {
+        expectedMissed_ = true;
+        return nullptr;
+    }
     const Scene* scene = Scenes::active();
     const uint32_t handle = scene ? scene->handle() : 0;
     if (reported_ && handle == reportedScene_) return nullptr;
@@ -74,10 +78,33 @@ Component* InstanceSlot::findOrReport(const char* consequence) {
     return nullptr;
 }
 
+void InstanceSlot::expectFrom(std::string sceneName) {
+    const Scene* active = Scenes::active();
+    expectedScene_ = std::move(sceneName);
+    expectedIn_ = active ? active->handle() : 0;
+    expectedMissed_ = false;
+}
+
+bool InstanceSlot::expected() const {
+    const Scene* active = Scenes::active();
+    if (expectedScene_.empty() || !active || active->handle() != expectedIn_) return false;
+    const Scene* scene = Scenes::byName(expectedScene_);
+    return !scene || !scene->isLoaded();
+}
+
+bool InstanceSlot::takeExpectedMiss() {
+    const bool missed = expectedMissed_;
+    expectedMissed_ = false;
+    return missed;
+}
+
 void InstanceSlot::reset() {
     holder_.reset();
     reported_ = false;
     reportedScene_ = 0;
+    expectedScene_.clear();
+    expectedIn_ = 0;
+    expectedMissed_ = false;
 }
 
 }  // namespace engine::detail

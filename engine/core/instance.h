@@ -12,6 +12,7 @@
 // on engine reset. A copy of a derived type takes the handles of its base types too. A handle
 // reads empty once its component is destroyed.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -45,17 +46,28 @@ public:
     // The holder, or null after writing "<Type>.<handle> is missing: <consequence>" once per
     // active scene (with the slot's own consequence when none is given).
     Component* findOrReport(const char* consequence);
+    // A scene still to load brings the holder (a match's HUD comes with its controller scene):
+    // while the active scene is the one that said so and `sceneName` is not loaded, a `find`
+    // without a holder writes no line and is noted as missed instead.
+    void expectFrom(std::string sceneName);
+    // True once after a `find` went unanswered while the holder was expected.
+    bool takeExpectedMiss();
     void reset();
 
 protected:
     RefBase holder_;
 
 private:
+    bool expected() const;
+
     const TypeInfo& type_;
     const char* consequence_;
     const char* handleName_;
     uint32_t reportedScene_ = 0;
     bool reported_ = false;
+    std::string expectedScene_;
+    uint32_t expectedIn_ = 0;
+    bool expectedMissed_ = false;
     At at_;
     Keep keep_;
 };

@@ -15,6 +15,7 @@ using namespace engine;
 namespace {
 
 ENGINE_SCENE(InstanceNextScene) {}
+ENGINE_SCENE(InstanceEmptyAddedScene) {}
 
 // Takes its handle at wake, the latest wins; records what the handle read inside its own wake.
 class WakeLatest : public Component {
@@ -230,6 +231,37 @@ TEST(SceneInstance, AMissingInstanceIsReportedOncePerScene) {
     auto present = world.spawn<WakeLatest>("Present");
     EXPECT_EQ(WakeLatest::instance.find(), present.get());
     EXPECT_EQ(log.count(LogLevel::Error), 3);
+}
+
+// A holder expected from a scene still to load: quiet misses until that scene is loaded, and only
+// while the scene that expects it stays active; each miss is told once.
+TEST(SceneInstance, AnExpectedInstanceIsMissedQuietlyUntilItsSceneIsLoaded) {
+    {
+        test::World world;
+        LogCapture log;
+        world.spawnObject("Loader");
+        WakeLatest::instance.expectFrom("InstanceEmptyAddedScene");
+        EXPECT_FALSE(WakeLatest::instance.takeExpectedMiss());
+        EXPECT_EQ(WakeLatest::instance.find(), nullptr);
+        EXPECT_EQ(WakeLatest::instance.find(), nullptr);
+        EXPECT_EQ(log.count(LogLevel::Error), 0);
+        EXPECT_TRUE(WakeLatest::instance.takeExpectedMiss());
+        EXPECT_FALSE(WakeLatest::instance.takeExpectedMiss());
+        // The scene came without one: now it is missing.
+        Scenes::load("InstanceEmptyAddedScene", LoadMode::Add);
+        world.frame();
+        EXPECT_EQ(WakeLatest::instance.find(), nullptr);
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_FALSE(WakeLatest::instance.takeExpectedMiss());
+    }
+    test::World world;
+    LogCapture log;
+    world.spawnObject("Loader");
+    WakeLatest::instance.expectFrom("InstanceEmptyAddedScene");
+    Scenes::load("InstanceNextScene");  // left before the expected scene came
+    world.frame();
+    EXPECT_EQ(WakeLatest::instance.find(), nullptr);
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 // destroyed (not when the host is merely disabled), when stopped by handle, name or all, or when
 // it throws (an engine error).
 //
-// GCC 12: keep co_await operands simple. Waits holding a callable (waitUntil / waitWhile) are best
-// declared as named locals: `WaitUntil ready([&] { return done; }); co_await ready;`.
+// Awaiting: the waits that hold a callable (`WaitUntil`, `WaitWhile`, and what returns one, such
+// as `tweenDone`) are declared as named locals and the local is awaited, because GCC 12 miscompiles
+// a co_await on such a temporary: `WaitUntil ready([&] { return done; }); co_await ready;`. Every
+// other wait is awaited directly: `co_await waitSeconds(0.5f);`, `co_await nextFrame();`. A named
+// wait of the other kinds only where one object is awaited again in a loop.
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>

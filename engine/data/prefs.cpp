@@ -46,6 +46,11 @@ struct State {
     std::set<std::string, std::less<>> dirty;
     std::set<std::string, std::less<>> deleted;
     bool clearAll = false;  // delete every stored row before writing the dirty ones
+    // The save statements, prepared once per open store.
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* del = nullptr;
 };
 
 State& state() {
@@ -80,7 +85,41 @@ bool isDamageCode(int rc) {
 
 enum class OpenResult { Ok, Damaged, Foreign, Newer, CannotWrite };
 
+// Saves commit to a write-ahead log with normal sync: a commit costs no disk flush, and a killed
+// process keeps every committed save (a power cut may lose the last ones; the log is synced
+// at checkpoints). Closing checkpoints the log and turns the file back into a rollback-journal
+// database, so between runs it is one plain file any SQLite tool reads.
+void useWriteAheadLog(sqlite3* db) {
+    Statement mode(db, "PRAGMA journal_mode=WAL");
+    if (!mode.ok() || sqlite3_step(mode.get()) != SQLITE_ROW) return;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+    if (text && std::string_view(text) == "wal") exec(db, "PRAGMA synchronous=NORMAL");
+}
+
+void finalizeStatements(State& s) {
+    for (sqlite3_stmt** st : {&s.begin, &s.commit, &s.put, &s.del}) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
+}
+
+// A save statement, prepared on first use; the code of a failed prepare in `rc`.
+sqlite3_stmt* cached(State& s, sqlite3_stmt*& slot, const char* sql, int& rc) {
+    if (!slot) rc = sqlite3_prepare_v2(s.db, sql, -1, &slot, nullptr);
+    if (!slot && rc == SQLITE_OK) rc = SQLITE_ERROR;
+    return slot;
+}
+
+// Runs a cached statement that returns no rows.
+int run(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 void closeDb(State& s) {
+    finalizeStatements(s);
+    if (s.db && s.persistent) exec(s.db, "PRAGMA journal_mode=DELETE");  // fails harmlessly while shared
     if (s.db) sqlite3_close(s.db);
     s.db = nullptr;
     s.persistent = false;
@@ -274,6 +313,7 @@ OpenResult openFile(State& s, const fs::path& path, std::string& why) {
         s.db = nullptr;
         return OpenResult::CannotWrite;
     }
+    useWriteAheadLog(s.db);
     s.persistent = true;
     return OpenResult::Ok;
 }
@@ -325,40 +365,44 @@ bool bindKey(sqlite3_stmt* stmt, int index, const std::string& key) {
 }
 
 int writeChanges(State& s) {
+    int rc = SQLITE_OK;
     if (s.clearAll && !exec(s.db, "DELETE FROM prefs")) return sqlite3_errcode(s.db);
     if (!s.deleted.empty()) {
-        Statement del(s.db, "DELETE FROM prefs WHERE key = ?1");
-        if (!del.ok()) return del.prepareCode();
+        sqlite3_stmt* del = cached(s, s.del, "DELETE FROM prefs WHERE key = ?1", rc);
+        if (!del) return rc;
         for (const std::string& key : s.deleted) {
-            sqlite3_reset(del.get());
-            if (!bindKey(del.get(), 1, key)) return sqlite3_errcode(s.db);
-            if (int rc = sqlite3_step(del.get()); rc != SQLITE_DONE) return rc;
+            if (!bindKey(del, 1, key)) return sqlite3_errcode(s.db);
+            if ((rc = run(del)) != SQLITE_OK) return rc;
         }
     }
     if (!s.dirty.empty()) {
-        Statement put(s.db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)");
-        if (!put.ok()) return put.prepareCode();
+        // An existing row is updated in place (its key index is left alone), so a save of one
+        // key writes one page.
+        sqlite3_stmt* put = cached(s, s.put,
+                                   "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                                   "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                                   rc);
+        if (!put) return rc;
         for (const std::string& key : s.dirty) {
             const Value* value = find(s, key);
             if (!value) continue;
-            sqlite3_reset(put.get());
-            sqlite3_clear_bindings(put.get());
-            int rc = bindKey(put.get(), 1, key) ? SQLITE_OK : SQLITE_ERROR;
+            sqlite3_clear_bindings(put);
+            rc = bindKey(put, 1, key) ? SQLITE_OK : SQLITE_ERROR;
             if (rc == SQLITE_OK) {
                 if (const auto* i = std::get_if<int32_t>(value)) {
-                    sqlite3_bind_int(put.get(), 2, static_cast<int>(Kind::Int));
-                    rc = sqlite3_bind_int64(put.get(), 3, *i);
+                    sqlite3_bind_int(put, 2, static_cast<int>(Kind::Int));
+                    rc = sqlite3_bind_int64(put, 3, *i);
                 } else if (const auto* f = std::get_if<float>(value)) {
-                    sqlite3_bind_int(put.get(), 2, static_cast<int>(Kind::Float));
-                    rc = sqlite3_bind_double(put.get(), 3, static_cast<double>(*f));
+                    sqlite3_bind_int(put, 2, static_cast<int>(Kind::Float));
+                    rc = sqlite3_bind_double(put, 3, static_cast<double>(*f));
                 } else {
                     const auto& str = std::get<std::string>(*value);
-                    sqlite3_bind_int(put.get(), 2, static_cast<int>(Kind::String));
-                    rc = sqlite3_bind_text(put.get(), 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
+                    sqlite3_bind_int(put, 2, static_cast<int>(Kind::String));
+                    rc = sqlite3_bind_text(put, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
                 }
             }
             if (rc != SQLITE_OK) return rc;
-            if (rc = sqlite3_step(put.get()); rc != SQLITE_DONE) return rc;
+            if ((rc = run(put)) != SQLITE_OK) return rc;
         }
     }
     return SQLITE_OK;
@@ -510,9 +554,11 @@ bool saveLocked(State& s) {
     if (s.mode == Mode::CannotWrite) return saveFailed(s, "cannot write " + s.path + ": " + s.whyNotFile);
     ensureOpen(s);
     if (!s.db) return saveFailed(s, "no store");
-    int rc = exec(s.db, "BEGIN IMMEDIATE") ? SQLITE_OK : sqlite3_errcode(s.db);
+    int rc = SQLITE_OK;
+    if (sqlite3_stmt* begin = cached(s, s.begin, "BEGIN IMMEDIATE", rc)) rc = run(begin);
     if (rc == SQLITE_OK) rc = writeChanges(s);
-    if (rc == SQLITE_OK) rc = exec(s.db, "COMMIT") ? SQLITE_OK : sqlite3_errcode(s.db);
+    if (rc == SQLITE_OK)
+        if (sqlite3_stmt* commit = cached(s, s.commit, "COMMIT", rc)) rc = run(commit);
     if (rc != SQLITE_OK) {
         std::string why = sqliteMessage(s.db);
         if (!sqlite3_get_autocommit(s.db)) exec(s.db, "ROLLBACK");

@@ -5,9 +5,12 @@
 #include "engine/testing/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "engine/testing/lcg.h"
 
 namespace engine {
 namespace {
@@ -400,6 +405,80 @@ TEST_F(PrefsTest, UsableBeforeOpenAndInMemory) {
     Prefs::openInMemory();
     EXPECT_FALSE(Prefs::hasKey("early"));
     EXPECT_FALSE(Prefs::isPersistent());
+}
+
+// Saves commit through a write-ahead log: a process killed at any moment keeps every save that
+// returned, the store stays intact, and its file can be read by any SQLite client.
+TEST_F(PrefsTest, AKilledProcessKeepsEverySaveThatReturnedAndTheStoreStaysIntact) {
+    test::Lcg lcg{7};
+    int next = 1;
+    for (int kill = 0; kill < 20; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        int acks[2];
+        ASSERT_EQ(pipe(acks), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(acks[0]);
+            Prefs::open(dir());
+            for (int i = next;; ++i) {
+                Prefs::setInt("counter", i);
+                Prefs::setString("text" + std::to_string(i % 40), std::string(static_cast<size_t>(i % 300), 'x'));
+                if (Prefs::save() && write(acks[1], &i, sizeof i) != sizeof i) _exit(3);
+            }
+        }
+        close(acks[1]);
+        usleep(static_cast<useconds_t>(lcg.range(10000.0f, 80000.0f)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        int acked = 0, value = 0;
+        while (read(acks[0], &value, sizeof value) == sizeof value) acked = value;
+        close(acks[0]);
+
+        // A plain client reads the store the killed process left, log included.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "ok");
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+
+        Prefs::open(dir());
+        EXPECT_TRUE(Prefs::isPersistent());
+        EXPECT_TRUE(damagedFiles().empty());
+        const int stored = Prefs::getInt("counter", 0);
+        const int saved = std::max(acked, next - 1);  // the last save known to have returned
+        EXPECT_GE(stored, saved);                      // nothing that was saved is lost
+        EXPECT_LE(stored, saved + 1);                  // at most the save the kill interrupted
+        if (acked > 0) {
+            EXPECT_EQ(Prefs::getString("text" + std::to_string(acked % 40)).size(), static_cast<size_t>(acked % 300));
+        }
+        Prefs::close();
+        next = stored + 1;
+    }
+    EXPECT_GT(next, 20);  // the children did save
+}
+
+TEST_F(PrefsTest, AClosedStoreIsOneRollbackJournalFile) {
+    Prefs::open(dir());
+    Prefs::setInt("Coins", 12);
+    ASSERT_TRUE(Prefs::save());
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.sqlite3-wal"));  // commits go to the log while open
+    Prefs::close();
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.sqlite3-wal"));
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.sqlite3-shm"));
+    std::ifstream in(file(), std::ios::binary);
+    char header[20] = {};
+    in.read(header, sizeof header);
+    EXPECT_EQ(std::string(header, 15), "SQLite format 3");
+    EXPECT_EQ(header[18], 1);  // file format versions: 1 = rollback journal, 2 = write-ahead log
+    EXPECT_EQ(header[19], 1);
+    reopen();
+    EXPECT_EQ(Prefs::getInt("Coins"), 12);
 }
 
 }  // namespace

@@ -28,7 +28,14 @@ public:
     static int touchCount() { return state().touchCount(); }
     static const Touch& touch(int index) { return state().touch(index); }
 
-    // Named buttons and axes (content/input.json plus the touch controls)
+    // Named buttons and axes (content/input.json plus the touch controls): by an id resolved once
+    // (array reads), or by name (one hash look-up more).
+    static InputId id(std::string_view name) { return inputId(name); }
+    static bool button(InputId id) { return state().button(id); }
+    static bool buttonPressed(InputId id) { return state().buttonPressed(id); }
+    static bool buttonReleased(InputId id) { return state().buttonReleased(id); }
+    static float axis(InputId id) { return state().axis(id); }
+    static float axisRaw(InputId id) { return state().axisRaw(id); }
     static bool button(std::string_view name) { return state().button(name); }
     static bool buttonPressed(std::string_view name) { return state().buttonPressed(name); }
     static bool buttonReleased(std::string_view name) { return state().buttonReleased(name); }

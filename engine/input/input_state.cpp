@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/data/json.h"
@@ -29,7 +31,38 @@ bool readKey(const JsonValue* v, Key& out, std::string* error, const std::string
     return true;
 }
 
+// Names interned for the whole process (content names and the few the code reads).
+struct NameTable {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, InputId, Hash, std::equal_to<>> ids;
+    std::vector<std::string> names{std::string()};  // index 0: None
+};
+
+NameTable& names() {
+    static NameTable* t = new NameTable();  // ids outlive every engine reset
+    return *t;
+}
+
 }  // namespace
+
+InputId inputId(std::string_view name) {
+    if (name.empty()) return InputId::None;
+    NameTable& t = names();
+    if (auto it = t.ids.find(name); it != t.ids.end()) return it->second;
+    const auto id = static_cast<InputId>(t.names.size());
+    t.names.emplace_back(name);
+    t.ids.emplace(std::string(name), id);
+    return id;
+}
+
+const std::string& inputName(InputId id) {
+    const NameTable& t = names();
+    const auto i = static_cast<std::size_t>(id);
+    return i < t.names.size() ? t.names[i] : t.names[0];
+}
 
 bool InputMap::parse(std::string_view jsonText, InputMap& out, std::string* error) {
     auto doc = JsonValue::parse(jsonText);
@@ -93,13 +126,23 @@ bool InputMap::parse(std::string_view jsonText, InputMap& out, std::string* erro
 
 void InputState::setMap(InputMap map) {
     map_ = std::move(map);
-    buttonIndex_.clear();
-    axisIndex_.clear();
+    for (Slot& slot : slots_) {
+        slot.buttons.clear();
+        slot.axes.clear();
+    }
     for (std::size_t i = 0; i < map_.buttons.size(); ++i)
-        buttonIndex_[map_.buttons[i].name].push_back(static_cast<int>(i));
+        if (InputId id = inputId(map_.buttons[i].name); id != InputId::None)
+            slotFor(id).buttons.push_back(static_cast<int>(i));
     for (std::size_t i = 0; i < map_.axes.size(); ++i)
-        axisIndex_[map_.axes[i].name].push_back(static_cast<int>(i));
+        if (InputId id = inputId(map_.axes[i].name); id != InputId::None)
+            slotFor(id).axes.push_back(static_cast<int>(i));
     axisStates_.assign(map_.axes.size(), AxisState{});
+}
+
+InputState::Slot& InputState::slotFor(InputId id) {
+    const auto i = static_cast<std::size_t>(id);
+    if (i >= slots_.size()) slots_.resize(i + 1);
+    return slots_[i];
 }
 
 void InputState::reset() {
@@ -111,7 +154,7 @@ void InputState::reset() {
     wheel_ = 0.0f;
     touches_.clear();
     axisStates_.assign(map_.axes.size(), AxisState{});
-    for (auto& [name, v] : virtuals_) v = Virtual{};
+    for (Slot& slot : slots_) slot.control = Virtual{};
 }
 
 void InputState::sample(InputSource& source, float unscaledDt) {
@@ -129,7 +172,8 @@ void InputState::sample(InputSource& source, float unscaledDt) {
         t.phase = TouchPhase::Stationary;
         t.delta = {};
     }
-    for (auto& [name, v] : virtuals_) {
+    for (Slot& slot : slots_) {
+        Virtual& v = slot.control;
         v.wasHeld = v.held;
         v.releasePulse = v.pendingRelease;
         v.pendingRelease = false;
@@ -257,87 +301,92 @@ float InputState::rawValue(const AxisBinding& a) const {
     return a.invert ? -v : v;
 }
 
-const InputState::Virtual* InputState::findVirtual(std::string_view name) const {
-    auto it = virtuals_.find(name);
-    return it == virtuals_.end() ? nullptr : &it->second;
+InputState::Virtual* InputState::virtualFor(InputId id) {
+    if (id == InputId::None) return nullptr;
+    Slot& slot = slotFor(id);
+    slot.hasVirtual = true;
+    return &slot.control;
 }
 
-InputState::Virtual& InputState::virtualFor(std::string_view name) {
-    auto it = virtuals_.find(name);
-    if (it == virtuals_.end()) it = virtuals_.emplace(std::string(name), Virtual{}).first;
-    return it->second;
+void InputState::declareVirtual(InputId id) { virtualFor(id); }
+void InputState::setVirtualButton(InputId id, bool held) {
+    if (Virtual* v = virtualFor(id)) v->held = held;
 }
-
-void InputState::declareVirtual(std::string_view name) { virtualFor(name); }
-void InputState::setVirtualButton(std::string_view name, bool held) { virtualFor(name).held = held; }
-void InputState::releaseVirtualButton(std::string_view name) {
-    Virtual& v = virtualFor(name);
+void InputState::releaseVirtualButton(InputId id) {
+    Virtual* v = virtualFor(id);
+    if (!v) return;
     // Reported as released for the whole next frame, so every reader sees it exactly once.
-    if (v.held) v.pendingRelease = true;
-    v.held = false;
+    if (v->held) v->pendingRelease = true;
+    v->held = false;
 }
-void InputState::setVirtualAxis(std::string_view name, float value, bool engaged) {
-    Virtual& v = virtualFor(name);
-    v.value = engaged ? value : 0.0f;
-    v.engaged = engaged;
-}
-
-bool InputState::known(std::string_view name, bool isAxis) const {
-    if (findVirtual(name)) return true;
-    return isAxis ? axisIndex_.count(name) > 0 : buttonIndex_.count(name) > 0;
+void InputState::setVirtualAxis(InputId id, float value, bool engaged) {
+    Virtual* v = virtualFor(id);
+    if (!v) return;
+    v->value = engaged ? value : 0.0f;
+    v->engaged = engaged;
 }
 
-void InputState::reportUnknown(std::string_view name) const {
-    if (reported_.count(name)) return;
-    reported_.emplace(name);
-    logError([&] { return "Input name \"" + std::string(name) + "\" is not set up"; });
+const InputState::Slot* InputState::known(InputId id, bool isAxis) const {
+    const Slot* s = slot(id);
+    if (s && (s->hasVirtual || !(isAxis ? s->axes : s->buttons).empty())) return s;
+    const auto i = static_cast<std::size_t>(id);
+    if (i >= reported_.size()) reported_.resize(i + 1);
+    if (!reported_[i]) {
+        reported_[i] = true;
+        logError([&] { return "Input name \"" + inputName(id) + "\" is not set up"; });
+    }
+    return nullptr;
 }
 
-bool InputState::button(std::string_view name) const {
-    if (!known(name, false)) { reportUnknown(name); return false; }
-    if (const Virtual* v = findVirtual(name); v && v->held) return true;
-    if (auto it = buttonIndex_.find(name); it != buttonIndex_.end())
-        for (int i : it->second) if (deviceHeld(map_.buttons[static_cast<std::size_t>(i)])) return true;
+bool InputState::button(InputId id) const {
+    const Slot* s = known(id, false);
+    if (!s) return false;
+    if (s->hasVirtual && s->control.held) return true;
+    for (int i : s->buttons)
+        if (deviceHeld(map_.buttons[static_cast<std::size_t>(i)])) return true;
     return false;
 }
 
-bool InputState::buttonPressed(std::string_view name) const {
-    if (!known(name, false)) { reportUnknown(name); return false; }
-    if (const Virtual* v = findVirtual(name); v && v->held && !v->wasHeld) return true;
-    if (auto it = buttonIndex_.find(name); it != buttonIndex_.end())
-        for (int i : it->second) if (devicePressed(map_.buttons[static_cast<std::size_t>(i)])) return true;
+bool InputState::buttonPressed(InputId id) const {
+    const Slot* s = known(id, false);
+    if (!s) return false;
+    if (s->hasVirtual && s->control.held && !s->control.wasHeld) return true;
+    for (int i : s->buttons)
+        if (devicePressed(map_.buttons[static_cast<std::size_t>(i)])) return true;
     return false;
 }
 
-bool InputState::buttonReleased(std::string_view name) const {
-    if (!known(name, false)) { reportUnknown(name); return false; }
-    if (const Virtual* v = findVirtual(name); v && (v->releasePulse || (!v->held && v->wasHeld && !v->pendingRelease))) return true;
-    if (auto it = buttonIndex_.find(name); it != buttonIndex_.end())
-        for (int i : it->second) if (deviceReleased(map_.buttons[static_cast<std::size_t>(i)])) return true;
+bool InputState::buttonReleased(InputId id) const {
+    const Slot* s = known(id, false);
+    if (!s) return false;
+    const Virtual& v = s->control;
+    if (s->hasVirtual && (v.releasePulse || (!v.held && v.wasHeld && !v.pendingRelease))) return true;
+    for (int i : s->buttons)
+        if (deviceReleased(map_.buttons[static_cast<std::size_t>(i)])) return true;
     return false;
 }
 
-float InputState::axis(std::string_view name) const {
-    if (!known(name, true)) { reportUnknown(name); return 0.0f; }
-    if (const Virtual* v = findVirtual(name); v && v->engaged) return v->value;
+float InputState::axis(InputId id) const {
+    const Slot* s = known(id, true);
+    if (!s) return 0.0f;
+    if (s->hasVirtual && s->control.engaged) return s->control.value;
     float best = 0.0f;
-    if (auto it = axisIndex_.find(name); it != axisIndex_.end())
-        for (int i : it->second) {
-            const float value = axisStates_[static_cast<std::size_t>(i)].value;
-            if (std::fabs(value) > std::fabs(best)) best = value;
-        }
+    for (int i : s->axes) {
+        const float value = axisStates_[static_cast<std::size_t>(i)].value;
+        if (std::fabs(value) > std::fabs(best)) best = value;
+    }
     return best;
 }
 
-float InputState::axisRaw(std::string_view name) const {
-    if (!known(name, true)) { reportUnknown(name); return 0.0f; }
-    if (const Virtual* v = findVirtual(name); v && v->engaged) return v->value;
+float InputState::axisRaw(InputId id) const {
+    const Slot* s = known(id, true);
+    if (!s) return 0.0f;
+    if (s->hasVirtual && s->control.engaged) return s->control.value;
     float best = 0.0f;
-    if (auto it = axisIndex_.find(name); it != axisIndex_.end())
-        for (int i : it->second) {
-            const float value = rawValue(map_.axes[static_cast<std::size_t>(i)]);
-            if (std::fabs(value) > std::fabs(best)) best = value;
-        }
+    for (int i : s->axes) {
+        const float value = rawValue(map_.axes[static_cast<std::size_t>(i)]);
+        if (std::fabs(value) > std::fabs(best)) best = value;
+    }
     return best;
 }
 

@@ -2,12 +2,11 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/input/input_name.h"
 #include "engine/input/input_source.h"
 #include "engine/math/vector2.h"
 
@@ -88,21 +87,34 @@ public:
     float gamepadAxis(int axis) const;
     bool gamepadButton(int b) const { return validPad(b) && pad_.held[b]; }
 
-    // Named buttons and axes. A name nobody provides logs one error and reads false or 0.
-    bool button(std::string_view name) const;
-    bool buttonPressed(std::string_view name) const;
-    bool buttonReleased(std::string_view name) const;
-    float axis(std::string_view name) const;
-    float axisRaw(std::string_view name) const;
+    // Named buttons and axes. A name nobody provides logs one error and reads false or 0. Game
+    // code resolves its names once (inputId) and reads by id; the by-name forms cost one hash
+    // look-up more.
+    bool button(InputId id) const;
+    bool buttonPressed(InputId id) const;
+    bool buttonReleased(InputId id) const;
+    float axis(InputId id) const;
+    float axisRaw(InputId id) const;
+    bool button(std::string_view name) const { return button(inputId(name)); }
+    bool buttonPressed(std::string_view name) const { return buttonPressed(inputId(name)); }
+    bool buttonReleased(std::string_view name) const { return buttonReleased(inputId(name)); }
+    float axis(std::string_view name) const { return axis(inputId(name)); }
+    float axisRaw(std::string_view name) const { return axisRaw(inputId(name)); }
 
     // Touch controls. A button is held when the device or a control holds it; an axis reads the
     // control while the control is engaged and the device otherwise. Declaring a name makes it
     // known (not an error) even while no control is feeding it.
-    void declareVirtual(std::string_view name);
-    void setVirtualButton(std::string_view name, bool held);
+    void declareVirtual(InputId id);
+    void setVirtualButton(InputId id, bool held);
     // A control reset while held: not held from now on, released (once) during the next frame.
-    void releaseVirtualButton(std::string_view name);
-    void setVirtualAxis(std::string_view name, float value, bool engaged);
+    void releaseVirtualButton(InputId id);
+    void setVirtualAxis(InputId id, float value, bool engaged);
+    void declareVirtual(std::string_view name) { declareVirtual(inputId(name)); }
+    void setVirtualButton(std::string_view name, bool held) { setVirtualButton(inputId(name), held); }
+    void releaseVirtualButton(std::string_view name) { releaseVirtualButton(inputId(name)); }
+    void setVirtualAxis(std::string_view name, float value, bool engaged) {
+        setVirtualAxis(inputId(name), value, engaged);
+    }
 
     // Cursor (the window applies it; headless only stores it)
     CursorLock cursorLock = CursorLock::None;
@@ -122,6 +134,12 @@ private:
         float value = 0.0f;
     };
     struct AxisState { float value = 0.0f; };
+    // Everything known about one name: its bindings in the map and what the controls feed.
+    struct Slot {
+        std::vector<int> buttons, axes;  // indices into map_
+        bool hasVirtual = false;
+        Virtual control;
+    };
 
     static int index(Key k) { return static_cast<int>(k); }
     static bool validMouse(int b) { return b >= 0 && b < mouseButtonCount; }
@@ -132,16 +150,19 @@ private:
     bool deviceReleased(const ButtonBinding& b) const;
     float keyTarget(const AxisBinding& a) const;
     float rawValue(const AxisBinding& a) const;
-    const Virtual* findVirtual(std::string_view name) const;
-    Virtual& virtualFor(std::string_view name);
-    bool known(std::string_view name, bool isAxis) const;
-    void reportUnknown(std::string_view name) const;
+    const Slot* slot(InputId id) const {
+        const auto i = static_cast<std::size_t>(id);
+        return i < slots_.size() ? &slots_[i] : nullptr;
+    }
+    Slot& slotFor(InputId id);
+    Virtual* virtualFor(InputId id);
+    // The slot of a name that has bindings of that kind or a control; null (reported once) else.
+    const Slot* known(InputId id, bool isAxis) const;
 
     InputMap map_;
-    std::map<std::string, std::vector<int>, std::less<>> buttonIndex_, axisIndex_;
+    std::vector<Slot> slots_;  // by id
     std::vector<AxisState> axisStates_;
-    std::map<std::string, Virtual, std::less<>> virtuals_;
-    mutable std::set<std::string, std::less<>> reported_;
+    mutable std::vector<bool> reported_;  // by id: unknown names are reported once
 
     Buttons<static_cast<int>(Key::Count)> keys_;
     Buttons<mouseButtonCount> mouse_;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/testing/alloc_counter.h"
 
 namespace engine {
 namespace {
@@ -117,6 +118,40 @@ TEST(InputNames, UnknownNameLogsOnceAndReadsNothing) {
     EXPECT_EQ(log.count(LogLevel::Error), 2);
     EXPECT_TRUE(log.contains("Fly"));
     EXPECT_TRUE(log.contains("Teleport"));
+}
+
+// A name resolves to one id for the whole process, taken before or after any map is loaded and
+// across engine resets (a fresh state); reading by id is the same as by name and allocates nothing.
+TEST(InputNames, IdsAreStableAndReadLikeTheirNames) {
+    const InputId fire = inputId("Fire");
+    const InputId early = inputId("Taken Before Any Map");
+    EXPECT_NE(fire, InputId::None);
+    EXPECT_EQ(inputId("Fire"), fire);
+    EXPECT_NE(inputId("Horizontal"), fire);
+    EXPECT_EQ(inputId(""), InputId::None);
+    EXPECT_EQ(inputName(fire), "Fire");
+    for (int run = 0; run < 2; ++run) {  // the second run is a fresh state, as after an engine reset
+        SCOPED_TRACE(run);
+        Rig r;
+        r.input.declareVirtual(early);
+        r.input.setVirtualButton(early, true);
+        r.source.keyDown(Key::LeftControl);
+        r.source.keyDown(Key::D);
+        r.frame();
+        test::AllocationScope scope;
+        const InputId horizontal = inputId("Horizontal");
+        EXPECT_TRUE(r.input.button(fire));
+        EXPECT_TRUE(r.input.buttonPressed(fire));
+        EXPECT_FALSE(r.input.buttonReleased(fire));
+        EXPECT_TRUE(r.input.button(early));
+        EXPECT_FLOAT_EQ(r.input.axis(horizontal), r.input.axis("Horizontal"));
+        EXPECT_FLOAT_EQ(r.input.axisRaw(horizontal), 1.0f);
+        EXPECT_EQ(scope.count(), 0u);
+        r.source.keyUp(Key::LeftControl);
+        r.frame();
+        EXPECT_EQ(r.input.buttonReleased(fire), r.input.buttonReleased("Fire"));
+        EXPECT_TRUE(r.input.buttonReleased(fire));
+    }
 }
 
 TEST(InputNames, DeviceAndTouchControlCombine) {

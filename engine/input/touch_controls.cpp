@@ -61,8 +61,8 @@ void TouchControl::touchEnded(int id) {
 // ------------------------------------------------------------------------------------ stick
 
 void TouchStick::declareNames() const {
-    for (const std::string* n : {&xAxis, &yAxis, &positiveX, &negativeX, &positiveY, &negativeY})
-        if (!n->empty()) Input::state().declareVirtual(*n);
+    for (const InputName* n : {&xAxis, &yAxis, &positiveX, &negativeX, &positiveY, &negativeY})
+        if (!n->empty()) Input::state().declareVirtual(n->id());
 }
 
 void TouchStick::update(Vector2 position) {
@@ -96,35 +96,35 @@ void TouchStick::resetControl() {
 void TouchStick::publish() {
     InputState& in = Input::state();
     const bool on = engaged();
-    if (!xAxis.empty()) in.setVirtualAxis(xAxis, value_.x, on);
-    if (!yAxis.empty()) in.setVirtualAxis(yAxis, value_.y, on);
-    if (!positiveX.empty()) in.setVirtualAxis(positiveX, std::max(0.0f, value_.x), on);
-    if (!negativeX.empty()) in.setVirtualAxis(negativeX, std::max(0.0f, -value_.x), on);
-    if (!positiveY.empty()) in.setVirtualAxis(positiveY, std::max(0.0f, value_.y), on);
-    if (!negativeY.empty()) in.setVirtualAxis(negativeY, std::max(0.0f, -value_.y), on);
+    if (!xAxis.empty()) in.setVirtualAxis(xAxis.id(), value_.x, on);
+    if (!yAxis.empty()) in.setVirtualAxis(yAxis.id(), value_.y, on);
+    if (!positiveX.empty()) in.setVirtualAxis(positiveX.id(), std::max(0.0f, value_.x), on);
+    if (!negativeX.empty()) in.setVirtualAxis(negativeX.id(), std::max(0.0f, -value_.x), on);
+    if (!positiveY.empty()) in.setVirtualAxis(positiveY.id(), std::max(0.0f, value_.y), on);
+    if (!negativeY.empty()) in.setVirtualAxis(negativeY.id(), std::max(0.0f, -value_.y), on);
 }
 
 // ------------------------------------------------------------------------------------ button
 
 void TouchButton::declareNames() const {
-    if (!buttonName.empty()) Input::state().declareVirtual(buttonName);
+    if (!buttonName.empty()) Input::state().declareVirtual(buttonName.id());
 }
 
 void TouchButton::publish() {
-    if (!buttonName.empty()) Input::state().setVirtualButton(buttonName, engaged());
+    if (!buttonName.empty()) Input::state().setVirtualButton(buttonName.id(), engaged());
 }
 
 void TouchButton::resetControl() {
     const bool wasHeld = engaged();
     TouchControl::resetControl();
-    if (wasHeld && !buttonName.empty()) Input::state().releaseVirtualButton(buttonName);
+    if (wasHeld && !buttonName.empty()) Input::state().releaseVirtualButton(buttonName.id());
 }
 
 // ------------------------------------------------------------------------------------ pad
 
 void TouchPad::declareNames() const {
-    for (const std::string* n : {&xAxis, &yAxis, &tapButton})
-        if (!n->empty()) Input::state().declareVirtual(*n);
+    for (const InputName* n : {&xAxis, &yAxis, &tapButton})
+        if (!n->empty()) Input::state().declareVirtual(n->id());
 }
 
 void TouchPad::touchBegan(int id, Vector2 position) {
@@ -159,12 +159,12 @@ void TouchPad::publish() {
     frameDelta_ = {};
     if (engaged()) heldFor_ += routing().dt;
     const bool on = engaged() || !(value_ == Vector2());
-    if (!xAxis.empty()) in.setVirtualAxis(xAxis, value_.x, on);
-    if (!yAxis.empty()) in.setVirtualAxis(yAxis, value_.y, on);
+    if (!xAxis.empty()) in.setVirtualAxis(xAxis.id(), value_.x, on);
+    if (!yAxis.empty()) in.setVirtualAxis(yAxis.id(), value_.y, on);
     if (!tapButton.empty()) {
         // A tap holds the button for exactly one frame.
-        if (tapShown_) { in.setVirtualButton(tapButton, false); tapShown_ = false; }
-        if (tapped_) { in.setVirtualButton(tapButton, true); tapShown_ = true; tapped_ = false; }
+        if (tapShown_) { in.setVirtualButton(tapButton.id(), false); tapShown_ = false; }
+        if (tapped_) { in.setVirtualButton(tapButton.id(), true); tapShown_ = true; tapped_ = false; }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/input/input_name.h"
 #include "engine/math/vector2.h"
 
 namespace engine {
@@ -42,10 +43,10 @@ class TouchStick : public TouchControl {
     ENGINE_COMPONENT(TouchStick, TouchControl)
 
 public:
-    std::string xAxis = "Horizontal";
-    std::string yAxis = "Vertical";
+    InputName xAxis = "Horizontal";
+    InputName yAxis = "Vertical";
     // Optional half axes fed 0..1 from each side of the stick.
-    std::string positiveX, negativeX, positiveY, negativeY;
+    InputName positiveX, negativeX, positiveY, negativeY;
     float radius = 100.0f;       // pixels
     float deadZone = 0.1f;       // fraction of the radius
     bool dynamicOrigin = false;  // centre where the finger lands instead of the control's centre
@@ -69,7 +70,7 @@ class TouchButton : public TouchControl {
     ENGINE_COMPONENT(TouchButton, TouchControl)
 
 public:
-    std::string buttonName = "Fire";
+    InputName buttonName = "Fire";
     bool held() const { return engaged(); }
     void resetControl() override;
     void declareNames() const override;
@@ -81,9 +82,9 @@ class TouchPad : public TouchControl {
     ENGINE_COMPONENT(TouchPad, TouchControl)
 
 public:
-    std::string xAxis = "Mouse X";
-    std::string yAxis = "Mouse Y";
-    std::string tapButton;       // optional: held for the frame of a short tap
+    InputName xAxis = "Mouse X";
+    InputName yAxis = "Mouse Y";
+    InputName tapButton;       // optional: held for the frame of a short tap
     float sensitivity = 0.1f;
     float tapSeconds = 0.25f;
     float tapPixels = 15.0f;

@@ -3,7 +3,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/kits/cameras/spline_track.h"
-#include "engine/kits/hud/damage_indicators.h"
+#include "engine/kits/overlays/damage_indicators.h"
 #include "engine/kits/ik/aim_ik.h"
 #include "engine/kits/shake/camera_shake.h"
 #include "engine/kits/video/video_player.h"

@@ -29,5 +29,4 @@ public:
     // Writes the balances and the four consumable counters, read through the wallet, as whole
     // numbers. The counters' first read stores their starting stock.
     void UpdateGameEconomy();
-
 };

@@ -6,8 +6,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/data/prefs.h"
-#include "frontend/selection/LevelSceneLoader.h"
 #include "frontend/selection/SceneList.h"
+#include "hud/GamePlayUIController.h"
 #include "services/util/GeneralScript.h"
 
 ENGINE_METHODS(ControlLoader, LoadLevel, DelayedLoadLevel)
@@ -15,12 +15,11 @@ ENGINE_FIELDS(ControlLoader, introScene)
 
 void ControlLoader::onWake() {
     engine::Prefs::setInt("HasPlayedFirstGame", 1);
-    const LevelDataFile* level = menueStats && menueStats->selectedLevel ? menueStats->selectedLevel.get() : nullptr;
-    if (!level) {
-        engine::logError(kNoLevelSelected);
-        return;
-    }
+    const LevelDataFile* level = MenueSelectionStats::SelectedLevelOrReport(menueStats.get());
+    if (!level) return;
     sceneName = engine::enumName(level->controllerScene);
+    // The controller scene brings the HUD: the player's pushes before it arrives are shown then.
+    GamePlayUIController::instance.expectFrom(sceneName);
     if (!introScene || engine::Prefs::getInt(introScene->name()) == 1) {
         LoadLevel();
         return;

@@ -78,9 +78,11 @@ TEST(HandOver, SelectedLevelEnablesItsLevelAndPlacesThePlayer) {
     EXPECT_TRUE(hasLine(log, "EP1_Mission1_Started"));
 
     ASSERT_TRUE(FPSPlayer::instance);
-    const engine::SceneObject& spawn = levelObject(2)->transform().child(0).object();
-    EXPECT_EQ(FPSPlayer::instance->transform().position(), spawn.transform().position());
-    EXPECT_NEAR(FPSPlayer::instance->transform().rotation().y, spawn.transform().rotation().y, 1e-6f);
+    ASSERT_TRUE(levelObject(2)->find<Level>()->playerPosition);
+    const engine::Transform& spawn = *levelObject(2)->find<Level>()->playerPosition;
+    EXPECT_EQ(spawn.object().name(), "CompoundGate");  // the spawn point the level asset names
+    EXPECT_EQ(FPSPlayer::instance->transform().position(), spawn.position());
+    EXPECT_NEAR(FPSPlayer::instance->transform().rotation().y, spawn.rotation().y, 1e-6f);
     EXPECT_EQ(Level::enemyRemains, 5);
     EXPECT_EQ(Level::headShots, 0);
     EXPECT_EQ(Level::totalKills, 0);

@@ -46,11 +46,14 @@ struct LevelDataFile {
     std::string mapSprite;  // sprite name
     int MinRankRequired = 0;
     bool isTesting = false;
+    // The marked place of the environment scene where the player starts this level; empty: the
+    // environment's default spawn.
+    std::string playerSpawnPoint;
 };
 JSON_RECORD(LevelDataFile, isFree, modeAssetFile, weaponType, isSniperMode, environment, modeType,
             controllerScene, levelNo, totalKills, minWave, maxWave, nextLevel, levelEndReward,
             specialPointsReward, xpGain, UID, cameraFar, Luttexture, Blend, levelTitle, ShortDes, LevelObj,
-            mapSprite, MinRankRequired, isTesting);
+            mapSprite, MinRankRequired, isTesting, playerSpawnPoint);
 ENGINE_ASSET(LevelDataFile, "LevelDataFile");
 
 // The prefix of every progress key: the ModesTypes name of type + number, or the sum's decimal

@@ -5,11 +5,8 @@
 #include "frontend/selection/SceneList.h"
 
 void LevelSceneLoader::onStart() {
-    const LevelDataFile* level = menueStats && menueStats->selectedLevel ? menueStats->selectedLevel.get() : nullptr;
-    if (!level) {
-        engine::logError(kNoLevelSelected);
-        return;
-    }
+    const LevelDataFile* level = MenueSelectionStats::SelectedLevelOrReport(menueStats.get());
+    if (!level) return;
     // The mode scene is named after the mode type alone, not the progress-key sum.
     const std::string modeScene = engine::enumName(level->modeType);
     if (IsSceneLoaded(modeScene)) return;

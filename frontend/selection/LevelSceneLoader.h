@@ -16,6 +16,3 @@ public:
 protected:
     void onStart() override;
 };
-
-// The line every hand-over component writes when nothing was selected in the menu.
-inline constexpr const char* kNoLevelSelected = "Null  Reference !!!! Please Select Level In Menue Stats File";

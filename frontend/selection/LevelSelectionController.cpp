@@ -7,18 +7,14 @@
 #include "enemies/DifficultyScaler.h"
 #include "frontend/GameUtils.h"
 #include "frontend/selection/Level.h"
-#include "frontend/selection/LevelSceneLoader.h"
 #include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(LevelSelectionController, ReportStartLevelEvent, LoadNextLevel)
 ENGINE_FIELDS(LevelSelectionController, currentSelectedlevel, currentLevel)
 
 void LevelSelectionController::onStart() {
-    const LevelDataFile* selected = menuestats && menuestats->selectedLevel ? menuestats->selectedLevel.get() : nullptr;
-    if (!selected) {
-        engine::logError(kNoLevelSelected);
-        return;
-    }
+    const LevelDataFile* selected = MenueSelectionStats::SelectedLevelOrReport(menuestats.get());
+    if (!selected) return;
     const std::string started = "EP" + std::to_string(GameUtils::SelectedEpisodeNum) + "_Mission" +
                                 std::to_string(GameUtils::SelectedMissionNum) + "_Started";
     if (AdsHandler::instance) AdsHandler::instance->LogEvent(started);

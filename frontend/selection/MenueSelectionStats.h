@@ -14,6 +14,10 @@ struct MenueSelectionStats {
 
     // The one shared instance ("MenueSelectionStats" in the content).
     static engine::AssetRef<MenueSelectionStats> Shared();
+
+    // The level chosen in `stats`; null, after the hand-over's error line, when the stats or the
+    // level is missing.
+    static const LevelDataFile* SelectedLevelOrReport(const MenueSelectionStats* stats);
 };
 JSON_RECORD(MenueSelectionStats, selectedLevel, selectedGun, modeSelected, BattleRoyaleLevel);
 ENGINE_ASSET(MenueSelectionStats, "MenueSelectionStats");

@@ -1,7 +1,6 @@
 #pragma once
-// One weapon's designer data and the gateway to its stored upgrades and stars. Only what the
-// first-person weapons need when a weapon is drawn lives here so far: the effective damage and
-// clip size (base + stored upgrade + bonuses of the stars earned).
+// One weapon's designer data and the gateway to its stored upgrades and stars: the effective
+// damage and clip size a drawn weapon uses (base + stored upgrade + bonuses of the stars earned).
 #include <string>
 
 #include "engine/core/enum_names.h"
@@ -32,7 +31,7 @@ struct CustomGunsDetail {
     int GetStarDamageBonus() const;
     int GetStarClipBonus() const;
 
-    // Fields (the subset the weapons read so far)
+    // Fields
     std::string WeaponSprite;  // sprite name; empty when the weapon has no icon
     WeaponName weaponName = WeaponName::G36;
     bool IsVipWeapon = false;

@@ -1,6 +1,5 @@
 #pragma once
-// A character's floating health bar on the HUD canvas. Only the switch-off that a dying bot
-// uses lives here so far.
+// A character's floating health bar on the HUD canvas, which a dying bot switches off.
 #include "engine/core/component.h"
 
 namespace engine {

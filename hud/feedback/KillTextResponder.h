@@ -25,8 +25,6 @@ public:
     float fromScale = 2.0f;
     int poolIndex = 0;
 
-protected:
-
 private:
     engine::Routine FadeOut(engine::Ref<engine::UiGroup> text);
     std::vector<engine::RoutineHandle> fadeOuts;  // the running end of each text, by ring index

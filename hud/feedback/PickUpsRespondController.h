@@ -21,5 +21,4 @@ public:
 
     std::vector<engine::Ref<PickUpResponder>> pickUpResponders;
     int currentResponderIndex = 0;
-
 };

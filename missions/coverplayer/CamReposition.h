@@ -1,5 +1,5 @@
 #pragma once
-// The cover camera's placement. So far only the default depth a level hands it.
+// The cover camera's placement: the default depth a level hands it.
 #include "engine/core/component.h"
 
 class CamReposition : public engine::Behaviour {

@@ -19,6 +19,4 @@ public:
     void ResetTracker() { usedSpawnPoints.clear(); }
 
     std::vector<engine::Vector3> usedSpawnPoints;
-
-protected:
 };

@@ -1,5 +1,5 @@
 #pragma once
-// One side's participant pool of a bot match. So far only its score rows, kept in standings order.
+// One side's participant pool of a bot match: its score rows, kept in standings order.
 #include <memory>
 
 #include "engine/core/component.h"

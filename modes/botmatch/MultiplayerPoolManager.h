@@ -1,8 +1,7 @@
 #pragma once
-// The bot-match director (one per match scene). So far the player's road from the killer camera
+// The bot-match director (one per match scene), with the player's road from the killer camera
 // back into the match: the death count with its interstitial wait, the new spawn point and the
-// respawn countdown that ends in the player's reset. Pools, start countdown, scores and the end of
-// the match come with the bot match itself.
+// respawn countdown that ends in the player's reset.
 #include "engine/core/component.h"
 #include "engine/core/instance.h"
 #include "engine/core/events.h"
@@ -38,8 +37,6 @@ public:
     // State
     bool SequenceExecuted = false;
     int currentDeaths = 0;
-
-protected:
 
 private:
     engine::Routine RespawnSequence();

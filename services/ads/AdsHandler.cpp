@@ -129,11 +129,9 @@ engine::Routine AdsHandler::InterstitialWithLoading() {
     if (adLoadingCanvas) adLoadingCanvas->setActive(true);
     else engine::logError("AdsHandler.InterstitialWithLoading: adLoadingCanvas is not set");
     engine::setTimeScale(0.0f);
-    const engine::WaitRealSeconds cover{1.5f};
-    co_await cover;
+    co_await engine::waitRealSeconds(1.5f);
     ShowInterstitialAd();
-    const engine::WaitRealSeconds after{0.5f};
-    co_await after;
+    co_await engine::waitRealSeconds(0.5f);
     if (adLoadingCanvas) adLoadingCanvas->setActive(false);
     engine::setTimeScale(1.0f);
 }

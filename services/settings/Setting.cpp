@@ -7,7 +7,6 @@
 #include "engine/core/methods.h"
 #include "engine/data/prefs.h"
 #include "engine/ui/widgets.h"
-#include "player/SmoothMouseLook.h"
 
 ENGINE_METHODS(Setting, Sensitvity)
 ENGINE_FIELDS(Setting, Senstivity_slider, smoothMouseLook)
@@ -32,5 +31,5 @@ void Setting::Sensitvity() {
         return;
     }
     StoreSensitivity(slider->value());
-    if (SmoothMouseLook* look = smoothMouseLook.get()) look->UpdateSensitivty();
+    if (engine::Behaviour* look = smoothMouseLook.get()) engine::invokeMethod(*look, "UpdateSensitivty");
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The settings screen. So far its look-sensitivity slider: the slider's value is the player's
-// stored "Sensitvity", and a linked first-person look re-reads it at once.
+// The settings screen's look sensitivity: the one place that reads, clamps and stores the
+// player's "Sensitvity" (the looks ask it), and the slider that changes it and has a linked look
+// re-read it at once.
 #include "engine/core/component.h"
 
 namespace engine {
 class Slider;
 }
-class SmoothMouseLook;
 
 class Setting : public engine::Behaviour {
     ENGINE_COMPONENT(Setting, engine::Behaviour)
@@ -24,7 +24,9 @@ public:
 
     // Designer-set
     engine::Ref<engine::Slider> Senstivity_slider;
-    engine::Ref<SmoothMouseLook> smoothMouseLook;  // optional: the first-person look to refresh
+    // Optional: the first-person look to refresh, reached through its published UpdateSensitivty
+    // (the look reads the value from here).
+    engine::Ref<engine::Behaviour> smoothMouseLook;
 
     // The slider's handler: stores its value and has the linked look take it up.
     void Sensitvity();

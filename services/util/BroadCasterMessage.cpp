@@ -32,8 +32,7 @@ void BroadCasterMessage::onDisable() {
 engine::Routine BroadCasterMessage::Broadcast() {
     for (size_t i = 0; i < broadCastMessages.size(); ++i) {
         const BroadCastMessage line = broadCastMessages[i];
-        const engine::WaitSeconds before{line.wait};
-        co_await before;
+        co_await engine::waitSeconds(line.wait);
         if (messageTxt) messageTxt->text.clear();
         if (speakerTxt) speakerTxt->text = line.speaker;
         if (!(typeSpeed > 0.0f)) {
@@ -41,8 +40,7 @@ engine::Routine BroadCasterMessage::Broadcast() {
             continue;
         }
         for (size_t at = 0; at < line.message.size();) {
-            const engine::WaitSeconds perCharacter{1.0f / typeSpeed};
-            co_await perCharacter;
+            co_await engine::waitSeconds(1.0f / typeSpeed);
             const size_t n = characterLength(line.message, at);
             if (messageTxt) messageTxt->text.append(line.message, at, n);
             at += n;

@@ -25,8 +25,7 @@ void GeneralScript::onEnable() {
 void GeneralScript::onDisable() { callLater("OnDisableEvent", onDisableWait); }
 
 engine::Routine GeneralScript::EnableAfterRealTime() {
-    const engine::WaitRealSeconds wait{RealTimeonEnableWait};
-    co_await wait;
+    co_await engine::waitRealSeconds(RealTimeonEnableWait);
     OnEnableEvent();
 }
 
@@ -44,10 +43,8 @@ engine::Routine GeneralScript::LoopedSequence() {
         if (!isActiveAndEnabled()) co_return;
         for (int counter = 0; counter <= sequenceCycle; ++counter) {
             sequenceEvents.raise();
-            const engine::WaitSeconds between{sequenceWait};
-            co_await between;
+            co_await engine::waitSeconds(sequenceWait);
         }
-        const engine::WaitSeconds pause{static_cast<float>(sequenceStartDelay)};
-        co_await pause;
+        co_await engine::waitSeconds(static_cast<float>(sequenceStartDelay));
     }
 }

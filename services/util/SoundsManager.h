@@ -23,5 +23,4 @@ public:
 
     // Restarts the next source of the ring with the clip; an empty clip plays nothing.
     void PlaySound(engine::AudioClip clipToPlay);
-
 };

@@ -2,83 +2,63 @@
 
 #include <string>
 
-#include "engine/audio/audio_source.h"
+#include "content/scenes/match/touch_rig.h"
+#include "content/templates/PlayerCoreServices.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
-#include "engine/math/quaternion.h"
 #include "engine/render/camera.h"
 #include "enemies/DifficultyScaler.h"
 #include "frontend/selection/ControlLoader.h"
 #include "frontend/selection/Level.h"
 #include "frontend/selection/LevelSceneLoader.h"
 #include "frontend/selection/LevelSelectionController.h"
-#include "player/CrossHairController.h"
+#include "frontend/selection/MenueSelectionStats.h"
 #include "player/FPSPlayer.h"
 #include "player/GameManagerController.h"
 #include "player/ImpactObjects.h"
 #include "player/ImpactsPoolManager.h"
-#include "player/PlayerCameraControl.h"
 #include "player/PlayerWeapons.h"
-#include "player/TempAudioTimer.h"
-#include "player/WeaponBehavior.h"
 #include "services/util/GeneralScript.h"
-
-// A pooled one-shot sound: switched off by its timer once the clip has played.
-ENGINE_TEMPLATE(PooledAudio) {
-    root.setActive(false);
-    auto& source = root.add<engine::AudioSource>();
-    source.playOnEnable = false;
-    auto& timer = root.add<TempAudioTimer>();
-    timer.aSource = source;
-}
 
 namespace match {
 
 namespace {
-engine::Ref<engine::SceneObject> addWeapon(engine::SceneObject& holder, const char* name, const char* gunAsset,
-                                           bool owned, int reserve, bool throwable) {
-    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name, holder);
-    o->setActive(false);
-    auto& weapon = o->add<WeaponBehavior>();
-    weapon.haveWeapon = owned;
-    weapon.ammo = reserve;
-    weapon.isThrowable = throwable;
-    if (gunAsset) weapon.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load(gunAsset);
-    return o;
+engine::Transform* namedSpawn(const engine::SceneObject& spawnPoints, const LevelDataFile* level) {
+    if (!level || level->playerSpawnPoint.empty()) return nullptr;
+    return spawnPoints.transform().find(level->playerSpawnPoint);
 }
 }  // namespace
 
-engine::Ref<engine::SceneObject> buildPlayer() {
-    engine::Ref<engine::SceneObject> player = engine::SceneObject::create("Player");
-    player->setTag("Player");
-    player->setLayer(11);
-    auto& fps = player->add<FPSPlayer>();
-
-    engine::Ref<engine::SceneObject> camera = engine::SceneObject::create("Main Camera", *player);
-    camera->setTag("MainCamera");
-    camera->transform().setLocalPosition({0.0f, 1.6f, 0.0f});
-    camera->add<engine::Camera>();
-    camera->add<PlayerCameraControl>().playerObj = player;
-
-    engine::Ref<engine::SceneObject> holder = engine::SceneObject::create("Weapons", *camera);
-    auto& weapons = holder->add<PlayerWeapons>();
-    weapons.menueStats = MenueSelectionStats::Shared();
-    weapons.DefaultSprite = "DefaultWeaponIcon";
-    weapons.weaponOrder.push_back(addWeapon(*holder, "EmptyHands", nullptr, true, 0, false));
-    weapons.weaponOrder.push_back(addWeapon(*holder, "M1911", "M1911", true, 48, false));
-    weapons.weaponOrder.push_back(addWeapon(*holder, "AK47", "AK47", false, 120, false));
-    engine::Ref<engine::SceneObject> grenade = addWeapon(*holder, "Grenade", nullptr, true, 0, true);
-    weapons.weaponOrder.push_back(grenade);
-    weapons.grenadeOrder.push_back(grenade);
-    fps.PlayerWeaponsComponent = weapons;
-    return player;
+const engine::Transform& startPoint(const engine::SceneObject& spawnPoints) {
+    const MenueSelectionStats* selection = MenueSelectionStats::Shared().get();
+    if (const engine::Transform* named = namedSpawn(spawnPoints, selection ? selection->selectedLevel.get() : nullptr))
+        return *named;
+    const engine::Transform* fallback = spawnPoints.transform().find("DefaultSpawn");
+    return fallback ? *fallback : spawnPoints.transform();
 }
 
-void buildServices(engine::Ref<engine::SceneObject> player) {
+engine::Ref<engine::SceneObject> buildPlayer(const engine::Transform& spawn, bool allowBulletTime) {
+    engine::Ref<engine::SceneObject> rig = engine::create("PlayerCoreRig", spawn.position(), spawn.rotation());
+    if (!rig) return nullptr;
+    FPSPlayer* player = rig->findInChildren<FPSPlayer>(true);
+    if (!player) return nullptr;
+    // The whole rig moves so that the player object, above the rig's origin, lands on the point:
+    // the view then faces the point's way too.
+    rig->transform().setPosition(spawn.position() - (player->transform().position() - rig->transform().position()));
+    player->allowBulletTime = allowBulletTime;
+    // The inventory draws the weapon chosen in the menu.
+    if (PlayerWeapons* weapons = player->PlayerWeaponsComponent.get()) weapons->menueStats = MenueSelectionStats::Shared();
+    rig->setActive(true);
+    return &player->object();
+}
+
+void buildServices(engine::Ref<engine::SceneObject> player, bool withIdentifierPool) {
     engine::Ref<engine::SceneObject> services = engine::SceneObject::create("GameManager");
     auto& hub = services->add<GameManagerController>();
-    if (player)
-        if (auto* camera = player->findInChildren<engine::Camera>(true)) hub.mainCamera = *camera;
+    if (player && player->find<FPSPlayer>())
+        if (engine::SceneObject* camera = player->find<FPSPlayer>()->mainCamObj.get())
+            if (auto* c = camera->find<engine::Camera>()) hub.mainCamera = *c;
     services->add<DifficultyScaler>().config = engine::AssetRef<DifficultyConfig>::load("Default");
 
     auto& pools = services->add<ImpactsPoolManager>();
@@ -87,7 +67,9 @@ void buildServices(engine::Ref<engine::SceneObject> player) {
     audio.prefab = engine::Templates::get("PooledAudio");
     audio.poolSize = 4;
 
-    engine::SceneObject::create("CrossHair")->add<CrossHairController>();
+    player_content::buildPlayerSceneParts();
+    engine::Ref<engine::SceneObject> sceneServices = engine::SceneObject::create("Services");
+    player_content::buildPlayerCoreServices(*sceneServices, false, withIdentifierPool);
 }
 
 void buildLoaders(const char* introName) {
@@ -107,23 +89,34 @@ void buildLoaders(const char* introName) {
     control.introScene = intro;
 }
 
-void buildLevels(engine::Ref<engine::SceneObject> player, const std::vector<LevelSpawn>& levels) {
+void buildLevels(engine::Ref<engine::SceneObject> player, const engine::SceneObject& spawnPoints,
+                 const std::vector<LevelEntry>& levels) {
     engine::Ref<engine::SceneObject> root = engine::SceneObject::create("Levels");
     auto& selector = root->add<LevelSelectionController>();
     selector.menuestats = MenueSelectionStats::Shared();
-    for (const LevelSpawn& spawn : levels) {
-        const std::string name = "Level " + std::to_string(spawn.levelNo);
+    for (const LevelEntry& entry : levels) {
+        const std::string name = "Level " + std::to_string(entry.levelNo);
         engine::Ref<engine::SceneObject> levelObject = engine::SceneObject::create(name, *root);
         levelObject->setActive(false);  // woken by the selector when its number is chosen
-        engine::Ref<engine::SceneObject> point = engine::SceneObject::create("SpawnPoint", *levelObject);
-        point->transform().setPositionAndRotation({spawn.x, 0.0f, spawn.z},
-                                                  engine::Quaternion::fromEuler(0.0f, spawn.yawDegrees, 0.0f));
         auto& level = levelObject->add<Level>();
-        level.levelDataFile = engine::AssetRef<LevelDataFile>::load(spawn.dataAsset);
+        level.levelDataFile = engine::AssetRef<LevelDataFile>::load(entry.dataAsset);
         level.playerSource = player;
-        level.playerPosition = point->transform();
+        const LevelDataFile* data = level.levelDataFile.get();
+        if (engine::Transform* spawn = namedSpawn(spawnPoints, data))
+            level.playerPosition = *spawn;
+        else if (data && !data->playerSpawnPoint.empty())
+            engine::logError("Level " + std::string(entry.dataAsset) + " names the spawn point \"" +
+                             data->playerSpawnPoint +
+                             "\", which this scene does not have: the player starts at the default spawn");
         selector.levelsList.push_back(level);
     }
+}
+
+void buildControllerScene(const char* name) {
+    engine::Ref<engine::SceneObject> hud = engine::create("PlayerCoreHud");
+    if (hud)
+        if (engine::Transform* touch = hud->transform().find("TouchControls")) addFpsTouchControls(touch->object());
+    engine::SceneObject::create(name);
 }
 
 }  // namespace match

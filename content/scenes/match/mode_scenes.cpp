@@ -1,8 +1,8 @@
 // Mode and controller scenes of the match hand-over: the mode scenes are a marked root each (the
-// mode directors join them later); the controller scenes carry the touch controls.
+// mode directors join them later); the controller scenes carry the HUD and the touch controls.
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
-#include "content/scenes/match/touch_rig.h"
+#include "content/scenes/match/match_rig.h"
 #include "frontend/selection/ModeFile.h"
 
 ENGINE_SCENE(Episode1) { engine::SceneObject::create("Episode1")->add<ModeFile>(); }
@@ -11,12 +11,6 @@ ENGINE_SCENE(ZombieMode) { engine::SceneObject::create("ZombieMode")->add<ModeFi
 
 ENGINE_SCENE(CoverMissionMode) { engine::SceneObject::create("CoverMissionMode")->add<ModeFile>(); }
 
-ENGINE_SCENE(ControllerSceneMiddleEast) {
-    match::buildFpsTouchRig(*engine::SceneObject::create("TouchControls"));
-    engine::SceneObject::create("ControllerSceneMiddleEast");
-}
+ENGINE_SCENE(ControllerSceneMiddleEast) { match::buildControllerScene("ControllerSceneMiddleEast"); }
 
-ENGINE_SCENE(ZombieSurvival) {
-    match::buildFpsTouchRig(*engine::SceneObject::create("TouchControls"));
-    engine::SceneObject::create("ZombieSurvival");
-}
+ENGINE_SCENE(ZombieSurvival) { match::buildControllerScene("ZombieSurvival"); }

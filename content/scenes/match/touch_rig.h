@@ -4,7 +4,8 @@ class SceneObject;
 }
 
 namespace match {
-// The first-person touch controls of a controller scene: a move stick, a look pad ("TrackPad-0")
-// and the action buttons, feeding the named inputs the player's input hub reads.
-void buildFpsTouchRig(engine::SceneObject& root);
+// Completes the HUD's touch rig (its fire button and look pad, "TrackPad-0") into the first-person
+// controls of a controller scene: a move stick and the action buttons, feeding the named inputs
+// the player's input hub reads. The buttons come after the look pad, so they lie above it.
+void addFpsTouchControls(engine::SceneObject& rig);
 }  // namespace match

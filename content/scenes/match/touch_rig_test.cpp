@@ -1,22 +1,24 @@
-// The controller scene's touch controls reach the named inputs the player's input hub reads.
+// The controller scene's touch controls (the HUD's rig, completed) reach the named inputs the
+// player's input hub reads, every button above the look pad.
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/input/input.h"
+#include "engine/input/touch_controls.h"
 #include "engine/testing/world.h"
 #include "engine/ui/ui_rect.h"
 
 namespace {
 engine::Vector2 centreOf(const char* name) {
-    for (size_t s = 0; s < engine::Scenes::count(); ++s)
-        for (size_t i = 0; i < engine::Scenes::at(s).rootCount(); ++i)
-            if (engine::Transform* t = engine::Scenes::at(s).root(i).transform().find(name)) {
-                const auto corners = t->object().find<engine::UiRect>()->worldCorners();
-                return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
-            }
-    ADD_FAILURE() << "no control " << name;
-    return {};
+    const auto& rigs = engine::TouchRig::all();
+    engine::TouchControl* control = rigs.size() == 1 ? rigs.front()->control(name) : nullptr;
+    if (!control) {
+        ADD_FAILURE() << "no control " << name << " in the scene's one touch rig";
+        return {};
+    }
+    const auto corners = control->object().find<engine::UiRect>()->worldCorners();
+    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
 }
 }  // namespace
 
@@ -41,4 +43,17 @@ TEST(ControllerSceneTouchRig, ButtonsAndStickFeedThePlayersInputs) {
     world.frame();
     EXPECT_NEAR(engine::Input::axis("Joystick Move X"), 1.0f, 1e-4f);
     EXPECT_NEAR(engine::Input::axis("Joystick Move Y"), 0.0f, 1e-4f);
+
+    for (const char* button : {"ZoomBtn", "JumpBtn", "CrouchBtn", "ReloadBtn", "UseBtn", "GrenadeBtn", "NextWeaponBtn"}) {
+        SCOPED_TRACE(button);
+        const engine::Vector2 at = centreOf(button);
+        engine::Input::source().touch(3, at, engine::TouchPhase::Began);
+        world.frame();
+        const auto* control = dynamic_cast<engine::TouchButton*>(engine::TouchRig::all().front()->control(button));
+        ASSERT_TRUE(control);
+        EXPECT_TRUE(engine::Input::button(control->buttonName.id()));
+        EXPECT_FALSE(engine::TouchRig::all().front()->control("TrackPad-0")->engaged());  // not under the pad
+        engine::Input::source().touch(3, at, engine::TouchPhase::Ended);
+        world.frame();
+    }
 }

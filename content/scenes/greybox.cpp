@@ -1,0 +1,29 @@
+#include "content/scenes/greybox.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+
+namespace greybox {
+
+std::shared_ptr<engine::Material> material(const char* name, engine::Color color) {
+    if (auto m = engine::Material::find(name)) return m;
+    auto m = engine::Material::create(name);
+    m->setColor(color);
+    return m;
+}
+
+engine::Ref<engine::SceneObject> look(engine::SceneObject& parent, const char* mesh, engine::Vector3 size,
+                                      const char* materialName, engine::Color color, engine::Vector3 offset) {
+    engine::Ref<engine::SceneObject> o = engine::SceneObject::create("Look", parent);
+    o->setLayer(parent.layer());
+    o->transform().setLocalPosition(offset);
+    o->transform().setLocalScale(size);
+    auto& r = o->add<engine::MeshRenderer>();
+    r.setMesh(mesh);
+    r.setMaterial(material(materialName, color));
+    return o;
+}
+
+}  // namespace greybox

@@ -1,0 +1,25 @@
+#pragma once
+// Grey-box looks for content without art: a visible body made of a built-in mesh ("Box",
+// "Sphere", "Capsule", "Cylinder", "Plane", "Quad") and a flat-coloured material, as a child of
+// the object it shows, so the object's own transform, colliders and physics stay as they are.
+#include <memory>
+
+#include "engine/core/ref.h"
+#include "engine/math/color.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+class Material;
+class SceneObject;
+}  // namespace engine
+
+namespace greybox {
+
+// The shared material of that name, made with `color` the first time it is asked for.
+std::shared_ptr<engine::Material> material(const char* name, engine::Color color);
+
+// A child "Look" of `parent` drawing `mesh` scaled to `size`, at `offset` in the parent's space.
+engine::Ref<engine::SceneObject> look(engine::SceneObject& parent, const char* mesh, engine::Vector3 size,
+                                      const char* materialName, engine::Color color, engine::Vector3 offset = {});
+
+}  // namespace greybox

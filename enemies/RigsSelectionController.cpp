@@ -1,1 +1,0 @@
-#include "enemies/RigsSelectionController.h"

@@ -1,1 +1,0 @@
-#include "frontend/selection/ModeFile.h"

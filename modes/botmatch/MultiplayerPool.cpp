@@ -1,1 +1,0 @@
-#include "modes/botmatch/MultiplayerPool.h"

@@ -1,0 +1,5 @@
+#include "player/AutoAssistController.h"
+
+#include "engine/core/methods.h"
+
+ENGINE_FIELDS(AutoAssistController, IsFpsMode)

@@ -1,0 +1,15 @@
+#pragma once
+// The player's aim-assist settings: the scene's one controller and the first-person view
+// preference.
+#include "engine/core/component.h"
+#include "engine/core/instance.h"
+
+class AutoAssistController : public engine::Behaviour {
+    ENGINE_COMPONENT(AutoAssistController, engine::Behaviour)
+
+public:
+    // The controller of the scene: taken when one wakes, so a later copy replaces an earlier one.
+    static inline engine::Instance<AutoAssistController> instance;
+
+    bool IsFpsMode = false;  // the player prefers the first-person view (not stored)
+};
