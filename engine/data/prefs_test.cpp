@@ -337,9 +337,13 @@ TEST_F(PrefsTest, SaveIntoAnImmutableFolderFailsAndTheChangesWaitForTheNextSave)
     Prefs::open(dir());
     Prefs::setInt("Coins", 10);
     ASSERT_TRUE(Prefs::save());
-    const std::vector<std::string> locked = {dir(), file().string()};
+    // The folder, the store and its write-ahead log (not the shared-memory index, which SQLite
+    // maps into memory: a write to it would be a bus error, not a failed call).
+    std::vector<std::string> locked = {dir()};
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (!e.path().string().ends_with("-shm")) locked.push_back(e.path().string());
     if (!test::setImmutable(dir(), true)) GTEST_SKIP() << "the immutable flag cannot be set here";
-    test::setImmutable(file().string(), true);
+    for (const std::string& p : locked) test::setImmutable(p, true);
 
     LogCapture log;
     const int errorsBefore = engineErrorCount();
