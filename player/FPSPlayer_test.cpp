@@ -24,6 +24,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/alloc_counter.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
@@ -47,6 +48,8 @@
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 #include "player/WeaponPickup.h"
+
+using engine::test::linesWith;
 
 // Counts the raises of the event list it is bound to.
 class EventCounter : public engine::Behaviour {
@@ -215,12 +218,6 @@ struct PlayerRig {
         return 2.0f * std::acos(std::min(1.0f, std::fabs(q.w))) * 57.29578f;
     }
 };
-
-int linesWith(const engine::LogCapture& log, std::string_view fragment) {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
-    return n;
-}
 
 TEST(FPSPlayer, HealthBarPushes) {
     engine::LogCapture log;

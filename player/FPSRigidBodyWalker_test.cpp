@@ -24,6 +24,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/terrain.h"
 #include "engine/data/terrain_data.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "player/AutoAssistController.h"
 #include "player/FPSPlayer.h"
@@ -301,13 +302,10 @@ TEST(FPSRigidBodyWalker, BadTuningIsReplacedWithOneErrorLine) {
         WalkerRig rig({.tune = [](FPSRigidBodyWalker& w) { tune(w); }});
         WalkerRig::hold("Forward");
         rig.runFor(1.0);
-        int lines = 0;
-        for (const engine::LogLine& l : log.lines())
-            if (l.level == engine::LogLevel::Error && l.text.find("FPSRigidBodyWalker on Player") != std::string::npos) {
-                ++lines;
-                EXPECT_NE(l.text.find(c.field), std::string::npos) << l.text;
-            }
-        EXPECT_EQ(lines, 1);
+        const std::vector<std::string> lines =
+            engine::test::textsWith(log, engine::LogLevel::Error, "FPSRigidBodyWalker on Player");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.field), std::string::npos) << lines[0];
         EXPECT_TRUE(c.check(rig));
         const Vector3 v = rig.body->velocity();
         EXPECT_FALSE(std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z));
@@ -323,9 +321,7 @@ TEST(FPSRigidBodyWalker, WithoutItsBodyItSaysSoAndStaysStill) {
     o->add<InputControlFPS>();
     o->add<FPSPlayer>();
     world.runFrames(30);
-    int lines = 0;
-    for (const engine::LogLine& l : log.lines()) lines += l.text.find("FPSRigidBodyWalker on Player") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(engine::test::linesWith(log, "FPSRigidBodyWalker on Player"), 1);
     EXPECT_TRUE(log.contains("FPSRigidBodyWalker on Player: needs a rigid body"));
     EXPECT_EQ(o->transform().position(), Vector3{});
 }

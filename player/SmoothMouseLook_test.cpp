@@ -10,21 +10,18 @@
 #include "engine/input/input.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/math/quaternion.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/temp_content.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControlFPS.h"
 #include "player/testing/CameraRig.h"
 
+using engine::test::linesWith;
+
 namespace {
 
 using player_test::CameraRig;
-
-int linesWith(const engine::LogCapture& log, std::string_view fragment) {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
-    return n;
-}
 
 float yawOf(const engine::Transform& t) {
     const float y = t.euler().y;

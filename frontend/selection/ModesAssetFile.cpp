@@ -1,4 +1,4 @@
-#include "frontend/selection/ModesAssetFile.h"
+#include "frontend/selection/LevelDataFile.h"
 
 #include "engine/core/log.h"
 #include "engine/data/prefs.h"
