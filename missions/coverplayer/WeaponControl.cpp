@@ -32,7 +32,7 @@
 
 // Operations with more than one argument are called directly; the rest are also reached by name
 // (animation events, scene bindings, delayed calls).
-ENGINE_METHODS(WeaponControl, SwitchWeapon, RevertSniperFireRate, FistOn, FistOff,
+ENGINE_METHODS(WeaponControl, SwitchWeapon, SniperFire, RevertSniperFireRate, FistOn, FistOff,
                ActivateLauncherBullet, DisableLauncherBullet, ThrowGrenade, DeactivateGrenadeLayer)
 // Every reference a template may point inside itself (clones remap these), and the numbers the
 // level setups write; the links taken at wake and the state are left out (the table holds 40).
@@ -52,6 +52,9 @@ using Kind = Enums::WeaponTypeCast;
 constexpr float shakeFallPerSecond = 5.0f;
 constexpr float firingPoseReady = 0.5f;  // "FireFree" above it: the firing pose is held
 constexpr float emptyClickVolume = 1.0f;
+constexpr float sniperShotVolume = 1.0f;
+constexpr float flatSound = 0.0f;  // spatial blend
+constexpr float sniperReloadSeconds = 0.35f;
 
 engine::Ref<engine::SceneObject> objectOf(const engine::Ref<engine::Transform>& t) {
     return t ? engine::Ref<engine::SceneObject>(&t->object()) : engine::Ref<engine::SceneObject>();
@@ -97,20 +100,47 @@ void WeaponControl::FireLoop() {
     if (!weaponInfo || !inputControl) return;
     WeaponInfo& gun = *weaponInfo;
     const Kind kind = LevelWeaponType(menueStats);
+    const bool machineGun = kind == Kind::MachineGun;
     const bool firing = inputControl->fire;
     const float dt = engine::frameTime();
+    auto play = [](const engine::Ref<engine::AudioSource>& s) {
+        if (s) s->play();
+    };
+    auto stop = [](const engine::Ref<engine::AudioSource>& s) {
+        if (s) s->stop();
+    };
+
+    if (gun.miniGinLoopSound) gun.miniGinLoopSound->setPitch(engine::timeScale());
 
     if (!firing) {
         currentFireDelay = 0.0f;
-        previouslyFiring = false;
+        if (previouslyFiring) {
+            previouslyFiring = false;
+            if (machineGun) {
+                play(gun.miniGunOutroSound);
+                stop(gun.miniGinLoopSound);
+                introSFxStarted = false;
+                miniFireStarted = false;
+            }
+        }
     }
+
+    if (machineGun) gun.RotateMiniGunBarrel(firing);
 
     if (AnimatorFloat("FireFree") <= firingPoseReady) {
         gun.XRotation = 0.0f;
         gun.YRotation = 0.0f;
     } else {
         currentFireDelay += dt;
-        if (currentFireDelay <= fireDelay) return;  // the pose is held, not long enough yet
+        if (currentFireDelay <= fireDelay) {  // the pose is held, not long enough yet
+            if (machineGun && !introSFxStarted && firing) {
+                introSFxStarted = true;
+                play(gun.miniGunIntroSound);
+                stop(gun.miniGunOutroSound);
+                previouslyFiring = true;
+            }
+            return;
+        }
         // The count restarts each frame without fire, so only a wait shorter than a frame could
         // pass without it: aiming alone never fires.
         if (!firing) return;
@@ -118,19 +148,32 @@ void WeaponControl::FireLoop() {
         if (now > gun.nextFire) {
             const bool empty = gun.AmmoLeft < 1;
             if (!empty) {
-                Fire();
+                Fire(kind);
                 gun.currentRecoilZPos -= gun.recoilAmount;
                 gun.BulletSpray();
             }
             gun.nextFire = now + gun.fireRate;
             if (empty) {
                 PlaySound(gun.EmptyShot, transform().position(), emptyClickVolume);
-                if (gun.miniGinLoopSound) gun.miniGinLoopSound->stop();
+                stop(gun.miniGinLoopSound);
+                if (machineGun) {
+                    play(gun.miniGunOutroSound);
+                    miniFireStarted = false;
+                }
             } else {
-                if (kind == Kind::Rifle) PlaySound(gun.gunShot, transform().position(), AudioVolume);
+                if (machineGun) {
+                    if (!miniFireStarted) {
+                        play(gun.miniGinLoopSound);
+                        miniFireStarted = true;
+                    }
+                    previouslyFiring = true;
+                    introSFxStarted = false;
+                    if (gun.miniGinLoopSound) gun.miniGinLoopSound->setPitch(engine::timeScale());
+                } else if (kind == Kind::Rifle) {
+                    PlaySound(gun.gunShot, transform().position(), AudioVolume);
+                }
                 gun.AmmoLeft -= 1;
-                if (auto* hud = GamePlayUIController::instance.find())
-                    hud->UpdateAmmoTxt(gun.AmmoLeft, gun.Totalammo * gun.megazine);
+                ShowAmmo(gun);
             }
         }
     }
@@ -138,6 +181,10 @@ void WeaponControl::FireLoop() {
     gun.currentRecoilZPos =
         engine::mathf::smoothDamp(gun.currentRecoilZPos, 0.0f, gun.currentRecoilZPosV, gun.recoilRecoverTime, dt);
     if (AS_Script && !AS_Script->Aiming) currentFireDelay = 0.0f;  // blind fire waits again after each shot
+}
+
+void WeaponControl::ShowAmmo(const WeaponInfo& gun) {
+    if (auto* hud = GamePlayUIController::instance.find()) hud->UpdateAmmoTxt(gun.AmmoLeft, gun.Totalammo * gun.megazine);
 }
 
 // ------------------------------------------------------------------------------------ one shot
@@ -152,21 +199,54 @@ void WeaponControl::ShowShot() {
     }
 }
 
-void WeaponControl::Fire() {
+void WeaponControl::Fire(Enums::WeaponTypeCast kind) {
     ShowShot();
     if (!weaponInfo->bulletspawn) return;
     const engine::Transform& muzzle = *weaponInfo->bulletspawn;
     engine::Hit hit;
     if (!engine::Physics::castRay(muzzle.position(), muzzle.forward(), hit)) return;  // a miss makes no bullet
-    SpawnBullet(hit);
+    SpawnBullet(hit, kind);
     if (customMuzzleFlash) customMuzzleFlash->play();
+    if (kind == Kind::RocketLauncher && customMuzzleFlashback) customMuzzleFlashback->play();
 }
 
-void WeaponControl::SpawnBullet(const engine::Hit& hit) {
+void WeaponControl::SniperFire() {
+    if (!canFire || !weaponInfo || weaponInfo->AmmoLeft == 0) return;
+    WeaponInfo& gun = *weaponInfo;
+    ShowShot();
+    onSniperFire.raise();
+    engine::Hit hit;
+    if (firingCamera) {
+        const engine::Transform& view = firingCamera->transform();
+        if (engine::Physics::castRay(view.position(), view.forward(), hit)) {
+            SpawnBullet(hit, LevelWeaponType(menueStats));
+            if (customMuzzleFlash) customMuzzleFlash->play();
+        }
+    }
+    if (ImpactsPoolManager* pools = ImpactsPoolManager::instance.get())
+        pools->PlayAudioAtPos(transform().position(), gun.sniperShot, sniperShotVolume, flatSound);
+    gun.AmmoLeft -= 1;
+    ShowAmmo(gun);
+    canFire = false;
+    callLater("RevertSniperFireRate", sniperReloadSeconds);
+}
+
+void WeaponControl::SpawnBullet(const engine::Hit& hit, Enums::WeaponTypeCast kind) {
     engine::SceneObject* struck = hit.collider ? &hit.collider->object() : nullptr;
     BodyPartHealth* hitBox = struck ? BodyPartHealth::Get(*struck) : nullptr;
     ImpactsPoolManager* pools = ImpactsPoolManager::instance.get();
     if (!pools) return;
+    if (kind == Kind::RocketLauncher) {
+        // A rocket flies on its own: placed at the muzzle, turned to the hit and activated.
+        const engine::Ref<engine::SceneObject> rocket = pools->GetPrefab(static_cast<int>(ImpactObjects::Laucher));
+        if (!rocket) return;
+        if (weaponInfo && weaponInfo->realisticBulletTransform)
+            rocket->transform().setPositionAndRotation(weaponInfo->realisticBulletTransform->position(),
+                                                       weaponInfo->realisticBulletTransform->rotation());
+        if (hit.collider) rocket->transform().lookAt(hit.point);
+        rocket->setActive(true);
+        return;
+    }
     const engine::Ref<engine::SceneObject> bullet = pools->GetPrefab(static_cast<int>(ImpactObjects::SpawnBullet));
     Projectile* projectile = bullet ? bullet->find<Projectile>() : nullptr;
     if (!projectile) return;

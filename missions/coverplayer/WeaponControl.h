@@ -10,6 +10,7 @@
 #include "engine/core/events.h"
 #include "engine/core/instance.h"
 #include "engine/data/assets.h"
+#include "frontend/selection/Enums.h"
 #include "engine/math/vector3.h"
 
 namespace engine {
@@ -38,7 +39,9 @@ public:
     void SwitchWeapon(int changeValue);
     // The camera shake of a blast, a rocket or a hurt (callers set `blastshake` first).
     void ShakeCameraOnFire(float intensity, float time);
-    void RevertSniperFireRate();  // the sniper rifle is ready again
+    // One shot of the sniper rifle, bound to the sniper fire control; ready again 0.35 s later.
+    void SniperFire();
+    void RevertSniperFireRate();
 
     // Animation events
     void FistOn();
@@ -111,8 +114,9 @@ protected:
 private:
     void Shake();
     void FireLoop();
-    void Fire();
-    void SpawnBullet(const engine::Hit& hit);
+    void Fire(Enums::WeaponTypeCast kind);
+    void SpawnBullet(const engine::Hit& hit, Enums::WeaponTypeCast kind);
+    void ShowAmmo(const WeaponInfo& gun);
     void ShowShot();
     void SetFists(bool active);
     float AnimatorFloat(const char* name) const;

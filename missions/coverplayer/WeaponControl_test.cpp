@@ -431,3 +431,151 @@ TEST_F(WeaponControlContent, MalformedLevelPlaysTheRifle) {
 }
 
 }  // namespace
+
+namespace {
+
+using cover_test::CoverScene;
+using engine::Key;
+using engine::Vector3;
+
+// ------------------------------------------------------------------------------ machine gun
+
+TEST(WeaponControl, MachineGunSoundsFollowTheBurst) {
+    WeaponScene s("CoverMGLevel");
+    WeaponInfo& gun = s.rifle();
+    s.aimAndFireAt(WeaponScene::at("Wall", {0, 1.5f, -0.15f}));
+    s.frame();
+    EXPECT_TRUE(gun.miniGunIntroSound->isPlaying());  // spin-up while the pose is held
+    gun.miniGunIntroSound->stop();
+    s.frames(30);
+    EXPECT_FALSE(gun.miniGunIntroSound->isPlaying());  // once
+    s.untilShot();
+    EXPECT_TRUE(gun.miniGinLoopSound->isPlaying());
+    EXPECT_EQ(WeaponScene::soundOf("CoverRifleShot"), nullptr);
+    gun.miniGinLoopSound->stop();
+    s.untilShot();
+    EXPECT_FALSE(gun.miniGinLoopSound->isPlaying());  // started once per burst
+    gun.miniGinLoopSound->play();
+    CoverScene::release(Key::LeftControl);
+    s.frame();
+    EXPECT_TRUE(gun.miniGunOutroSound->isPlaying());
+    EXPECT_FALSE(gun.miniGinLoopSound->isPlaying());
+}
+
+TEST(WeaponControl, MachineGunLoopPitchFollowsTheTimeScale) {
+    WeaponScene s("CoverMGLevel");
+    engine::setTimeScale(0.1f);
+    s.frame();
+    EXPECT_FLOAT_EQ(s.rifle().miniGinLoopSound->pitch(), 0.1f);
+}
+
+TEST(WeaponControl, MachineGunBarrelSpinsUpToItsCapAndDownSlowly) {
+    WeaponScene s("CoverMGLevel");
+    WeaponInfo& gun = s.rifle();
+    s.states().InCover = true;  // blind fire: fire without aiming
+    CoverScene::press(Key::LeftControl);
+    s.frames(60);
+    EXPECT_NEAR(gun.speed, 60 * 3.0f * frame60, 1e-3f);
+    s.frames(400);
+    EXPECT_EQ(gun.speed, 20.0f);
+    CoverScene::release(Key::LeftControl);
+    s.frames(60);
+    EXPECT_NEAR(gun.speed, 20.0f - 60 * 3.0f * frame60 / 7.0f, 1e-3f);
+}
+
+TEST(WeaponControl, MachineGunEmptyClickSpinsDown) {
+    WeaponScene s("CoverMGLevel");
+    s.rifle().AmmoLeft = 0;
+    s.aimAndFireAt(WeaponScene::at("Wall", {0, 1.5f, -0.15f}));
+    s.runUntil([] { return WeaponScene::soundOf("CoverEmptyClick") != nullptr; }, 300);
+    EXPECT_TRUE(s.rifle().miniGunOutroSound->isPlaying());
+    EXPECT_FALSE(s.weapons().miniFireStarted);
+}
+
+// ------------------------------------------------------------------------------ rocket launcher
+
+TEST(WeaponControl, LauncherHitSendsARocketFromTheMuzzle) {
+    WeaponScene s("CoverLauncherLevel");
+    const Vector3 point = WeaponScene::at("Wall", {0.0f, 1.5f, -0.15f});
+    s.shootAt(point);
+    ASSERT_EQ(WeaponScene::activeIn(ImpactObjects::Laucher), 1);
+    const engine::SceneObject& rocket = *WeaponScene::pool(ImpactObjects::Laucher)[0];
+    const Vector3 muzzle = s.rifle().realisticBulletTransform->position();
+    EXPECT_LT(Vector3::distance(rocket.transform().position(), muzzle), 1e-4f);
+    EXPECT_LT(Vector3::distance(rocket.transform().forward(), (point - muzzle).normalized()), 1e-4f);
+    const Projectile& flight = *rocket.find<Projectile>();
+    EXPECT_EQ(flight.onBulletReachEvent.kind, BulletReach::Kind::None);  // untouched
+    EXPECT_FLOAT_EQ(flight.Distance, 0.2f);
+    EXPECT_FLOAT_EQ(flight.damage, 20.0f);
+    EXPECT_EQ(WeaponScene::activeIn(ImpactObjects::SpawnBullet), 0);
+    EXPECT_TRUE(s.weapons().customMuzzleFlash->isPlaying());
+    EXPECT_TRUE(s.weapons().customMuzzleFlashback->isPlaying());
+    EXPECT_EQ(WeaponScene::soundOf("CoverRifleShot"), nullptr);
+}
+
+TEST(WeaponControl, LauncherMissSpendsTheRoundWithoutARocket) {
+    WeaponScene s("CoverLauncherLevel");
+    s.shootAt({0.0f, 100.0f, 20.0f});
+    EXPECT_EQ(s.rifle().AmmoLeft, 29);
+    EXPECT_EQ(WeaponScene::activeIn(ImpactObjects::Laucher), 0);
+}
+
+// ------------------------------------------------------------------------------ sniper
+
+struct SniperScene : WeaponScene {
+    int sniperShots = 0;
+    SniperScene() : WeaponScene("CoverSniperLevel") {
+        weapons().onSniperFire.add([this] { ++sniperShots; });
+    }
+    void viewAt(Vector3 point) { weapons().firingCamera->transform().lookAt(point); }
+};
+
+TEST(WeaponControl, SniperShotFromTheFiringCamera) {
+    SniperScene s;
+    s.viewAt(WeaponScene::at("Dummy", {0.0f, 0.9f, 0.0f}));
+    s.weapons().SniperFire();
+    EXPECT_EQ(s.sniperShots, 1);
+    EXPECT_EQ(s.rifle().AmmoLeft, 29);
+    EXPECT_EQ(GamePlayUIController::instance->currentAmmoTxt->text, "29");
+    const engine::AudioSource* sound = WeaponScene::soundOf("CoverSniperShot");
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->spatialBlend, 0.0f);  // flat
+    EXPECT_LT(Vector3::distance(sound->transform().position(), s.player().transform().position()), 1e-4f);
+    EXPECT_FLOAT_EQ(s.weapons().firingCamera->noiseAmplitudeGain, 1.0f);
+    s.frames(20);
+    EXPECT_EQ(WeaponScene::health("Dummy").Health, 60);
+}
+
+TEST(WeaponControl, SniperRifleIsReadyAgainAfterItsPause) {
+    SniperScene s;
+    s.viewAt({0.0f, 100.0f, 20.0f});
+    s.weapons().SniperFire();
+    s.frames(20);  // 0.33 s
+    s.weapons().SniperFire();
+    EXPECT_EQ(s.sniperShots, 1);
+    s.frames(2);
+    s.weapons().SniperFire();
+    EXPECT_EQ(s.sniperShots, 2);
+    EXPECT_EQ(s.rifle().AmmoLeft, 28);
+
+    engine::setTimeScale(0.0f);
+    s.frames(60);
+    EXPECT_FALSE(s.weapons().canFire);  // the pause is scaled time
+    engine::setTimeScale(1.0f);
+    s.frames(25);
+    s.rifle().AmmoLeft = 0;
+    s.weapons().SniperFire();
+    EXPECT_EQ(s.sniperShots, 2);
+}
+
+TEST(WeaponControl, SniperShotWithoutFiringCameraSpendsTheRoundOnly) {
+    SniperScene s;
+    s.weapons().firingCamera = nullptr;
+    s.weapons().SniperFire();
+    EXPECT_EQ(s.rifle().AmmoLeft, 29);
+    EXPECT_NE(WeaponScene::soundOf("CoverSniperShot"), nullptr);
+    EXPECT_EQ(WeaponScene::activeIn(ImpactObjects::SpawnBullet), 0);
+    EXPECT_EQ(s.weapons().currentShakeTime, 0.0f);
+}
+
+}  // namespace
