@@ -79,7 +79,7 @@ Ref<SceneObject> box(const char* name, Vector3 centre, Vector3 size, int layer =
 
 float horizontalSpeed(Vector3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
-// The movement rig on a 40 x 40 m floor: the player (body, capsule, walker, input, player core)
+// The movement rig on a 120 x 120 m floor (room for a whole sprint): the player (body, capsule, walker, input, player core)
 // standing at the origin, the look object with the main camera (camera control and animator),
 // an inventory with a rifle in the hands, the aim assist preferring first person, and the
 // one-shot sound pool.
@@ -113,7 +113,7 @@ struct WalkerRig {
     explicit WalkerRig(const Options& o) {
         Input::loadMap();
         bindKeys();
-        floor = box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+        floor = box("Floor", {0, -0.5f, 0}, {120, 1, 120});
         if (o.build) o.build();
         Ref<SceneObject> poolObj = world.spawnObject("ObjectPool");
         pool = poolObj->add<ZirObjectPool>();
@@ -226,12 +226,13 @@ struct WalkerRig {
         auto it = entered.find(state);
         return it == entered.end() ? 0 : it->second;
     }
-    // One press: held for a frame, then let go.
+    // One short press: held for three frames (so that a physics step sees it too), then let go
+    // for three.
     void tap(const char* button) {
         hold(button);
-        frame();
+        for (int i = 0; i < 3; ++i) frame();
         hold(button, false);
-        frame();
+        for (int i = 0; i < 3; ++i) frame();
     }
     Vector3 position() const { return playerObj->transform().position(); }
     // One-shot sounds played so far with this clip (each play takes the next pooled object).
@@ -361,6 +362,11 @@ TEST(FPSRigidBodyWalker, WalkingSpeeds) {
              SpeedCase{"bullet time's double speed", 0, 1, [](WalkerRig& r) { r.walker->moveSpeedMult = 2.0f; }, 8.0f},
              SpeedCase{"crouched", 0, 1, [](WalkerRig& r) { r.tap("Crouch"); }, 2.2f},
              SpeedCase{"prone", 0, 1, [](WalkerRig& r) { r.tap("Prone"); }, 0.99f},
+             SpeedCase{"sprinting", 0, 1, [](WalkerRig& r) {
+                 WalkerRig::hold("Forward");
+                 r.tap("Sprint");
+                 r.tap("Sprint");
+             }, 9.0f},
              SpeedCase{"restarting", 0, 1, [](WalkerRig& r) { r.player->restarting = true; }, 0.0f},
              SpeedCase{"dead at half a hit point", 0, 1, [](WalkerRig& r) { r.player->hitPoints = 0.5f; }, 0.0f},
              SpeedCase{"alive at exactly one hit point", 0, 1, [](WalkerRig& r) { r.player->hitPoints = 1.0f; }, 4.0f},
@@ -563,12 +569,13 @@ TEST(FPSRigidBodyWalker, JumpsUnderOtherGravity) {
         WalkerRig rig;
         engine::Physics::setGravity({0, -18, 0});
         rig.runFor(0.3);
-        rig.tap("Jump");
+        WalkerRig::hold("Jump");
         float fastest = 0.0f;
         for (int i = 0; i < 60; ++i) {
             rig.frame();
             fastest = std::max(fastest, rig.body->velocity().y);
         }
+        WalkerRig::hold("Jump", false);
         EXPECT_EQ(rig.times("CamJump"), 1);
         EXPECT_GT(fastest, 7.5f);  // uncapped the launch would be 11.3 m/s
         EXPECT_LE(fastest, 9.0f);
@@ -812,6 +819,226 @@ TEST(FPSRigidBodyWalker, ADeadCrouchedPlayerSinksToProneHeight) {
     EXPECT_TRUE(rig.walker->crouched);
     EXPECT_NEAR(rig.capsule->height(), 1.25f / 1.15f, 1e-4f);
     EXPECT_FLOAT_EQ(rig.walker->midPos, -0.2f);
+}
+
+// ------------------------------------------------------------------ sprint and stamina
+
+// With movement input: a tap, then a press within the tap length.
+void doubleTapSprint(WalkerRig& rig) {
+    rig.tap("Sprint");
+    WalkerRig::hold("Sprint");
+    for (int i = 0; i < 3; ++i) rig.frame();
+}
+
+TEST(FPSRigidBodyWalker, SprintButtonModes) {
+    {
+        SCOPED_TRACE("both: a double tap starts it, a long hold ends it on release");
+        WalkerRig rig;
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        doubleTapSprint(rig);
+        EXPECT_TRUE(rig.walker->sprintActive);
+        rig.runFor(0.6);
+        EXPECT_TRUE(rig.walker->canRun);
+        WalkerRig::hold("Sprint", false);
+        rig.frame();
+        rig.frame();
+        EXPECT_FALSE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+    {
+        SCOPED_TRACE("both: a double tap and a quick release keeps it on");
+        WalkerRig rig;
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        doubleTapSprint(rig);
+        WalkerRig::hold("Sprint", false);
+        rig.runFor(0.5);
+        EXPECT_TRUE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+    {
+        SCOPED_TRACE("both: standing still the double tap does nothing");
+        WalkerRig rig;
+        doubleTapSprint(rig);
+        WalkerRig::hold("Sprint", false);
+        WalkerRig::hold("Forward");
+        rig.runFor(0.5);
+        EXPECT_FALSE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+    {
+        SCOPED_TRACE("toggle: each press flips it");
+        WalkerRig rig({.tune = [](FPSRigidBodyWalker& w) { w.sprintMode = 1; }});
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        rig.tap("Sprint");
+        rig.runFor(1.0);
+        EXPECT_TRUE(rig.walker->canRun);
+        rig.tap("Sprint");
+        rig.runFor(0.1);
+        EXPECT_FALSE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+    {
+        SCOPED_TRACE("hold: runs while held");
+        WalkerRig rig({.tune = [](FPSRigidBodyWalker& w) { w.sprintMode = 0; }});
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        WalkerRig::hold("Sprint");
+        rig.runFor(1.0);
+        EXPECT_TRUE(rig.walker->canRun);
+        EXPECT_GT(rig.body->velocity().z, 8.5f);
+        WalkerRig::hold("Sprint", false);
+        rig.runFor(0.1);
+        EXPECT_FALSE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+}
+
+TEST(FPSRigidBodyWalker, StaminaRunsOutAndComesBackWhole) {
+    WalkerRig rig;
+    WalkerRig::hold("Forward");
+    rig.runFor(0.2);
+    rig.tap("Sprint");
+    rig.tap("Sprint");
+    ASSERT_TRUE(rig.walker->sprintActive);
+    rig.runFor(4.9);
+    EXPECT_TRUE(rig.walker->canRun);
+    EXPECT_EQ(rig.plays("PlayerCatchBreath"), 0);
+    rig.runFor(0.3);
+    EXPECT_FALSE(rig.walker->sprintActive);
+    EXPECT_FALSE(rig.walker->canRun);
+    EXPECT_TRUE(rig.walker->staminaDepleted);
+    EXPECT_EQ(rig.walker->staminaForSprintAmt, 0.0f);
+    EXPECT_EQ(rig.plays("PlayerCatchBreath"), 1);
+    const float stopped = rig.walker->sprintStopTime;
+    rig.world.runUntil(stopped + 2.9);
+    EXPECT_TRUE(rig.walker->staminaDepleted);
+    EXPECT_EQ(rig.walker->staminaForSprintAmt, 0.0f);
+    rig.world.runUntil(stopped + 3.05);
+    EXPECT_FALSE(rig.walker->staminaDepleted);
+    EXPECT_EQ(rig.walker->staminaForSprintAmt, 5.0f);
+    EXPECT_EQ(rig.plays("PlayerCatchBreath"), 1);
+    WalkerRig::hold("Forward", false);
+}
+
+// In third person a steady push forward starts the sprint by itself; its timer is its own, so the
+// first-person double tap still works afterwards.
+TEST(FPSRigidBodyWalker, ThirdPersonSprintsByItselfAndLeavesTheTapAlone) {
+    WalkerRig rig;
+    rig.camControl->thirdPersonActive = true;
+    WalkerRig::stick(0, 0.53f);  // 0.41 after the dead zone
+    rig.runFor(0.25);
+    EXPECT_FALSE(rig.walker->sprintActive);
+    rig.runFor(0.15);
+    EXPECT_TRUE(rig.walker->sprintActive);
+    WalkerRig::stick(0, 0);
+    rig.runFor(0.2);
+    EXPECT_FALSE(rig.walker->sprintActive);
+    EXPECT_FLOAT_EQ(rig.walker->sprintDelay, 0.4f);
+
+    rig.camControl->thirdPersonActive = false;
+    WalkerRig::hold("Forward");
+    rig.runFor(0.2);
+    doubleTapSprint(rig);
+    EXPECT_TRUE(rig.walker->sprintActive);
+    WalkerRig::hold("Sprint", false);
+    WalkerRig::hold("Forward", false);
+}
+
+TEST(FPSRigidBodyWalker, FirstPersonWithoutThePreferenceNeverSprints) {
+    WalkerRig rig;
+    rig.assist->IsFpsMode = false;
+    WalkerRig::hold("Forward");
+    rig.runFor(0.2);
+    doubleTapSprint(rig);
+    rig.runFor(0.5);
+    EXPECT_FALSE(rig.walker->sprintActive);
+    EXPECT_FALSE(rig.walker->canRun);
+    WalkerRig::hold("Sprint", false);
+    WalkerRig::hold("Forward", false);
+}
+
+// What ends a sprint. Aiming keeps the cancel raised while the aim button is held.
+TEST(FPSRigidBodyWalker, WhatCancelsTheSprint) {
+    struct Case {
+        const char* name;
+        void (*cause)(WalkerRig&);
+        bool cancelRaised;
+    };
+    const Case cases[] = {
+        {"fire held", [](WalkerRig&) { WalkerRig::hold("Fire"); }, false},
+        {"aiming", [](WalkerRig&) { WalkerRig::hold("Zoom"); }, true},
+        {"climbing", [](WalkerRig& r) { r.walker->climbing = true; }, false},
+        {"swimming", [](WalkerRig& r) { r.walker->swimming = true; }, false},
+        {"a melee swing", [](WalkerRig& r) { r.rifle->meleeActive = true; }, false},
+        {"back input", [](WalkerRig&) { WalkerRig::hold("Forward", false); WalkerRig::hold("Back"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkerRig rig;
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        rig.tap("Sprint");
+        rig.tap("Sprint");
+        rig.runFor(0.5);
+        ASSERT_TRUE(rig.walker->canRun);
+        c.cause(rig);
+        rig.frame();
+        rig.frame();
+        EXPECT_FALSE(rig.walker->sprintActive);
+        EXPECT_FALSE(rig.walker->canRun);
+        EXPECT_EQ(rig.walker->cancelSprint, c.cancelRaised);
+        for (const char* b : {"Fire", "Zoom", "Forward", "Back"}) WalkerRig::hold(b, false);
+    }
+}
+
+TEST(FPSRigidBodyWalker, RunningLowersTheAim) {
+    WalkerRig rig;
+    WalkerRig::hold("Forward");
+    rig.runFor(0.2);
+    rig.tap("Sprint");
+    rig.tap("Sprint");
+    rig.runFor(0.3);
+    ASSERT_TRUE(rig.walker->canRun);
+    rig.player->zoomed = true;
+    rig.runFor(0.1);
+    EXPECT_FALSE(rig.player->zoomed);
+    WalkerRig::hold("Forward", false);
+}
+
+// Climbing, holding breath or carrying lowers the weapon; the first step of it drops any throw
+// or pull in progress, once.
+TEST(FPSRigidBodyWalker, LoweringTheWeaponDropsThrowsAndPullsOnce) {
+    struct Case { const char* name; void (*start)(FPSRigidBodyWalker&); void (*stop)(FPSRigidBodyWalker&); };
+    for (const Case& c : {Case{"climbing", [](FPSRigidBodyWalker& w) { w.climbing = true; },
+                               [](FPSRigidBodyWalker& w) { w.climbing = false; }},
+                          Case{"holding breath", [](FPSRigidBodyWalker& w) { w.holdingBreath = true; },
+                               [](FPSRigidBodyWalker& w) { w.holdingBreath = false; }},
+                          Case{"carrying", [](FPSRigidBodyWalker& w) { w.holdingObject = true; },
+                               [](FPSRigidBodyWalker& w) { w.holdingObject = false; }}}) {
+        SCOPED_TRACE(c.name);
+        WalkerRig rig;
+        auto pull = [&] {
+            rig.weapons->pullGrenadeState = rig.weapons->grenadeThrownState = rig.weapons->offhandThrowActive = true;
+            rig.rifle->pullAnimState = true;
+            rig.rifle->fireHoldMult = 0.5f;
+        };
+        pull();
+        c.start(*rig.walker);
+        rig.runFor(0.1);
+        EXPECT_TRUE(rig.walker->hideWeapon);
+        EXPECT_FALSE(rig.weapons->pullGrenadeState || rig.weapons->grenadeThrownState || rig.weapons->offhandThrowActive);
+        EXPECT_FALSE(rig.rifle->pullAnimState);
+        EXPECT_EQ(rig.rifle->fireHoldMult, 0.0f);
+        pull();
+        rig.runFor(0.1);
+        EXPECT_TRUE(rig.rifle->pullAnimState) << "only on entering";
+        c.stop(*rig.walker);
+        rig.runFor(0.1);
+        EXPECT_FALSE(rig.walker->hideWeapon);
+    }
 }
 
 }  // namespace

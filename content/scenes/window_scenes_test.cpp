@@ -143,23 +143,29 @@ TEST(WindowPlayerScene, ShowsTheLevelTheHealthBarAndFollowsTheCamera) {
 
 TEST(WindowUiScene, TextsReachThePixelsInsideTheirRects) {
     ENGINE_REQUIRE_DISPLAY();
-    std::vector<PixelBox> labels;
-    const WindowRun run = runWindowed("UiDemo", nullptr, 120, {100}, [&](std::uint64_t) {
+    // The banner slides in and out on the wall clock, so several frames are looked at, each with
+    // the label rects of its own moment.
+    std::vector<std::uint64_t> watched;
+    for (std::uint64_t f = 20; f < 120; f += 10) watched.push_back(f);
+    std::map<std::uint64_t, std::vector<PixelBox>> labels;
+    const WindowRun run = runWindowed("UiDemo", nullptr, 120, watched, [&](std::uint64_t f) {
         for (const Graphic* g : Graphic::all())
             if (const Text* t = dynamic_cast<const Text*>(g); t && !t->text.empty() && t->isActiveAndEnabled())
-                if (const UiRect* r = t->object().find<UiRect>()) labels.push_back(boxOf(*r));
+                if (const UiRect* r = t->object().find<UiRect>()) labels[f].push_back(boxOf(*r));
     });
     ASSERT_EQ(run.status, 0);
     ASSERT_FALSE(labels.empty());
-    const display::FramePixels& f = run.frames.at(100);
     int withGlyphs = 0;
-    for (const PixelBox& l : labels) {
-        // Glyph edges are anti-aliased: a label shows as pixels unlike its neighbours.
-        int edges = 0;
-        for (int y = std::max(0, l.y0); y < std::min(kHeight, l.y1); ++y)
-            for (int x = std::max(1, l.x0); x < std::min(kWidth, l.x1); ++x)
-                edges += distance(f.at(x, y), f.at(x - 1, y)) > 90;
-        withGlyphs += edges > 10;
+    for (const auto& [frame, boxes] : labels) {
+        const display::FramePixels& f = run.frames.at(frame);
+        for (const PixelBox& l : boxes) {
+            // Glyph edges are anti-aliased: a label shows as pixels unlike its neighbours.
+            int edges = 0;
+            for (int y = std::max(0, l.y0); y < std::min(kHeight, l.y1); ++y)
+                for (int x = std::max(1, l.x0); x < std::min(kWidth, l.x1); ++x)
+                    edges += distance(f.at(x, y), f.at(x - 1, y)) > 90;
+            withGlyphs += edges > 10;
+        }
     }
     EXPECT_GE(withGlyphs, 1);
 }

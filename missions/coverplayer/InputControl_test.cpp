@@ -606,15 +606,15 @@ TEST(InputControl, CharacterLookBlendIsClampedAtTheFullTurn) {
 
 TEST(InputControl, ScopedCameraSitsAtTheCurrentGunsMuzzle) {
     CoverScene scene;
-    engine::Transform* rifleMuzzle = scene.player().transform().find("Rifle/bulletspawn");
-    engine::Transform* pistolMuzzle = scene.player().transform().find("Pistol/bulletspawn");
+    engine::Transform* rifleMuzzle = scene.player().transform().find("Rifle/BulletSpawner/bulletspawn");
+    engine::Transform* pistolMuzzle = scene.player().transform().find("Pistol/BulletSpawner/bulletspawn");
     ASSERT_TRUE(rifleMuzzle && pistolMuzzle);
     engine::Transform& camera = scene.camera().transform();
     scene.states().Scoped = true;
     scene.frame();
     EXPECT_LT(engine::Vector3::distance(camera.position(), rifleMuzzle->position()), 1e-5f);
-    scene.weapons().CurrentGun = *pistolMuzzle->parentObject();
-    scene.frame();
+    scene.weapons().CurrentSlot = 0;  // the weapon hub takes the pistol into the hands after the input hub's frame
+    scene.frames(2);
     EXPECT_LT(engine::Vector3::distance(camera.position(), pistolMuzzle->position()), 1e-5f);
     scene.states().Scoped = false;
     scene.frame();

@@ -26,7 +26,9 @@
 #include "hud/GamePlayUIController.h"
 #include "hud/GameplayTutorialManager.h"
 #include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
 #include "player/InputControlFPS.h"
+#include "player/Ladder.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
 
@@ -205,6 +207,25 @@ TEST(MatchScenes, ASpawnPointTheSceneLacksLeavesThePlayerAtTheDefaultSpawn) {
     // The level itself still runs: it is the enabled one, and the HUD is there.
     EXPECT_EQ(Level::instance->object().name(), "Level 2");
     EXPECT_TRUE(GamePlayUIController::instance);
+}
+
+// A player walking into a ladder's volume climbs; stepping out of it he walks again.
+TEST(MatchScenes, TheLaddersVolumeMakesThePlayerClimb) {
+    engine::test::World world;
+    enter(world, "CampaignL2");
+    ASSERT_TRUE(FPSPlayer::instance);
+    engine::Transform* volume = root("Environment")->transform().find("Storehouse/Storehouse Ladder/Storehouse Ladder Volume");
+    ASSERT_TRUE(volume);
+    ASSERT_TRUE(volume->object().find<Ladder>());
+    const FPSRigidBodyWalker* walker = FPSPlayer::instance->object().find<FPSRigidBodyWalker>();
+    ASSERT_TRUE(walker);
+    EXPECT_FALSE(walker->climbing);
+    FPSPlayer::instance->transform().setPosition(volume->position() - Vector3{0, 1.0f, 0});
+    world.runFrames(5);
+    EXPECT_TRUE(walker->climbing);
+    FPSPlayer::instance->transform().setPosition(volume->position() + Vector3{0, -1.0f, -4.0f});
+    world.runFrames(5);
+    EXPECT_FALSE(walker->climbing);
 }
 
 // ------------------------------------------------------------------------------------ places
