@@ -85,12 +85,16 @@ FPSRigidBodyWalker* FPSRigidBodyWalker::FindWalkerOfMainCamera(const engine::Beh
 }
 
 void FPSRigidBodyWalker::onEnable() {
-    RigidbodyComponent = find<engine::RigidBody>();
+    findBodyParts();
     if (RigidbodyComponent) {
         RigidbodyComponent->setConstraints(
             static_cast<std::uint8_t>(RigidbodyComponent->constraints() | engine::phys::FreezeRotation));
         RigidbodyComponent->setUseGravity(true);
     }
+}
+
+void FPSRigidBodyWalker::findBodyParts() {
+    RigidbodyComponent = find<engine::RigidBody>();
     capsule = find<engine::CapsuleCollider>();
     if (leanObj) leanCol = leanObj->find<engine::CapsuleCollider>();
     if (!sphereCol) sphereCol = find<engine::SphereCollider>();
@@ -122,6 +126,7 @@ void FPSRigidBodyWalker::checkTuning() {
 }
 
 void FPSRigidBodyWalker::onStart() {
+    findBodyParts();  // links set after the walker was enabled
     FPSPlayerComponent = find<FPSPlayer>();
     InputComponent = find<InputControlFPS>();
     if (!FootstepsComponent) FootstepsComponent = find<Footsteps>();

@@ -216,6 +216,7 @@ protected:
     void onCollisionExit(const engine::Collision& collision) override;
 
 private:
+    void findBodyParts();
     void checkTuning();
     bool alive() const;
     bool aiming() const;

@@ -30,6 +30,7 @@
 #include "player/FPSPlayer.h"
 #include "player/Footsteps.h"
 #include "player/InputControlFPS.h"
+#include "player/LeanColliderDamage.h"
 #include "player/PlayerCameraControl.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
@@ -102,6 +103,9 @@ struct WalkerRig {
     Ref<WeaponBehavior> rifle;
     Ref<ZirObjectPool> pool;
     Ref<Footsteps> footsteps;
+    Ref<SceneObject> leanObj;
+    Ref<engine::CapsuleCollider> leanCol;
+    Ref<LeanColliderDamage> leanDamage;
 
     struct Options {
         Vector3 start{0, 1, 0};
@@ -172,6 +176,16 @@ struct WalkerRig {
         holder->setActive(true);
         footsteps = playerObj->add<Footsteps>();
         footsteps->dirtLand = engine::AudioClip::find("PlayerLandDirt");
+
+        leanObj = SceneObject::create("LeanBody", *look);
+        leanObj->setLayer(11);
+        leanObj->transform().setLocalPosition({0, -0.6f, 0});
+        leanObj->add<engine::RigidBody>().setKinematic(true);
+        leanCol = leanObj->add<engine::CapsuleCollider>();
+        leanCol->setHeight(1.5f);
+        leanCol->setEnabled(false);
+        leanDamage = leanObj->add<LeanColliderDamage>();
+        walker->leanObj = leanObj;
 
         auto& follower = cam->add<ViewHeightFollower>();
         follower.walker = walker;
@@ -1039,6 +1053,90 @@ TEST(FPSRigidBodyWalker, LoweringTheWeaponDropsThrowsAndPullsOnce) {
         rig.runFor(0.1);
         EXPECT_FALSE(rig.walker->hideWeapon);
     }
+}
+
+// ------------------------------------------------------------------ lean
+
+TEST(FPSRigidBodyWalker, LeansWhereThereIsRoom) {
+    struct Case {
+        const char* name;
+        void (*before)(WalkerRig&);
+        const char* buttons[2];
+        float leanAmt;
+        float leanHeight;
+    };
+    const Case cases[] = {
+        {"right", [](WalkerRig&) {}, {"Lean Right", nullptr}, 0.75f, 1.5f},
+        {"left", [](WalkerRig&) {}, {"Lean Left", nullptr}, -0.75f, 1.5f},
+        {"both", [](WalkerRig&) {}, {"Lean Left", "Lean Right"}, 0.0f, 0.0f},
+        {"crouched", [](WalkerRig& r) { r.tap("Crouch"); }, {"Lean Right", nullptr}, 0.75f, 0.75f},
+        {"a wall half a metre to the right", [](WalkerRig&) { box("LeanWall", {0.75f, 1, 0}, {0.5f, 2, 4}); },
+         {"Lean Right", nullptr}, 0.0f, 0.0f},
+        {"prone", [](WalkerRig& r) { r.tap("Prone"); r.runFor(0.5); }, {"Lean Right", nullptr}, 0.0f, 0.0f},
+        {"sprinting", [](WalkerRig& r) {
+             WalkerRig::hold("Forward");
+             r.tap("Sprint");
+             r.tap("Sprint");
+         }, {"Lean Right", nullptr}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkerRig rig;
+        c.before(rig);
+        for (const char* b : c.buttons)
+            if (b) WalkerRig::hold(b);
+        rig.runFor(0.5);
+        EXPECT_FLOAT_EQ(rig.walker->leanAmt, c.leanAmt);
+        EXPECT_EQ(rig.leanCol->enabled(), c.leanHeight > 0.0f);
+        if (c.leanHeight > 0.0f) {
+            EXPECT_FLOAT_EQ(rig.leanCol->height(), c.leanHeight);
+        }
+        for (const char* b : {"Lean Left", "Lean Right", "Forward"}) WalkerRig::hold(b, false);
+    }
+}
+
+TEST(FPSRigidBodyWalker, NoLeanInTheFirstHalfSecondOrInTheAir) {
+    WalkerRig::Options o;
+    o.settle = false;
+    WalkerRig rig(o);
+    WalkerRig::hold("Lean Right");
+    rig.world.runUntil(0.45);
+    EXPECT_EQ(rig.walker->leanAmt, 0.0f);
+    rig.world.runUntil(0.7);
+    EXPECT_FLOAT_EQ(rig.walker->leanAmt, 0.75f);
+    rig.tap("Jump");
+    rig.runFor(0.1);
+    EXPECT_FALSE(rig.walker->grounded);
+    EXPECT_EQ(rig.walker->leanAmt, 0.0f);
+    WalkerRig::hold("Lean Right", false);
+}
+
+TEST(FPSRigidBodyWalker, TheLeanEasesInAndNeverPushesTheBody) {
+    WalkerRig rig;
+    const Vector3 start = rig.position();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first lean" : "after the lean capsule was off and on again");
+        WalkerRig::hold("Lean Right");
+        rig.runFor(0.5);
+        EXPECT_GT(rig.walker->leanPos, 0.95f * 0.75f);
+        EXPECT_TRUE(rig.leanCol->enabled());
+        EXPECT_TRUE(engine::Physics::pairIgnored(*rig.capsule, *rig.leanCol));
+        rig.runFor(0.5);
+        const Vector3 drift = rig.position() - start;
+        EXPECT_LT(horizontalSpeed(drift), 0.01f);
+        WalkerRig::hold("Lean Right", false);
+        rig.runFor(0.5);
+        EXPECT_FALSE(rig.leanCol->enabled());
+        EXPECT_LT(std::fabs(rig.walker->leanPos), 0.05f);
+    }
+}
+
+TEST(FPSRigidBodyWalker, AHitOnTheLeaningBodyHitsThePlayer) {
+    WalkerRig rig;
+    ASSERT_TRUE(rig.leanDamage->FPSPlayerComponent);
+    rig.leanDamage->ApplyDamage(10.0f);
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 90.0f);
+    EXPECT_FALSE(rig.player->attacker);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "player/Ladder.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "services/util/GenericUIDPooler.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ TEST(MatchScenes, EnteringALevelShowsThePlayersHealthAndRoundsWithoutAnError) {
         const FPSPlayer& player = *FPSPlayer::instance;
         const GamePlayUIController& hub = *GamePlayUIController::instance;
         EXPECT_EQ(unexpectedErrors(log), std::vector<std::string>{});
+        // The match's one identifier pool is the zombie mode scene's: neither environment nor
+        // controller scene brings one.
+        EXPECT_FALSE(GenericUIDPooler::instance);
         // The HUD came after the player's first pushes and shows them all the same.
         EXPECT_FLOAT_EQ(hub.healthBarImage->fillAmount(), player.hitPoints / player.maximumHitPoints);
         EXPECT_EQ(hub.currentHealthTxt->text, "100");
@@ -214,7 +218,8 @@ TEST(MatchScenes, TheLaddersVolumeMakesThePlayerClimb) {
     engine::test::World world;
     enter(world, "CampaignL2");
     ASSERT_TRUE(FPSPlayer::instance);
-    engine::Transform* volume = root("Environment")->transform().find("Storehouse/Storehouse Ladder/Storehouse Ladder Volume");
+    engine::Transform* volume =
+        root("Environment")->transform().find("Storehouse/Storehouse Ladder/Storehouse Ladder Volume");
     ASSERT_TRUE(volume);
     ASSERT_TRUE(volume->object().find<Ladder>());
     const FPSRigidBodyWalker* walker = FPSPlayer::instance->object().find<FPSRigidBodyWalker>();
@@ -337,7 +342,8 @@ TEST(MatchScenes, GeometryIsDrawnSolidAndOnTheLayersTheRaysUse) {
         float min, max;
     };
     for (const Size& s : {Size{"MiddleEast", "Street", 60, 100}, Size{"MiddleEast", "Compound Ground", 60, 100},
-                          Size{"MiddleEast", "Courtyard Ground", 60, 100}, Size{"ZombieTown", "Town Ground", 110, 130}}) {
+                          Size{"MiddleEast", "Courtyard Ground", 60, 100},
+                          Size{"ZombieTown", "Town Ground", 110, 130}}) {
         SCOPED_TRACE(s.groundName);
         engine::test::World world;
         ASSERT_TRUE(Scenes::load(s.scene));
