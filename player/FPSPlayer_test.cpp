@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
@@ -24,6 +27,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/alloc_counter.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
@@ -47,6 +51,8 @@
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 #include "player/WeaponPickup.h"
+
+using engine::test::linesWith;
 
 // Counts the raises of the event list it is bound to.
 class EventCounter : public engine::Behaviour {
@@ -103,7 +109,9 @@ struct PlayerRig {
     Ref<GamePlayUIController> hud;
     Ref<engine::Text> ammoText;
 
-    explicit PlayerRig(bool withHud = false) {
+    // `withCamera` links the player camera (and gives the player its sights), so the camera and
+    // the look run as in a scene; otherwise the camera stays idle where it was put.
+    explicit PlayerRig(bool withHud = false, bool withCamera = false) {
         if (withHud) {
             Ref<SceneObject> canvas = world.spawnObject("Canvas");
             hud = canvas->add<GamePlayUIController>();
@@ -164,6 +172,10 @@ struct PlayerRig {
         playerObj->add<engine::AudioSource>().playOnEnable = false;
         walker = playerObj->add<FPSRigidBodyWalker>();
         playerObj->add<InputControlFPS>();
+        if (withCamera) {
+            playerObj->add<Ironsights>();
+            camControl->playerObj = playerObj;
+        }
         player = playerObj->add<FPSPlayer>();
         player->mainCamObj = cam;
         player->TPSDeathModel = body;
@@ -215,12 +227,6 @@ struct PlayerRig {
         return 2.0f * std::acos(std::min(1.0f, std::fabs(q.w))) * 57.29578f;
     }
 };
-
-int linesWith(const engine::LogCapture& log, std::string_view fragment) {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
-    return n;
-}
 
 TEST(FPSPlayer, HealthBarPushes) {
     engine::LogCapture log;
@@ -497,16 +503,6 @@ TEST(FPSPlayer, KillerCameraEdgeCases) {
     }
 }
 
-TEST(FPSPlayer, StarvationKillsOnce) {
-    PlayerRig rig;
-    rig.player->usePlayerHunger = true;
-    rig.player->hungerPoints = 100;
-    rig.player->hitPoints = 12;
-    rig.world.runUntil(engine::unscaledTime() + 12.0);
-    EXPECT_EQ(rig.deathEvents->count, 1);
-    EXPECT_FLOAT_EQ(rig.player->hitPoints, -3.0f);  // three ticks of −5, none after death
-}
-
 TEST(FPSPlayer, GrayscaleFollowsLowHealthAndNeverDividesByZero) {
     struct Case { float start, hp, fade; };
     for (const Case& c : {Case{0, 100, 0}, Case{0, 0, 0}, Case{0, -5, 0}, Case{50, 25, 0.5f}, Case{50, 80, 0},
@@ -567,13 +563,13 @@ namespace {
 // The crate sits 1.5 m in front of the camera, inside the 2.1 m reach; "Use" is the E key.
 struct UseRig : PlayerRig {
     Ref<UseReceiver> crate;
-    UseRig() {
+    explicit UseRig(bool withCamera = false) : PlayerRig(false, withCamera) {
         engine::InputMap map;
         map.buttons.push_back({"Use", {engine::Key::E}, {}, {}});
         engine::Input::state().setMap(map);
         Ref<SceneObject> o = world.spawnObject("Crate");
         o->setTag("Usable");
-        o->transform().setPosition({0, 0, 1.5f});
+        o->transform().setPosition({0, withCamera ? 0.9f : 0.0f, 1.5f});  // at the height of the view
         o->add<engine::BoxCollider>();
         crate = o->add<UseReceiver>();
         player->pickupReticle = "hand";
@@ -1137,7 +1133,7 @@ namespace {
 // Looking at a weapon item with dead-zone aiming, regenerating, slowed by bullet time: the
 // player core's frames allocate nothing once they run steadily.
 TEST(FPSPlayer, SteadyFramesAllocateNothing) {
-    UseRig rig;
+    UseRig rig(true);
     rig.player->pickupReticle = "PlayerPickupReticleHand";
     Ref<SceneObject> rifle = child("Rifle", rig.weapons->object());
     rifle->add<WeaponBehavior>();
@@ -1157,10 +1153,172 @@ TEST(FPSPlayer, SteadyFramesAllocateNothing) {
     rig.player->ActivateBulletTime(100.0f);
     rig.world.runFrames(60);
     ASSERT_EQ(rig.player->crosshairUiImage->sprite, "WeaponPickupReticleRifle");
+    ASSERT_GT(rig.cam->transform().position().y, 0.5f) << "the player camera holds the view at eye height";
     engine::test::AllocationScope allocations;
     rig.world.runFrames(120);
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_GT(rig.player->hitPoints, 100.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The reset re-arms the death rule: a player killed after his respawn dies again, with the whole
+// sequence (death body, event, killer camera), not an unkillable one below 1 hit point.
+TEST(FPSPlayer, ASecondDeathAfterAResetRunsTheWholeSequenceAgain) {
+    PlayerRig rig;
+    Ref<SceneObject> killer = rig.attackerAt({0, 0, 5});
+    rig.player->ApplyDamage(150, killer->transform(), false);
+    rig.world.runUntil(engine::unscaledTime() + 3.5);
+    rig.player->DelayedReset();
+    rig.world.runUntil(engine::unscaledTime() + 0.6);
+    ASSERT_FLOAT_EQ(rig.player->hitPoints, 200.0f);
+    ASSERT_FALSE(rig.body->activeSelf());
+    rig.camControl->thirdPersonActive = false;
+    rig.world.runUntil(engine::unscaledTime() + 5.2);  // past the invulnerability
+    ASSERT_FALSE(rig.player->invulnerable);
+
+    rig.player->ApplyDamage(250, killer->transform(), false);
+    EXPECT_TRUE(rig.player->IsDead());
+    EXPECT_EQ(rig.deathEvents->count, 2);
+    EXPECT_TRUE(rig.body->activeSelf());
+    EXPECT_TRUE(rig.deathCam->object().activeSelf());
+    rig.world.runUntil(engine::unscaledTime() + 3.5);
+    EXPECT_TRUE(rig.camControl->thirdPersonActive);  // the killer camera came again
+    rig.player->ApplyDamage(10, killer->transform(), false);
+    EXPECT_EQ(rig.deathEvents->count, 2);  // and once per life still
+}
+
+// The "Bullet Time" button: on, the walker moves at the slow-motion speed (never below normal);
+// off, by the button or by anything else that ends bullet time, it moves at normal speed again.
+TEST(FPSPlayer, BulletTimeButtonSetsTheWalkersSpeedAndItsEndRestoresIt) {
+    struct Case { const char* name; float sloMo, onSpeed; bool offByButton; };
+    for (const Case& c : {Case{"default speed, button off", 2.0f, 2.0f, true},
+                          Case{"slower than normal reads as normal", 0.5f, 1.0f, true},
+                          Case{"ended elsewhere", 3.0f, 3.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig;
+        rig.player->sloMoMoveSpeed = c.sloMo;
+        engine::InputMap map;
+        map.buttons.push_back({"Bullet Time", {engine::Key::B}, {}, {}});
+        engine::Input::state().setMap(map);
+        auto press = [&] {
+            engine::Input::source().keyDown(engine::Key::B);
+            rig.world.frame();
+            engine::Input::source().keyUp(engine::Key::B);
+            rig.world.frame();
+        };
+        press();
+        ASSERT_TRUE(rig.player->bulletTimeActive);
+        EXPECT_FLOAT_EQ(rig.walker->moveSpeedMult, c.onSpeed);
+        rig.world.runFrames(30);
+        EXPECT_LT(engine::timeScale(), 1.0f);
+        EXPECT_FLOAT_EQ(rig.walker->moveSpeedMult, c.onSpeed);
+        if (c.offByButton)
+            press();
+        else
+            rig.player->bulletTimeActive = false;  // as a reset does
+        rig.world.frame();
+        EXPECT_FALSE(rig.player->bulletTimeActive);
+        EXPECT_FLOAT_EQ(rig.walker->moveSpeedMult, 1.0f);
+        EXPECT_EQ(rig.sounds(), "enterBT,exitBT");
+    }
+}
+
+// A heal refreshes the health labels and their colour at once, like a hit does.
+TEST(FPSPlayer, AHealRefreshesTheHealthLabels) {
+    struct Case { float hp, heal; const char* text; engine::Color color; };
+    const engine::Color yellow{1, 0.92156863f, 0.015686275f, 1}, own{0, 1, 0, 1};
+    for (const Case& c : {Case{20, 10, "30", yellow}, Case{30, 20, "50", own}, Case{190, 30, "200", own},
+                          Case{24, 12.5f, "36", yellow}}) {
+        SCOPED_TRACE(c.text);
+        PlayerRig rig;
+        rig.player->hitPoints = c.hp + 10;
+        rig.player->ApplyDamage(10, nullptr, false);
+        rig.player->HealPlayer(c.heal, false);
+        const engine::Text* text = rig.label->object().find<engine::Text>();
+        EXPECT_EQ(text->text, std::string("Health : ") + c.text);
+        EXPECT_EQ(text->color.r, c.color.r);
+        EXPECT_EQ(text->color.g, c.color.g);
+    }
+}
+
+// While invulnerable each body material glows at exactly 1.5 − sin(phase), the phase advancing by
+// the frame time × InvincibleSpeed once per material, in order; the glow is 0 afterwards.
+TEST(FPSPlayer, TheInvulnerabilityGlowIsOnePointFiveMinusTheSine) {
+    PlayerRig rig;
+    auto second = std::make_shared<engine::Material>();
+    rig.player->materialsList.push_back(second);
+    rig.player->intensitySinValue = 0.0f;
+    rig.player->ResetPlayer();
+    float phase = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        rig.world.frame();
+        const float step = engine::frameTime() * rig.player->InvincibleSpeed;
+        phase += step;
+        EXPECT_NEAR(rig.glow(), 1.5f - std::sin(phase), 1e-5f) << "frame " << i;
+        phase += step;
+        EXPECT_NEAR(second->getFloat("_EmissionIntensity"), 1.5f - std::sin(phase), 1e-5f) << "frame " << i;
+    }
+    rig.world.runUntil(engine::unscaledTime() + 5.5);
+    EXPECT_FALSE(rig.player->InvincibleModeActive);
+    EXPECT_EQ(rig.glow(), 0.0f);
+    EXPECT_EQ(second->getFloat("_EmissionIntensity"), 0.0f);
+}
+
+// Hunger and thirst at their maximum tick 5 points off every 3 s and kill once: no tick, no second
+// death after it (the thirst tick calls the death itself, the hunger tick by message).
+TEST(FPSPlayer, StarvationAndDehydrationKillOnce) {
+    for (bool thirst : {false, true}) {
+        SCOPED_TRACE(thirst ? "thirst" : "hunger");
+        PlayerRig rig;
+        if (thirst) {
+            rig.player->usePlayerThirst = true;
+            rig.player->thirstPoints = 100;
+        } else {
+            rig.player->usePlayerHunger = true;
+            rig.player->hungerPoints = 100;
+        }
+        rig.player->hitPoints = 12;
+        rig.world.runUntil(engine::unscaledTime() + 12.0);
+        EXPECT_EQ(rig.deathEvents->count, 1);
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, -3.0f);  // three ticks of −5, none after the death
+        EXPECT_EQ(rig.sounds(), "die");
+    }
+}
+
+// The big pain sound: damage above 30, or health left below 40; otherwise the little one.
+TEST(FPSPlayer, PainSoundBoundaries) {
+    struct Case { float hp, damage; const char* sound; };
+    for (const Case& c : {Case{100, 30, "painLittle"}, Case{100, 30.5f, "painBig"}, Case{50, 10, "painLittle"},
+                          Case{49.5f, 10, "painBig"}, Case{45, 5, "painLittle"}, Case{44, 5, "painBig"}}) {
+        SCOPED_TRACE(std::to_string(c.hp) + " - " + std::to_string(c.damage));
+        PlayerRig rig;
+        rig.player->hitPoints = c.hp;
+        rig.player->ApplyDamage(c.damage, nullptr, false);
+        rig.world.frame();
+        EXPECT_EQ(rig.sounds(), c.sound);
+    }
+}
+
+// The camera kick for a fixed seed: two draws from -100..99, small ones widened to ±50, turned
+// away from by at most 0.15 of the way (every hit of 0.024 or more reaches that cap).
+TEST(FPSPlayer, TheCameraKickOfAFixedSeed) {
+    struct Case { std::uint64_t seed; float pitch, yaw; };
+    // Seed 1 draws 8 and 95 (8 widened to 50), seed 7 draws 22 and 12 (both widened), seed 2024 draws
+    // 77 and 54; the angles are the rotation 0.15 of the way to (-rx, -ry, 0).
+    for (const Case& c : {Case{1, -6.31205f, -12.96687f}, Case{7, -7.18531f, -6.83792f},
+                          Case{2024, -10.91451f, -6.37218f}}) {
+        SCOPED_TRACE(c.seed);
+        PlayerRig rig;
+        engine::Random::seed(c.seed);
+        rig.player->ApplyDamage(20, nullptr, false);
+        const engine::Vector3 e = rig.cam->transform().localRotation().eulerAngles();
+        auto signedAngle = [](float a) { return a > 180.0f ? a - 360.0f : a; };
+        EXPECT_NEAR(signedAngle(e.x), c.pitch, 1e-3f);
+        EXPECT_NEAR(signedAngle(e.y), c.yaw, 1e-3f);
+    }
 }
 
 }  // namespace

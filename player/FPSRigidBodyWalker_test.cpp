@@ -24,11 +24,13 @@
 #include "engine/render/camera.h"
 #include "engine/render/terrain.h"
 #include "engine/data/terrain_data.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "player/AutoAssistController.h"
 #include "player/FPSPlayer.h"
 #include "player/Footsteps.h"
 #include "player/InputControlFPS.h"
+#include "player/LeanColliderDamage.h"
 #include "player/PlayerCameraControl.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
@@ -78,7 +80,7 @@ Ref<SceneObject> box(const char* name, Vector3 centre, Vector3 size, int layer =
 
 float horizontalSpeed(Vector3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
-// The movement rig on a 40 x 40 m floor: the player (body, capsule, walker, input, player core)
+// The movement rig on a 120 x 120 m floor (room for a whole sprint): the player (body, capsule, walker, input, player core)
 // standing at the origin, the look object with the main camera (camera control and animator),
 // an inventory with a rifle in the hands, the aim assist preferring first person, and the
 // one-shot sound pool.
@@ -101,6 +103,9 @@ struct WalkerRig {
     Ref<WeaponBehavior> rifle;
     Ref<ZirObjectPool> pool;
     Ref<Footsteps> footsteps;
+    Ref<SceneObject> leanObj;
+    Ref<engine::CapsuleCollider> leanCol;
+    Ref<LeanColliderDamage> leanDamage;
 
     struct Options {
         Vector3 start{0, 1, 0};
@@ -112,7 +117,7 @@ struct WalkerRig {
     explicit WalkerRig(const Options& o) {
         Input::loadMap();
         bindKeys();
-        floor = box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+        floor = box("Floor", {0, -0.5f, 0}, {120, 1, 120});
         if (o.build) o.build();
         Ref<SceneObject> poolObj = world.spawnObject("ObjectPool");
         pool = poolObj->add<ZirObjectPool>();
@@ -172,6 +177,16 @@ struct WalkerRig {
         footsteps = playerObj->add<Footsteps>();
         footsteps->dirtLand = engine::AudioClip::find("PlayerLandDirt");
 
+        leanObj = SceneObject::create("LeanBody", *look);
+        leanObj->setLayer(11);
+        leanObj->transform().setLocalPosition({0, -0.6f, 0});
+        leanObj->add<engine::RigidBody>().setKinematic(true);
+        leanCol = leanObj->add<engine::CapsuleCollider>();
+        leanCol->setHeight(1.5f);
+        leanCol->setEnabled(false);
+        leanDamage = leanObj->add<LeanColliderDamage>();
+        walker->leanObj = leanObj;
+
         auto& follower = cam->add<ViewHeightFollower>();
         follower.walker = walker;
         follower.look = look->transform();
@@ -225,12 +240,13 @@ struct WalkerRig {
         auto it = entered.find(state);
         return it == entered.end() ? 0 : it->second;
     }
-    // One press: held for a frame, then let go.
+    // One short press: held for three frames (so that a physics step sees it too), then let go
+    // for three.
     void tap(const char* button) {
         hold(button);
-        frame();
+        for (int i = 0; i < 3; ++i) frame();
         hold(button, false);
-        frame();
+        for (int i = 0; i < 3; ++i) frame();
     }
     Vector3 position() const { return playerObj->transform().position(); }
     // One-shot sounds played so far with this clip (each play takes the next pooled object).
@@ -301,13 +317,10 @@ TEST(FPSRigidBodyWalker, BadTuningIsReplacedWithOneErrorLine) {
         WalkerRig rig({.tune = [](FPSRigidBodyWalker& w) { tune(w); }});
         WalkerRig::hold("Forward");
         rig.runFor(1.0);
-        int lines = 0;
-        for (const engine::LogLine& l : log.lines())
-            if (l.level == engine::LogLevel::Error && l.text.find("FPSRigidBodyWalker on Player") != std::string::npos) {
-                ++lines;
-                EXPECT_NE(l.text.find(c.field), std::string::npos) << l.text;
-            }
-        EXPECT_EQ(lines, 1);
+        const std::vector<std::string> lines =
+            engine::test::textsWith(log, engine::LogLevel::Error, "FPSRigidBodyWalker on Player");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.field), std::string::npos) << lines[0];
         EXPECT_TRUE(c.check(rig));
         const Vector3 v = rig.body->velocity();
         EXPECT_FALSE(std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z));
@@ -323,9 +336,7 @@ TEST(FPSRigidBodyWalker, WithoutItsBodyItSaysSoAndStaysStill) {
     o->add<InputControlFPS>();
     o->add<FPSPlayer>();
     world.runFrames(30);
-    int lines = 0;
-    for (const engine::LogLine& l : log.lines()) lines += l.text.find("FPSRigidBodyWalker on Player") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(engine::test::linesWith(log, "FPSRigidBodyWalker on Player"), 1);
     EXPECT_TRUE(log.contains("FPSRigidBodyWalker on Player: needs a rigid body"));
     EXPECT_EQ(o->transform().position(), Vector3{});
 }
@@ -363,6 +374,13 @@ TEST(FPSRigidBodyWalker, WalkingSpeeds) {
              SpeedCase{"stick to the corner", 1, 1, nullptr, 4.0f},
              SpeedCase{"aiming", 0, 1, [](WalkerRig& r) { r.walker->zoomSpeed = true; }, 2.4f},
              SpeedCase{"bullet time's double speed", 0, 1, [](WalkerRig& r) { r.walker->moveSpeedMult = 2.0f; }, 8.0f},
+             SpeedCase{"crouched", 0, 1, [](WalkerRig& r) { r.tap("Crouch"); }, 2.2f},
+             SpeedCase{"prone", 0, 1, [](WalkerRig& r) { r.tap("Prone"); }, 0.99f},
+             SpeedCase{"sprinting", 0, 1, [](WalkerRig& r) {
+                 WalkerRig::hold("Forward");
+                 r.tap("Sprint");
+                 r.tap("Sprint");
+             }, 9.0f},
              SpeedCase{"restarting", 0, 1, [](WalkerRig& r) { r.player->restarting = true; }, 0.0f},
              SpeedCase{"dead at half a hit point", 0, 1, [](WalkerRig& r) { r.player->hitPoints = 0.5f; }, 0.0f},
              SpeedCase{"alive at exactly one hit point", 0, 1, [](WalkerRig& r) { r.player->hitPoints = 1.0f; }, 4.0f},
@@ -565,12 +583,13 @@ TEST(FPSRigidBodyWalker, JumpsUnderOtherGravity) {
         WalkerRig rig;
         engine::Physics::setGravity({0, -18, 0});
         rig.runFor(0.3);
-        rig.tap("Jump");
+        WalkerRig::hold("Jump");
         float fastest = 0.0f;
         for (int i = 0; i < 60; ++i) {
             rig.frame();
             fastest = std::max(fastest, rig.body->velocity().y);
         }
+        WalkerRig::hold("Jump", false);
         EXPECT_EQ(rig.times("CamJump"), 1);
         EXPECT_GT(fastest, 7.5f);  // uncapped the launch would be 11.3 m/s
         EXPECT_LE(fastest, 9.0f);
@@ -694,6 +713,430 @@ TEST(FPSRigidBodyWalker, KnowsWhenItStandsOnTheTerrain) {
     EXPECT_GT(rig.position().z, 13.5f);
     EXPECT_FALSE(rig.footsteps->onTerrain);
     WalkerRig::hold("Forward", false);
+}
+
+// ------------------------------------------------------------------ postures
+
+enum class Posture { Standing, Crouched, Prone };
+
+Posture postureOf(const FPSRigidBodyWalker& w) {
+    return w.prone ? Posture::Prone : (w.crouched ? Posture::Crouched : Posture::Standing);
+}
+
+// From a posture, one button press: the posture it leads to, the view easing the camera gets at
+// once, and after a second the capsule height and view height.
+TEST(FPSRigidBodyWalker, PosturesByButton) {
+    struct Case {
+        const char* name;
+        void (*before)(WalkerRig&);
+        const char* button;
+        Posture after;
+        float camDampSpeed;
+        float height, midPos;
+    };
+    auto crouch = [](WalkerRig& r) {
+        r.tap("Crouch");
+        r.runFor(1.0);
+    };
+    auto goProne = [](WalkerRig& r) {
+        r.tap("Prone");
+        r.runFor(1.0);
+    };
+    const Case cases[] = {
+        {"standing, crouch", [](WalkerRig&) {}, "Crouch", Posture::Crouched, 0.1f, 1.25f, 0.45f},
+        {"crouched, crouch with room above", crouch, "Crouch", Posture::Standing, 0.2f, 2.0f, 0.89f},
+        {"standing, prone", [](WalkerRig&) {}, "Prone", Posture::Prone, 0.1f, 1.25f / 1.15f, -0.2f},
+        {"prone, crouch", goProne, "Crouch", Posture::Crouched, 0.15f, 1.25f, 0.45f},
+        {"prone, prone", goProne, "Prone", Posture::Standing, 0.1f, 2.0f, 0.89f},
+        {"prone, jump", goProne, "Jump", Posture::Standing, 0.1f, 2.0f, 0.89f},
+        {"crouched, jump", crouch, "Jump", Posture::Standing, 0.1f, 2.0f, 0.89f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkerRig rig;
+        c.before(rig);
+        rig.tap(c.button);
+        EXPECT_EQ(postureOf(*rig.walker), c.after);
+        EXPECT_FLOAT_EQ(rig.walker->camDampSpeed, c.camDampSpeed);
+        rig.runFor(1.0);
+        EXPECT_EQ(postureOf(*rig.walker), c.after);
+        EXPECT_NEAR(rig.capsule->height(), c.height, 1e-4f);
+        EXPECT_FLOAT_EQ(rig.walker->midPos, c.midPos);
+        EXPECT_EQ(rig.times("CamJump"), 0);  // standing up by the jump button is no jump
+    }
+}
+
+TEST(FPSRigidBodyWalker, PostureChangesThatAreRefused) {
+    {
+        SCOPED_TRACE("a second crouch press within the crouch delay");
+        WalkerRig rig;
+        rig.tap("Crouch");
+        rig.runFor(0.3);
+        rig.tap("Crouch");
+        EXPECT_TRUE(rig.walker->crouched);
+        rig.runFor(0.3);
+        rig.tap("Crouch");
+        EXPECT_FALSE(rig.walker->crouched);
+    }
+    {
+        SCOPED_TRACE("standing up under a low ceiling");
+        WalkerRig::Options o;
+        o.start = {0, 1, -4};
+        o.build = [] { box("TunnelRoof", {0, 2.1f, 0}, {4, 1, 4}); };
+        WalkerRig rig(o);
+        rig.tap("Crouch");
+        WalkerRig::hold("Forward");
+        rig.runFor(2.0);
+        WalkerRig::hold("Forward", false);
+        ASSERT_GT(rig.position().z, -1.5f);  // under the roof
+        rig.runFor(0.5);
+        rig.tap("Crouch");
+        rig.runFor(1.0);
+        EXPECT_TRUE(rig.walker->crouched);
+        EXPECT_NEAR(rig.capsule->height(), 1.25f, 1e-4f);
+        rig.tap("Jump");
+        EXPECT_TRUE(rig.walker->crouched);
+    }
+    {
+        SCOPED_TRACE("prone in the air");
+        WalkerRig rig;
+        rig.tap("Jump");
+        rig.runFor(0.2);
+        ASSERT_FALSE(rig.walker->grounded);
+        rig.tap("Prone");
+        EXPECT_FALSE(rig.walker->prone);
+    }
+    {
+        SCOPED_TRACE("prone then jump: no jump straight after standing up");
+        WalkerRig rig;
+        rig.tap("Prone");
+        rig.runFor(1.0);
+        rig.tap("Jump");
+        ASSERT_FALSE(rig.walker->prone);
+        rig.runFor(0.2);
+        rig.tap("Jump");
+        rig.runFor(0.2);
+        EXPECT_EQ(rig.times("CamJump"), 0);
+        rig.tap("Jump");
+        rig.runFor(0.2);
+        EXPECT_EQ(rig.times("CamJump"), 1);
+    }
+}
+
+// A dead crouched player lies at prone height.
+TEST(FPSRigidBodyWalker, ADeadCrouchedPlayerSinksToProneHeight) {
+    WalkerRig rig;
+    rig.tap("Crouch");
+    rig.runFor(1.0);
+    rig.player->hitPoints = 0.5f;
+    rig.runFor(0.5);
+    EXPECT_TRUE(rig.walker->crouched);
+    EXPECT_NEAR(rig.capsule->height(), 1.25f / 1.15f, 1e-4f);
+    EXPECT_FLOAT_EQ(rig.walker->midPos, -0.2f);
+}
+
+// ------------------------------------------------------------------ sprint and stamina
+
+// With movement input: a tap, then a press within the tap length.
+void doubleTapSprint(WalkerRig& rig) {
+    rig.tap("Sprint");
+    WalkerRig::hold("Sprint");
+    for (int i = 0; i < 3; ++i) rig.frame();
+}
+
+TEST(FPSRigidBodyWalker, SprintButtonModes) {
+    {
+        SCOPED_TRACE("both: a double tap starts it, a long hold ends it on release");
+        WalkerRig rig;
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        doubleTapSprint(rig);
+        EXPECT_TRUE(rig.walker->sprintActive);
+        rig.runFor(0.6);
+        EXPECT_TRUE(rig.walker->canRun);
+        WalkerRig::hold("Sprint", false);
+        rig.frame();
+        rig.frame();
+        EXPECT_FALSE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+    {
+        SCOPED_TRACE("both: a double tap and a quick release keeps it on");
+        WalkerRig rig;
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        doubleTapSprint(rig);
+        WalkerRig::hold("Sprint", false);
+        rig.runFor(0.5);
+        EXPECT_TRUE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+    {
+        SCOPED_TRACE("both: standing still the double tap does nothing");
+        WalkerRig rig;
+        doubleTapSprint(rig);
+        WalkerRig::hold("Sprint", false);
+        WalkerRig::hold("Forward");
+        rig.runFor(0.5);
+        EXPECT_FALSE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+    {
+        SCOPED_TRACE("toggle: each press flips it");
+        WalkerRig rig({.tune = [](FPSRigidBodyWalker& w) { w.sprintMode = 1; }});
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        rig.tap("Sprint");
+        rig.runFor(1.0);
+        EXPECT_TRUE(rig.walker->canRun);
+        rig.tap("Sprint");
+        rig.runFor(0.1);
+        EXPECT_FALSE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+    {
+        SCOPED_TRACE("hold: runs while held");
+        WalkerRig rig({.tune = [](FPSRigidBodyWalker& w) { w.sprintMode = 0; }});
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        WalkerRig::hold("Sprint");
+        rig.runFor(1.0);
+        EXPECT_TRUE(rig.walker->canRun);
+        EXPECT_GT(rig.body->velocity().z, 8.5f);
+        WalkerRig::hold("Sprint", false);
+        rig.runFor(0.1);
+        EXPECT_FALSE(rig.walker->sprintActive);
+        WalkerRig::hold("Forward", false);
+    }
+}
+
+TEST(FPSRigidBodyWalker, StaminaRunsOutAndComesBackWhole) {
+    WalkerRig rig;
+    WalkerRig::hold("Forward");
+    rig.runFor(0.2);
+    rig.tap("Sprint");
+    rig.tap("Sprint");
+    ASSERT_TRUE(rig.walker->sprintActive);
+    rig.runFor(4.9);
+    EXPECT_TRUE(rig.walker->canRun);
+    EXPECT_EQ(rig.plays("PlayerCatchBreath"), 0);
+    rig.runFor(0.3);
+    EXPECT_FALSE(rig.walker->sprintActive);
+    EXPECT_FALSE(rig.walker->canRun);
+    EXPECT_TRUE(rig.walker->staminaDepleted);
+    EXPECT_EQ(rig.walker->staminaForSprintAmt, 0.0f);
+    EXPECT_EQ(rig.plays("PlayerCatchBreath"), 1);
+    const float stopped = rig.walker->sprintStopTime;
+    rig.world.runUntil(stopped + 2.9);
+    EXPECT_TRUE(rig.walker->staminaDepleted);
+    EXPECT_EQ(rig.walker->staminaForSprintAmt, 0.0f);
+    rig.world.runUntil(stopped + 3.05);
+    EXPECT_FALSE(rig.walker->staminaDepleted);
+    EXPECT_EQ(rig.walker->staminaForSprintAmt, 5.0f);
+    EXPECT_EQ(rig.plays("PlayerCatchBreath"), 1);
+    WalkerRig::hold("Forward", false);
+}
+
+// In third person a steady push forward starts the sprint by itself; its timer is its own, so the
+// first-person double tap still works afterwards.
+TEST(FPSRigidBodyWalker, ThirdPersonSprintsByItselfAndLeavesTheTapAlone) {
+    WalkerRig rig;
+    rig.camControl->thirdPersonActive = true;
+    WalkerRig::stick(0, 0.53f);  // 0.41 after the dead zone
+    rig.runFor(0.25);
+    EXPECT_FALSE(rig.walker->sprintActive);
+    rig.runFor(0.15);
+    EXPECT_TRUE(rig.walker->sprintActive);
+    WalkerRig::stick(0, 0);
+    rig.runFor(0.2);
+    EXPECT_FALSE(rig.walker->sprintActive);
+    EXPECT_FLOAT_EQ(rig.walker->sprintDelay, 0.4f);
+
+    rig.camControl->thirdPersonActive = false;
+    WalkerRig::hold("Forward");
+    rig.runFor(0.2);
+    doubleTapSprint(rig);
+    EXPECT_TRUE(rig.walker->sprintActive);
+    WalkerRig::hold("Sprint", false);
+    WalkerRig::hold("Forward", false);
+}
+
+TEST(FPSRigidBodyWalker, FirstPersonWithoutThePreferenceNeverSprints) {
+    WalkerRig rig;
+    rig.assist->IsFpsMode = false;
+    WalkerRig::hold("Forward");
+    rig.runFor(0.2);
+    doubleTapSprint(rig);
+    rig.runFor(0.5);
+    EXPECT_FALSE(rig.walker->sprintActive);
+    EXPECT_FALSE(rig.walker->canRun);
+    WalkerRig::hold("Sprint", false);
+    WalkerRig::hold("Forward", false);
+}
+
+// What ends a sprint. Aiming keeps the cancel raised while the aim button is held.
+TEST(FPSRigidBodyWalker, WhatCancelsTheSprint) {
+    struct Case {
+        const char* name;
+        void (*cause)(WalkerRig&);
+        bool cancelRaised;
+    };
+    const Case cases[] = {
+        {"fire held", [](WalkerRig&) { WalkerRig::hold("Fire"); }, false},
+        {"aiming", [](WalkerRig&) { WalkerRig::hold("Zoom"); }, true},
+        {"climbing", [](WalkerRig& r) { r.walker->climbing = true; }, false},
+        {"swimming", [](WalkerRig& r) { r.walker->swimming = true; }, false},
+        {"a melee swing", [](WalkerRig& r) { r.rifle->meleeActive = true; }, false},
+        {"back input", [](WalkerRig&) { WalkerRig::hold("Forward", false); WalkerRig::hold("Back"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkerRig rig;
+        WalkerRig::hold("Forward");
+        rig.runFor(0.2);
+        rig.tap("Sprint");
+        rig.tap("Sprint");
+        rig.runFor(0.5);
+        ASSERT_TRUE(rig.walker->canRun);
+        c.cause(rig);
+        rig.frame();
+        rig.frame();
+        EXPECT_FALSE(rig.walker->sprintActive);
+        EXPECT_FALSE(rig.walker->canRun);
+        EXPECT_EQ(rig.walker->cancelSprint, c.cancelRaised);
+        for (const char* b : {"Fire", "Zoom", "Forward", "Back"}) WalkerRig::hold(b, false);
+    }
+}
+
+TEST(FPSRigidBodyWalker, RunningLowersTheAim) {
+    WalkerRig rig;
+    WalkerRig::hold("Forward");
+    rig.runFor(0.2);
+    rig.tap("Sprint");
+    rig.tap("Sprint");
+    rig.runFor(0.3);
+    ASSERT_TRUE(rig.walker->canRun);
+    rig.player->zoomed = true;
+    rig.runFor(0.1);
+    EXPECT_FALSE(rig.player->zoomed);
+    WalkerRig::hold("Forward", false);
+}
+
+// Climbing, holding breath or carrying lowers the weapon; the first step of it drops any throw
+// or pull in progress, once.
+TEST(FPSRigidBodyWalker, LoweringTheWeaponDropsThrowsAndPullsOnce) {
+    struct Case { const char* name; void (*start)(FPSRigidBodyWalker&); void (*stop)(FPSRigidBodyWalker&); };
+    for (const Case& c : {Case{"climbing", [](FPSRigidBodyWalker& w) { w.climbing = true; },
+                               [](FPSRigidBodyWalker& w) { w.climbing = false; }},
+                          Case{"holding breath", [](FPSRigidBodyWalker& w) { w.holdingBreath = true; },
+                               [](FPSRigidBodyWalker& w) { w.holdingBreath = false; }},
+                          Case{"carrying", [](FPSRigidBodyWalker& w) { w.holdingObject = true; },
+                               [](FPSRigidBodyWalker& w) { w.holdingObject = false; }}}) {
+        SCOPED_TRACE(c.name);
+        WalkerRig rig;
+        auto pull = [&] {
+            rig.weapons->pullGrenadeState = rig.weapons->grenadeThrownState = rig.weapons->offhandThrowActive = true;
+            rig.rifle->pullAnimState = true;
+            rig.rifle->fireHoldMult = 0.5f;
+        };
+        pull();
+        c.start(*rig.walker);
+        rig.runFor(0.1);
+        EXPECT_TRUE(rig.walker->hideWeapon);
+        EXPECT_FALSE(rig.weapons->pullGrenadeState || rig.weapons->grenadeThrownState || rig.weapons->offhandThrowActive);
+        EXPECT_FALSE(rig.rifle->pullAnimState);
+        EXPECT_EQ(rig.rifle->fireHoldMult, 0.0f);
+        pull();
+        rig.runFor(0.1);
+        EXPECT_TRUE(rig.rifle->pullAnimState) << "only on entering";
+        c.stop(*rig.walker);
+        rig.runFor(0.1);
+        EXPECT_FALSE(rig.walker->hideWeapon);
+    }
+}
+
+// ------------------------------------------------------------------ lean
+
+TEST(FPSRigidBodyWalker, LeansWhereThereIsRoom) {
+    struct Case {
+        const char* name;
+        void (*before)(WalkerRig&);
+        const char* buttons[2];
+        float leanAmt;
+        float leanHeight;
+    };
+    const Case cases[] = {
+        {"right", [](WalkerRig&) {}, {"Lean Right", nullptr}, 0.75f, 1.5f},
+        {"left", [](WalkerRig&) {}, {"Lean Left", nullptr}, -0.75f, 1.5f},
+        {"both", [](WalkerRig&) {}, {"Lean Left", "Lean Right"}, 0.0f, 0.0f},
+        {"crouched", [](WalkerRig& r) { r.tap("Crouch"); }, {"Lean Right", nullptr}, 0.75f, 0.75f},
+        {"a wall half a metre to the right", [](WalkerRig&) { box("LeanWall", {0.75f, 1, 0}, {0.5f, 2, 4}); },
+         {"Lean Right", nullptr}, 0.0f, 0.0f},
+        {"prone", [](WalkerRig& r) { r.tap("Prone"); r.runFor(0.5); }, {"Lean Right", nullptr}, 0.0f, 0.0f},
+        {"sprinting", [](WalkerRig& r) {
+             WalkerRig::hold("Forward");
+             r.tap("Sprint");
+             r.tap("Sprint");
+         }, {"Lean Right", nullptr}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkerRig rig;
+        c.before(rig);
+        for (const char* b : c.buttons)
+            if (b) WalkerRig::hold(b);
+        rig.runFor(0.5);
+        EXPECT_FLOAT_EQ(rig.walker->leanAmt, c.leanAmt);
+        EXPECT_EQ(rig.leanCol->enabled(), c.leanHeight > 0.0f);
+        if (c.leanHeight > 0.0f) {
+            EXPECT_FLOAT_EQ(rig.leanCol->height(), c.leanHeight);
+        }
+        for (const char* b : {"Lean Left", "Lean Right", "Forward"}) WalkerRig::hold(b, false);
+    }
+}
+
+TEST(FPSRigidBodyWalker, NoLeanInTheFirstHalfSecondOrInTheAir) {
+    WalkerRig::Options o;
+    o.settle = false;
+    WalkerRig rig(o);
+    WalkerRig::hold("Lean Right");
+    rig.world.runUntil(0.45);
+    EXPECT_EQ(rig.walker->leanAmt, 0.0f);
+    rig.world.runUntil(0.7);
+    EXPECT_FLOAT_EQ(rig.walker->leanAmt, 0.75f);
+    rig.tap("Jump");
+    rig.runFor(0.1);
+    EXPECT_FALSE(rig.walker->grounded);
+    EXPECT_EQ(rig.walker->leanAmt, 0.0f);
+    WalkerRig::hold("Lean Right", false);
+}
+
+TEST(FPSRigidBodyWalker, TheLeanEasesInAndNeverPushesTheBody) {
+    WalkerRig rig;
+    const Vector3 start = rig.position();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first lean" : "after the lean capsule was off and on again");
+        WalkerRig::hold("Lean Right");
+        rig.runFor(0.5);
+        EXPECT_GT(rig.walker->leanPos, 0.95f * 0.75f);
+        EXPECT_TRUE(rig.leanCol->enabled());
+        EXPECT_TRUE(engine::Physics::pairIgnored(*rig.capsule, *rig.leanCol));
+        rig.runFor(0.5);
+        const Vector3 drift = rig.position() - start;
+        EXPECT_LT(horizontalSpeed(drift), 0.01f);
+        WalkerRig::hold("Lean Right", false);
+        rig.runFor(0.5);
+        EXPECT_FALSE(rig.leanCol->enabled());
+        EXPECT_LT(std::fabs(rig.walker->leanPos), 0.05f);
+    }
+}
+
+TEST(FPSRigidBodyWalker, AHitOnTheLeaningBodyHitsThePlayer) {
+    WalkerRig rig;
+    ASSERT_TRUE(rig.leanDamage->FPSPlayerComponent);
+    rig.leanDamage->ApplyDamage(10.0f);
+    EXPECT_FLOAT_EQ(rig.player->hitPoints, 90.0f);
+    EXPECT_FALSE(rig.player->attacker);
 }
 
 }  // namespace

@@ -10,21 +10,18 @@
 #include "engine/input/input.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/math/quaternion.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/temp_content.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControlFPS.h"
 #include "player/testing/CameraRig.h"
 
+using engine::test::linesWith;
+
 namespace {
 
 using player_test::CameraRig;
-
-int linesWith(const engine::LogCapture& log, std::string_view fragment) {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
-    return n;
-}
 
 float yawOf(const engine::Transform& t) {
     const float y = t.euler().y;
@@ -191,7 +188,7 @@ TEST(SmoothMouseLook, StartTakesTheAuthoredSensitivityThenTheStoredOne) {
     struct Case { const char* name; bool stored; float value, sensitivity; };
     for (const Case& c : {Case{"fresh store", false, 0, 2}, Case{"stored", true, 3, 3}}) {
         SCOPED_TRACE(c.name);
-        CameraRig rig(false);
+        CameraRig rig(CameraRig::Options{false, true});
         if (c.stored) engine::Prefs::setFloat("Sensitvity", c.value);
         rig.frames(1);
         EXPECT_FLOAT_EQ(rig.look->sensitivity, c.sensitivity);
@@ -220,7 +217,7 @@ TEST(SmoothMouseLook, SelectedLevelGivesTheCameraItsColourLookUp) {
     };
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CameraRig rig(false);
+        CameraRig rig(CameraRig::Options{false, true});
         engine::LogCapture log;
         MenueSelectionStats& selection = *MenueSelectionStats::Shared();
         selection.selectedLevel = c.level ? engine::AssetRef<LevelDataFile>::load(c.level) : engine::AssetRef<LevelDataFile>();
@@ -242,7 +239,7 @@ TEST(SmoothMouseLook, SelectedLevelGivesTheCameraItsColourLookUp) {
 }
 
 TEST(SmoothMouseLook, WithoutAFilterTheLookStillRuns) {
-    CameraRig rig(false);
+    CameraRig rig(CameraRig::Options{false, true});
     MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load("CampaignL1");
     rig.look->cameraFilter = nullptr;
     engine::LogCapture log;
@@ -259,7 +256,7 @@ class SmoothMouseLookBadSelection : public engine::test::TempContentRoot {};
 TEST_F(SmoothMouseLookBadSelection, ASelectionFileThatIsNoJsonLeavesTheViewUnfiltered) {
     write("data/MenueSelectionStats/MenueSelectionStats.json", "{ not json");
     engine::LogCapture log;
-    CameraRig rig(false);
+    CameraRig rig(CameraRig::Options{false, true});
     rig.frames(30);
     EXPECT_TRUE(log.contains("malformed JSON")) << "the asset loader reports the bad file";
     EXPECT_EQ(linesWith(log, "colour look-up"), 1);

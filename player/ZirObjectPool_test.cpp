@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "player/FPSPlayer.h"
 
@@ -66,9 +67,7 @@ TEST(ZirObjectPool, HitMarkerPlaysOnceWithinATenthAfterTheHit) {
     rig.world.runFrames(10);
     player->UpdateHitmarker();  // too late
     EXPECT_EQ(rig.pool->objRegistry[0].nextActive, 1);
-    int lines = 0;
-    for (const auto& l : log.lines()) lines += l.text == "Playing hit marker";
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(engine::test::linesExactly(log, "Playing hit marker"), 1);
 }
 
 TEST(ZirObjectPool, NoPoolPlaysNothing) {

@@ -92,6 +92,8 @@ const char* flag(bool on) { return on ? "1" : "0"; }
 class CoverInputPilot : public engine::Autopilot {
 public:
     void frameStart() override {
+        if (!levelChosen) cover_content::playLevelUnlessChosen("CoverRifleLevel");
+        levelChosen = true;
         InputControl* input = InputControl::instance.get();
         if (!input) return;
         const auto f = static_cast<int>(engine::frameCount()) + 1;  // the frame about to run
@@ -144,6 +146,8 @@ public:
     }
 
 private:
+    bool levelChosen = false;
+
     static void SetHealth(InputControl& input, float value) {
         if (input.Health_Script) input.Health_Script->health = value;
         say("health " + engine::toText(value));

@@ -4,6 +4,7 @@
 // grenade tiles of the gear shop. "HudHubTestWithAds" adds the ads and analytics facade.
 #include <string>
 
+#include "content/scenes/greybox.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/templates.h"
@@ -94,6 +95,21 @@ void buildScene() {
     page->add<engine::Canvas>();
     buildTile<AmmoComponentUI>(*page, "AmmoTile", GearItems::Ammo, weapons, -200.0f);
     buildTile<GrenadeComponentUI>(*page, "GrenadeTile", GearItems::Grenades, weapons, 200.0f);
+
+    // Grey-box looks, made last so the scene's own objects keep their order: the ground, the
+    // player's body and a gun for each weapon that is one (shown while its weapon is out).
+    greybox::prop("Ground", "Box", {0, -0.5f, 0}, {30, 1, 30}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+    engine::SceneObject& player = weapons.object().transform().parent()->object();
+    greybox::look(player, "Capsule", {0.6f, 0.9f, 0.6f}, "GreyboxPlayer", {0.25f, 0.4f, 0.7f, 1}, {0, 0.9f, 0});
+    for (const WeaponSpec& spec : weaponSpecs) {
+        engine::SceneObject* weapon = weapons.weaponOrder[static_cast<size_t>(spec.slot)].get();
+        if (!weapon || spec.slot == 0) continue;
+        const bool thrown = spec.throwable;
+        greybox::look(*weapon, thrown ? "Sphere" : "Box", thrown ? engine::Vector3{0.15f, 0.15f, 0.15f}
+                                                                 : engine::Vector3{0.12f, 0.18f, spec.rpg ? 1.1f : 0.7f},
+                      "GreyboxGun", {0.2f, 0.2f, 0.22f, 1}, {0.3f, 1.3f, 0.5f});
+    }
+    greybox::viewCamera({1.5f, 2.5f, -4}, {0, 1.2f, 1});
 }
 
 }  // namespace

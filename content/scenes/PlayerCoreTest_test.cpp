@@ -15,6 +15,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "hud/DamageKillTextsController.h"
@@ -33,6 +34,8 @@
 #include "services/util/CoinsManager.h"
 #include "services/util/GenericUIDPooler.h"
 #include "services/util/SoundsManager.h"
+
+using engine::test::linesWith;
 
 // The rig is a template: every link of the copy must point into the copy, not the prototype.
 TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
@@ -71,12 +74,6 @@ TEST(PlayerCoreTest, LoadsByNameWithAWorkingPlayerRig) {
 }
 
 namespace {
-
-int linesWith(const engine::LogCapture& log, std::string_view fragment) {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.text.find(fragment) != std::string::npos;
-    return n;
-}
 
 // The HUD of the scene shows the player's health and the drawn sidearm's rounds from the start.
 TEST(PlayerCoreTest, HudShowsHealthAndRoundsFromTheStart) {

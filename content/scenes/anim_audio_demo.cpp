@@ -2,6 +2,7 @@
 // walker walks a square, a shooter fires only while its clip's "FireFree" curve allows, a zombie
 // announces its spawn through an animation event, a camera bob clip drives a Vector3 field, a
 // weapon schedules its shots on the audio clock and a sound ring plays UI clicks.
+#include "content/scenes/greybox.h"
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -259,4 +260,12 @@ ENGINE_SCENE(AnimAudioDemo) {
     click.playOnEnable = false;
     click.outputGroup = "SFX";
     ui->add<SoundRing>().templateSource = Ref<AudioSource>(&click);
+
+    // Grey-box looks, made last so the demo's own objects keep their order.
+    greybox::look(*ground, "Box", {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+    greybox::look(*walker, "Capsule", {0.6f, 0.9f, 0.6f}, "GreyboxWalker", {0.25f, 0.4f, 0.7f, 1}, {0, 0.9f, 0});
+    greybox::look(*shooter, "Box", {0.15f, 0.2f, 0.7f}, "GreyboxGun", {0.2f, 0.2f, 0.22f, 1}, {0.4f, 1.4f, 0.3f});
+    greybox::look(*zombie, "Capsule", {0.6f, 0.9f, 0.6f}, "GreyboxZombie", {0.35f, 0.55f, 0.3f, 1}, {-2, 0.9f, 3});
+    greybox::look(*weapon, "Box", {0.12f, 0.18f, 0.6f}, "GreyboxGun", {0.2f, 0.2f, 0.22f, 1}, {0.3f, 1.3f, 0.5f});
+    greybox::viewCamera({0, 6, -12}, {0, 0.5f, 2});
 }

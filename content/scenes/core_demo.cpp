@@ -1,6 +1,8 @@
 // CoreDemo: a headless scene that exercises the engine core end to end. A pool of 20 bullets
 // made from a template cycles on delayed calls and reports back by message; a director runs
 // nested routines, an additive background load held at 90% and then released, and a prefs save.
+#include "content/scenes/greybox.h"
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ ENGINE_FIELDS(DemoBullet, speed, lifetime, trail)
 ENGINE_TEMPLATE(DemoBullet) {
     auto& bullet = root.add<DemoBullet>();
     bullet.trail = SceneObject::create("Trail", root);
+    greybox::look(root, "Sphere", {0.25f, 0.25f, 0.25f}, "GreyboxBullet", {0.95f, 0.8f, 0.2f, 1});
     root.setActive(false);
 }
 
@@ -158,6 +161,10 @@ ENGINE_SCENE(CoreDemo) {
     auto& pool = poolObject->add<DemoPool>();
     auto director = SceneObject::create("Director");
     director->add<DemoDirector>().pool = pool;
+    // The range the bullets fly over, seen from behind the pool.
+    greybox::prop("Range", "Box", {0, -0.6f, 6}, {14, 0.2f, 16}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+    greybox::look(*poolObject, "Box", {11, 0.3f, 0.6f}, "GreyboxConcrete", {0.62f, 0.6f, 0.55f, 1}, {0, -0.35f, 0});
+    greybox::viewCamera({0, 5, -9}, {0, 0, 4});
 }
 
 ENGINE_SCENE(CoreDemoExtra) { SceneObject::create("Extra")->add<DemoExtra>(); }

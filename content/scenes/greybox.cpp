@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 
@@ -23,6 +24,23 @@ engine::Ref<engine::SceneObject> look(engine::SceneObject& parent, const char* m
     auto& r = o->add<engine::MeshRenderer>();
     r.setMesh(mesh);
     r.setMaterial(material(materialName, color));
+    return o;
+}
+
+engine::Ref<engine::SceneObject> prop(const char* name, const char* mesh, engine::Vector3 position,
+                                      engine::Vector3 size, const char* materialName, engine::Color color) {
+    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name);
+    o->transform().setPosition(position);
+    look(*o, mesh, size, materialName, color);
+    return o;
+}
+
+engine::Ref<engine::SceneObject> viewCamera(engine::Vector3 position, engine::Vector3 target) {
+    engine::Ref<engine::SceneObject> o = engine::SceneObject::create("ViewCamera");
+    o->setTag("MainCamera");
+    o->transform().setPosition(position);
+    o->transform().lookAt(target);
+    o->add<engine::Camera>();
     return o;
 }
 

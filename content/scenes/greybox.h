@@ -22,4 +22,12 @@ std::shared_ptr<engine::Material> material(const char* name, engine::Color color
 engine::Ref<engine::SceneObject> look(engine::SceneObject& parent, const char* mesh, engine::Vector3 size,
                                       const char* materialName, engine::Color color, engine::Vector3 offset = {});
 
+// A scene object of its own (no colliders, no behaviour) drawing `mesh` at `position`.
+engine::Ref<engine::SceneObject> prop(const char* name, const char* mesh, engine::Vector3 position,
+                                      engine::Vector3 size, const char* materialName, engine::Color color);
+
+// The camera a scene without one is watched through: tagged "MainCamera", at `position`,
+// looking at `target`. Scenes call it last, so the objects built before keep their order.
+engine::Ref<engine::SceneObject> viewCamera(engine::Vector3 position, engine::Vector3 target);
+
 }  // namespace greybox

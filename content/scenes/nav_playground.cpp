@@ -2,6 +2,7 @@
 // 10 chase a target circling the block, one is switched off, carried and switched on again every
 // 3 s (as launchers do with zombies) and one is warped every 5 s. A referee checks every frame
 // that agents stay on the mesh and out of the block, and logs a position checksum every 300 frames.
+#include "content/scenes/greybox.h"
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -195,8 +196,10 @@ ENGINE_SCENE(NavPlayground) {
         {"PlatformB", {28, h - 0.5f, 0}, {6, 1, 6}, 0, 0},
         {"Ramp", {22 + std::sin(a) * 0.1f, h / 2 - std::cos(a) * 0.1f, 0}, {6.0f / std::cos(a), 0.2f, 6}, 20, 0},
     };
+    std::vector<std::pair<Ref<SceneObject>, const Box*>> level;
     for (const Box& b : boxes) {
         Ref<SceneObject> o = SceneObject::create(b.name);
+        level.push_back({o, &b});
         o->transform().setPosition(b.center);
         o->transform().setEuler({0, 0, b.rollDegrees});
         auto& source = o->add<engine::NavSource>();
@@ -232,4 +235,19 @@ ENGINE_SCENE(NavPlayground) {
     all.push_back(warped);
 
     SceneObject::create("Referee")->add<PlaygroundReferee>().agents = all;
+
+    // Grey-box looks, made last so the level's own objects keep their order.
+    for (const auto& [o, b] : level) {
+        const bool blocked = b->area == engine::NavAreaTable::notWalkable;
+        const bool cover = b->area == 3;
+        greybox::look(*o, "Box", b->size, blocked ? "GreyboxBlock" : cover ? "GreyboxCover" : "GreyboxGround",
+                      blocked ? engine::Color{0.5f, 0.3f, 0.28f, 1}
+                              : cover ? engine::Color{0.35f, 0.5f, 0.3f, 1} : engine::Color{0.55f, 0.56f, 0.52f, 1});
+    }
+    for (const Ref<NavAgent>& agent : all)
+        if (agent)
+            greybox::look(agent->object(), "Capsule", {0.5f, 0.5f, 0.5f}, "GreyboxAgent", {0.25f, 0.4f, 0.7f, 1},
+                          {0, 0.5f, 0});
+    greybox::look(*target, "Sphere", {0.6f, 0.6f, 0.6f}, "GreyboxTarget", {0.9f, 0.75f, 0.1f, 1}, {0, 0.3f, 0});
+    greybox::viewCamera({8, 22, -20}, {8, 0, 2});
 }

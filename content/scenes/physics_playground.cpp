@@ -4,6 +4,7 @@
 // frame 120 and pushed, an explosion at frame 200 and a crate carried on a spring. Every 300
 // frames it logs how many stack boxes sleep and a checksum of all body poses.
 #include "content/scenes/physics_playground.h"
+#include "content/scenes/greybox.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/render/material.h"
 #include "engine/physics/physics.h"
 
 using namespace engine;
@@ -144,11 +146,35 @@ private:
     }
 };
 
+// What the grey-box looks are made for once the level stands: each box with its size.
+std::vector<std::pair<Ref<SceneObject>, Vector3>>& boxesToDress() {
+    static std::vector<std::pair<Ref<SceneObject>, Vector3>> boxes;
+    return boxes;
+}
+
 Ref<SceneObject> solid(const char* name, Vector3 at, Vector3 size, Quaternion rot = {}) {
     Ref<SceneObject> o = SceneObject::create(name);
     o->transform().setPositionAndRotation(at, rot);
     o->add<BoxCollider>().setSize(size);
+    boxesToDress().push_back({o, size});
     return o;
+}
+
+// Looks go on after everything else is built, so the level's own objects keep their order.
+void dress() {
+    for (auto& [o, size] : boxesToDress()) {
+        if (!o) continue;
+        const std::string& n = o->name();
+        if (n == "Floor") greybox::look(*o, "Box", size, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+        else if (n == "StackBox" || n == "Crate") greybox::look(*o, "Box", size, "GreyboxCrate", {0.55f, 0.38f, 0.22f, 1});
+        else if (n == "Zone") {
+            auto zone = greybox::material("GreyboxTriggerZone", {0.3f, 0.55f, 0.95f, 0.3f});
+            zone->renderQueue = 3000;
+            greybox::look(*o, "Box", size, "GreyboxTriggerZone", {0.3f, 0.55f, 0.95f, 0.3f});
+        } else if (o->find<RigidBody>()) greybox::look(*o, "Box", size, "GreyboxBody", {0.85f, 0.68f, 0.55f, 1});
+        else greybox::look(*o, "Box", size, "GreyboxConcrete", {0.62f, 0.6f, 0.55f, 1});
+    }
+    boxesToDress().clear();
 }
 
 Ref<RigidBody> bone(const char* name, SceneObject& parent, Vector3 local, Vector3 size, RigidBody* joinTo,
@@ -156,6 +182,7 @@ Ref<RigidBody> bone(const char* name, SceneObject& parent, Vector3 local, Vector
     Ref<SceneObject> o = SceneObject::create(name, parent);
     o->transform().setLocalPosition(local);
     o->add<BoxCollider>().setSize(size);
+    boxesToDress().push_back({o, size});
     RigidBody& b = o->add<RigidBody>();
     b.setKinematic(true);
     b.setMass(size.x * size.y * size.z * 40.0f);
@@ -172,6 +199,7 @@ Ref<RigidBody> bone(const char* name, SceneObject& parent, Vector3 local, Vector
 
 void build() {
     lines().clear();
+    boxesToDress().clear();
     Ref<SceneObject> directorObject = SceneObject::create("Director");
     PlaygroundDirector& director = directorObject->add<PlaygroundDirector>();
 
@@ -239,6 +267,11 @@ void build() {
     spring.connect(Ref<RigidBody>(&hand));
     director.hand = Ref<RigidBody>(&hand);
     director.bodies.push_back(Ref<RigidBody>(&crateBody));
+
+    dress();
+    greybox::look(*walker, "Capsule", {0.6f, 1.0f, 0.6f}, "GreyboxWalker", {0.25f, 0.4f, 0.7f, 1}, {0, 1, 0});
+    greybox::look(*handObject, "Sphere", {0.25f, 0.25f, 0.25f}, "GreyboxHand", {0.8f, 0.8f, 0.2f, 1});
+    greybox::viewCamera({4, 12, -22}, {-2, 0, 0});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // PlatformDemo: walks the platform services the way the game uses them (consent, ads start, an
 // interstitial and a rewarded show, two analytics events, a remote fetch and activation) and
 // quits, so a headless run prints a short, fixed transcript.
+#include "content/scenes/greybox.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,4 +118,9 @@ private:
 
 }  // namespace
 
-ENGINE_SCENE(PlatformDemo) { SceneObject::create("Platform Demo")->add<PlatformDemo>(); }
+ENGINE_SCENE(PlatformDemo) {
+    SceneObject::create("Platform Demo")->add<PlatformDemo>();
+    // Nothing of the demo is in the world: a ground under the sky, where banners show on top.
+    greybox::prop("Ground", "Box", {0, -0.5f, 10}, {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+    greybox::viewCamera({0, 2, -6}, {0, 0.5f, 6});
+}

@@ -3,6 +3,7 @@
 // scrolls, a touch rig feeds "Horizontal" and "Fire", a banner slides in and out on a tween
 // sequence, and a developer label is drawn with the immediate-mode GUI. Its autopilot drags,
 // taps and holds.
+#include "content/scenes/greybox.h"
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -194,14 +195,14 @@ ENGINE_SCENE(UiDemo) {
 
     Ref<SceneObject> radar = SceneObject::create("Radar", *hud);
     place(*radar, {0, 1}, {0, 1}, {0, 1}, {120, -40}, {200, 200});
-    radar->add<Image>();
+    radar->add<Image>().color = {0.15f, 0.45f, 0.2f, 0.8f};
     SafeDrag& drag = radar->add<SafeDrag>();
     drag.home = {120, -40};
 
     // Slider: 400 x 40 at the bottom, whole numbers 0..10.
     Ref<SceneObject> sliderObj = SceneObject::create("Sensitivity", *hud);
     place(*sliderObj, {0, 0}, {0, 0}, {0, 0}, {900, 60}, {400, 40});
-    sliderObj->add<Image>();
+    sliderObj->add<Image>().color = {0.3f, 0.3f, 0.34f, 0.9f};
     Ref<SceneObject> fill = SceneObject::create("Fill", *sliderObj);
     UiRect& fillRect = place(*fill, {0, 0}, {0, 1}, {0, 0.5f}, {}, {0, 0});
     Ref<SceneObject> handle = SceneObject::create("Handle", *sliderObj);
@@ -217,7 +218,7 @@ ENGINE_SCENE(UiDemo) {
     // A 50-row list in a 400 x 500 viewport.
     Ref<SceneObject> view = SceneObject::create("List", *hud);
     place(*view, {0, 0}, {0, 0}, {0, 0}, {1700, 300}, {400, 500});
-    view->add<Image>();
+    view->add<Image>().color = {0.1f, 0.1f, 0.12f, 0.85f};
     Ref<SceneObject> content = SceneObject::create("Content", *view);
     UiRect& contentRect = place(*content, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 0});
     LinearLayout& rows = content->add<LinearLayout>();
@@ -227,7 +228,7 @@ ENGINE_SCENE(UiDemo) {
     for (int i = 0; i < 50; ++i) {
         Ref<SceneObject> row = SceneObject::create("Row " + std::to_string(i), *content);
         place(*row, {0, 1}, {0, 1}, {0.5f, 0.5f}, {}, {400, 60});
-        row->add<Image>();
+        row->add<Image>().color = i % 2 ? Color{0.35f, 0.45f, 0.6f, 1} : Color{0.28f, 0.36f, 0.5f, 1};
         row->add<Button>().onClick.add([i] { say("row " + std::to_string(i) + " clicked"); });
     }
     ScrollView& scroll = view->add<ScrollView>();
@@ -249,12 +250,12 @@ ENGINE_SCENE(UiDemo) {
     controls->add<PointerReceiver>();
     Ref<SceneObject> stickObj = SceneObject::create("MoveStick", *controls);
     place(*stickObj, {0, 0}, {0, 0}, {0, 0}, {150, 150}, {300, 300});
-    stickObj->add<Image>();
+    stickObj->add<Image>().color = {1, 1, 1, 0.35f};
     TouchStick& stick = stickObj->add<TouchStick>();
     stick.radius = 150.0f;
     Ref<SceneObject> fireObj = SceneObject::create("FireBtn", *controls);
     place(*fireObj, {1, 0}, {1, 0}, {1, 0}, {-140, 80}, {200, 200});
-    fireObj->add<Image>();
+    fireObj->add<Image>().color = {0.9f, 0.3f, 0.25f, 0.6f};
     fireObj->add<TouchButton>().buttonName = "Fire";
     controls->add<TouchRig>();
 
@@ -266,6 +267,9 @@ ENGINE_SCENE(UiDemo) {
     director.list = &scroll;
     director.slider = &slider;
     say("banner text \"" + bannerText.visibleText() + "\"");
+    // A ground under the sky behind the HUD, made last so the demo's own objects keep their order.
+    greybox::prop("Ground", "Box", {0, -0.5f, 10}, {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+    greybox::viewCamera({0, 2, -6}, {0, 0.5f, 6});
 }
 
 namespace {

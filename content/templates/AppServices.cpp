@@ -2,6 +2,8 @@
 // ads core and the loading cover of the paused interstitial.
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/ui_rect.h"
 #include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/RemoteServicesInit.h"
@@ -14,6 +16,24 @@ ENGINE_TEMPLATE(AppServices) {
     AdNetworkManager& adManager = core->add<AdNetworkManager>();
 
     engine::Ref<engine::SceneObject> cover = engine::SceneObject::create("AdLoadingCanvas", root);
+    cover->add<engine::UiRect>();
+    cover->add<engine::Canvas>().sortingOrder = 100;
+    // A dark screen with one line, over everything while the paused interstitial loads.
+    engine::Ref<engine::SceneObject> shade = engine::SceneObject::create("Shade", *cover);
+    auto& shadeRect = shade->add<engine::UiRect>();
+    shadeRect.lo = {0.0f, 0.0f};
+    shadeRect.hi = {1.0f, 1.0f};
+    shadeRect.grow = {0.0f, 0.0f};
+    auto& shadeImage = shade->add<engine::Image>();
+    shadeImage.color = {0.0f, 0.0f, 0.0f, 0.85f};
+    shadeImage.catchesPointer = false;
+    engine::Ref<engine::SceneObject> line = engine::SceneObject::create("Message", *cover);
+    line->add<engine::UiRect>().grow = {600.0f, 80.0f};
+    auto& text = line->add<engine::Text>();
+    text.text = "Loading ad...";
+    text.size = 40;
+    text.alignment = engine::TextAlign::MiddleCenter;
+    text.catchesPointer = false;
     cover->setActive(false);
 
     facade.adLoadingCanvas = cover;

@@ -1,15 +1,24 @@
-// The third-person cover player: the hubs of the rig on one object with its animator, a rifle and
-// a pistol with their muzzles; and the camera rig it looks through: a pivot, the camera holder and
-// the main camera.
+// The third-person cover player: the hubs of the rig on one object with its animator and its
+// collider; a rifle and a pistol with their muzzles, hand targets, sounds and barrel; the gun
+// placements of every stance, the fists, the launcher's rocket, the muzzle flashes and light; and
+// the camera rig it looks through: a pivot, the camera holder with the firing camera, and the main
+// camera.
 #include "content/templates/CoverRig.h"
 
+#include <string>
+
+#include "content/templates/CoverPoseBridge.h"
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/core/transform.h"
+#include "engine/kits/cameras/virtual_camera.h"
 #include "engine/math/quaternion.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "missions/coverplayer/AnimStates.h"
@@ -20,6 +29,7 @@
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/LadderControl.h"
 #include "missions/coverplayer/Limiter.h"
+#include "missions/coverplayer/PlayerHealth.h"
 #include "missions/coverplayer/WeaponControl.h"
 #include "missions/coverplayer/WeaponInfo.h"
 
@@ -27,29 +37,131 @@ namespace {
 
 using engine::Ref;
 using engine::SceneObject;
+using engine::Vector3;
 
 constexpr int rifleSlot = 1;
+constexpr int triggerLayer = 2;  // trigger volumes stay out of the shot rays
 
-Ref<SceneObject> under(const char* name, SceneObject& parent, engine::Vector3 localPosition) {
+Ref<SceneObject> under(const char* name, SceneObject& parent, Vector3 localPosition) {
     Ref<SceneObject> o = SceneObject::create(name, parent);
     o->transform().setLocalPosition(localPosition);
     return o;
 }
 
-// A gun with its muzzle: the shot ray leaves `bulletspawn` along its forward axis.
-Ref<SceneObject> gun(SceneObject& player, const char* name, engine::Vector3 localPosition, float barrel) {
+Ref<engine::Transform> place(const char* name, SceneObject& parent, Vector3 localPosition) {
+    return under(name, parent, localPosition)->transform();
+}
+
+// An aim or blind-fire placement: recoil writes its whole local position, so it sits at local
+// zero under a parent that holds the pose.
+Ref<engine::Transform> recoilPlace(const char* name, SceneObject& parent, Vector3 localPosition) {
+    return place(name, *under((std::string(name) + "Pose").c_str(), parent, localPosition), {});
+}
+
+engine::AudioSource& source(SceneObject& parent, const char* name, const char* clip, bool loop) {
+    auto& s = under(name, parent, {})->add<engine::AudioSource>();
+    s.clip = engine::AudioClip::find(clip);
+    s.loop = loop;
+    s.playOnEnable = false;
+    return s;
+}
+
+engine::ParticleSystem& flash(SceneObject& parent, const char* name, Vector3 localPosition) {
+    auto& p = under(name, parent, localPosition)->add<engine::ParticleSystem>();
+    engine::ParticleSettings& settings = p.settings();
+    settings.loop = false;
+    settings.playOnEnable = false;
+    settings.duration = 0.05f;
+    settings.startLifetime = engine::constant(0.05f);
+    settings.startSpeed = engine::constant(1.0f);
+    settings.startSize = engine::constant(0.2f);
+    settings.rateOverTime = 0.0f;
+    settings.maxParticles = 8;
+    settings.bursts.push_back({0.0f, 6});
+    return p;
+}
+
+// A gun: its model, the shot ray leaving `bulletspawn` (under the spawner that aims it) along its
+// forward axis, the pooled bullet starting just ahead of it, the hand targets for both shoulders,
+// the three machine-gun sources and the barrel they spin.
+Ref<SceneObject> gun(SceneObject& player, const char* name, Vector3 localPosition, float barrel) {
     Ref<SceneObject> o = under(name, player, localPosition);
     cover_content::addModel(*o, "Box", {0.0f, 0.0f, barrel * 0.5f}, {0.06f, 0.12f, barrel}, "CoverGun",
                             {0.2f, 0.2f, 0.22f, 1.0f});
     auto& info = o->add<WeaponInfo>();
-    info.bulletspawn = under("bulletspawn", *o, {0.0f, 0.0f, barrel})->transform();
+    info.AmmoLeft = 30;
+    info.Totalammo = 30;
+    info.megazine = 3;
+    info.fireRate = 0.7f;
+    info.recoilAmount = 0.2f;
+    info.recoilRecoverTime = 0.1f;
+    info.MaxSpray = 0.5f;
+    Ref<SceneObject> spawner = under("BulletSpawner", *o, {0.0f, 0.0f, barrel});
+    info.bulletspawn = place("bulletspawn", *spawner, {});
+    info.realisticBulletTransform = place("RealisticBullet", *o, {0.0f, 0.0f, barrel + 0.05f});
+    info.LeftHand_R = place("LeftHand_R", *o, {-0.04f, -0.06f, barrel * 0.6f});
+    info.RightHand_R = place("RightHand_R", *o, {0.02f, -0.08f, 0.05f});
+    info.LeftHand_L = place("LeftHand_L", *o, {-0.02f, -0.08f, 0.05f});
+    info.RightHand_L = place("RightHand_L", *o, {0.04f, -0.06f, barrel * 0.6f});
+    info.gunShot = engine::AudioClip::find("CoverRifleShot");
+    info.sniperShot = engine::AudioClip::find("CoverSniperShot");
+    info.EmptyShot = engine::AudioClip::find("CoverEmptyClick");
+    info.miniGinLoopSound = source(*o, "MiniGunLoop", "CoverMiniGunLoop", true);
+    info.miniGunIntroSound = source(*o, "MiniGunIntro", "CoverMiniGunIntro", false);
+    info.miniGunOutroSound = source(*o, "MiniGunOutro", "CoverMiniGunOutro", false);
+    info.miniGunBarrel = place("Barrel", *o, {0.0f, 0.0f, barrel * 0.8f});
     return o;
+}
+
+// The hub's placements, in front of the body so every muzzle stays outside the player's collider.
+void placements(WeaponControl& w, SceneObject& player) {
+    w.RiflePlaceHip = place("RiflePlaceHip", player, {0.25f, 1.1f, 0.45f});
+    w.RiflePlaceHolster = place("RiflePlaceHolster", player, {0.15f, 1.3f, -0.25f});
+    w.RiflePlaceAimRHS = recoilPlace("RiflePlaceAimRHS", player, {0.25f, 1.45f, 0.45f});
+    w.RiflePlaceAimLHS = recoilPlace("RiflePlaceAimLHS", player, {-0.25f, 1.45f, 0.45f});
+    w.RiflePlaceBlindFire = recoilPlace("RiflePlaceBlindFire", player, {0.35f, 1.6f, 0.5f});
+    w.RiflePlaceBlindFireLHS = recoilPlace("RiflePlaceBlindFireLHS", player, {-0.35f, 1.6f, 0.5f});
+    w.PistolPlaceHip = place("PistolPlaceHip", player, {0.3f, 1.0f, 0.4f});
+    w.PistolPlaceHolster = place("PistolPlaceHolster", player, {0.25f, 0.95f, -0.05f});
+    w.PistolPlaceAimRHS = recoilPlace("PistolPlaceAimRHS", player, {0.2f, 1.45f, 0.5f});
+    w.PistolPlaceAimLHS = recoilPlace("PistolPlaceAimLHS", player, {-0.2f, 1.45f, 0.5f});
+    w.PistolPlaceCover = place("PistolPlaceCover", player, {0.2f, 1.1f, 0.4f});
+    w.PistolPlaceBlindFire = recoilPlace("PistolPlaceBlindFire", player, {0.35f, 1.55f, 0.5f});
+    w.PistolPlaceBlindFireLHS = recoilPlace("PistolPlaceBlindFireLHS", player, {-0.35f, 1.55f, 0.5f});
+    w.BlockedPos = place("BlockedPos", player, {0.3f, 1.3f, 0.35f});
+    w.BlockedPosLHS = place("BlockedPosLHS", player, {-0.3f, 1.3f, 0.35f});
+    w.HandPos = place("HandPos", player, {0.3f, 1.0f, 0.35f});
+}
+
+// The fist hit triggers (switched by the melee clip's events), the rocket shown on the launcher,
+// the muzzle flashes and light, and where the kill camera's bullet starts.
+void weaponParts(WeaponControl& w, SceneObject& player) {
+    for (const char* name : {"FistL", "FistR"}) {
+        Ref<SceneObject> fist = under(name, player, {name[4] == 'L' ? -0.3f : 0.3f, 1.2f, 0.4f});
+        fist->setLayer(triggerLayer);
+        auto& box = fist->add<engine::BoxCollider>();
+        box.setSize({0.15f, 0.15f, 0.15f});
+        box.setTrigger(true);
+        fist->setActive(false);
+        w.FistDamage.push_back(fist);
+    }
+    Ref<SceneObject> rocket = under("LauncherBullet", player, {0.25f, 1.45f, 1.1f});
+    cover_content::addModel(*rocket, "Cylinder", {}, {0.08f, 0.12f, 0.08f}, "CoverGun", {0.2f, 0.2f, 0.22f, 1.0f});
+    rocket->setActive(false);
+    w.LauncherBullet = rocket;
+    w.customMuzzleFlash = flash(player, "MuzzleFlash", {0.25f, 1.45f, 1.2f});
+    w.customMuzzleFlashback = flash(player, "MuzzleFlashBack", {0.25f, 1.45f, -0.3f});
+    auto& light = under("MuzzleLight", player, {0.25f, 1.45f, 1.2f})->add<engine::Light>();
+    light.intensity = 0.0f;
+    w.fireLight = light;
+    w.lightDropSpeed = 10.0f;
+    w.slowmoBulletLaunchPosition = place("SlowmoBulletLaunch", player, {0.25f, 1.45f, 1.3f});
 }
 
 }  // namespace
 
-void cover_content::addModel(SceneObject& parent, const char* mesh, engine::Vector3 localPosition,
-                             engine::Vector3 scale, const char* material, engine::Color colour) {
+void cover_content::addModel(SceneObject& parent, const char* mesh, Vector3 localPosition, Vector3 scale,
+                             const char* material, engine::Color colour) {
     Ref<SceneObject> model = under("Model", parent, localPosition);
     model->transform().setLocalScale(scale);
     auto& renderer = model->add<engine::MeshRenderer>();
@@ -73,16 +185,28 @@ ENGINE_TEMPLATE(CoverPlayer) {
     root.add<CoverSystemControl>();
     auto& weapons = root.add<WeaponControl>();
     root.add<IKControl>();
-    root.add<Health>();
+    auto& health = root.add<Health>();
     root.add<GlobalVars>();
     root.add<Limiter>();
     root.add<LadderControl>();
     root.add<engine::Animator>().setController("CoverPlayerTest");
+    root.add<CoverPoseBridge>();
+    auto& body = root.add<engine::CapsuleCollider>();
+    body.setCenter({0.0f, 0.9f, 0.0f});
+    body.setRadius(0.3f);
+    body.setHeight(1.8f);
+    root.add<PlayerHealth>().healthReference = health;
 
     Ref<SceneObject> rifle = gun(root, "Rifle", {0.25f, 1.35f, 0.35f}, 0.7f);
-    gun(root, "Pistol", {0.2f, 0.95f, -0.1f}, 0.2f);
+    Ref<SceneObject> pistol = gun(root, "Pistol", {0.25f, 0.95f, -0.05f}, 0.2f);
+    weapons.menueStats = MenueSelectionStats::Shared();
+    weapons.inputControl = input;
+    weapons.Rifle = rifle->transform();
+    weapons.Pistol = pistol->transform();
     weapons.CurrentSlot = rifleSlot;
     weapons.CurrentGun = rifle;
+    placements(weapons, root);
+    weaponParts(weapons, root);
 }
 
 ENGINE_TEMPLATE(CoverCameraRig) {
@@ -91,6 +215,7 @@ ENGINE_TEMPLATE(CoverCameraRig) {
     Ref<SceneObject> camera = SceneObject::create("Main Camera", *holder);
     camera->setTag("MainCamera");
     camera->add<engine::Camera>();
+    under("FiringCamera", *holder, {})->add<engine::VirtualCamera>();
 }
 
 Ref<SceneObject> cover_content::createCoverRig(engine::Vector3 position) {
@@ -99,9 +224,17 @@ Ref<SceneObject> cover_content::createCoverRig(engine::Vector3 position) {
     if (!rig || !player) return player;
     rig->setName("CoverCameraRig");
     player->setName("CoverPlayer");
+    // A scene being built is not live yet: its objects count as inactive.
     if (GlobalVars* vars = player->find<GlobalVars>()) {
         vars->cam = rig;
-        vars->Mcamera = rig->findInChildren<engine::Camera>(true);  // a scene being built is not live yet
+        vars->Mcamera = rig->findInChildren<engine::Camera>(true);
     }
+    if (WeaponControl* weapons = player->find<WeaponControl>())
+        weapons->firingCamera = rig->findInChildren<engine::VirtualCamera>(true);
     return player;
+}
+
+void cover_content::playLevelUnlessChosen(const char* level) {
+    MenueSelectionStats* selection = MenueSelectionStats::Shared().get();
+    if (selection && !selection->selectedLevel) selection->selectedLevel = engine::AssetRef<LevelDataFile>::load(level);
 }

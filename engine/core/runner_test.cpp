@@ -15,6 +15,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/testing/case_name.h"
+#include "engine/testing/log_lines.h"
 
 using namespace engine;
 
@@ -142,13 +143,8 @@ TEST_F(CoreRunnerRun, AnExceptionEscapingAMainThreadCallbackIsOneEngineErrorAndT
     g_postedAfterThrow = 0;
     EXPECT_EQ(run({"--scene", "RunnerThrowingPost", "--frames", "5"}), 1);
     EXPECT_EQ(g_postedAfterThrow, 1);
-    int summaries = 0, reported = 0;
-    for (const LogLine& l : capture.lines()) {
-        if (l.text.find("summary: frames 5, engine errors 1, exit 1") != std::string::npos) ++summaries;
-        if (l.text.find("exception in a main-thread callback: posted fault") != std::string::npos) ++reported;
-    }
-    EXPECT_EQ(summaries, 1);
-    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(test::linesWith(capture, "summary: frames 5, engine errors 1, exit 1"), 1);
+    EXPECT_EQ(test::linesWith(capture, "exception in a main-thread callback: posted fault"), 1);
 }
 
 }  // namespace

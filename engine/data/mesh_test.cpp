@@ -29,7 +29,8 @@ Vector3 faceNormal(const Mesh& m, int t) {
 
 Vector3 centroid(const Mesh& m, int t) {
     Vector3 sum;
-    for (int k = 0; k < 3; ++k) sum = sum + m.vertices[static_cast<size_t>(m.triangles[static_cast<size_t>(3 * t + k)])];
+    for (int k = 0; k < 3; ++k)
+        sum = sum + m.vertices[static_cast<size_t>(m.triangles[static_cast<size_t>(3 * t + k)])];
     return sum * (1.0f / 3.0f);
 }
 

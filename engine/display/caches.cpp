@@ -71,15 +71,22 @@ void TargetCache::bind(const RenderTarget& target, int& width, int& height) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     const int limit = std::max(1, std::min(maxSize, maxTexture));
     int w = target.width(), h = target.height();
-    if (w < 1 || h < 1 || w > limit || h > limit) {
+    // The asked-for size is remembered, so a bad one is worked out (and reported) once, not per frame.
+    if ((w < 1 || h < 1 || w > limit || h > limit) && (w != e.askedWidth || h != e.askedHeight)) {
+        e.askedWidth = w;
+        e.askedHeight = h;
         const int cw = std::clamp(w, 1, limit), ch = std::clamp(h, 1, limit);
         report_.error("target " + std::to_string(reinterpret_cast<std::uintptr_t>(&target)) + " " +
                           std::to_string(w) + "x" + std::to_string(h),
                       "display: render target of " + std::to_string(w) + " x " + std::to_string(h) +
                           " clamped to " + std::to_string(cw) + " x " + std::to_string(ch) + " (sides 1 to " +
                           std::to_string(limit) + ")");
-        w = cw;
-        h = ch;
+        e.clampedWidth = cw;
+        e.clampedHeight = ch;
+    }
+    if (w == e.askedWidth && h == e.askedHeight) {
+        w = e.clampedWidth;
+        h = e.clampedHeight;
     }
     if (!e.fbo || e.width != w || e.height != h) {
         if (!e.fbo) {

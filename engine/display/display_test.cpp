@@ -14,7 +14,18 @@
 #include "engine/data/content.h"
 #include "engine/data/mesh.h"
 #include "engine/display/display.h"
+#include "engine/display/testing/captures.h"
 #include "engine/display/testing/virtual_display.h"
+#include "engine/platform/device/device_service.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/platform_runtime.h"
+#include "engine/input/input.h"
+#include "engine/core/autopilot.h"
+#include "engine/core/component.h"
+#include "engine/render/line.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/screen.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/case_name.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -38,6 +49,7 @@ const char* kBox = R"({"vertices": [-0.5,-0.5,-0.5, 0.5,-0.5,-0.5, 0.5,0.5,-0.5,
 struct SceneSetup {
     int boxes = 1;
     const char* text = nullptr;
+    const char* worldText = nullptr;   // a world text above the first box
     RenderTarget* target = nullptr;
     void (*spoil)(Mesh&) = nullptr;   // applied to the second box's mesh once loaded
 };
@@ -88,6 +100,14 @@ ENGINE_SCENE(DisplayTestScene) {
         t.text = g_setup.text;
         t.size = 28;
         t.color = {1, 1, 1, 1};
+    }
+    if (g_setup.worldText) {
+        Ref<SceneObject> label = SceneObject::create("WorldLabel");
+        label->transform().setPosition({0, 1.2f, 0});
+        Text3D& t = label->add<Text3D>();
+        t.text = g_setup.worldText;
+        t.size = 1.0f;
+        t.color = {1, 1, 0, 1};
     }
     if (g_setup.target) {
         Ref<SceneObject> shown = SceneObject::create("Shown", *canvas);
@@ -184,6 +204,29 @@ TEST_F(DisplayWindow, TextGlyphsLandInsideTheLabelRect) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(DisplayWindow, WorldTextIsDrawnAboveItsObjectCentredOnIt) {
+    g_setup.worldText = "HIT 25";
+    ASSERT_EQ(run(4, 3), 0);
+    // Yellow glyphs in the upper middle of the picture (the box below is red, the sky blue),
+    // centred on the object's place on screen (the middle column).
+    int glyphs = 0, below = 0;
+    long sumX = 0;
+    for (int y = 0; y < pixels_.height; ++y)
+        for (int x = 0; x < pixels_.width; ++x) {
+            const std::uint32_t c = pixels_.at(x, y);
+            if (red(c) < 150 || green(c) < 150) continue;
+            if (y >= 120) {
+                ++below;
+                continue;
+            }
+            ++glyphs;
+            sumX += x;
+        }
+    ASSERT_GT(glyphs, 100);
+    EXPECT_NEAR(static_cast<double>(sumX) / glyphs, 160.0, 20.0);
+    EXPECT_EQ(below, 0);
+}
+
 // Meshes broken after loading: each is skipped with one error line, not one per frame.
 struct BadMeshCase {
     const char* name;
@@ -263,6 +306,175 @@ TEST(DisplayNoWindow, AMissingDisplayIsOneClearErrorAndExitTwo) {
     if (saved) setenv("DISPLAY", keep.c_str(), 1);
     else unsetenv("DISPLAY");
     if (savedDriver) setenv("SDL_VIDEODRIVER", keepDriver.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A busy frame of everything the window draws: 200 lit boxes, a point light, particles, a line,
+// a moving trail, images (one a radial fill), a best-fit text, a rich text, a text that changes
+// every frame, a world text and the F3 readout.
+const char* const kChangingTexts[] = {"ammo 30 / 90", "ammo 29 / 90", "ammo 28 / 90 <b>low</b>", "reloading"};
+
+class Busy : public Component {
+    ENGINE_COMPONENT(Busy, Component)
+public:
+    Text* changing = nullptr;
+    Text3D* world = nullptr;
+    Trail* trail = nullptr;
+    int frame = 0;
+protected:
+    void onFrame() override {
+        ++frame;
+        // How many points a trail keeps follows the frame rate of the wall clock; the trail stops
+        // growing before the frames counted, so what they draw stays the same.
+        if (trail && frame == 90) trail->emitting = false;
+        if (changing) changing->text = kChangingTexts[frame % 4];
+        if (world) world->text = kChangingTexts[(frame / 3) % 4];
+        transform().setPosition({std::sin(frame * 0.05f) * 2.0f, 0.5f, 1.0f});
+    }
+};
+
+ENGINE_SCENE(DisplayBusyScene) {
+    Screen::setFrameRateTarget(-1);
+    Ref<SceneObject> camObj = SceneObject::create("Camera");
+    camObj->setTag("MainCamera");
+    camObj->transform().setPosition({0, 3, -14});
+    camObj->add<Camera>();
+    Ref<SceneObject> lamp = SceneObject::create("Lamp");
+    lamp->transform().setPosition({0, 2, 0});
+    lamp->add<Light>().range = 8.0f;
+    auto grey = Material::create("BusyGrey");
+    auto redMat = Material::create("BusyRed");
+    redMat->setColor({1, 0, 0, 1});
+    for (int i = 0; i < 200; ++i) {
+        Ref<SceneObject> box = SceneObject::create("Box");
+        box->transform().setPosition({static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(i / 20) * 1.5f});
+        box->transform().setLocalScale({0.6f, 0.6f, 0.6f});
+        auto& r = box->add<MeshRenderer>();
+        r.setMesh(i % 2 ? "Box" : "Sphere");
+        r.setMaterial(i % 3 ? grey : redMat);
+    }
+    Ref<SceneObject> sparks = SceneObject::create("Sparks");
+    sparks->add<ParticleSystem>().settings().rateOverTime = 60.0f;
+    Ref<SceneObject> wire = SceneObject::create("Wire");
+    wire->add<Line>().setPositions({{-3, 1, 0}, {0, 2, 0}, {3, 1, 0}});
+    Ref<SceneObject> mover = SceneObject::create("Mover");
+    Trail& trail = mover->add<Trail>();
+    trail.time = 1000.0f;
+    Busy& busy = mover->add<Busy>();
+    busy.trail = &trail;
+    Ref<SceneObject> label3d = SceneObject::create("Damage", *mover);
+    busy.world = &label3d->add<Text3D>();
+
+    Ref<SceneObject> canvas = SceneObject::create("Canvas");
+    canvas->add<UiRect>();
+    canvas->add<Canvas>();
+    auto widget = [&](const char* name, Vector2 pos) {
+        Ref<SceneObject> o = SceneObject::create(name, *canvas);
+        UiRect& r = o->add<UiRect>();
+        r.lo = r.hi = r.pivot = {0, 0};
+        r.pos = pos;
+        r.grow = {120, 30};
+        return o;
+    };
+    Image& ring = widget("Ring", {10, 10})->add<Image>();
+    ring.imageType = ImageType::Filled;
+    ring.fillMethod = FillMethod::Radial360;
+    ring.setFillAmount(0.6f);
+    widget("Bar", {10, 50})->add<Image>().color = {0, 1, 0, 0.8f};
+    Text& fit = widget("Fit", {10, 90})->add<Text>();
+    fit.text = "best fit text";
+    fit.bestFit = true;
+    widget("Rich", {10, 130})->add<Text>().text = "<color=red>rich</color> <size=20>text</size>";
+    busy.changing = &widget("Ammo", {10, 170})->add<Text>();
+}
+
+// Counts allocations over frames 100 to 199 of the run.
+std::uint64_t g_allocations = 0;
+class AllocationPilot : public Autopilot {
+public:
+    void frameStart() override {
+        ++frame_;
+        if (frame_ == 100) start_ = test::allocationCount();
+        if (frame_ == 200) g_allocations = test::allocationCount() - start_;
+    }
+private:
+    int frame_ = 0;
+    std::uint64_t start_ = 0;
+};
+ENGINE_AUTOPILOT(DisplayAllocationPilot, AllocationPilot)
+
+TEST_F(DisplayWindow, SteadyFramesAllocateNothingInTheDrawPath) {
+    display::setReadoutVisible(true);
+    Runner::Options o;
+    o.window = true;
+    o.scene = "DisplayBusyScene";
+    o.autopilot = "DisplayAllocationPilot";
+    o.frames = 201;
+    o.screenWidth = 320;
+    o.screenHeight = 240;
+    o.contentDir = (root_ / "content").string();
+    o.dataDir = (root_ / "data").string();
+    g_allocations = ~0ull;
+    LogCapture log;
+    int status = 0;
+    {
+        Runner runner(o);
+        status = runner.run();
+    }
+    display::setReadoutVisible(false);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(displayErrors(log), 0);
+    EXPECT_EQ(g_allocations, 0u);
+    EXPECT_GT(display::lastFrameStats().renderers, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Asks the platform for a screen capture at frame 3, as the game's capture call does.
+class CapturePilot : public Autopilot {
+public:
+    void frameStart() override {
+        if (++frame_ == 3 && PlatformRuntime::current())
+            asked = PlatformRuntime::current()->device().capture("shots/frame.png", 2);
+    }
+    static inline bool asked = false;
+private:
+    int frame_ = 0;
+};
+ENGINE_AUTOPILOT(DisplayCapturePilot, CapturePilot)
+
+TEST_F(DisplayWindow, ThePlatformCaptureWritesTheDrawnFrame) {
+    Runner::Options o;
+    o.window = true;
+    o.scene = "DisplayTestScene";
+    o.autopilot = "DisplayCapturePilot";
+    o.frames = 6;
+    o.screenWidth = 320;
+    o.screenHeight = 240;
+    o.contentDir = (root_ / "content").string();
+    o.dataDir = (root_ / "data").string();
+    CapturePilot::asked = false;
+    LogCapture log;
+    {
+        Runner runner(o);
+        ASSERT_EQ(runner.run(), 0);
+    }
+    EXPECT_TRUE(CapturePilot::asked);
+    display::FramePixels shot;
+    ASSERT_TRUE(test::readCapture((root_ / "data" / "screenshots" / "shots" / "frame.png").string(), shot));
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 480);
+    // The picture itself, twice the size: the red box in the middle, the green corner, blue sky.
+    EXPECT_GT(red(shot.at(320, 240)), 60);
+    EXPECT_LT(blue(shot.at(320, 240)), 30);
+    EXPECT_EQ(green(shot.at(20, 20)), 255);
+    EXPECT_EQ(blue(shot.at(600, 400)), 255);
+    EXPECT_TRUE(log.contains("display: captured frame.png 640 x 480"));
 }
 
 }  // namespace

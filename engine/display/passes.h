@@ -68,6 +68,7 @@ private:
     struct Entry {
         GLuint fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0;
+        int askedWidth = -1, askedHeight = -1, clampedWidth = 0, clampedHeight = 0;   // a bad size, clamped
         std::uint64_t lastUsed = 0;
     };
     std::unordered_map<const RenderTarget*, Entry> entries_;

@@ -128,6 +128,9 @@ struct TextCache {
     Color color;
     TextAlign alignment{};
     bool rich = true, wrap = true, truncate = false;
+    // What the size was resolved from (best fit is worked out again only when these change).
+    int requestedSize = 0, minSize = 0, maxSize = 0;
+    bool bestFit = false;
     struct Quad {
         float x0, y0, x1, y1, u0, v0, u1, v1;
         Color color;
@@ -165,7 +168,10 @@ struct UiPass::Impl {
     std::unordered_map<const Text*, TextCache> texts;
     std::vector<TextCache> guiTexts;
     TextLayout layout;
-    std::vector<float> lineReal;
+    // Scratch of the text layout, reused from text to text.
+    std::vector<TextRun> runs;
+    std::vector<float> lineReal, lineTop, lineStart, squeeze, pen, lineMax;
+    std::unordered_map<const Text3D*, TextCache> worldTexts;
     int screenW = 0, screenH = 0;
     OnceReporter report;
 
@@ -175,6 +181,7 @@ struct UiPass::Impl {
               const float fill[4], float mode);
     void drawImage(Image& img, Color color, int matrix, int clip, TextureCache& textures);
     void drawTexts(Text& text, Color color, int matrix, int clip, float pixelScale);
+    void drawWorldText(Text3D& text, const Camera& cam);
     void layoutTextCache(TextCache& cache, std::string_view source, bool rich, Color color, int size, Rect rect,
                          TextAlign alignment, bool wrap, float lineSpacing, bool truncate, float pixelScale);
     void emitText(const TextCache& cache, const Matrix4x4& toWorld, float alpha, int matrix, int clip);
@@ -347,14 +354,14 @@ void UiPass::Impl::layoutTextCache(TextCache& cache, std::string_view source, bo
                                    float pixelScale) {
     cache.quads.clear();
     if (!fontOk || source.empty()) return;
-    std::vector<TextRun> runs;
     if (rich) {
-        runs = parseRichText(source, color);
+        parseRichText(source, color, runs);
     } else {
-        TextRun one;
-        one.text = std::string(source);
-        one.color = color;
-        runs.push_back(std::move(one));
+        runs.resize(1);
+        runs[0].text.assign(source);
+        runs[0].color = color;
+        runs[0].size = 0.0f;
+        runs[0].bold = runs[0].italic = false;
     }
     const float fsize = static_cast<float>(size);
     layoutText(runs, fsize, wrap ? rect.width : 0.0f, lineSpacing, layout);
@@ -377,7 +384,10 @@ void UiPass::Impl::layoutTextCache(TextCache& cache, std::string_view source, bo
     const int a = static_cast<int>(alignment);
     const int column = a % 3, row = a / 3;
     float top = row == 0 ? rect.yMax() : row == 1 ? rect.y + (rect.height + total) * 0.5f : rect.yMin() + total;
-    std::vector<float> lineTop(layout.lines.size()), lineStart(layout.lines.size()), squeeze(layout.lines.size());
+    const std::size_t lines = layout.lines.size();
+    lineTop.resize(lines);
+    lineStart.resize(lines);
+    squeeze.resize(lines);
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         lineTop[i] = top;
         top -= layout.lines[i].height;
@@ -388,8 +398,8 @@ void UiPass::Impl::layoutTextCache(TextCache& cache, std::string_view source, bo
         lineStart[i] = column == 0 ? rect.xMin() : column == 1 ? rect.x + (rect.width - shownWidth) * 0.5f
                                                                 : rect.xMax() - shownWidth;
     }
-    std::vector<float> pen(lineStart);
-    std::vector<float> lineMax(layout.lines.size(), 0.0f);
+    pen.assign(lineStart.begin(), lineStart.end());
+    lineMax.assign(lines, 0.0f);
     for (const PlacedGlyph& g : layout.glyphs) lineMax[static_cast<std::size_t>(g.line)] = std::max(lineMax[static_cast<std::size_t>(g.line)], g.size);
     for (const PlacedGlyph& g : layout.glyphs) {
         const std::size_t line = static_cast<std::size_t>(g.line);
@@ -428,15 +438,19 @@ void UiPass::Impl::drawTexts(Text& text, Color color, int matrix, int clip, floa
     if (!r || text.text.empty()) return;
     const Rect rect = r->rect();
     TextCache& cache = texts[&text];
-    const int size = text.resolvedSize();
     const Color base(text.color.r, text.color.g, text.color.b, 1.0f);
-    if (cache.text != text.text || cache.size != size || cache.width != rect.width || cache.height != rect.height ||
-        cache.pixelScale != pixelScale || !(cache.color == base) || cache.alignment != text.alignment ||
-        cache.rich != text.richText || cache.wrap != text.wrap || cache.lineSpacing != text.lineSpacing ||
-        cache.truncate != text.truncateVertically || !cache.built) {
+    if (cache.text != text.text || cache.requestedSize != text.size || cache.bestFit != text.bestFit ||
+        cache.minSize != text.minSize || cache.maxSize != text.maxSize || cache.width != rect.width ||
+        cache.height != rect.height || cache.pixelScale != pixelScale || !(cache.color == base) ||
+        cache.alignment != text.alignment || cache.rich != text.richText || cache.wrap != text.wrap ||
+        cache.lineSpacing != text.lineSpacing || cache.truncate != text.truncateVertically || !cache.built) {
         cache.built = true;
         cache.text = text.text;
-        cache.size = size;
+        cache.requestedSize = text.size;
+        cache.bestFit = text.bestFit;
+        cache.minSize = text.minSize;
+        cache.maxSize = text.maxSize;
+        cache.size = text.resolvedSize();
         cache.width = rect.width;
         cache.height = rect.height;
         cache.pixelScale = pixelScale;
@@ -446,11 +460,38 @@ void UiPass::Impl::drawTexts(Text& text, Color color, int matrix, int clip, floa
         cache.wrap = text.wrap;
         cache.lineSpacing = text.lineSpacing;
         cache.truncate = text.truncateVertically;
-        layoutTextCache(cache, text.text, text.richText, base, size, rect, text.alignment, text.wrap, text.lineSpacing,
-                        text.truncateVertically, pixelScale);
+        layoutTextCache(cache, text.text, text.richText, base, cache.size, rect, text.alignment, text.wrap,
+                        text.lineSpacing, text.truncateVertically, pixelScale);
     }
     cache.lastFrame = frameCount();
     emitText(cache, r->transform().localToWorldMatrix(), color.a, matrix, clip);
+}
+
+// A world text faces the camera: laid out once at a fixed atlas size, scaled to `size` world
+// units per line of text, and turned with the camera's right and up.
+void UiPass::Impl::drawWorldText(Text3D& text, const Camera& cam) {
+    constexpr int kAtlasSize = 48;
+    TextCache& cache = worldTexts[&text];
+    const Color base(text.color.r, text.color.g, text.color.b, 1.0f);
+    if (cache.text != text.text || !(cache.color == base) || cache.alignment != text.anchor || !cache.built) {
+        cache.built = true;
+        cache.text = text.text;
+        cache.color = base;
+        cache.alignment = text.anchor;
+        layoutTextCache(cache, text.text, true, base, kAtlasSize, Rect(0, 0, 0, 0), text.anchor, false, 1.0f, false,
+                        1.0f);
+    }
+    cache.lastFrame = frameCount();
+    const Transform& camT = cam.transform();
+    const float k = text.size / (kAtlasSize * 1.15f);
+    const Vector3 right = camT.right() * k, up = camT.up() * k, fwd = camT.forward();
+    const Vector3 p = text.transform().position();
+    Matrix4x4 m = Matrix4x4::identity();
+    m.m[0] = right.x, m.m[1] = right.y, m.m[2] = right.z;
+    m.m[4] = up.x, m.m[5] = up.y, m.m[6] = up.z;
+    m.m[8] = fwd.x, m.m[9] = fwd.y, m.m[10] = fwd.z;
+    m.m[12] = p.x, m.m[13] = p.y, m.m[14] = p.z;
+    emitText(cache, m, text.color.a, matrixFor(&cam), -1);
 }
 
 void UiPass::Impl::guiText(std::size_t slot, const std::string& text, Rect rect, TextAlign align, Color color, int size) {
@@ -515,6 +556,18 @@ void UiPass::draw(int screenWidth, int screenHeight, TargetCache& targets, Textu
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // World texts go with the world canvases, under everything on the screen, seen by the camera
+    // that draws to the screen last (the one whose picture stays on top).
+    if (!Text3D::all().empty()) {
+        const Camera* eye = nullptr;
+        for (const Camera* c : Camera::all())
+            if (!c->target && c->isActiveAndEnabled()) eye = c;
+        for (Text3D* t : Text3D::all()) {
+            if (!eye || t->text.empty() || t->color.a <= 0.0f || t->isDestroyMarked() || !t->isActiveAndEnabled()) continue;
+            if (!(eye->cullingMask & (1u << (t->object().layer() & 31)))) continue;
+            s.drawWorldText(*t, *eye);
+        }
+    }
     for (std::size_t k : s.index) {
         const Impl::Entry& e = s.entries[k];
         Graphic* g = e.graphic;
@@ -548,6 +601,8 @@ void UiPass::draw(int screenWidth, int screenHeight, TargetCache& targets, Textu
     if (frameCount() % 300 == 0) {
         for (auto it = s.texts.begin(); it != s.texts.end();)
             it = frameCount() > it->second.lastFrame + 300 ? s.texts.erase(it) : std::next(it);
+        for (auto it = s.worldTexts.begin(); it != s.worldTexts.end();)
+            it = frameCount() > it->second.lastFrame + 300 ? s.worldTexts.erase(it) : std::next(it);
     }
 
     // The immediate-mode GUI: rects from the top-left, y down.

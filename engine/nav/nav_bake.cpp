@@ -293,13 +293,59 @@ std::string NavBakeCache::pathFor(uint64_t key) const {
     return (std::filesystem::path(folder_) / (name + ".navmesh")).string();
 }
 
-bool NavBakeCache::load(uint64_t key, NavMeshBlob& out) const {
-    std::ifstream in(pathFor(key), std::ios::binary);
-    if (!in) return false;
-    NavMeshBlob data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+namespace {
+
+inline constexpr uint32_t cacheFileMagic = 0x4e415643;  // "NAVC"
+inline constexpr uint32_t cacheFileVersion = 1;
+
+struct CacheFileHeader {
+    uint32_t magic;
+    uint32_t version;
+    uint64_t key;
+    uint64_t blobSize;
+    uint64_t checksum;  // over the fields above and the blob
+};
+
+uint64_t cacheChecksum(const CacheFileHeader& h, const uint8_t* blob, size_t size) {
+    Fnv f;
+    f.value(h.magic);
+    f.value(h.version);
+    f.value(h.key);
+    f.value(h.blobSize);
+    f.add(blob, size);
+    return f.h;
+}
+
+}  // namespace
+
+std::vector<uint8_t> NavBakeCache::encode(uint64_t key, const NavMeshBlob& blob) {
+    CacheFileHeader h{cacheFileMagic, cacheFileVersion, key, blob.size(), 0};
+    h.checksum = cacheChecksum(h, blob.data(), blob.size());
+    std::vector<uint8_t> file(sizeof(h) + blob.size());
+    std::memcpy(file.data(), &h, sizeof(h));
+    if (!blob.empty()) std::memcpy(file.data() + sizeof(h), blob.data(), blob.size());
+    return file;
+}
+
+bool NavBakeCache::decode(const std::vector<uint8_t>& file, uint64_t key, NavMeshBlob& out) {
+    CacheFileHeader h{};
+    if (file.size() < sizeof(h)) return false;
+    std::memcpy(&h, file.data(), sizeof(h));
+    if (h.magic != cacheFileMagic || h.version != cacheFileVersion || h.key != key) return false;
+    if (h.blobSize != file.size() - sizeof(h)) return false;
+    const uint8_t* blob = file.data() + sizeof(h);
+    if (h.checksum != cacheChecksum(h, blob, file.size() - sizeof(h))) return false;
+    NavMeshBlob data(blob, blob + h.blobSize);
     if (!navBlobWellFormed(data)) return false;
     out = std::move(data);
     return true;
+}
+
+bool NavBakeCache::load(uint64_t key, NavMeshBlob& out) const {
+    std::ifstream in(pathFor(key), std::ios::binary);
+    if (!in) return false;
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode(file, key, out);
 }
 
 bool NavBakeCache::store(uint64_t key, const NavMeshBlob& blob) const {
@@ -315,7 +361,8 @@ bool NavBakeCache::store(uint64_t key, const NavMeshBlob& blob) const {
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        out.write(reinterpret_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.size()));
+        const std::vector<uint8_t> file = encode(key, blob);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         if (!out) return false;
     }
     std::filesystem::rename(temp, path, ec);

@@ -26,7 +26,9 @@ uint64_t navBakeKey(const NavGeometry& geometry, const NavConfig& config);
 int navBakeCount();
 void resetNavBakeCount();
 
-// A folder of baked meshes named by their key. Unreadable or damaged files count as misses.
+// A folder of baked meshes named by their key. Each file holds the key it was baked for and a
+// checksum over that key and every byte of the mesh; unreadable files, files of another key and
+// files whose checksum fails (a byte flipped anywhere, the header included) count as misses.
 class NavBakeCache {
 public:
     explicit NavBakeCache(std::string folder) : folder_(std::move(folder)) {}
@@ -34,6 +36,11 @@ public:
     bool load(uint64_t key, NavMeshBlob& out) const;
     bool store(uint64_t key, const NavMeshBlob& blob) const;  // atomic: temp file then rename
     std::string pathFor(uint64_t key) const;
+
+    // The file's bytes, and back: false (and `out` untouched) for anything but an intact file of
+    // that key.
+    static std::vector<uint8_t> encode(uint64_t key, const NavMeshBlob& blob);
+    static bool decode(const std::vector<uint8_t>& file, uint64_t key, NavMeshBlob& out);
 
 private:
     std::string folder_;

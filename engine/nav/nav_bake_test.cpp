@@ -53,7 +53,56 @@ TEST_F(NavBake, DamagedCacheFileIsRebaked) {
     const NavMeshBlob again = bakeNavMeshCached(NavFixture::geometry(), NavFixture::config(), &cache);
     EXPECT_EQ(navBakeCount(), 1);
     EXPECT_EQ(again, good);
-    EXPECT_EQ(std::filesystem::file_size(path), good.size());  // repaired
+    resetNavBakeCount();
+    EXPECT_EQ(bakeNavMeshCached(NavFixture::geometry(), NavFixture::config(), &cache), good);
+    EXPECT_EQ(navBakeCount(), 0);  // repaired
+}
+
+// The checksum covers the key and every byte: one flipped bit or byte anywhere in the file, header
+// included, and the file is refused; so are a cut or lengthened file and a file of another key.
+TEST_F(NavBake, EveryDamagedByteOfACacheFileIsCaught) {
+    const NavMeshBlob blob = bakeNavMesh(NavFixture::geometry(), NavFixture::config());
+    ASSERT_FALSE(blob.empty());
+    const uint64_t key = navBakeKey(NavFixture::geometry(), NavFixture::config());
+    const std::vector<uint8_t> file = NavBakeCache::encode(key, blob);
+    NavMeshBlob out;
+    ASSERT_TRUE(NavBakeCache::decode(file, key, out));
+    EXPECT_EQ(out, blob);
+    for (uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xff)})
+        for (size_t i = 0; i < file.size(); ++i) {
+            std::vector<uint8_t> damaged = file;
+            damaged[i] ^= flip;
+            NavMeshBlob untouched = {42};
+            ASSERT_FALSE(NavBakeCache::decode(damaged, key, untouched)) << "byte " << i << " ^ " << int(flip);
+            ASSERT_EQ(untouched, NavMeshBlob{42});
+        }
+    std::vector<uint8_t> longer = file;
+    longer.push_back(0);
+    std::vector<uint8_t> shorter(file.begin(), file.end() - 1);
+    std::vector<uint8_t> headerOnly(file.begin(), file.begin() + 8);
+    for (const std::vector<uint8_t>* bad : {&longer, &shorter, &headerOnly})
+        EXPECT_FALSE(NavBakeCache::decode(*bad, key, out));
+    EXPECT_FALSE(NavBakeCache::decode(file, key + 1, out));
+}
+
+// A cache file damaged in its mesh header (the mesh's origin, which every tile is placed from) is
+// baked again instead of putting the mesh somewhere else.
+TEST_F(NavBake, ACacheFileWithAMovedOriginIsRebaked) {
+    const NavBakeCache cache(folder.string());
+    const NavMeshBlob good = bakeNavMeshCached(NavFixture::geometry(), NavFixture::config(), &cache);
+    const std::string path = cache.pathFor(navBakeKey(NavFixture::geometry(), NavFixture::config()));
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 48u);
+    bytes[bytes.size() - good.size() + 9] ^= 0x40;  // the mesh's origin x, just past its magic and version
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                  static_cast<std::streamsize>(bytes.size()));
+    resetNavBakeCount();
+    EXPECT_EQ(bakeNavMeshCached(NavFixture::geometry(), NavFixture::config(), &cache), good);
+    EXPECT_EQ(navBakeCount(), 1);
 }
 
 TEST_F(NavBake, KeyFollowsEverythingTheBytesDependOn) {

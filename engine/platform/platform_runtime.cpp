@@ -14,6 +14,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/ads/ads_service.h"
 #include "engine/platform/platform.h"
+#include "engine/render/screen.h"
 
 namespace engine {
 namespace {
@@ -44,6 +45,20 @@ PlatformHost engineHost(const std::string& dataFolder) {
     host.log = routeLog;
     host.wallClockSeconds = engineWallClockSeconds;
     host.quit = [] { App::quit(); };
+    if (Runner::window()) {
+        host.frameSize = [](int& width, int& height) {
+            width = Screen::width();
+            height = Screen::height();
+        };
+        host.captureFrame = [](const std::string& path, int supersize, std::string& error) {
+            Runner::Window* window = Runner::window();
+            if (!window) {
+                error = "the window is closed";
+                return false;
+            }
+            return window->requestCapture(path, supersize, error);
+        };
+    }
     return host;
 }
 

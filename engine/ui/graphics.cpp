@@ -14,10 +14,15 @@ std::vector<Graphic*>& graphics() {
     static std::vector<Graphic*> g;
     return g;
 }
+std::vector<Text3D*>& worldTexts() {
+    static std::vector<Text3D*> t;
+    return t;
+}
 std::uint32_t generation = 1;
 
 void resetGraphics() {
     graphics().clear();
+    worldTexts().clear();
     ++generation;
 }
 ON_ENGINE_RESET(resetGraphics)
@@ -36,6 +41,13 @@ void Graphic::onDisable() {
 std::uint32_t Graphic::registryGeneration() { return generation; }
 void Graphic::bumpRegistryGeneration() { ++generation; }
 const std::vector<Graphic*>& Graphic::all() { return graphics(); }
+
+void Text3D::onEnable() { worldTexts().push_back(this); }
+void Text3D::onDisable() {
+    auto& v = worldTexts();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+const std::vector<Text3D*>& Text3D::all() { return worldTexts(); }
 
 void Image::setFillAmount(float f) { fill_ = std::clamp(f, 0.0f, 1.0f); }
 

@@ -105,6 +105,13 @@ public:
     Color color = Color::white();
     float size = 1.0f;
     TextAlign anchor = TextAlign::MiddleCenter;
+
+    // Enabled world texts on active objects, in enable order.
+    static const std::vector<Text3D*>& all();
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 };
 
 }  // namespace engine

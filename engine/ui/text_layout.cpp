@@ -64,31 +64,46 @@ bool parseTagColor(std::string_view v, Color& out) {
 
 std::vector<TextRun> parseRichText(std::string_view text, Color baseColor) {
     std::vector<TextRun> runs;
-    std::vector<Open> stack;
-    std::string current;
-    auto style = [&] {
-        TextRun r;
-        r.color = baseColor;
-        for (const Open& o : stack) {
-            switch (o.kind) {
-                case TagKind::Color: r.color = o.color; break;
-                case TagKind::Size: r.size = o.size; break;
-                case TagKind::Bold: r.bold = true; break;
-                case TagKind::Italic: r.italic = true; break;
-            }
-        }
-        return r;
-    };
+    parseRichText(text, baseColor, runs);
+    return runs;
+}
+
+void parseRichText(std::string_view text, Color baseColor, std::vector<TextRun>& runs) {
+    // Scratch kept between calls, so a text drawn again and again parses without allocating.
+    thread_local std::vector<Open> stack;
+    thread_local std::string current;
+    stack.clear();
+    current.clear();
+    std::size_t used = 0;
     auto flush = [&] {
         if (current.empty()) return;
-        TextRun r = style();
-        r.text = std::move(current);
+        TextRun style;
+        style.color = baseColor;
+        for (const Open& o : stack) {
+            switch (o.kind) {
+                case TagKind::Color: style.color = o.color; break;
+                case TagKind::Size: style.size = o.size; break;
+                case TagKind::Bold: style.bold = true; break;
+                case TagKind::Italic: style.italic = true; break;
+            }
+        }
+        if (used > 0) {
+            TextRun& last = runs[used - 1];
+            if (last.color == style.color && last.size == style.size && last.bold == style.bold &&
+                last.italic == style.italic) {
+                last.text += current;
+                current.clear();
+                return;
+            }
+        }
+        if (used == runs.size()) runs.emplace_back();
+        TextRun& r = runs[used++];
+        r.text.assign(current);
+        r.color = style.color;
+        r.size = style.size;
+        r.bold = style.bold;
+        r.italic = style.italic;
         current.clear();
-        if (!runs.empty() && runs.back().color == r.color && runs.back().size == r.size &&
-            runs.back().bold == r.bold && runs.back().italic == r.italic)
-            runs.back().text += r.text;
-        else
-            runs.push_back(std::move(r));
     };
     std::size_t i = 0;
     while (i < text.size()) {
@@ -140,7 +155,7 @@ std::vector<TextRun> parseRichText(std::string_view text, Color baseColor) {
         ++i;
     }
     flush();
-    return runs;
+    runs.resize(used);
 }
 
 std::string visibleText(std::string_view text) {
@@ -247,7 +262,7 @@ std::uint32_t decodeAt(const std::string& s, std::size_t i) {
 }  // namespace
 
 TextExtent measureText(const std::vector<TextRun>& runs, float size, float wrapWidth, float lineSpacing) {
-    std::vector<WalkGlyph> glyphs;
+    thread_local std::vector<WalkGlyph> glyphs;
     collectGlyphs(runs, size, glyphs);
     TextExtent out;
     walkText(glyphs, size, wrapWidth, lineSpacing, [](std::size_t, float, int) {},

@@ -21,6 +21,8 @@ struct TextRun {
 // Rich text: <color=name|#rrggbb[aa]>, <size=n>, <b> and <i>, nested, each closed by its </tag>.
 // An unclosed tag runs to the end; unknown or mismatched tags stay as literal text.
 std::vector<TextRun> parseRichText(std::string_view text, Color baseColor);
+// The same into `out`, reusing its storage (drawing the same text again allocates nothing).
+void parseRichText(std::string_view text, Color baseColor, std::vector<TextRun>& out);
 std::string visibleText(std::string_view text);
 // Named or #rrggbb[aa] colours as written in tags; false for anything else.
 bool parseTagColor(std::string_view value, Color& out);

@@ -38,6 +38,27 @@ TEST(UiRichText, VisibleTextAndStyles) {
     EXPECT_EQ(runs[3].color.g, 1.0f);   // the colour is still open
 }
 
+// Parsing into a vector used before gives the same runs as a fresh parse: nothing of the
+// earlier text (its styles, its longer strings, its extra runs) stays behind.
+TEST(UiRichText, ReusedStorageHoldsOnlyTheNewText) {
+    std::vector<TextRun> runs;
+    parseRichText("<b>bold and long</b><color=red><i>x</i></color><size=30>y</size>", Color::white(), runs);
+    ASSERT_EQ(runs.size(), 3u);
+    for (const char* next : {"plain", "<i>a</i>b", "", "<size=12>s</size>"}) {
+        SCOPED_TRACE(next);
+        parseRichText(next, Color::white(), runs);
+        const std::vector<TextRun> fresh = parseRichText(next, Color::white());
+        ASSERT_EQ(runs.size(), fresh.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].text, fresh[i].text);
+            EXPECT_EQ(runs[i].bold, fresh[i].bold);
+            EXPECT_EQ(runs[i].italic, fresh[i].italic);
+            EXPECT_EQ(runs[i].size, fresh[i].size);
+            EXPECT_TRUE(runs[i].color == fresh[i].color);
+        }
+    }
+}
+
 TEST(UiText, MetricsAndWrapping) {
     // 4 glyphs at size 20: 44 wide, one line 23 high.
     TextExtent e = measureText("abcd", 20.0f, 0.0f);

@@ -55,4 +55,13 @@ enum class ControllerScene {
 ENUM_NAMES(ControllerScene, ZombieSurvival, ZombieTDM, ControllerSceneMiddleEast, MultiplayerTDM,
            MultiplayerFreeForAll, MultiplayerHeadHunt)
 
+// The gun kind a cover or sniper level imposes (`LevelDataFile.weaponType` holds it as a plain int).
+enum class WeaponTypeCast {
+    Sniper = 0,
+    MachineGun = 1,
+    Rifle = 2,
+    RocketLauncher = 3,
+};
+ENUM_NAMES(WeaponTypeCast, Sniper, MachineGun, Rifle, RocketLauncher)
+
 }  // namespace Enums

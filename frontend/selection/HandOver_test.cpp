@@ -13,6 +13,7 @@
 #include "engine/core/templates.h"
 #include "engine/platform/platform_runtime.h"
 #include "engine/platform/testing/platform_fixture.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "enemies/DifficultyScaler.h"
 #include "frontend/GameUtils.h"
@@ -30,12 +31,6 @@ int loadedCount(const std::string& name) {
     for (size_t i = 0; i < Scenes::count(); ++i)
         if (Scenes::at(i).name() == name) ++n;
     return n;
-}
-
-bool hasLine(const engine::LogCapture& log, const std::string& text) {
-    for (const engine::LogLine& l : log.lines())
-        if (l.text == text) return true;
-    return false;
 }
 
 void select(const char* level) {
@@ -73,9 +68,9 @@ TEST(HandOver, SelectedLevelEnablesItsLevelAndPlacesThePlayer) {
     EXPECT_FALSE(levelObject(3)->activeSelf());  // as authored
     ASSERT_TRUE(DifficultyScaler::Instance);
     EXPECT_EQ(DifficultyScaler::Instance->currentLevel, 2);
-    EXPECT_TRUE(hasLine(log, "Level Selection GP 2"));
-    EXPECT_TRUE(hasLine(log, "Env Load 2"));
-    EXPECT_TRUE(hasLine(log, "EP1_Mission1_Started"));
+    EXPECT_TRUE(engine::test::hasLine(log, "Level Selection GP 2"));
+    EXPECT_TRUE(engine::test::hasLine(log, "Env Load 2"));
+    EXPECT_TRUE(engine::test::hasLine(log, "EP1_Mission1_Started"));
 
     ASSERT_TRUE(FPSPlayer::instance);
     ASSERT_TRUE(levelObject(2)->find<Level>()->playerPosition);
@@ -157,7 +152,7 @@ TEST(HandOver, ChosenEpisodeAndMissionNameTheStartEvent) {
     select("CampaignL3");
     engine::LogCapture log;
     enter(world, "MiddleEast", 2);
-    EXPECT_TRUE(hasLine(log, "EP1_Mission3_Started"));
+    EXPECT_TRUE(engine::test::hasLine(log, "EP1_Mission3_Started"));
 }
 
 TEST(HandOver, WithoutSelectionNothingIsEnabledOrLoaded) {
@@ -165,10 +160,7 @@ TEST(HandOver, WithoutSelectionNothingIsEnabledOrLoaded) {
     select(nullptr);
     engine::LogCapture log;
     enter(world, "MiddleEast", 6);
-    int errors = 0;
-    for (const engine::LogLine& l : log.lines())
-        if (l.text == "Null  Reference !!!! Please Select Level In Menue Stats File") ++errors;
-    EXPECT_EQ(errors, 3);  // mode loader, controller loader and level selector
+    EXPECT_EQ(engine::test::linesExactly(log, "Null  Reference !!!! Please Select Level In Menue Stats File"), 3);  // mode loader, controller loader and level selector
     EXPECT_EQ(Scenes::count(), 1u);
     for (int n = 1; n <= 3; ++n) {
         ASSERT_NE(levelObject(n), nullptr);

@@ -1,14 +1,17 @@
 #pragma once
-// One campaign or mode level, or one bot-match map: which scenes make its match, its number inside
-// its mode and the identifier of its stored progress. Designer data; the code never creates one.
+// The level records of the menus, designer data that the code never creates. They refer to each
+// other (a level to its mode, a mode to its levels), so both live here.
 #include <string>
 #include <vector>
 
 #include "engine/data/assets.h"
 #include "frontend/selection/Enums.h"
+#include "modes/botmatch/MultiplayerModeType.h"
 
 struct ModesAssetFile;
 
+// One campaign or mode level, or one bot-match map: which scenes make its match, its number inside
+// its mode and the identifier of its stored progress.
 struct LevelDataFile {
     // Progress (1 under a key means yes; any other stored value means no)
     bool IsUnlocked() const;
@@ -60,4 +63,38 @@ ENGINE_ASSET(LevelDataFile, "LevelDataFile");
 // digits when it names no value (9 or more, or negative).
 std::string ProgressKeyPrefix(Enums::ModesTypes type, int number);
 
-#include "frontend/selection/ModesAssetFile.h"
+// One mode or campaign episode: its levels in order, the next mode in the chain and the keys of
+// its unlock and played-through state.
+struct ModesAssetFile {
+    // Progress
+    bool IsUnlocked() const;
+    bool HasAlreadyPlayed() const;
+    void SetModeHasPlayed() const;
+    void UnlockMode() const;
+    // Called when `level` is won: the last level of the list completes the mode and unlocks the next.
+    void UpdatePlayedLevelsStatus(const engine::AssetRef<LevelDataFile>& level) const;
+    // Played levels × 100 / levels, truncated; 0 without levels.
+    int TotalLevelPlayedRatio() const;
+    bool IsInProgress() const;
+    void HasModePlayedCompletely() const {}
+
+    std::string UnlockKey() const;
+    std::string PlayedKey() const;
+
+    // Fields, in declaration order
+    int MinRankRequired = 0;
+    bool isFree = false;
+    Enums::ModesTypes modeType = Enums::ModesTypes::CampaignMode;
+    std::string ModeUID = " ";
+    int ModeNo = 0;
+    engine::AssetRef<ModesAssetFile> prevMode;
+    engine::AssetRef<ModesAssetFile> nextMode;
+    std::vector<engine::AssetRef<LevelDataFile>> totalLevels;
+    std::string pushAnalyticString;
+    bool HasMultiplayerModes = false;
+    MultiplayerModeType multiplayerModeType = MultiplayerModeType::TeamDeathMatch;
+    bool isTesting = false;
+};
+JSON_RECORD(ModesAssetFile, MinRankRequired, isFree, modeType, ModeUID, ModeNo, prevMode, nextMode, totalLevels,
+            pushAnalyticString, HasMultiplayerModes, multiplayerModeType, isTesting);
+ENGINE_ASSET(ModesAssetFile, "ModesAssetFile");

@@ -1,4 +1,4 @@
-#include "frontend/selection/ModesAssetFile.h"
+#include "frontend/selection/LevelDataFile.h"
 
 #include <gtest/gtest.h>
 

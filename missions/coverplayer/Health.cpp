@@ -2,7 +2,12 @@
 
 #include "engine/core/methods.h"
 
-ENGINE_FIELDS(Health, health, alive)
+ENGINE_METHODS(Health, Takedamage)
+ENGINE_FIELDS(Health, health, Invincible, alive)
+
+void Health::Takedamage(float damage) {
+    if (!Invincible) health -= damage;
+}
 
 void Health::onWake() { UpdateAlive(); }
 

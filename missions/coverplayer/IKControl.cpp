@@ -2,4 +2,4 @@
 
 #include "engine/core/methods.h"
 
-ENGINE_FIELDS(IKControl, ikActive)
+ENGINE_FIELDS(IKControl, ikActive, leftHandObj, rightHandObj)

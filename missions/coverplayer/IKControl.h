@@ -1,5 +1,5 @@
 #pragma once
-// The cover player's hand IK: whether the hands are placed on the gun.
+// The cover player's hand IK: whether the hands are placed on the gun, and where.
 #include "engine/core/component.h"
 
 class IKControl : public engine::Behaviour {
@@ -7,4 +7,5 @@ class IKControl : public engine::Behaviour {
 
 public:
     bool ikActive = false;  // off while the hands leave the gun, as during a reload
+    engine::Ref<engine::Transform> leftHandObj, rightHandObj;  // the hand targets, optional
 };

@@ -68,7 +68,7 @@ void startParkour(CoverScene& s) {
 
 TEST(InputControl, InstanceIsTheLastHubWokenAndStartTakesItsOwnLinks) {
     engine::Ref<CoverSystemControl> decoy;
-    CoverScene scene("", [&](CoverScene& s) {
+    CoverScene scene("CoverRifleLevel", [&](CoverScene& s) {
         decoy = s.world.spawn<CoverSystemControl>("Decoy");
         s.input().Cover_Script = decoy;  // a designer value the start overwrites
     });
@@ -227,12 +227,12 @@ TEST(InputControl, ReadingTable) {
          }},
         {"no switch while a weapon action plays",
          [](CoverScene& s) {
-             s.weapons().SwitchWeapon(1);
+             s.weapons().SwitchWeapon(-1);
              s.frame();
              ASSERT_TRUE(s.inState("Busy"));
              CoverScene::press(Key::Tab);
              s.frame();
-             EXPECT_EQ(s.weapons().CurrentSlot, 2);
+             EXPECT_EQ(s.weapons().CurrentSlot, 0);
          }},
         {"T with the rifle taunts and switches to the pistol once",
          [](CoverScene& s) {
@@ -264,6 +264,7 @@ TEST(InputControl, ReadingTable) {
         {"without AssignInput nothing turns or moves, but the timer and the switches run",
          [](CoverScene& s) {
              s.input().AssignInput = false;
+             s.weapons().CurrentSlot = 0;
              s.states().Speed = 0.25f;
              s.states().Direction = -0.25f;
              const engine::Quaternion facing = s.player().transform().rotation();
@@ -275,7 +276,7 @@ TEST(InputControl, ReadingTable) {
              EXPECT_FLOAT_EQ(s.states().Speed, 0.25f);
              EXPECT_FLOAT_EQ(s.states().Direction, -0.25f);
              EXPECT_NEAR(engine::Quaternion::dot(s.player().transform().rotation(), facing), 1.0f, 1e-6f);
-             EXPECT_EQ(s.weapons().CurrentSlot, 2);
+             EXPECT_EQ(s.weapons().CurrentSlot, 1);
              EXPECT_TRUE(s.input().isPending("UnAgresive"));
              CoverScene::press(Key::Z);
              s.frame();
@@ -606,15 +607,15 @@ TEST(InputControl, CharacterLookBlendIsClampedAtTheFullTurn) {
 
 TEST(InputControl, ScopedCameraSitsAtTheCurrentGunsMuzzle) {
     CoverScene scene;
-    engine::Transform* rifleMuzzle = scene.player().transform().find("Rifle/bulletspawn");
-    engine::Transform* pistolMuzzle = scene.player().transform().find("Pistol/bulletspawn");
+    engine::Transform* rifleMuzzle = scene.player().transform().find("Rifle/BulletSpawner/bulletspawn");
+    engine::Transform* pistolMuzzle = scene.player().transform().find("Pistol/BulletSpawner/bulletspawn");
     ASSERT_TRUE(rifleMuzzle && pistolMuzzle);
     engine::Transform& camera = scene.camera().transform();
     scene.states().Scoped = true;
     scene.frame();
     EXPECT_LT(engine::Vector3::distance(camera.position(), rifleMuzzle->position()), 1e-5f);
-    scene.weapons().CurrentGun = *pistolMuzzle->parentObject();
-    scene.frame();
+    scene.weapons().CurrentSlot = 0;  // the weapon hub takes the pistol into the hands after the input hub's frame
+    scene.frames(2);
     EXPECT_LT(engine::Vector3::distance(camera.position(), pistolMuzzle->position()), 1e-5f);
     scene.states().Scoped = false;
     scene.frame();
@@ -799,9 +800,10 @@ TEST(InputControl, MissingLinksSkipTheirSteps) {
              CoverScene::press(Key::Space);
              s.frame();
              EXPECT_FALSE(s.cover().Cover);
+             s.weapons().CurrentSlot = 0;
              CoverScene::press(Key::Tab);
              s.frame();
-             EXPECT_EQ(s.weapons().CurrentSlot, 2);
+             EXPECT_EQ(s.weapons().CurrentSlot, 1);
              CoverScene::press(Key::Z);
              s.frame();
              EXPECT_TRUE(s.input().aim);
@@ -857,7 +859,7 @@ TEST(InputControl, MissingLinksSkipTheirSteps) {
     for (const MissingCase& c : cases) {
         SCOPED_TRACE(c.name);
         engine::LogCapture log;
-        CoverScene scene("", c.remove);
+        CoverScene scene("CoverRifleLevel", c.remove);
         c.check(scene);
         EXPECT_EQ(log.count(engine::LogLevel::Error), c.errorLines);
     }

@@ -1,7 +1,22 @@
 #include "missions/killcam/GameEffectsController.h"
 
+#include "engine/core/methods.h"
 #include "engine/core/reset.h"
+
+ENGINE_FIELDS(GameEffectsController, playLastMagAnimation, requestedLaunchPoint)
 
 bool GameEffectsController::isPlayingFinalBullet = false;
 
 ON_ENGINE_RESET([] { GameEffectsController::isPlayingFinalBullet = false; })
+
+engine::Routine GameEffectsController::LookForSlowBullet(engine::Ref<engine::Transform> bulletTransform,
+                                                         engine::Hit hit,
+                                                         std::shared_ptr<engine::EventList<>> onKillEvent) {
+    requestedLaunchPoint = bulletTransform;
+    requestedHit = hit;
+    requestedKillEvent = std::move(onKillEvent);
+    ++slowBulletRequests;
+    const engine::Ref<GameEffectsController> director = self();  // the routine runs on the weapon
+    co_await engine::nextFrame();
+    if (director) ++director->slowBulletRequestsEnded;
+}

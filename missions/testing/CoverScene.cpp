@@ -15,6 +15,7 @@
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/Limiter.h"
 #include "missions/coverplayer/WeaponControl.h"
+#include "missions/coverplayer/WeaponInfo.h"
 
 namespace cover_test {
 
@@ -26,10 +27,11 @@ T& required(T* p) {
 }
 }  // namespace
 
-CoverScene::CoverScene(std::string_view level, const std::function<void(CoverScene&)>& beforeStart) {
+CoverScene::CoverScene(std::string_view level, const std::function<void(CoverScene&)>& beforeStart,
+                       std::string_view scene) {
     if (!level.empty())
         MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load(level);
-    engine::Scenes::load("CoverInputTest");
+    engine::Scenes::load(scene);
     world.frame();  // the load applies at the end of this frame
     if (beforeStart) beforeStart(*this);
     world.frame();
@@ -57,5 +59,21 @@ ZoomRecorder& CoverScene::zoom() const { return required(engine::findFirstOfType
 engine::SceneObject& CoverScene::player() const { return input().object(); }
 
 bool CoverScene::inState(std::string_view name) const { return animator().currentState(0).isName(name); }
+
+void CoverScene::aimAt(engine::Vector3 point) {
+    GunAimStandIn* aim = player().find<GunAimStandIn>();
+    if (!aim) aim = &player().add<GunAimStandIn>();
+    aim->point = point;
+}
+
+// Runs between the input hub and the weapon hub, so the turn of the body this frame is already in.
+ENGINE_EXECUTION_ORDER(GunAimStandIn, -30)
+
+void GunAimStandIn::onFrame() {
+    const WeaponControl* weapons = find<WeaponControl>();
+    const WeaponInfo* gun = weapons && weapons->CurrentGun ? weapons->CurrentGun->find<WeaponInfo>() : nullptr;
+    if (!gun || !gun->bulletspawn || !gun->bulletspawn->parent()) return;
+    gun->bulletspawn->parent()->lookAt(point);
+}
 
 }  // namespace cover_test

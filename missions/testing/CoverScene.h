@@ -1,11 +1,14 @@
 #pragma once
-// The "CoverInputTest" scene loaded in a fresh engine, for the cover player's tests: its rig's
-// hubs, and input fed the way a player gives it (the content's bindings through the input source:
-// the gamepad sticks for "Horizontal" and "Vertical", keys for the buttons).
+// A cover test scene ("CoverInputTest" or "CoverWeaponTest") loaded in a fresh engine, for the
+// cover player's tests: its rig's hubs, and input fed the way a player gives it (the content's
+// bindings through the input source: the gamepad sticks for "Horizontal" and "Vertical", keys for
+// the buttons).
 #include <functional>
 #include <string_view>
 
+#include "engine/core/component.h"
 #include "engine/input/input_source.h"
+#include "engine/math/vector3.h"
 #include "engine/testing/world.h"
 
 namespace engine {
@@ -22,12 +25,25 @@ class ZoomRecorder;
 
 namespace cover_test {
 
+// Turns the current gun's bullet spawner towards `point` each frame (see CoverScene::aimAt).
+class GunAimStandIn : public engine::Behaviour {
+    ENGINE_COMPONENT(GunAimStandIn, engine::Behaviour)
+
+public:
+    engine::Vector3 point;
+
+protected:
+    void onFrame() override;
+};
+
 class CoverScene {
 public:
-    // `level` names the level asset the selection points at ("" for none). `beforeStart` runs once
+    // `level` names the level asset the selection points at ("" for none: a rifle level with its
+    // warning). `beforeStart` runs once
     // the scene is built and woken, before anything starts. The scene has then run two frames:
     // every component has started and the hub has read one frame.
-    explicit CoverScene(std::string_view level = "", const std::function<void(CoverScene&)>& beforeStart = {});
+    explicit CoverScene(std::string_view level = "CoverRifleLevel", const std::function<void(CoverScene&)>& beforeStart = {},
+                        std::string_view scene = "CoverInputTest");
 
     void frame() { world.frame(); }
     void frames(int count) { world.runFrames(count); }
@@ -50,6 +66,10 @@ public:
     engine::SceneObject& player() const;
     // The animator's current state on the base layer is `name`.
     bool inState(std::string_view name) const;
+
+    // From the next frame on, the gun in the hands points its shot ray at `point` every frame
+    // before the weapon hub fires (standing in for the gun's own aim at the screen centre).
+    void aimAt(engine::Vector3 point);
 
     engine::test::World world;
 };

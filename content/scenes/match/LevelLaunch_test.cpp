@@ -4,6 +4,7 @@
 #include "engine/core/runner.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "frontend/selection/Level.h"
 
@@ -27,9 +28,7 @@ TEST(LevelLaunch, ALevelNamedOnTheCommandLineStartsItsMatch) {
     EXPECT_TRUE(engine::Scenes::byName("Episode1"));
     ASSERT_TRUE(Level::instance);
     EXPECT_EQ(Level::instance->object().name(), "Level 3");
-    bool reported = false;
-    for (const engine::LogLine& l : log.lines()) reported |= l.text == "[LevelLaunch] enabled level: Level 3";
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(engine::test::hasLine(log, "[LevelLaunch] enabled level: Level 3"));
 }
 
 TEST(LevelLaunch, MissingUnknownOrUnsafeNamesLoadNothing) {

@@ -26,9 +26,12 @@
 #include "hud/GamePlayUIController.h"
 #include "hud/GameplayTutorialManager.h"
 #include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
 #include "player/InputControlFPS.h"
+#include "player/Ladder.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "services/util/GenericUIDPooler.h"
 
 namespace {
 
@@ -66,11 +69,13 @@ struct Match {
 };
 const Match matches[] = {{"CampaignL2", "MiddleEast"}, {"ZombieL1", "ZombieTown"}};
 
-// The error lines a normal start writes: only those the game itself writes at the weapon draw.
+// The error lines a normal start writes: only those the game itself writes at the weapon draw
+// and the player camera's two diagnostics of every frame.
 std::vector<std::string> unexpectedErrors(const engine::LogCapture& log) {
     std::vector<std::string> out;
     for (const engine::LogLine& l : log.lines())
-        if (l.level == engine::LogLevel::Error && l.text.rfind("Non Streak Weapon Selected", 0) != 0)
+        if (l.level == engine::LogLevel::Error && l.text.rfind("Non Streak Weapon Selected", 0) != 0 &&
+            l.text.rfind("user defined ", 0) != 0)
             out.push_back(l.text);
     return out;
 }
@@ -86,6 +91,9 @@ TEST(MatchScenes, EnteringALevelShowsThePlayersHealthAndRoundsWithoutAnError) {
         const FPSPlayer& player = *FPSPlayer::instance;
         const GamePlayUIController& hub = *GamePlayUIController::instance;
         EXPECT_EQ(unexpectedErrors(log), std::vector<std::string>{});
+        // The match's one identifier pool is the zombie mode scene's: neither environment nor
+        // controller scene brings one.
+        EXPECT_FALSE(GenericUIDPooler::instance);
         // The HUD came after the player's first pushes and shows them all the same.
         EXPECT_FLOAT_EQ(hub.healthBarImage->fillAmount(), player.hitPoints / player.maximumHitPoints);
         EXPECT_EQ(hub.currentHealthTxt->text, "100");
@@ -207,6 +215,26 @@ TEST(MatchScenes, ASpawnPointTheSceneLacksLeavesThePlayerAtTheDefaultSpawn) {
     EXPECT_TRUE(GamePlayUIController::instance);
 }
 
+// A player walking into a ladder's volume climbs; stepping out of it he walks again.
+TEST(MatchScenes, TheLaddersVolumeMakesThePlayerClimb) {
+    engine::test::World world;
+    enter(world, "CampaignL2");
+    ASSERT_TRUE(FPSPlayer::instance);
+    engine::Transform* volume =
+        root("Environment")->transform().find("Storehouse/Storehouse Ladder/Storehouse Ladder Volume");
+    ASSERT_TRUE(volume);
+    ASSERT_TRUE(volume->object().find<Ladder>());
+    const FPSRigidBodyWalker* walker = FPSPlayer::instance->object().find<FPSRigidBodyWalker>();
+    ASSERT_TRUE(walker);
+    EXPECT_FALSE(walker->climbing);
+    FPSPlayer::instance->transform().setPosition(volume->position() - Vector3{0, 1.0f, 0});
+    world.runFrames(5);
+    EXPECT_TRUE(walker->climbing);
+    FPSPlayer::instance->transform().setPosition(volume->position() + Vector3{0, -1.0f, -4.0f});
+    world.runFrames(5);
+    EXPECT_FALSE(walker->climbing);
+}
+
 // ------------------------------------------------------------------------------------ places
 
 struct PointGroup {
@@ -316,7 +344,8 @@ TEST(MatchScenes, GeometryIsDrawnSolidAndOnTheLayersTheRaysUse) {
         float min, max;
     };
     for (const Size& s : {Size{"MiddleEast", "Street", 60, 100}, Size{"MiddleEast", "Compound Ground", 60, 100},
-                          Size{"MiddleEast", "Courtyard Ground", 60, 100}, Size{"ZombieTown", "Town Ground", 110, 130}}) {
+                          Size{"MiddleEast", "Courtyard Ground", 60, 100},
+                          Size{"ZombieTown", "Town Ground", 110, 130}}) {
         SCOPED_TRACE(s.groundName);
         engine::test::World world;
         ASSERT_TRUE(Scenes::load(s.scene));

@@ -87,17 +87,12 @@ void compound(SceneObject& root) {
     column(root, "Compound Gate Post West", o + Vector3{-3.4f, 0, -30}, 0.5f, 3.6f, "Stone");
     column(root, "Compound Gate Post East", o + Vector3{3.4f, 0, -30}, 0.5f, 3.6f, "Stone");
 
-    House hq{"Headquarters", o + Vector3{0, 0, 12}, 20.0f, 12.0f, 5.0f};
-    hq.door = Side::South;
-    hq.roofStairs = true;
-    house(root, hq);
-    House barracks{"Barracks", o + Vector3{-16, 0, -10}, 12.0f, 8.0f, 3.5f};
-    barracks.door = Side::East;
-    house(root, barracks);
-    House store{"Storehouse", o + Vector3{16, 0, -12}, 10.0f, 8.0f, 3.5f};
-    store.door = Side::North;
-    store.ladder = true;
-    house(root, store);
+    house(root, {.name = "Headquarters", .centre = o + Vector3{0, 0, 12},
+                 .width = 20.0f, .depth = 12.0f, .height = 5.0f, .door = Side::South, .roofStairs = true});
+    house(root, {.name = "Barracks", .centre = o + Vector3{-16, 0, -10},
+                 .width = 12.0f, .depth = 8.0f, .height = 3.5f, .door = Side::East});
+    house(root, {.name = "Storehouse", .centre = o + Vector3{16, 0, -12},
+                 .width = 10.0f, .depth = 8.0f, .height = 3.5f, .door = Side::North, .ladder = true});
     column(root, "Watchtower", o + Vector3{-22, 0, 22}, 1.5f, 7.0f, "Stone");
 
     wall(root, "Sandbags West", o + Vector3{-6, 0, -24}, o + Vector3{-2, 0, -24}, 1.0f, 0.8f, "Sandbag");
@@ -116,24 +111,17 @@ void courtyard(SceneObject& root) {
     const Vector3 o = courtyardOrigin;
     ground(root, "Courtyard Ground", o, 72.0f, 72.0f, "Stone");
     boundary(root, "Courtyard", o, 36.0f, 36.0f);
-    House north{"Courtyard North Hall", o + Vector3{0, 0, 24}, 38.0f, 10.0f, 6.0f};
-    north.door = Side::South;
-    house(root, north);
-    House west{"Courtyard West Wing", o + Vector3{-24, 0, 0}, 10.0f, 38.0f, 5.0f};
-    west.door = Side::East;
-    west.roofStairs = true;
-    house(root, west);
-    House east{"Courtyard East Wing", o + Vector3{24, 0, 0}, 10.0f, 38.0f, 5.0f};
-    east.door = Side::West;
-    east.ladder = true;
-    house(root, east);
+    house(root, {.name = "Courtyard North Hall", .centre = o + Vector3{0, 0, 24},
+                 .width = 38.0f, .depth = 10.0f, .height = 6.0f, .door = Side::South});
+    house(root, {.name = "Courtyard West Wing", .centre = o + Vector3{-24, 0, 0},
+                 .width = 10.0f, .depth = 38.0f, .height = 5.0f, .door = Side::East, .roofStairs = true});
+    house(root, {.name = "Courtyard East Wing", .centre = o + Vector3{24, 0, 0},
+                 .width = 10.0f, .depth = 38.0f, .height = 5.0f, .door = Side::West, .ladder = true});
     // The way in from the south: an 8 m passage between two gatehouses.
-    House southWest{"Courtyard South West Gatehouse", o + Vector3{-11, 0, -24}, 14.0f, 10.0f, 5.0f};
-    southWest.door = Side::North;
-    house(root, southWest);
-    House southEast{"Courtyard South East Gatehouse", o + Vector3{11, 0, -24}, 14.0f, 10.0f, 5.0f};
-    southEast.door = Side::North;
-    house(root, southEast);
+    house(root, {.name = "Courtyard South West Gatehouse", .centre = o + Vector3{-11, 0, -24},
+                 .width = 14.0f, .depth = 10.0f, .height = 5.0f, .door = Side::North});
+    house(root, {.name = "Courtyard South East Gatehouse", .centre = o + Vector3{11, 0, -24},
+                 .width = 14.0f, .depth = 10.0f, .height = 5.0f, .door = Side::North});
 
     column(root, "Fountain Basin", o, 3.0f, 0.8f, "Stone");
     column(root, "Fountain", o + Vector3{0, 0.8f, 0}, 0.6f, 1.8f, "Water");

@@ -43,14 +43,16 @@ void streets(SceneObject& root) {
     ground(root, "Town Ground", {}, 124.0f, 124.0f, "Ground");
     // Two streets each way, 10 m wide, laid a little above the ground (a 2 cm kerb).
     for (float at : {-20.0f, 20.0f}) {
-        block(root, "Street X " + std::to_string(static_cast<int>(at)), {0, -0.03f, at}, {124.0f, 0.1f, 10.0f}, "Street");
+        block(root, "Street X " + std::to_string(static_cast<int>(at)), {0, -0.03f, at}, {124.0f, 0.1f, 10.0f},
+              "Street");
         block(root, "Street Z " + std::to_string(static_cast<int>(at)), {at, -0.025f, 0}, {10.0f, 0.1f, 124.0f},
               "Street");
     }
     block(root, "Town Square", {0, -0.02f, 0}, {30.0f, 0.1f, 30.0f}, "Stone");
     column(root, "Monument", {0, 0, 9}, 1.2f, 3.0f, "Stone");
     const Vector3 c[4] = {{-62, 0, -62}, {62, 0, -62}, {62, 0, 62}, {-62, 0, 62}};
-    for (int i = 0; i < 4; ++i) wall(root, "Town Wall " + std::to_string(i + 1), c[i], c[(i + 1) % 4], 3.0f, 0.5f, "Wall");
+    for (int i = 0; i < 4; ++i)
+        wall(root, "Town Wall " + std::to_string(i + 1), c[i], c[(i + 1) % 4], 3.0f, 0.5f, "Wall");
 }
 
 void houses(SceneObject& root) {

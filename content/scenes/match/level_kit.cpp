@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "player/AmmoPickup.h"
 #include "player/HealthPickup.h"
+#include "player/Ladder.h"
 #include "services/util/BatchMeshes.h"
 
 namespace level_kit {
@@ -181,6 +182,7 @@ Ref<SceneObject> ladder(SceneObject& parent, const std::string& name, Vector3 fo
     auto& trigger = volume->add<engine::BoxCollider>();
     trigger.setSize({1.0f, height + 1.0f, 0.8f});
     trigger.setTrigger(true);
+    volume->add<Ladder>();
     return o;
 }
 

@@ -48,7 +48,8 @@ engine::Ref<engine::SceneObject> buildPlayer(const engine::Transform& spawn, boo
     rig->transform().setPosition(spawn.position() - (player->transform().position() - rig->transform().position()));
     player->allowBulletTime = allowBulletTime;
     // The inventory draws the weapon chosen in the menu.
-    if (PlayerWeapons* weapons = player->PlayerWeaponsComponent.get()) weapons->menueStats = MenueSelectionStats::Shared();
+    if (PlayerWeapons* weapons = player->PlayerWeaponsComponent.get())
+        weapons->menueStats = MenueSelectionStats::Shared();
     rig->setActive(true);
     return &player->object();
 }

@@ -44,7 +44,8 @@ TEST(ControllerSceneTouchRig, ButtonsAndStickFeedThePlayersInputs) {
     EXPECT_NEAR(engine::Input::axis("Joystick Move X"), 1.0f, 1e-4f);
     EXPECT_NEAR(engine::Input::axis("Joystick Move Y"), 0.0f, 1e-4f);
 
-    for (const char* button : {"ZoomBtn", "JumpBtn", "CrouchBtn", "ReloadBtn", "UseBtn", "GrenadeBtn", "NextWeaponBtn"}) {
+    for (const char* button :
+         {"ZoomBtn", "JumpBtn", "CrouchBtn", "ReloadBtn", "UseBtn", "GrenadeBtn", "NextWeaponBtn"}) {
         SCOPED_TRACE(button);
         const engine::Vector2 at = centreOf(button);
         engine::Input::source().touch(3, at, engine::TouchPhase::Began);

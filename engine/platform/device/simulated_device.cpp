@@ -132,8 +132,11 @@ public:
     bool capture(const std::string& relativePath, int supersize) override {
         ctx.note("device", "capture", relativePath + " x" + std::to_string(supersize));
         const int scale = std::max(1, supersize);
-        const long long width = static_cast<long long>(ctx.host.screenWidth) * scale;
-        const long long height = static_cast<long long>(ctx.host.screenHeight) * scale;
+        int screenWidth = ctx.host.screenWidth, screenHeight = ctx.host.screenHeight;
+        const bool windowed = ctx.host.captureFrame && ctx.host.frameSize;
+        if (windowed) ctx.host.frameSize(screenWidth, screenHeight);
+        const long long width = static_cast<long long>(screenWidth) * scale;
+        const long long height = static_cast<long long>(screenHeight) * scale;
         if (width > 8192 || height > 8192 || width < 1 || height < 1) {
             ctx.log(PlatformLogLevel::Error, "device: capture of " + std::to_string(width) + " x " + std::to_string(height) +
                                                  " refused (sides are limited to 8192)");
@@ -142,6 +145,13 @@ public:
         ScreenshotPath target = resolve(relativePath);
         std::error_code ec;
         fs::create_directories(fs::path(target.path).parent_path(), ec);
+        if (windowed) {
+            // The window writes the frame it draws next (and says so in its own line).
+            std::string why;
+            if (ctx.host.captureFrame(target.path, scale, why)) return true;
+            ctx.log(PlatformLogLevel::Error, "device: cannot capture " + target.path + " (" + why + ")");
+            return false;
+        }
         if (!writeSolidPng(target.path, static_cast<int>(width), static_cast<int>(height), ctx.host.clearColour)) {
             ctx.log(PlatformLogLevel::Error, "device: cannot write capture " + target.path);
             return false;

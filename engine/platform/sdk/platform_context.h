@@ -29,6 +29,11 @@ struct PlatformHost {
     int screenWidth = 1280;  // pixels, for captures
     int screenHeight = 720;
     std::uint32_t clearColour = 0x000000ffu;  // RGBA of the main camera's clear colour
+    // Windowed runs: the size of the drawn frame, and a request to write the next drawn frame as a
+    // PNG of that size times `supersize` (false with `error` when the window cannot). Empty
+    // headless, where a capture holds the clear colour at the screen size above.
+    std::function<void(int& width, int& height)> frameSize;
+    std::function<bool(const std::string& path, int supersize, std::string& error)> captureFrame;
 };
 
 // Everything the services share. Built and owned by Platform.

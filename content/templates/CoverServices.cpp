@@ -1,0 +1,72 @@
+// The cover player's pooled bullet (a Projectile without a collider), the metal impact and the
+// rocket, and the services of a cover mission scene.
+#include "content/templates/CoverServices.h"
+
+#include "content/templates/CoverRig.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/templates.h"
+#include "engine/kits/overlays/damage_indicators.h"
+#include "engine/render/particle_system.h"
+#include "missions/Projectile.h"
+#include "missions/killcam/GameEffectsController.h"
+#include "player/CrossHairController.h"
+#include "player/ImpactObjects.h"
+#include "player/ImpactsPoolManager.h"
+
+namespace {
+
+struct PoolEntry {
+    ImpactObjects kind;
+    const char* prefab;
+    int size;
+};
+
+// Bullets live 0.3 s and the rifle fires every 0.7 s: four cover any burst of the test guns.
+constexpr PoolEntry poolEntries[] = {
+    {ImpactObjects::SpawnBullet, "CoverBullet", 4},
+    {ImpactObjects::Metal, "CoverMetalImpact", 2},
+    {ImpactObjects::AudioSources, "PooledAudio", 3},
+    {ImpactObjects::Laucher, "CoverRocket", 2},
+};
+
+}  // namespace
+
+ENGINE_TEMPLATE(CoverBullet) {
+    root.setActive(false);
+    cover_content::addModel(root, "Sphere", {}, {0.05f, 0.05f, 0.05f}, "CoverBullet", {1.0f, 0.85f, 0.3f, 1.0f});
+    root.add<Projectile>();
+}
+
+ENGINE_TEMPLATE(CoverRocket) {
+    root.setActive(false);
+    cover_content::addModel(root, "Cylinder", {}, {0.1f, 0.2f, 0.1f}, "CoverGun", {0.2f, 0.2f, 0.22f, 1.0f});
+    root.add<Projectile>().isLauncher = true;
+}
+
+ENGINE_TEMPLATE(CoverMetalImpact) {
+    root.setActive(false);
+    auto& sparks = root.add<engine::ParticleSystem>();
+    engine::ParticleSettings& settings = sparks.settings();
+    settings.loop = false;
+    settings.playOnEnable = false;
+    settings.duration = 0.2f;
+    settings.startLifetime = engine::constant(0.2f);
+    settings.startSpeed = engine::constant(3.0f);
+    settings.startSize = engine::constant(0.05f);
+    settings.rateOverTime = 0.0f;
+    settings.maxParticles = 16;
+    settings.bursts.push_back({0.0f, 12});
+}
+
+void cover_content::buildCoverServices(engine::SceneObject& root) {
+    auto& pools = root.add<ImpactsPoolManager>();
+    pools.objRegistry.resize(static_cast<size_t>(ImpactObjects::Laucher) + 1);
+    for (const PoolEntry& entry : poolEntries) {
+        MultiDimensionalPool& pool = pools.objRegistry[static_cast<size_t>(entry.kind)];
+        pool.prefab = engine::Templates::get(entry.prefab);
+        pool.poolSize = entry.size;
+    }
+    engine::SceneObject::create("CrossHair", root)->add<CrossHairController>();
+    engine::SceneObject::create("DamageIndicators", root)->add<engine::DamageIndicatorManager>();
+    engine::SceneObject::create("GameEffectsController", root)->add<GameEffectsController>();
+}

@@ -1,0 +1,5 @@
+#include "missions/ImpactInteractable.h"
+
+#include "engine/core/methods.h"
+
+ENGINE_FIELDS(ImpactInteractable, impactObject)
