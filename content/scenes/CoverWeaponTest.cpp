@@ -137,16 +137,10 @@ std::string healthOf(const char* name) {
 class CoverWeaponPilot : public engine::Autopilot {
 public:
     void frameStart() override {
-        if (!levelChosen) cover_content::playLevelUnlessChosen("CoverRifleLevel");
-        levelChosen = true;
+        const int f = script.begin();
         WeaponControl* weapons = WeaponControl::instance.get();
         if (!weapons) return;
-        const auto f = static_cast<int>(engine::frameCount()) + 1;  // the frame about to run
-        engine::InputSource& in = Input::source();
-        auto hold = [&](Key key, int from, int to) {
-            if (f == from) in.keyDown(key);
-            if (f == to) in.keyUp(key);
-        };
+        auto hold = [&](Key key, int from, int to) { script.hold(key, from, to); };
         if (f < 400) aim = {"Wall", 1.5f};
         else if (f < 740) aim = {"Dummy", 0.9f};
         else aim = {"Wall", 2.5f};
@@ -223,7 +217,7 @@ private:
     }
 
     Aim aim;
-    bool levelChosen = false;
+    cover_content::KeyScript script;
 };
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/alloc_counter.h"
-#include "engine/testing/temp_content.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
 #include "missions/CharacterHealth.h"
@@ -34,6 +33,7 @@
 #include "missions/coverplayer/WeaponInfo.h"
 #include "missions/killcam/BulletLaunchController.h"
 #include "missions/killcam/GameEffectsController.h"
+#include "missions/testing/CoverContentRoot.h"
 #include "missions/testing/CoverScene.h"
 #include "player/CrossHairController.h"
 #include "player/ImpactObjects.h"
@@ -416,13 +416,7 @@ TEST(WeaponControl, EmptyBulletPoolMakesNoBullet) {
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
-class WeaponControlContent : public engine::test::TempContentRoot {
-protected:
-    void copyContentWith(const std::string& file, const std::string& text) {
-        std::filesystem::copy(previousRoot_, root_, std::filesystem::copy_options::recursive);
-        write(file, text);
-    }
-};
+using WeaponControlContent = cover_test::CoverContentRoot;
 
 TEST_F(WeaponControlContent, LevelWithAnUnknownGunPlaysTheRifle) {
     copyContentWith("data/LevelDataFile/OddGunLevel.json", R"({"weaponType": 7, "modeType": 3})");
@@ -782,12 +776,18 @@ TEST(WeaponControl, HitBoxWithoutAnOwnerIsNoFinalBullet) {
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
-TEST(WeaponControl, HandOverGivesTheDirectorTheLaunchPointTheHitAndTheKill) {
-    WeaponScene s;
+// The finish armed with the dummy as the last enemy, shot dead by the next bullet.
+GameEffectsController& killLastEnemy(WeaponScene& s) {
     GameEffectsController& director = *GameEffectsController::instance;
     director.playLastMagAnimation = true;
     WeaponScene::health("Dummy").Health = 40;
     s.shootAt(WeaponScene::at("Dummy", {0, 0.9f, 0}));
+    return director;
+}
+
+TEST(WeaponControl, HandOverGivesTheDirectorTheLaunchPointTheHitAndTheKill) {
+    WeaponScene s;
+    GameEffectsController& director = killLastEnemy(s);
     EXPECT_EQ(director.slowBulletRequests, 1);
     EXPECT_EQ(director.requestedLaunchPoint.get(), s.weapons().slowmoBulletLaunchPosition.get());
     EXPECT_EQ(director.requestedHit.collider->object().name(), "Body");
@@ -803,10 +803,7 @@ TEST(WeaponControl, HandOverGivesTheDirectorTheLaunchPointTheHitAndTheKill) {
 
 TEST(WeaponControl, HandOverRoutineStopsWithThePlayer) {
     WeaponScene s;
-    GameEffectsController& director = *GameEffectsController::instance;
-    director.playLastMagAnimation = true;
-    WeaponScene::health("Dummy").Health = 40;
-    s.shootAt(WeaponScene::at("Dummy", {0, 0.9f, 0}));
+    GameEffectsController& director = killLastEnemy(s);
     ASSERT_EQ(director.slowBulletRequests, 1);
     s.player().setActive(false);
     s.frames(3);
