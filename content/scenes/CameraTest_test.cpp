@@ -81,6 +81,30 @@ TEST(CameraTestScene, OnlyThePlainWallPullsTheCameraIn) {
     }
 }
 
+TEST(CameraTestScene, ATwoMetreFallEndsInTheLandingDip) {
+    engine::test::World world;
+    ASSERT_TRUE(engine::Scenes::load("CameraTest"));
+    world.runFrames(60);
+    FPSPlayer& player = *FPSPlayer::instance;
+    const PlayerCameraControl& camera = *player.CameraControlComponent;
+    ASSERT_EQ(camera.landValue, 0.0f);
+    player.transform().setPosition(player.transform().position() + engine::Vector3{0, 2, 0});
+    float dipStart = -1.0f, lowest = 0.0f, lowestAt = 0.0f;
+    for (int i = 0; i < 180; ++i) {
+        world.frame();
+        if (camera.landValue < 0.0f && dipStart < 0.0f) dipStart = camera.landStartTime;
+        if (camera.landValue < lowest) {
+            lowest = camera.landValue;
+            lowestAt = engine::time();
+        }
+        if (dipStart >= 0.0f && engine::time() > dipStart + 0.36f) break;
+    }
+    ASSERT_GE(dipStart, 0.0f) << "the landing starts a dip";
+    EXPECT_NEAR(lowest, -0.175f, 0.02f);
+    EXPECT_NEAR(lowestAt - dipStart, 0.175f, 0.02f);
+    EXPECT_EQ(camera.landValue, 0.0f) << "over after 0.35 s";
+}
+
 TEST(CameraTestScene, WithoutTheAimAssistTheViewToggleReportsOnce) {
     engine::test::World world;
     ASSERT_TRUE(engine::Scenes::load("CameraTestNoAssist"));
