@@ -19,6 +19,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/alloc_counter.h"
+#include "engine/testing/log_lines.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
 #include "missions/CharacterHealth.h"
@@ -424,10 +425,7 @@ TEST_F(WeaponControlContent, LevelWithAnUnknownGunPlaysTheRifle) {
     WeaponScene s("OddGunLevel");
     s.shootAt({0.0f, 100.0f, 20.0f});
     EXPECT_NE(WeaponScene::soundOf("CoverRifleShot"), nullptr);
-    int warnings = 0;
-    for (const auto& line : log.lines())
-        warnings += line.level == engine::LogLevel::Warning && line.text.find("OddGunLevel") != std::string::npos;
-    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Warning, "OddGunLevel"), 1);
 }
 
 TEST_F(WeaponControlContent, MalformedLevelPlaysTheRifle) {
