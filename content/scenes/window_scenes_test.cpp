@@ -13,8 +13,15 @@
 #include "engine/core/scenes.h"
 #include "engine/data/content.h"
 #include "engine/display/display.h"
+#include "engine/display/testing/captures.h"
 #include "engine/display/testing/virtual_display.h"
+#include "engine/display/testing/window_events.h"
+#include "engine/core/autopilot.h"
+#include "engine/platform/device/device_service.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/platform_runtime.h"
 #include "engine/testing/case_name.h"
+#include "engine/testing/log_lines.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 
@@ -31,6 +38,7 @@ struct WindowRun {
     int errors = 0;
     std::string firstError;
     std::map<std::uint64_t, display::FramePixels> frames;
+    std::map<std::string, display::FramePixels> captures;   // screenshots/ of the run, by file name
 };
 
 // Runs a scene in a window; `onFrame` may look at the scene while a watched frame is drawn.
@@ -56,12 +64,15 @@ WindowRun runWindowed(const char* scene, const char* autopilot, int frames, std:
         Runner runner(o);
         out.status = runner.run();
         // The window's own error lines (the game's lines are the same as headless).
-        for (const LogLine& l : log.lines())
-            if (l.level == LogLevel::Error && l.text.find("display:") != std::string::npos && out.errors++ == 0)
-                out.firstError = l.text;
+        const std::vector<std::string> errors = test::textsWith(log, LogLevel::Error, "display:");
+        out.errors = static_cast<int>(errors.size());
+        if (!errors.empty()) out.firstError = errors.front();
     }
     display::watchFrames({}, nullptr);
     Content::setRoot(previousRoot);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(o.dataDir) / "screenshots", ec))
+        test::readCapture(entry.path().string(), out.captures[entry.path().filename().string()]);
     fs::remove_all(o.dataDir);
     return out;
 }
@@ -168,6 +179,73 @@ TEST(WindowUiScene, TextsReachThePixelsInsideTheirRects) {
         }
     }
     EXPECT_GE(withGlyphs, 1);
+}
+
+// The platform's captures before and after the person resizes the window to a wider shape.
+class CaptureSizesPilot : public Autopilot {
+public:
+    void frameStart() override {
+        ++frame_;
+        Platform* p = PlatformRuntime::current();
+        if (frame_ == 20 && p) p->device().capture("before.png", 1);
+        if (frame_ == 25) test::resizeWindow(960, 432);
+        if (frame_ == 60 && p) p->device().capture("after.png", 1);
+    }
+
+private:
+    int frame_ = 0;
+};
+ENGINE_AUTOPILOT(WindowCaptureSizes, CaptureSizesPilot)
+
+struct MeanColour {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    void add(std::uint32_t c) {
+        r += channel(c, 24), g += channel(c, 16), b += channel(c, 8);
+        ++n;
+    }
+    double distanceTo(const MeanColour& o) const {
+        return std::abs(r / n - o.r / o.n) + std::abs(g / n - o.g / o.n) + std::abs(b / n - o.b / o.n);
+    }
+};
+
+// A widget of the HUD hub (laid out on 1920 x 1080, centred, scaled by the screen's height) stands
+// out from its surroundings exactly where that rule puts it on a `w` x `h` picture.
+void expectWidgetAt(const display::FramePixels& f, const char* what, float x, float y, float sizeX, float sizeY) {
+    SCOPED_TRACE(std::string(what) + " on " + std::to_string(f.width) + " x " + std::to_string(f.height));
+    const float scale = static_cast<float>(f.height) / 1080.0f;
+    const float cx = f.width * 0.5f + x * scale, cy = f.height * 0.5f - y * scale;   // rows from the top
+    const float hw = sizeX * scale * 0.5f, hh = sizeY * scale * 0.5f;
+    MeanColour inside, around;
+    for (int py = 0; py < f.height; ++py)
+        for (int px = 0; px < f.width; ++px) {
+            const float dx = std::abs(px + 0.5f - cx), dy = std::abs(py + 0.5f - cy);
+            if (dx < hw * 0.7f && dy < hh * 0.7f) inside.add(f.at(px, py));
+            else if ((dx > hw + 3 && dx < hw + 8 && dy < hh) || (dy > hh + 3 && dy < hh + 8 && dx < hw))
+                around.add(f.at(px, py));
+        }
+    ASSERT_GT(inside.n, 4);
+    ASSERT_GT(around.n, 4);
+    EXPECT_GT(inside.distanceTo(around), 60.0);
+}
+
+TEST(WindowCaptures, KeepTheHudAnchoredAsItsScalerSaysAtTwoWindowSizes) {
+    ENGINE_REQUIRE_DISPLAY();
+    const WindowRun run = runWindowed("HudHubTest", "WindowCaptureSizes", 70, {});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, 0) << run.firstError;
+    ASSERT_EQ(run.captures.count("before.png"), 1u);
+    ASSERT_EQ(run.captures.count("after.png"), 1u);
+    const display::FramePixels& before = run.captures.at("before.png");
+    const display::FramePixels& after = run.captures.at("after.png");
+    ASSERT_EQ(before.width, kWidth);
+    ASSERT_EQ(before.height, kHeight);
+    ASSERT_EQ(after.width, 960);
+    ASSERT_EQ(after.height, 432);
+    for (const display::FramePixels* f : {&before, &after}) {
+        expectWidgetAt(*f, "fire button", 760.0f, -380.0f, 220.0f, 220.0f);
+        expectWidgetAt(*f, "health bar", -700.0f, 480.0f, 400.0f, 30.0f);
+    }
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ void Engine::quitNow() {
     broadcast(Hook::AppQuit, "onAppQuit", [](Component& c) { c.onAppQuit(); });
     detail::destroyEverything();
     detail::destroyPass();
-    if (!Prefs::save()) detail::errorLine("preferences could not be saved at quit");
+    Prefs::saveAtQuit();  // a failure is an engine error of its own
     Log::flush();
 }
 

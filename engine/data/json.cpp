@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -10,13 +11,16 @@
 namespace engine {
 namespace {
 
-// Deeper documents are refused rather than risking the stack in the recursive tree code.
+// Deeper documents are refused rather than risking the stack in the recursive tree code
+// (writing, comparing, copying and destroying a tree all recurse once per level).
 constexpr size_t kMaxDepth = 256;
 
 // Builds a JsonValue tree straight from the parser's events, keeping member order.
 class TreeBuilder {
 public:
     using json = nlohmann::json;
+
+    explicit TreeBuilder(size_t maxDepth) : maxDepth_(std::min(maxDepth, kMaxDepth)) {}
 
     bool null() { return add(JsonValue()); }
     bool boolean(bool b) { return add(JsonValue(b)); }
@@ -62,8 +66,8 @@ private:
         return true;
     }
     bool open(JsonValue container) {
-        if (stack_.size() >= kMaxDepth) {
-            error_ = JsonError{"nesting deeper than " + std::to_string(kMaxDepth) + " levels", 0};
+        if (stack_.size() >= maxDepth_) {
+            error_ = JsonError{"nesting deeper than " + std::to_string(maxDepth_) + " levels", 0};
             return false;
         }
         stack_.push_back(Frame{std::move(container), {}});
@@ -75,6 +79,7 @@ private:
         return add(std::move(done));
     }
 
+    size_t maxDepth_;
     std::vector<Frame> stack_;
 };
 
@@ -124,8 +129,10 @@ JsonValue JsonValue::object() {
     return v;
 }
 
-JsonResult<JsonValue> JsonValue::parse(std::string_view text) {
-    TreeBuilder builder;
+JsonResult<JsonValue> JsonValue::parse(std::string_view text) { return parse(text, kMaxDepth); }
+
+JsonResult<JsonValue> JsonValue::parse(std::string_view text, size_t maxDepth) {
+    TreeBuilder builder(maxDepth);
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);

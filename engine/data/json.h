@@ -80,7 +80,9 @@ public:
     static JsonValue object();
 
     // Parsing and writing (compact, members in order; non-finite numbers are written as null).
+    // Nesting deeper than `maxDepth` levels is refused (the default is the content limit, 256).
     static JsonResult<JsonValue> parse(std::string_view text);
+    static JsonResult<JsonValue> parse(std::string_view text, std::size_t maxDepth);
     std::string dump() const;
 
     // Kind tests.
@@ -290,6 +292,7 @@ std::string toJson(const T& value) {
 #define ENGINE_JSON_FOR_EACH_AGAIN() ENGINE_JSON_FOR_EACH_STEP
 #define ENGINE_JSON_WRITE_FIELD(field) ::engine::json_detail::writeMember(out_, #field, obj_.field);
 #define ENGINE_JSON_READ_FIELD(field) ::engine::json_detail::readMember(in_, #field, obj_.field);
+#define ENGINE_JSON_VISIT_FIELD(field) visit_(#field, obj_.field);
 
 // Declares a struct's public fields as a JSON object, written in this order. Place it at namespace
 // scope, in the struct's namespace, after the struct.
@@ -303,5 +306,12 @@ std::string toJson(const T& value) {
         (void)in_;                                                                                  \
         (void)obj_;                                                                                 \
         ENGINE_JSON_FOR_EACH(ENGINE_JSON_READ_FIELD, __VA_ARGS__)                                   \
+    }                                                                                               \
+    /* Calls visit_(name, field) for each field in order (e.g. the checked stored reads). */       \
+    template <class Visit_>                                                                         \
+    [[maybe_unused]] inline void engineJsonVisitRecord(const Visit_& visit_, Type& obj_) {          \
+        (void)visit_;                                                                               \
+        (void)obj_;                                                                                 \
+        ENGINE_JSON_FOR_EACH(ENGINE_JSON_VISIT_FIELD, __VA_ARGS__)                                  \
     }                                                                                               \
     static_assert(sizeof(Type) > 0)

@@ -3,7 +3,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <ctime>
+#include <iterator>
+#include <optional>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -13,6 +14,7 @@
 #include <variant>
 
 #include "engine/data/data_log.h"
+#include "engine/data/stored_file.h"
 
 namespace engine {
 namespace {
@@ -27,10 +29,19 @@ enum class Kind : int { Int = 1, Float = 2, String = 3 };
 
 using Value = std::variant<int32_t, float, std::string>;
 
+// Where the values go: nowhere (before open, in-memory tests), the file, nowhere because the file
+// cannot be written (saves fail), nowhere because the file belongs to a newer build (left alone).
+enum class Mode { Memory, File, CannotWrite, Newer };
+
 struct State {
     std::mutex mutex;
     sqlite3* db = nullptr;
     bool persistent = false;
+    Mode mode = Mode::Memory;
+    std::string path;                  // the store's file, once open() was called
+    std::string whyNotFile;            // CannotWrite: what stopped the file
+    int newerVersion = 0;              // Newer: the file's schema version
+    bool reportedSaveFailure = false;  // one engine error per run of failed saves
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> dirty;
     std::set<std::string, std::less<>> deleted;
@@ -72,7 +83,7 @@ bool isDamageCode(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
-enum class OpenResult { Ok, Damaged, CannotWrite };
+enum class OpenResult { Ok, Damaged, Foreign, Newer, CannotWrite };
 
 // Saves commit to a write-ahead log with normal sync: a commit costs no disk flush, and a killed
 // process keeps every committed save (a power cut may lose the last ones; the log is synced
@@ -179,6 +190,87 @@ int createSchema(sqlite3* db) {
     return rc;
 }
 
+// One whole number from a query; `out` is left alone when there is no row.
+int queryInt(sqlite3* db, const char* sql, int64_t& out) {
+    Statement q(db, sql);
+    if (!q.ok()) return q.prepareCode();
+    int rc = sqlite3_step(q.get());
+    if (rc == SQLITE_ROW) {
+        out = sqlite3_column_int64(q.get(), 0);
+        return SQLITE_OK;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// True when the prefs table has exactly the columns this build writes.
+int prefsTableIsOurs(sqlite3* db, bool& ours) {
+    Statement q(db, "PRAGMA table_info(prefs)");
+    if (!q.ok()) return q.prepareCode();
+    struct Column {
+        const char* name;
+        const char* type;
+        int notNull;
+        int primaryKey;
+    };
+    static const Column expected[] = {{"key", "TEXT", 1, 1}, {"kind", "INTEGER", 1, 0}, {"value", "", 0, 0}};
+    size_t n = 0;
+    ours = true;
+    int rc;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 2));
+        if (n >= std::size(expected) || !name || !type || std::string_view(name) != expected[n].name ||
+            std::string_view(type) != expected[n].type || sqlite3_column_int(q.get(), 3) != expected[n].notNull ||
+            sqlite3_column_int(q.get(), 5) != expected[n].primaryKey)
+            ours = false;
+        ++n;
+    }
+    if (n != std::size(expected)) ours = false;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Decides, by reading only, whether the open file is a store of ours (or an empty database that
+// becomes one), another program's database, or a store of a newer build. Nothing is written
+// before this is known, so a file that is not ours keeps every byte.
+OpenResult classify(sqlite3* db, int& version, std::string& why, int& code) {
+    bool intact = false;
+    if ((code = integrityCheck(db, intact)) != SQLITE_OK) return OpenResult::Damaged;
+    if (!intact) {
+        why = "integrity check failed";
+        return OpenResult::Damaged;
+    }
+    if ((code = userVersion(db, version)) != SQLITE_OK) return OpenResult::Damaged;
+    int64_t objects = 0, prefsTable = 0, others = 0;
+    if ((code = queryInt(db, "SELECT count(*) FROM sqlite_master", objects)) != SQLITE_OK) return OpenResult::Damaged;
+    if ((code = queryInt(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                         prefsTable)) != SQLITE_OK)
+        return OpenResult::Damaged;
+    // The primary key's own index is named "sqlite_autoindex_prefs_1".
+    if ((code = queryInt(db, "SELECT count(*) FROM sqlite_master WHERE name <> 'prefs' AND substr(name, 1, 7) <> 'sqlite_'",
+                         others)) != SQLITE_OK)
+        return OpenResult::Damaged;
+    if (objects == 0 && version == 0) return OpenResult::Ok;  // a new (or empty) file
+    if (prefsTable == 0) {
+        why = "a database without a prefs table";
+        return OpenResult::Foreign;
+    }
+    if (version > kSchemaVersion) {
+        why = "schema version " + std::to_string(version) + ", this build reads " + std::to_string(kSchemaVersion);
+        return OpenResult::Newer;
+    }
+    bool ours = false;
+    if ((code = prefsTableIsOurs(db, ours)) != SQLITE_OK) return OpenResult::Damaged;
+    if (!ours) {
+        why = "a prefs table of another shape";
+        return OpenResult::Foreign;
+    }
+    if (others > 0) {
+        why = "a database with tables of another program";
+        return OpenResult::Foreign;
+    }
+    return OpenResult::Ok;
+}
+
 // Opens the file, checks it and loads its rows into the (empty) map.
 OpenResult openFile(State& s, const fs::path& path, std::string& why) {
     int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -188,31 +280,32 @@ OpenResult openFile(State& s, const fs::path& path, std::string& why) {
         return OpenResult::CannotWrite;
     }
     sqlite3_busy_timeout(s.db, 50);
+    // Until the file is known to be ours no statement may write, and closing must not fold a
+    // write-ahead log into a file that is not ours.
+    sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    exec(s.db, "PRAGMA query_only = 1");
     auto fail = [&](int code) {
-        why = sqliteMessage(s.db);
+        if (why.empty()) why = sqliteMessage(s.db);
         closeDb(s);
         clearMemory(s);
         return isDamageCode(code) ? OpenResult::Damaged : OpenResult::CannotWrite;
     };
-    bool intact = false;
-    if (int code = integrityCheck(s.db, intact); code != SQLITE_OK) return fail(code);
-    if (!intact) {
-        why = "integrity check failed";
-        closeDb(s);
-        return OpenResult::Damaged;
-    }
     int version = 0;
-    if (int code = userVersion(s.db, version); code != SQLITE_OK) return fail(code);
-    if (version > kSchemaVersion) {
-        // Written by a newer build: not ours to interpret, and not ours to destroy.
-        why = "unknown schema version " + std::to_string(version);
+    int code = SQLITE_OK;
+    const OpenResult kind = classify(s.db, version, why, code);
+    if (code != SQLITE_OK) return fail(code);
+    if (kind != OpenResult::Ok) {
+        if (kind == OpenResult::Newer) s.newerVersion = version;
         closeDb(s);
-        return OpenResult::Damaged;
+        return kind;
     }
+    // Ours from here on: set up for writing.
+    exec(s.db, "PRAGMA query_only = 0");
+    sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (version < kSchemaVersion) {
-        if (int code = createSchema(s.db); code != SQLITE_OK) return fail(code);
+        if (int c = createSchema(s.db); c != SQLITE_OK) return fail(c);
     }
-    if (int code = loadRows(s); code != SQLITE_OK) return fail(code);
+    if (int c = loadRows(s); c != SQLITE_OK) return fail(c);
     if (sqlite3_db_readonly(s.db, "main") == 1) {
         // Keep what was read; later writes live in memory only.
         why = "the file is read-only";
@@ -225,28 +318,16 @@ OpenResult openFile(State& s, const fs::path& path, std::string& why) {
     return OpenResult::Ok;
 }
 
-std::string utcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &parts);
-    return buf;
-}
-
-// Renames the store and its journal files to "<name>.damaged-<stamp>[-n]". False when it failed.
-bool moveAside(const fs::path& path) {
-    std::string base = path.string() + ".damaged-" + utcStamp();
-    std::string target = base;
+// Renames the store and its journal files to "<name>.<label>-<stamp>". The new name, or none.
+std::optional<std::string> moveStoreAside(const fs::path& path, const char* label, std::string& why) {
+    std::optional<std::string> target = moveAside(path.string(), label, &why);
+    if (!target) return std::nullopt;
     std::error_code ec;
-    for (int n = 1; fs::exists(target, ec) && n < 1000; ++n) target = base + "-" + std::to_string(n);
-    fs::rename(path, target, ec);
-    if (ec) return false;
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         fs::path side = path.string() + suffix;
-        if (fs::exists(side, ec)) fs::rename(side, target + suffix, ec);
+        if (fs::exists(side, ec)) fs::rename(side, *target + suffix, ec);
     }
-    return true;
+    return target;
 }
 
 void openMemoryDb(State& s) {
@@ -334,26 +415,47 @@ void Prefs::open(const std::string& dataDir) {
     std::lock_guard lock(s.mutex);
     closeDb(s);
     clearMemory(s);
+    s.mode = Mode::Memory;
+    s.whyNotFile.clear();
+    s.newerVersion = 0;
+    s.reportedSaveFailure = false;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     fs::path path = fs::path(dataDir) / kFileName;
+    s.path = path.string();
     std::string why;
     OpenResult result = openFile(s, path, why);
-    if (result == OpenResult::Damaged) {
-        data_detail::error("Prefs: the store " + path.string() + " is damaged (" + why +
-                           "); it is moved aside and an empty store is used");
-        if (moveAside(path)) {
+    if (result == OpenResult::Damaged || result == OpenResult::Foreign) {
+        const bool damaged = result == OpenResult::Damaged;
+        std::string line = "Prefs: the store " + path.string() +
+                           (damaged ? " is damaged (" : " is not a preference store of this game (") + why + ")";
+        std::string moveWhy;
+        if (std::optional<std::string> aside = moveStoreAside(path, damaged ? "damaged" : "foreign", moveWhy)) {
+            data_detail::error(line + "; it is moved aside as " + fs::path(*aside).filename().string() +
+                               " and an empty store is used");
+            why.clear();
             result = openFile(s, path, why);
         } else {
+            data_detail::error(line + "; it could not be moved aside (" + moveWhy + ")");
             why = "it could not be moved aside";
             result = OpenResult::CannotWrite;
         }
     }
-    if (result != OpenResult::Ok) {
-        data_detail::error("Prefs: cannot write " + path.string() + " (" + why +
-                           "); preferences are kept in memory only");
+    if (result == OpenResult::Newer) {
+        data_detail::warning("Prefs: the store " + path.string() + " was written by a newer version of the game (" + why +
+                             "); it is left untouched and this run keeps its preferences in memory only");
         openMemoryDb(s);
+        s.mode = Mode::Newer;
+        return;
     }
+    if (result != OpenResult::Ok) {
+        data_detail::error("Prefs: cannot write " + path.string() + " (" + why + "); preferences are kept in memory only");
+        openMemoryDb(s);
+        s.mode = Mode::CannotWrite;
+        s.whyNotFile = why;
+        return;
+    }
+    s.mode = Mode::File;
 }
 
 void Prefs::openInMemory() {
@@ -361,6 +463,9 @@ void Prefs::openInMemory() {
     std::lock_guard lock(s.mutex);
     clearMemory(s);
     openMemoryDb(s);
+    s.mode = Mode::Memory;
+    s.path.clear();
+    s.reportedSaveFailure = false;
 }
 
 void Prefs::close() {
@@ -368,12 +473,14 @@ void Prefs::close() {
     std::lock_guard lock(s.mutex);
     closeDb(s);
     clearMemory(s);
+    s.mode = Mode::Memory;
+    s.path.clear();
 }
 
 bool Prefs::isPersistent() {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    return s.persistent;
+    return s.persistent && s.mode == Mode::File;
 }
 
 int32_t Prefs::getInt(std::string_view key, int32_t def) {
@@ -429,12 +536,24 @@ void Prefs::deleteAll() {
     s.clearAll = true;
 }
 
-bool Prefs::save() {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    ensureOpen(s);
-    if (!s.db) return false;
+namespace {
+
+// A failed save is an engine error (it counts in the run's summary), reported once until a save
+// succeeds again.
+bool saveFailed(State& s, const std::string& why) {
+    if (!s.reportedSaveFailure) {
+        s.reportedSaveFailure = true;
+        data_detail::engineError("Prefs: save failed (" + why + "); the changes stay pending");
+    }
+    return false;
+}
+
+bool saveLocked(State& s) {
     if (s.dirty.empty() && s.deleted.empty() && !s.clearAll) return true;
+    if (s.mode == Mode::Newer) return false;  // said at start and at quit
+    if (s.mode == Mode::CannotWrite) return saveFailed(s, "cannot write " + s.path + ": " + s.whyNotFile);
+    ensureOpen(s);
+    if (!s.db) return saveFailed(s, "no store");
     int rc = SQLITE_OK;
     if (sqlite3_stmt* begin = cached(s, s.begin, "BEGIN IMMEDIATE", rc)) rc = run(begin);
     if (rc == SQLITE_OK) rc = writeChanges(s);
@@ -443,13 +562,34 @@ bool Prefs::save() {
     if (rc != SQLITE_OK) {
         std::string why = sqliteMessage(s.db);
         if (!sqlite3_get_autocommit(s.db)) exec(s.db, "ROLLBACK");
-        data_detail::error("Prefs: save failed (" + why + "); the changes stay pending");
-        return false;
+        return saveFailed(s, why);
     }
     s.dirty.clear();
     s.deleted.clear();
     s.clearAll = false;
+    s.reportedSaveFailure = false;
     return true;
+}
+
+}  // namespace
+
+bool Prefs::save() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return saveLocked(s);
+}
+
+bool Prefs::saveAtQuit() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.mode == Mode::Newer) {
+        const bool pending = !s.dirty.empty() || !s.deleted.empty() || s.clearAll;
+        data_detail::warning("Prefs: the store " + s.path + " has the newer schema version " +
+                             std::to_string(s.newerVersion) + " and was left untouched" +
+                             (pending ? "; the preferences of this run are not kept" : ""));
+        return true;
+    }
+    return saveLocked(s);
 }
 
 int Prefs::pendingChanges() {

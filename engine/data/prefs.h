@@ -14,14 +14,22 @@ namespace engine {
 class Prefs {
 public:
     // Opening and closing. Using the store before open() gives an empty in-memory store.
-    // open() checks the file's integrity: a damaged or unreadable file is moved aside (name plus
-    // ".damaged-<UTC time>") and an empty store is created; a folder that cannot be written falls
-    // back to memory. Both log an error line; neither throws.
+    // open() checks the file before it writes anything:
+    // - damaged or unreadable: moved aside (name plus ".damaged-<UTC time>"), an empty store is
+    //   made, one error line;
+    // - not ours (no prefs table, a prefs table of another shape, other tables): moved aside as it
+    //   is (".foreign-<UTC time>"), never written into, an empty store is made, one error line;
+    // - written by a newer build (a higher schema version): left untouched; this run keeps its
+    //   preferences in memory only, with a warning now and at quit (saveAtQuit);
+    // - a file or folder that cannot be written: memory only, one error line, and every save with
+    //   changes fails (see save()).
+    // Nothing here throws.
     static void open(const std::string& dataDir);
     static void openInMemory();
     // Drops unsaved changes (as a kill would) and closes the file.
     static void close();
-    // True when changes can reach a file (false for the in-memory store and the fallback).
+    // True when changes can reach a file (false for the in-memory store, the fallback and a
+    // newer store).
     static bool isPersistent();
 
     // Typed reads: the default when the key is missing or holds another type.
@@ -37,9 +45,13 @@ public:
     static void deleteKey(std::string_view key);
     static void deleteAll();
 
-    // Writes dirty keys and deletions in one transaction. False (and an error line) when the
-    // write failed; the changes then stay dirty for the next save.
+    // Writes dirty keys and deletions in one transaction. False when they did not reach the file:
+    // the changes stay dirty for the next save, and the first failure in a row is an engine error
+    // (the run ends with status 1). A store left alone because it is newer answers false quietly.
     static bool save();
+    // The save at quit: as save(), and for a newer store the warning that this run's changes
+    // are not kept.
+    static bool saveAtQuit();
     // Number of keys (and deletions) waiting for save().
     static int pendingChanges();
 

@@ -1,5 +1,9 @@
 #include "engine/data/prefs.h"
 
+#include "engine/core/errors.h"
+#include "engine/core/log.h"
+#include "engine/testing/temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -10,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -199,13 +204,6 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndAnEmptyStoreIsUsed) {
              std::string junk(3000, '\xA5');
              io.write(junk.data(), static_cast<std::streamsize>(junk.size()));
          }},
-        {"newer schema",
-         [](const fs::path& f) {
-             sqlite3* db = nullptr;
-             sqlite3_open(f.c_str(), &db);
-             sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
-             sqlite3_close(db);
-         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -233,13 +231,133 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndAnEmptyStoreIsUsed) {
     }
 }
 
-TEST_F(PrefsTest, UnwritableFolderFallsBackToMemory) {
+TEST_F(PrefsTest, UnwritableFolderKeepsValuesInMemoryAndSavesFail) {
     std::ofstream(dir_ / "plain-file") << "x";
+    LogCapture log;
+    const int errorsBefore = engineErrorCount();
     Prefs::open((dir_ / "plain-file" / "data").string());  // a folder that cannot exist
     EXPECT_FALSE(Prefs::isPersistent());
+    EXPECT_TRUE(log.contains("preferences are kept in memory only"));
+    EXPECT_TRUE(Prefs::save()) << "nothing to save is no failure";
     Prefs::setInt("k", 4);
-    EXPECT_TRUE(Prefs::save());
+    EXPECT_FALSE(Prefs::save()) << "the value never reaches a file";
+    EXPECT_FALSE(Prefs::save());
+    EXPECT_EQ(engineErrorCount(), errorsBefore + 1) << "one engine error for a run of failed saves";
     EXPECT_EQ(Prefs::getInt("k"), 4);
+    EXPECT_EQ(Prefs::pendingChanges(), 1);
+}
+
+// Databases that are not a store of ours: moved aside byte for byte, never written into.
+TEST_F(PrefsTest, ForeignDatabaseIsMovedAsideUnchangedAndAFreshStoreIsMade) {
+    struct Row {
+        const char* name;
+        const char* sql;
+    };
+    const Row rows[] = {
+        {"another program's database", "CREATE TABLE scores (player TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 3);"
+                                        "PRAGMA user_version = 7;"},
+        {"a prefs table of another shape", "CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('Coins', x'00');"},
+        {"our table beside other tables",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+         "INSERT INTO prefs VALUES ('Coins', 1, 5); CREATE TABLE extra (x); PRAGMA user_version = 1;"},
+        {"a write-ahead log database", "PRAGMA journal_mode = WAL; CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, row.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
+        std::ifstream in(file(), std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+        LogCapture log;
+        Prefs::open(dir());
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains("is not a preference store of this game"));
+        EXPECT_FALSE(Prefs::hasKey("Coins"));
+        EXPECT_TRUE(Prefs::isPersistent());
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (const std::string name = e.path().filename().string();
+                name.starts_with("prefs.sqlite3.foreign-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+                aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream kept(aside[0], std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), before);
+
+        Prefs::setInt("fresh", 2);
+        ASSERT_TRUE(Prefs::save());
+        reopen();
+        EXPECT_EQ(Prefs::getInt("fresh"), 2);
+        Prefs::close();
+    }
+}
+
+TEST_F(PrefsTest, NewerStoreIsLeftUntouchedAndTheRunKeepsMemoryOnly) {
+    Prefs::open(dir());
+    Prefs::setInt("Coins", 500);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2; ALTER TABLE prefs ADD COLUMN since INTEGER;", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::ifstream in(file(), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    LogCapture log;
+    const int errorsBefore = engineErrorCount();
+    Prefs::open(dir());
+    EXPECT_EQ(log.count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.contains("newer version of the game (schema version 2"));
+    EXPECT_FALSE(Prefs::isPersistent());
+    EXPECT_EQ(Prefs::getInt("Coins", -1), -1);
+    Prefs::setInt("Coins", 1);
+    EXPECT_FALSE(Prefs::save());
+    EXPECT_TRUE(Prefs::saveAtQuit());
+    EXPECT_EQ(log.count(LogLevel::Warning), 2);
+    EXPECT_TRUE(log.contains("the preferences of this run are not kept"));
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    EXPECT_EQ(engineErrorCount(), errorsBefore);
+    Prefs::close();
+
+    std::ifstream after(file(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+    EXPECT_EQ(entries, 1u) << "nothing moved aside, no journal left";
+}
+
+TEST_F(PrefsTest, SaveIntoAnImmutableFolderFailsAndTheChangesWaitForTheNextSave) {
+    Prefs::open(dir());
+    Prefs::setInt("Coins", 10);
+    ASSERT_TRUE(Prefs::save());
+    // The folder, the store and its write-ahead log (not the shared-memory index, which SQLite
+    // maps into memory: a write to it would be a bus error, not a failed call).
+    std::vector<std::string> locked = {dir()};
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (!e.path().string().ends_with("-shm")) locked.push_back(e.path().string());
+    if (!test::setImmutable(dir(), true)) GTEST_SKIP() << "the immutable flag cannot be set here";
+    for (const std::string& p : locked) test::setImmutable(p, true);
+
+    LogCapture log;
+    const int errorsBefore = engineErrorCount();
+    Prefs::setInt("Coins", 20);
+    EXPECT_FALSE(Prefs::save());
+    EXPECT_FALSE(Prefs::save());
+    EXPECT_EQ(engineErrorCount(), errorsBefore + 1);
+    EXPECT_TRUE(log.contains("Prefs: save failed"));
+    EXPECT_EQ(Prefs::pendingChanges(), 1);
+    for (const std::string& p : locked) test::setImmutable(p, false);
+
+    EXPECT_TRUE(Prefs::save());
+    reopen();
+    EXPECT_EQ(Prefs::getInt("Coins"), 20);
 }
 
 TEST_F(PrefsTest, FailedSaveKeepsChangesPending) {

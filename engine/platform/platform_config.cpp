@@ -1,87 +1,83 @@
 #include "engine/platform/platform_config.h"
 
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/data/stored_file.h"
 
 namespace engine {
 namespace {
 
-using nlohmann::json;
-
 // Reads one optional field of an object; a value of the wrong kind keeps the default and warns.
 class FieldReader {
 public:
-    FieldReader(const json& obj, std::string path, const PlatformLogSink& log)
+    FieldReader(const JsonValue& obj, std::string path, const PlatformLogSink& log)
         : object(obj), where(std::move(path)), sink(log) {}
 
     FieldReader child(const char* key) const {
-        static const json empty = json::object();
-        auto it = object.find(key);
-        if (it == object.end()) return {empty, where + key + ".", sink};
-        if (!it->is_object()) {
+        static const JsonValue empty = JsonValue::object();
+        const JsonValue* v = object.find(key);
+        if (!v) return {empty, where + key + ".", sink};
+        if (!v->isObject()) {
             warn(key, "an object");
             return {empty, where + key + ".", sink};
         }
-        return {*it, where + key + ".", sink};
+        return {*v, where + key + ".", sink};
     }
-    const json& raw() const { return object; }
+    const JsonValue& raw() const { return object; }
 
     void read(const char* key, bool& out) const {
-        if (auto* v = find(key)) { if (v->is_boolean()) out = v->get<bool>(); else warn(key, "true or false"); }
+        if (auto* v = find(key)) { if (v->isBool()) out = v->asBool(); else warn(key, "true or false"); }
     }
     void read(const char* key, double& out, double min = 0.0) const {
         if (auto* v = find(key)) {
-            if (v->is_number() && v->get<double>() >= min) out = v->get<double>();
+            if (v->isNumber() && v->asDouble() >= min) out = v->asDouble();
             else warn(key, "a number");
         }
     }
     void read(const char* key, float& out) const {
-        if (auto* v = find(key)) { if (v->is_number()) out = v->get<float>(); else warn(key, "a number"); }
+        if (auto* v = find(key)) { if (v->isNumber()) out = v->asFloat(out); else warn(key, "a number"); }
     }
     void read(const char* key, int& out, int min = 0) const {
         if (auto* v = find(key)) {
-            if (v->is_number_integer() && v->get<long long>() >= min && v->get<long long>() <= 1000000000) out = v->get<int>();
+            if (v->isInteger() && v->asInt() >= min && v->asInt() <= 1000000000) out = static_cast<int>(v->asInt());
             else warn(key, "a whole number");
         }
     }
     void read(const char* key, std::size_t& out) const {
         if (auto* v = find(key)) {
-            if (v->is_number_unsigned() && v->get<unsigned long long>() > 0) out = static_cast<std::size_t>(v->get<unsigned long long>());
+            if (v->isInteger() && v->asInt() > 0) out = static_cast<std::size_t>(v->asInt());
             else warn(key, "a positive whole number");
         }
     }
     void read(const char* key, std::string& out) const {
-        if (auto* v = find(key)) { if (v->is_string()) out = v->get<std::string>(); else warn(key, "text"); }
+        if (auto* v = find(key)) { if (v->isString()) out = v->asString(); else warn(key, "text"); }
     }
     void read(const char* key, std::vector<std::string>& out) const {
         if (auto* v = find(key)) {
-            bool ok = v->is_array() && !v->empty();
-            if (ok) for (const auto& e : *v) ok = ok && e.is_string();
-            if (ok) { out.clear(); for (const auto& e : *v) out.push_back(e.get<std::string>()); }
+            bool ok = v->isArray() && v->size() > 0;
+            if (ok) for (const auto& e : v->items()) ok = ok && e.isString();
+            if (ok) { out.clear(); for (const auto& e : v->items()) out.push_back(e.asString()); }
             else warn(key, "a non-empty list of texts");
         }
     }
     template <class E, std::size_t N>
     void readEnum(const char* key, E& out, const std::pair<const char*, E> (&names)[N]) const {
         if (auto* v = find(key)) {
-            if (v->is_string())
+            if (const std::string* text = v->stringPtr())
                 for (const auto& [name, value] : names)
-                    if (*v == name) { out = value; return; }
+                    if (*text == name) { out = value; return; }
             warn(key, "one of its names");
         }
     }
-    void warn(const char* key, const char* expected) const {
-        if (sink) sink(PlatformLogLevel::Warning, "platform.json: " + where + key + " should be " + expected + "; default kept");
+    void warn(std::string_view key, const char* expected) const {
+        if (sink)
+            sink(PlatformLogLevel::Warning,
+                 "platform.json: " + where + std::string(key) + " should be " + expected + "; default kept");
     }
 
 private:
-    const json* find(const char* key) const {
-        auto it = object.find(key);
-        return it == object.end() ? nullptr : &*it;
-    }
-    const json& object;
+    const JsonValue* find(const char* key) const { return object.find(key); }
+    const JsonValue& object;
     std::string where;
     const PlatformLogSink& sink;
 };
@@ -116,13 +112,10 @@ const char* reachabilityName(Reachability r) {
     return "?";
 }
 
-PlatformConfig parsePlatformConfig(const std::string& text, const PlatformLogSink& log) {
+namespace {
+
+PlatformConfig readPlatformConfig(const JsonValue& root, const PlatformLogSink& log) {
     PlatformConfig config;
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        if (log) log(PlatformLogLevel::Error, "platform.json: not a JSON object; all defaults used");
-        return config;
-    }
     FieldReader top(root, "", log);
     top.readEnum("reachability", config.reachability, kReachability);
     top.read("journal", config.journal);
@@ -156,20 +149,24 @@ PlatformConfig parsePlatformConfig(const std::string& text, const PlatformLogSin
         safe.read("bottom", config.ads.safeBottom);
         readUnit(a.child("default_unit"), config.ads.defaultUnit);
         FieldReader units = a.child("units");
-        for (auto it = units.raw().begin(); it != units.raw().end(); ++it) {
+        for (const std::string& name : units.raw().keys()) {
             AdUnitScript unit = config.ads.defaultUnit;
-            readUnit(units.child(it.key().c_str()), unit);
-            config.ads.units[it.key()] = unit;
+            readUnit(units.child(name.c_str()), unit);
+            config.ads.units[name] = unit;
         }
-        auto schedule = a.raw().find("pause_schedule");
-        if (schedule != a.raw().end()) {
-            bool ok = schedule->is_array();
+        if (const JsonValue* schedule = a.raw().find("pause_schedule")) {
+            bool ok = schedule->isArray();
             std::vector<AppPauseScheduleEntry> entries;
             if (ok)
-                for (const auto& e : *schedule) {
-                    if (!e.is_object() || !e.contains("at") || !e["at"].is_number() || !e.contains("event") ||
-                        (e["event"] != "background" && e["event"] != "foreground")) { ok = false; break; }
-                    entries.push_back({e["at"].get<double>(), e["event"] == "background"});
+                for (const auto& e : schedule->items()) {
+                    const JsonValue* at = e.find("at");
+                    const JsonValue* event = e.find("event");
+                    const std::string* name = event ? event->stringPtr() : nullptr;
+                    if (!at || !at->isNumber() || !name || (*name != "background" && *name != "foreground")) {
+                        ok = false;
+                        break;
+                    }
+                    entries.push_back({at->asDouble(), *name == "background"});
                 }
             if (ok) config.ads.pauseSchedule = entries;
             else a.warn("pause_schedule", "a list of {at, event: background|foreground}");
@@ -202,24 +199,46 @@ PlatformConfig parsePlatformConfig(const std::string& text, const PlatformLogSin
         s.read("default_outcome", config.store.defaultOutcome);
         s.read("latency", config.store.latency);
         FieldReader outcomes = s.child("outcomes");
-        for (auto it = outcomes.raw().begin(); it != outcomes.raw().end(); ++it) {
-            if (it->is_string()) config.store.outcomes[it.key()] = it->get<std::string>();
-            else outcomes.warn(it.key().c_str(), "text");
+        const JsonValue& list = outcomes.raw();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (const std::string* text = list.items()[i].stringPtr()) config.store.outcomes[list.keys()[i]] = *text;
+            else outcomes.warn(list.keys()[i], "text");
         }
     }
     return config;
 }
 
+}  // namespace
+
+PlatformConfig parsePlatformConfig(const std::string& text, const PlatformLogSink& log) {
+    StoredDocument doc = StoredDocument::parse(text);
+    if (doc.findings().refused()) {
+        if (log) log(PlatformLogLevel::Error, "platform.json: " + doc.findings().problem() + "; all defaults used");
+        return PlatformConfig{};
+    }
+    return readPlatformConfig(doc.value(), log);
+}
+
 PlatformConfig loadPlatformConfig(const std::string& dataFolder, const std::string& contentFolder,
                                   const PlatformLogSink& log) {
-    for (const std::filesystem::path& p : {std::filesystem::path(dataFolder) / "platform.json",
-                                           std::filesystem::path(contentFolder) / "platform" / "platform.json"}) {
-        std::error_code ec;
-        if (p.empty() || !std::filesystem::is_regular_file(p, ec)) continue;
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return parsePlatformConfig(text.str(), log);
+    namespace fs = std::filesystem;
+    // A developer's copy in the data folder wins; one that cannot be read is ignored (it is theirs
+    // to mend, so it stays where it is) and the shipped file is used.
+    if (!dataFolder.empty()) {
+        const std::string path = (fs::path(dataFolder) / "platform.json").string();
+        StoredFileText file = readStoredFile(path, StoredJsonLimits{}.maxBytes);
+        if (file.status == StoredFileText::Status::Ok) {
+            StoredDocument doc = StoredDocument::parse(file.text);
+            if (!doc.findings().refused()) return readPlatformConfig(doc.value(), log);
+            file.why = doc.findings().problem();
+        }
+        if (file.status != StoredFileText::Status::Absent && log)
+            log(PlatformLogLevel::Error, "platform.json: " + path + ": " + file.why + "; it is ignored");
+    }
+    if (!contentFolder.empty()) {
+        StoredFileText file =
+            readStoredFile((fs::path(contentFolder) / "platform" / "platform.json").string(), StoredJsonLimits{}.maxBytes);
+        if (file.status == StoredFileText::Status::Ok) return parsePlatformConfig(file.text, log);
     }
     return PlatformConfig{};
 }

@@ -98,7 +98,9 @@ struct PlatformConfig {
 // Reads `platform.json` text: defaults kept, unknown fields ignored, a bad value → its default and
 // a warning, malformed text → all defaults and an error line.
 PlatformConfig parsePlatformConfig(const std::string& text, const PlatformLogSink& log);
-// The data folder's platform.json, else content/platform/platform.json, else defaults.
+// The data folder's platform.json, else content/platform/platform.json, else defaults. A data
+// folder copy that cannot be read (not JSON, too deep, too large, not a file) is ignored with an
+// error line and left where it is.
 PlatformConfig loadPlatformConfig(const std::string& dataFolder, const std::string& contentFolder,
                                   const PlatformLogSink& log);
 

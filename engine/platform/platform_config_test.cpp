@@ -76,25 +76,40 @@ TEST(PlatformConfigFile, DataFolderCopyWinsOverTheContentOne) {
     EXPECT_EQ(loadPlatformConfig(folder.path(), h.contentFolder, log.sink()).ads.pauseOrder, PauseOrder::None);
 }
 
-TEST(PlatformStateFile, RoundTripDamageAndUnwritableFolder) {
+TEST(PlatformStateFile, LinesGoToThePlatformSink) {
     test::TempFolder folder;
     Captured log;
     StateFile file(folder.path(), "s.json", log.sink());
-    EXPECT_EQ(file.load(), "{}");
     ASSERT_TRUE(file.save(R"({"a":1})"));
-    EXPECT_EQ(file.load(), R"({"a":1})");
-    EXPECT_FALSE(std::filesystem::exists(folder.file("s.json.tmp")));
+    std::int64_t a = 0;
+    EXPECT_TRUE(file.load([&](const StoredValue& root) { a = root.integer("a", 0, 9).value_or(0); }));
+    EXPECT_EQ(a, 1);
 
     std::ofstream(folder.file("s.json")) << "{\"a\":";
-    EXPECT_EQ(file.load(), "{}");
-    EXPECT_TRUE(std::filesystem::exists(folder.file("s.json.damaged")));
+    EXPECT_FALSE(file.load([](const StoredValue&) {}));
     EXPECT_FALSE(std::filesystem::exists(folder.file("s.json")));
 
     std::ofstream(folder.file("blocker")) << "x";
     StateFile stuck(folder.file("blocker"), "s.json", log.sink());
     EXPECT_FALSE(stuck.save("{}"));
     EXPECT_FALSE(stuck.save("{}"));
-    EXPECT_EQ(log.count(PlatformLogLevel::Error), 2u) << "one for the damage, one for the unwritable folder";
+    ASSERT_EQ(log.count(PlatformLogLevel::Error), 2u) << "one for the damage, one for the unwritable folder";
+    for (const auto& [level, text] : log.lines) EXPECT_TRUE(text.starts_with("platform: ")) << text;
+}
+
+TEST(PlatformConfigFile, UnreadableDataFolderCopyIsIgnoredAndLeftInPlace) {
+    test::TempFolder folder;
+    test::PlatformHarness h(folder.path());
+    const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+    for (const std::string& text : {std::string("{\"ads\": "), deep, std::string("[1]")}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        std::ofstream(folder.file("platform.json"), std::ios::trunc) << text;
+        Captured log;
+        PlatformConfig c = loadPlatformConfig(folder.path(), h.contentFolder, log.sink());
+        EXPECT_EQ(c.ads.pauseOrder, PauseOrder::AfterOpened) << "the shipped file is used";
+        EXPECT_EQ(log.count(PlatformLogLevel::Error), 1u);
+        EXPECT_TRUE(std::filesystem::exists(folder.file("platform.json")));
+    }
 }
 
 TEST(PlatformUtcTime, FormatsAndParsesCultureFreeText) {

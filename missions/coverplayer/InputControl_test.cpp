@@ -20,6 +20,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/render/camera.h"
 #include "engine/testing/alloc_counter.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/temp_content.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_rect.h"
@@ -68,7 +69,7 @@ void startParkour(CoverScene& s) {
 
 TEST(InputControl, InstanceIsTheLastHubWokenAndStartTakesItsOwnLinks) {
     engine::Ref<CoverSystemControl> decoy;
-    CoverScene scene("", [&](CoverScene& s) {
+    CoverScene scene("CoverRifleLevel", [&](CoverScene& s) {
         decoy = s.world.spawn<CoverSystemControl>("Decoy");
         s.input().Cover_Script = decoy;  // a designer value the start overwrites
     });
@@ -227,12 +228,12 @@ TEST(InputControl, ReadingTable) {
          }},
         {"no switch while a weapon action plays",
          [](CoverScene& s) {
-             s.weapons().SwitchWeapon(1);
+             s.weapons().SwitchWeapon(-1);
              s.frame();
              ASSERT_TRUE(s.inState("Busy"));
              CoverScene::press(Key::Tab);
              s.frame();
-             EXPECT_EQ(s.weapons().CurrentSlot, 2);
+             EXPECT_EQ(s.weapons().CurrentSlot, 0);
          }},
         {"T with the rifle taunts and switches to the pistol once",
          [](CoverScene& s) {
@@ -264,6 +265,7 @@ TEST(InputControl, ReadingTable) {
         {"without AssignInput nothing turns or moves, but the timer and the switches run",
          [](CoverScene& s) {
              s.input().AssignInput = false;
+             s.weapons().CurrentSlot = 0;
              s.states().Speed = 0.25f;
              s.states().Direction = -0.25f;
              const engine::Quaternion facing = s.player().transform().rotation();
@@ -275,7 +277,7 @@ TEST(InputControl, ReadingTable) {
              EXPECT_FLOAT_EQ(s.states().Speed, 0.25f);
              EXPECT_FLOAT_EQ(s.states().Direction, -0.25f);
              EXPECT_NEAR(engine::Quaternion::dot(s.player().transform().rotation(), facing), 1.0f, 1e-6f);
-             EXPECT_EQ(s.weapons().CurrentSlot, 2);
+             EXPECT_EQ(s.weapons().CurrentSlot, 1);
              EXPECT_TRUE(s.input().isPending("UnAgresive"));
              CoverScene::press(Key::Z);
              s.frame();
@@ -799,9 +801,10 @@ TEST(InputControl, MissingLinksSkipTheirSteps) {
              CoverScene::press(Key::Space);
              s.frame();
              EXPECT_FALSE(s.cover().Cover);
+             s.weapons().CurrentSlot = 0;
              CoverScene::press(Key::Tab);
              s.frame();
-             EXPECT_EQ(s.weapons().CurrentSlot, 2);
+             EXPECT_EQ(s.weapons().CurrentSlot, 1);
              CoverScene::press(Key::Z);
              s.frame();
              EXPECT_TRUE(s.input().aim);
@@ -857,7 +860,7 @@ TEST(InputControl, MissingLinksSkipTheirSteps) {
     for (const MissingCase& c : cases) {
         SCOPED_TRACE(c.name);
         engine::LogCapture log;
-        CoverScene scene("", c.remove);
+        CoverScene scene("CoverRifleLevel", c.remove);
         c.check(scene);
         EXPECT_EQ(log.count(engine::LogLevel::Error), c.errorLines);
     }
@@ -892,9 +895,7 @@ TEST_F(InputControlContent, UnknownInputNameIsTheInputLayersOneLine) {
     scene.frames(30);
     EXPECT_EQ(scene.input().H, 0.0f);
     EXPECT_TRUE(scene.input().aim);  // the hub carries on
-    int lines = 0;
-    for (const auto& line : log.lines()) lines += line.text.find("Input name \"CoverLeft\" is not set up") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(engine::test::linesWith(log, "Input name \"CoverLeft\" is not set up"), 1);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/math/mathf.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics/physics.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
@@ -55,6 +56,10 @@ constexpr float emptyClickVolume = 1.0f;
 constexpr float sniperShotVolume = 1.0f;
 constexpr float flatSound = 0.0f;  // spatial blend
 constexpr float sniperReloadSeconds = 0.35f;
+constexpr float busyThreshold = 0.1f;  // "BZWep" or "ParkourState" above it: a busy animation plays
+constexpr float aimEasePerSecond = 14.0f;
+constexpr float easePerSecond = 15.0f;
+constexpr float turnEasePerSecond = 10.0f;
 
 engine::Ref<engine::SceneObject> objectOf(const engine::Ref<engine::Transform>& t) {
     return t ? engine::Ref<engine::SceneObject>(&t->object()) : engine::Ref<engine::SceneObject>();
@@ -85,6 +90,15 @@ void WeaponControl::onFrame() {
     if (!weaponInfo && CurrentGun) weaponInfo = CurrentGun->find<WeaponInfo>();
 
     if (!(useAimBlock && BlockedAim)) FireLoop();
+    PlaceGuns();
+    if (CurrentGun && weaponInfo) {
+        // Recoil: the aim and blind-fire placements sit at local zero and are pushed back.
+        const engine::Vector3 kick{-weaponInfo->currentRecoilZPos, 0.0f, 0.0f};
+        for (const engine::Ref<engine::Transform>* p :
+             {&RiflePlaceAimLHS, &RiflePlaceAimRHS, &PistolPlaceAimLHS, &PistolPlaceAimRHS, &RiflePlaceBlindFireLHS,
+              &RiflePlaceBlindFire, &PistolPlaceBlindFireLHS, &PistolPlaceBlindFire})
+            if (*p) (*p)->setLocalPosition(kick);
+    }
 }
 
 void WeaponControl::Shake() {
@@ -185,6 +199,108 @@ void WeaponControl::FireLoop() {
 
 void WeaponControl::ShowAmmo(const WeaponInfo& gun) {
     if (auto* hud = GamePlayUIController::instance.find()) hud->UpdateAmmoTxt(gun.AmmoLeft, gun.Totalammo * gun.megazine);
+}
+
+// ------------------------------------------------------------------------------------ gun placement
+
+namespace {
+
+void snap(engine::Transform& gun, const engine::Transform& target) {
+    gun.setPositionAndRotation(target.position(), target.rotation());
+}
+
+}  // namespace
+
+// Moves the gun in the hands to `target`: a copy, or an easing step (position by frame time × 14
+// while aiming, × 15 otherwise; rotation by frame time × 10).
+void WeaponControl::MoveGun(const engine::Ref<engine::Transform>& target, bool easing) {
+    if (!CurrentGun || !target) return;
+    engine::Transform& gun = CurrentGun->transform();
+    if (!easing) {
+        snap(gun, *target);
+        return;
+    }
+    const float dt = engine::frameTime();
+    const bool aiming = AS_Script && AS_Script->Aiming;
+    const float move = std::clamp(dt * (aiming ? aimEasePerSecond : easePerSecond), 0.0f, 1.0f);
+    gun.setPositionAndRotation(engine::Vector3::lerp(gun.position(), target->position(), move),
+                               engine::Quaternion::slerp(gun.rotation(), target->rotation(), dt * turnEasePerSecond));
+}
+
+// The hand targets of the gun in the hands: the right-shoulder set, the left-shoulder set, or the
+// right hand alone.
+void WeaponControl::SetHands(Hands hands) {
+    if (!IK_Script) return;
+    const WeaponInfo* gun = CurrentGun ? CurrentGun->find<WeaponInfo>() : nullptr;
+    if (!gun) return;
+    switch (hands) {
+        case Hands::Right:
+            IK_Script->leftHandObj = gun->LeftHand_R;
+            IK_Script->rightHandObj = gun->RightHand_R;
+            break;
+        case Hands::Left:
+            IK_Script->leftHandObj = gun->LeftHand_L;
+            IK_Script->rightHandObj = gun->RightHand_L;
+            break;
+        case Hands::RightOnly:
+            IK_Script->leftHandObj = nullptr;
+            IK_Script->rightHandObj = gun->RightHand_R;
+            break;
+    }
+}
+
+void WeaponControl::PlaceGuns() {
+    if (CurrentSlot == 0) {
+        if (HolsterGun && RiflePlaceHolster) snap(HolsterGun->transform(), *RiflePlaceHolster);
+        if (anim) anim->set("RIFLE", false);
+    } else if (CurrentSlot == 1) {
+        if (HolsterGun && PistolPlaceHolster) snap(HolsterGun->transform(), *PistolPlaceHolster);
+        if (anim) anim->set("RIFLE", true);
+    } else {
+        CurrentSlot = 0;
+    }
+
+    if (AnimatorFloat("BZWep") > busyThreshold || AnimatorFloat("ParkourState") > busyThreshold) {
+        // A weapon change, a reload or parkour plays: the gun sits in the hand, the IK lets go.
+        if (IK_Script) IK_Script->ikActive = false;
+        MoveGun(HandPos, false);
+        return;
+    }
+    if (IK_Script) IK_Script->ikActive = true;
+    if (!AS_Script) return;
+
+    const AnimStates& states = *AS_Script;
+    const bool pistol = CurrentSlot == 0;
+    const bool right = states.RHS;
+    const Hands shoulder = right ? Hands::Right : Hands::Left;
+    if (states.Aiming) {
+        SetHands(shoulder);
+        if (BlockedAim) {
+            MoveGun(right ? BlockedPos : BlockedPosLHS, true);
+        } else if (pistol) {
+            MoveGun(right ? PistolPlaceAimRHS : PistolPlaceAimLHS, false);
+        } else {
+            MoveGun(right ? RiflePlaceAimRHS : RiflePlaceAimLHS, true);
+        }
+    } else if (!states.InCover && !states.Firing) {
+        SetHands(pistol ? Hands::RightOnly : Hands::Right);
+        MoveGun(pistol ? PistolPlaceHip : RiflePlaceHip, false);
+    } else if (states.InCover && !states.Firing) {
+        SetHands(Hands::Right);
+        MoveGun(pistol ? PistolPlaceCover : RiflePlaceHip, true);
+    } else if (states.InCover) {
+        // Blind fire over the cover, only inside the limiter's window; otherwise the cover pose.
+        SetHands(shoulder);
+        const engine::Ref<engine::Transform>& coverPose = pistol ? PistolPlaceCover : RiflePlaceHip;
+        const engine::Ref<engine::Transform>& blind =
+            pistol ? (right ? PistolPlaceBlindFire : PistolPlaceBlindFireLHS)
+                   : (right ? RiflePlaceBlindFire : RiflePlaceBlindFireLHS);
+        if (states.allowFire)
+            MoveGun(blind, false);
+        else
+            MoveGun(coverPose, true);
+    }
+    // Firing outside cover without aiming changes nothing.
 }
 
 // ------------------------------------------------------------------------------------ one shot

@@ -112,7 +112,12 @@ protected:
     void onFrame() override;
 
 private:
+    enum class Hands { Right, Left, RightOnly };
+
     void Shake();
+    void PlaceGuns();
+    void MoveGun(const engine::Ref<engine::Transform>& target, bool easing);
+    void SetHands(Hands hands);
     void FireLoop();
     void Fire(Enums::WeaponTypeCast kind);
     void SpawnBullet(const engine::Hit& hit, Enums::WeaponTypeCast kind);

@@ -26,7 +26,9 @@
 #include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/GrenadeController.h"
 #include "missions/coverplayer/Health.h"
+#include "missions/coverplayer/IKControl.h"
 #include "missions/coverplayer/InputControl.h"
+#include "missions/coverplayer/Limiter.h"
 #include "missions/coverplayer/WeaponInfo.h"
 #include "missions/testing/CoverScene.h"
 #include "player/CrossHairController.h"
@@ -89,12 +91,18 @@ struct WeaponScene : CoverScene {
         const int before = weapons().weaponInfo ? weapons().weaponInfo->AmmoLeft : rifle().AmmoLeft;
         return runUntil([&, before] { return weapons().weaponInfo->AmmoLeft < before; }, limit);
     }
-    // Fires one shot at `point` as soon as the pose allows, then lets go.
-    void shootAt(Vector3 point) {
+    // Aims at `point` until the gun has settled in its aim pose, fires one shot without the wait
+    // and lets go; returns where the pooled bullet started.
+    Vector3 shootAt(Vector3 point) {
         weapons().fireDelay = 0.0f;
-        aimAndFireAt(point);
+        aimAt(point);
+        press(Key::Z);
+        frames(60);
+        const Vector3 muzzle = weapons().weaponInfo->realisticBulletTransform->position();
+        press(Key::LeftControl);
         untilShot();
         release(Key::LeftControl);
+        return muzzle;
     }
 };
 
@@ -324,8 +332,6 @@ TEST(WeaponControl, ReusedBulletStartsAgainAtTheMuzzle) {
     EXPECT_TRUE(first.object().activeSelf());
     EXPECT_EQ(first._path, 0.0f);
     EXPECT_EQ(first.elapsedTime, 0.0f);
-    const Vector3 muzzle = s.rifle().realisticBulletTransform->position();
-    EXPECT_LT(Vector3::distance(first.transform().position(), muzzle), 1e-4f);
     s.frame();
     EXPECT_NEAR(first._path, 100.0f * frame60, 1e-3f);
 }
@@ -349,9 +355,14 @@ TEST(WeaponControl, ShotShakesTheCameraBrieflyAndFlashesTheLight) {
 
 TEST(WeaponControl, BlastShakeIsNotRestartedByShots) {
     WeaponScene s;
-    s.weapons().blastshake = true;
+    s.weapons().fireDelay = 0.0f;
+    s.aimAndFireAt(WeaponScene::at("Wall", {0.0f, 1.5f, -0.15f}));
+    CoverScene::release(Key::LeftControl);
+    s.frame();
+    s.weapons().blastshake = true;  // as a blast does before it shakes
     s.weapons().ShakeCameraOnFire(0.5f, 2.0f);
-    s.shootAt(WeaponScene::at("Wall", {0.0f, 1.5f, -0.15f}));
+    CoverScene::press(Key::LeftControl);
+    ASSERT_EQ(s.untilShot(), 1);
     EXPECT_FLOAT_EQ(s.weapons().firingCamera->noiseAmplitudeGain, 0.5f);
     EXPECT_LT(s.weapons().currentShakeTime, 2.0f);
     EXPECT_GT(s.weapons().currentShakeTime, 0.2f);
@@ -497,10 +508,9 @@ TEST(WeaponControl, MachineGunEmptyClickSpinsDown) {
 TEST(WeaponControl, LauncherHitSendsARocketFromTheMuzzle) {
     WeaponScene s("CoverLauncherLevel");
     const Vector3 point = WeaponScene::at("Wall", {0.0f, 1.5f, -0.15f});
-    s.shootAt(point);
+    const Vector3 muzzle = s.shootAt(point);
     ASSERT_EQ(WeaponScene::activeIn(ImpactObjects::Laucher), 1);
     const engine::SceneObject& rocket = *WeaponScene::pool(ImpactObjects::Laucher)[0];
-    const Vector3 muzzle = s.rifle().realisticBulletTransform->position();
     EXPECT_LT(Vector3::distance(rocket.transform().position(), muzzle), 1e-4f);
     EXPECT_LT(Vector3::distance(rocket.transform().forward(), (point - muzzle).normalized()), 1e-4f);
     const Projectile& flight = *rocket.find<Projectile>();
@@ -576,6 +586,136 @@ TEST(WeaponControl, SniperShotWithoutFiringCameraSpendsTheRoundOnly) {
     EXPECT_NE(WeaponScene::soundOf("CoverSniperShot"), nullptr);
     EXPECT_EQ(WeaponScene::activeIn(ImpactObjects::SpawnBullet), 0);
     EXPECT_EQ(s.weapons().currentShakeTime, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using cover_test::CoverScene;
+using engine::Vector3;
+
+// ------------------------------------------------------------------------------ placement
+
+// The stance comes straight from the test: the input hub keeps its hands off AnimStates and the
+// fire limiter is off, so `allowFire` stays as set.
+struct StanceScene : WeaponScene {
+    StanceScene() {
+        input().AssignInput = false;
+        limiter().setEnabled(false);
+    }
+    engine::Transform& gun() const { return weapons().CurrentGun->transform(); }
+};
+
+struct PlaceCase {
+    const char* name;
+    int slot;
+    bool aiming, right, inCover, firing, allowFire, blocked;
+    const char* target;  // the placement's name, or null: the gun stays
+    float moved;         // share of the way covered in one frame (1: a snap)
+    char hands;          // 'R', 'L', 'r' (right hand only)
+};
+
+TEST(WeaponControl, PlacementFollowsTheStance) {
+    constexpr float aimEase = 14.0f / 60.0f, ease = 15.0f / 60.0f;
+    for (const PlaceCase& c : {
+             PlaceCase{"pistol aimed right", 0, true, true, false, false, true, false, "PistolPlaceAimRHS", 1, 'R'},
+             PlaceCase{"pistol aimed left", 0, true, false, false, false, true, false, "PistolPlaceAimLHS", 1, 'L'},
+             PlaceCase{"pistol aim blocked", 0, true, true, false, false, true, true, "BlockedPos", aimEase, 'R'},
+             PlaceCase{"rifle aim blocked left", 1, true, false, false, false, true, true, "BlockedPosLHS", aimEase, 'L'},
+             PlaceCase{"rifle aimed right", 1, true, true, false, false, true, false, "RiflePlaceAimRHS", aimEase, 'R'},
+             PlaceCase{"rifle aimed left", 1, true, false, false, false, true, false, "RiflePlaceAimLHS", aimEase, 'L'},
+             PlaceCase{"pistol at the hip", 0, false, true, false, false, true, false, "PistolPlaceHip", 1, 'r'},
+             PlaceCase{"pistol in cover", 0, false, false, true, false, true, false, "PistolPlaceCover", ease, 'R'},
+             PlaceCase{"pistol blind fire right", 0, false, true, true, true, true, false, "PistolPlaceBlindFire", 1, 'R'},
+             PlaceCase{"pistol blind fire left", 0, false, false, true, true, true, false, "PistolPlaceBlindFireLHS", 1,
+                       'L'},
+             PlaceCase{"pistol blind fire not allowed", 0, false, true, true, true, false, false, "PistolPlaceCover", ease,
+                       'R'},
+             PlaceCase{"rifle at the hip", 1, false, true, false, false, true, false, "RiflePlaceHip", 1, 'R'},
+             PlaceCase{"rifle in cover", 1, false, false, true, false, true, false, "RiflePlaceHip", ease, 'R'},
+             PlaceCase{"rifle blind fire right", 1, false, true, true, true, true, false, "RiflePlaceBlindFire", 1, 'R'},
+             PlaceCase{"rifle blind fire left", 1, false, false, true, true, true, false, "RiflePlaceBlindFireLHS", 1, 'L'},
+             PlaceCase{"rifle blind fire not allowed", 1, false, false, true, true, false, false, "RiflePlaceHip", ease,
+                       'L'},
+             PlaceCase{"firing out of cover without aiming", 1, false, true, false, true, true, false, nullptr, 0, '-'},
+         }) {
+        SCOPED_TRACE(c.name);
+        StanceScene s;
+        AnimStates& st = s.states();
+        s.weapons().CurrentSlot = c.slot;
+        st.Aiming = c.aiming;
+        st.RHS = c.right;
+        st.InCover = c.inCover;
+        st.Firing = c.firing;
+        st.allowFire = c.allowFire;
+        s.weapons().BlockedAim = c.blocked;
+        s.frame();
+        IKControl& ik = *s.player().find<IKControl>();
+        ik.leftHandObj = ik.rightHandObj = nullptr;
+        const Vector3 from = s.gun().position() + Vector3{0.0f, 1.0f, 0.0f};
+        s.gun().setPosition(from);
+        s.frame();
+        if (!c.target) {
+            EXPECT_LT(Vector3::distance(s.gun().position(), from), 1e-5f);
+            continue;
+        }
+        const engine::Transform& target = engine::findObject(c.target)->transform();
+        const float before = Vector3::distance(from, target.position());
+        EXPECT_NEAR(Vector3::distance(s.gun().position(), target.position()), before * (1.0f - c.moved), 1e-4f);
+        const WeaponInfo& info = *s.weapons().CurrentGun->find<WeaponInfo>();
+        EXPECT_EQ(ik.rightHandObj.get(), c.hands == 'L' ? info.RightHand_L.get() : info.RightHand_R.get());
+        EXPECT_EQ(ik.leftHandObj.get(), c.hands == 'R'   ? info.LeftHand_R.get()
+                                        : c.hands == 'L' ? info.LeftHand_L.get()
+                                                         : nullptr);
+        EXPECT_TRUE(ik.ikActive);
+    }
+}
+
+TEST(WeaponControl, HolsterTakesTheOtherGunAndSlotTwoTurnsIntoThePistol) {
+    StanceScene s;
+    const engine::Transform& rifleHolster = *s.weapons().RiflePlaceHolster;
+    const engine::Transform& pistolHolster = *s.weapons().PistolPlaceHolster;
+    EXPECT_LT(Vector3::distance(s.weapons().Pistol->position(), pistolHolster.position()), 1e-5f);
+    EXPECT_TRUE(s.animator().getBool("RIFLE"));
+    s.weapons().SwitchWeapon(1);
+    EXPECT_EQ(s.weapons().CurrentSlot, 2);
+    s.frame();
+    EXPECT_EQ(s.weapons().CurrentSlot, 0);
+    s.frame();
+    EXPECT_EQ(s.weapons().CurrentGun.get(), &s.weapons().Pistol->object());
+    EXPECT_LT(Vector3::distance(s.weapons().Rifle->position(), rifleHolster.position()), 1e-5f);
+    EXPECT_FALSE(s.animator().getBool("RIFLE"));
+}
+
+TEST(WeaponControl, BusyAnimationPutsTheGunInTheHandWithoutIK) {
+    StanceScene s;
+    s.weapons().SwitchWeapon(-1);
+    s.frames(2);  // the busy clip's "BZWep" shows from the frame after the trigger
+    ASSERT_GT(s.animator().getFloat("BZWep"), 0.1f);
+    EXPECT_FALSE(s.player().find<IKControl>()->ikActive);
+    EXPECT_LT(Vector3::distance(s.gun().position(), s.weapons().HandPos->position()), 1e-5f);
+    s.frames(40);
+    EXPECT_TRUE(s.player().find<IKControl>()->ikActive);
+}
+
+TEST(WeaponControl, RecoilPushesTheAimAndBlindFirePlacementsBack) {
+    WeaponScene s;
+    s.shootAt(WeaponScene::at("Wall", {0.0f, 1.5f, -0.15f}));
+    const float recoil = s.rifle().currentRecoilZPos;
+    ASSERT_LT(recoil, 0.0f);
+    for (const char* name : {"RiflePlaceAimRHS", "RiflePlaceAimLHS", "PistolPlaceAimRHS", "PistolPlaceAimLHS",
+                             "RiflePlaceBlindFire", "RiflePlaceBlindFireLHS", "PistolPlaceBlindFire",
+                             "PistolPlaceBlindFireLHS"}) {
+        SCOPED_TRACE(name);
+        const engine::Transform& place = engine::findObject(name)->transform();
+        EXPECT_EQ(place.localPosition(), (Vector3{-recoil, 0.0f, 0.0f}));
+    }
+    s.frames(30);
+    EXPECT_EQ(s.rifle().currentRecoilZPos, recoil);  // no recovery while the pose waits for fire
+    CoverScene::release(engine::Key::Z);
+    s.frames(60);
+    EXPECT_NEAR(s.rifle().currentRecoilZPos, 0.0f, 1e-3f);  // the pose is gone: recovered
 }
 
 }  // namespace

@@ -38,10 +38,11 @@ protected:
 
 class CoverScene {
 public:
-    // `level` names the level asset the selection points at ("" for none). `beforeStart` runs once
+    // `level` names the level asset the selection points at ("" for none: a rifle level with its
+    // warning). `beforeStart` runs once
     // the scene is built and woken, before anything starts. The scene has then run two frames:
     // every component has started and the hub has read one frame.
-    explicit CoverScene(std::string_view level = "", const std::function<void(CoverScene&)>& beforeStart = {},
+    explicit CoverScene(std::string_view level = "CoverRifleLevel", const std::function<void(CoverScene&)>& beforeStart = {},
                         std::string_view scene = "CoverInputTest");
 
     void frame() { world.frame(); }

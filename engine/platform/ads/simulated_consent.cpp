@@ -1,7 +1,6 @@
 #include "engine/platform/ads/simulated_consent.h"
 
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "engine/platform/sdk/state_file.h"
 
@@ -23,8 +22,13 @@ class SimulatedConsent final : public ConsentService {
 public:
     explicit SimulatedConsent(PlatformContext& c)
         : ctx(c), file(c.host.dataFolder, "consent.json", c.host.log) {
-        auto stored = nlohmann::json::parse(file.load(), nullptr, false);
-        storedObtained = stored.is_object() && stored.value("status", "") == "obtained";
+        bool obtained = false;
+        if (!file.load([&](const StoredValue& root) {
+                obtained = root.choice("status", {"obtained"}).has_value();
+                root.choice("choice", {"consent", "decline"});
+            }))
+            obtained = false;
+        storedObtained = obtained;
     }
 
     void update(bool underAgeFlag, PlatformErrorCallback done) override {
@@ -63,7 +67,7 @@ public:
                 current = ConsentStatus::Obtained;
                 storedObtained = true;
             }
-            file.save(nlohmann::json{{"status", "obtained"}, {"choice", choice}}.dump());
+            file.save(std::string(R"({"status":"obtained","choice":")") + choice + "\"}");
             ctx.note("consent", "form done", std::string("choice=") + choice);
             if (done) done(std::nullopt);
         });

@@ -1,6 +1,8 @@
 #include "engine/platform/analytics/simulated_analytics.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,10 +21,13 @@ public:
     explicit SimulatedAnalytics(PlatformContext& c)
         : ctx(c), state(c.host.dataFolder, "analytics.json", c.host.log), collecting(c.config.analytics.collection),
           eventsPath(c.dataPath("analytics_events.jsonl")), rotatedPath(c.dataPath("analytics_events.1.jsonl")) {
-        auto stored = nlohmann::json::parse(state.load(), nullptr, false);
-        const auto previous = stored.is_object() ? stored.value("launches", 0LL) : 0LL;
-        launch = previous > 0 ? previous + 1 : 1;
-        state.save(nlohmann::json{{"launches", launch}}.dump());
+        long long previous = 0;
+        if (!state.load([&](const StoredValue& root) {
+                previous = root.integer("launches", 0, std::numeric_limits<std::int32_t>::max()).value_or(0);
+            }))
+            previous = 0;
+        launch = previous + 1;
+        state.save("{\"launches\":" + std::to_string(launch) + "}");
     }
 
     void checkDependencies(std::function<void(const std::string&)> done) override {
@@ -70,7 +75,7 @@ private:
         // Invalid UTF-8 in a name is replaced rather than thrown out of a log call.
         const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         rotateIfFull(text.size() + 1);
-        if (!appendLine(eventsPath, text)) {
+        if (!appendJsonLine(eventsPath, text)) {
             ++dropped;
             if (!reportedFailure) {
                 reportedFailure = true;

@@ -206,8 +206,11 @@ TEST(PlatformRemoteConfig, DamagedStateFileIsMovedAsideAndStartsEmpty) {
     std::ofstream(f.folder.file("remote_config.json")) << "{\"active\": {\"k\": ";
     f.launch();
     EXPECT_EQ(f.rc().getText("k"), "");
-    EXPECT_TRUE(std::filesystem::exists(f.folder.file("remote_config.json.damaged")));
-    EXPECT_EQ(f.h.countLog(PlatformLogLevel::Error, "remote_config.json was damaged"), 1u);
+    bool aside = false;
+    for (const auto& e : std::filesystem::directory_iterator(f.folder.path()))
+        aside = aside || e.path().filename().string().starts_with("remote_config.json.damaged-");
+    EXPECT_TRUE(aside);
+    EXPECT_EQ(f.h.countLog(PlatformLogLevel::Error, "remote_config.json: not valid JSON"), 1u);
 }
 
 }  // namespace

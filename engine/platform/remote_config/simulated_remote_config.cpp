@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <vector>
 
 #include "engine/platform/sdk/state_file.h"
 
@@ -23,7 +22,6 @@ bool remoteTextIsTrue(const std::string& text) {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using Values = std::map<std::string, std::string>;
 
 const char* statusName(FetchStatus s) {
@@ -33,44 +31,69 @@ const char* reasonName(FetchFailureReason r) {
     return r == FetchFailureReason::Error ? "error" : r == FetchFailureReason::Throttled ? "throttled" : "none";
 }
 
-// Server values: texts stay texts, numbers and booleans keep their JSON text.
-std::optional<Values> readValues(const json& object) {
-    if (!object.is_object()) return std::nullopt;
+// Values: texts stay texts, numbers and booleans keep their JSON text. Another kind of member is
+// wrong; none when `object` is absent or not an object.
+std::optional<Values> readValues(const StoredValue& object) {
+    if (!object.expectObject()) return std::nullopt;
     Values out;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it->is_string()) out[it.key()] = it->get<std::string>();
-        else if (it->is_number() || it->is_boolean()) out[it.key()] = it->dump();
-        else return std::nullopt;
+    for (std::size_t i = 0; i < object.size(); ++i) {
+        const StoredValue v = object.memberAt(i);
+        const std::string key(object.keyAt(i));
+        if (const std::string* text = v.raw().stringPtr()) out[key] = *text;
+        else if (v.raw().isNumber() || v.raw().isBool()) out[key] = v.raw().dump();
+        else {
+            v.markWrong("a text, number or true or false expected");
+            return std::nullopt;
+        }
     }
     return out;
 }
 
-json toJson(const Values& v) {
-    json out = json::object();
-    for (const auto& [k, value] : v) out[k] = value;
+JsonValue toJson(const Values& v) {
+    JsonValue out = JsonValue::object();
+    for (const auto& [k, value] : v) out.set(k, value);
     return out;
 }
+
+constexpr std::int64_t kMaxStoredNumber = std::int64_t{1} << 53;
 
 class SimulatedRemoteConfig final : public RemoteConfigService {
 public:
     explicit SimulatedRemoteConfig(PlatformContext& c) : ctx(c), file(c.host.dataFolder, "remote_config.json", c.host.log) {
-        json stored = json::parse(file.load(), nullptr, false);
-        if (!stored.is_object()) return;
-        active = readValues(stored.value("active", json::object())).value_or(Values{});
-        fetched = readValues(stored.value("fetched", json::object())).value_or(Values{});
-        activeVersion = stored.value("active_version", 0LL);
-        fetchedVersion = stored.value("fetched_version", 0LL);
-        info.fetchTime = stored.value("fetch_time", 0LL);
-        info.throttleEnd = stored.value("throttle_end", 0LL);
-        const std::string status = stored.value("last_status", "pending");
-        info.status = status == "success" ? FetchStatus::Success : status == "failure" ? FetchStatus::Failure : FetchStatus::Pending;
-        const std::string reason = stored.value("last_reason", "none");
-        info.reason = reason == "error" ? FetchFailureReason::Error
-                      : reason == "throttled" ? FetchFailureReason::Throttled
-                                              : FetchFailureReason::None;
-        if (auto log = stored.find("throttle_log"); log != stored.end() && log->is_array())
-            for (const auto& t : *log)
-                if (t.is_number_integer()) throttleLog.push_back(t.get<std::int64_t>());
+        struct Stored {
+            Values active, fetched;
+            long long activeVersion = 0, fetchedVersion = 0;
+            FetchInfo info;
+            std::deque<std::int64_t> throttleLog;
+        } stored;
+        const bool keep = file.load([&](const StoredValue& root) {
+            stored.active = readValues(root.member("active")).value_or(Values{});
+            stored.fetched = readValues(root.member("fetched")).value_or(Values{});
+            stored.activeVersion = root.integer("active_version", 0, kMaxStoredNumber).value_or(0);
+            stored.fetchedVersion = root.integer("fetched_version", 0, kMaxStoredNumber).value_or(0);
+            stored.info.fetchTime = root.integer("fetch_time", -kMaxStoredNumber, kMaxStoredNumber).value_or(0);
+            stored.info.throttleEnd = root.integer("throttle_end", -kMaxStoredNumber, kMaxStoredNumber).value_or(0);
+            const std::string status = root.choice("last_status", {"success", "failure", "pending"}).value_or("pending");
+            stored.info.status = status == "success"   ? FetchStatus::Success
+                                 : status == "failure" ? FetchStatus::Failure
+                                                       : FetchStatus::Pending;
+            const std::string reason = root.choice("last_reason", {"none", "error", "throttled"}).value_or("none");
+            stored.info.reason = reason == "error"       ? FetchFailureReason::Error
+                                 : reason == "throttled" ? FetchFailureReason::Throttled
+                                                         : FetchFailureReason::None;
+            const StoredValue log = root.member("throttle_log");
+            if (log.expectArray())
+                for (std::size_t i = 0; i < log.size(); ++i)
+                    if (auto t = log.element(i).asInteger(-kMaxStoredNumber, kMaxStoredNumber))
+                        stored.throttleLog.push_back(*t);
+        });
+        if (!keep) return;
+        active = std::move(stored.active);
+        fetched = std::move(stored.fetched);
+        activeVersion = stored.activeVersion;
+        fetchedVersion = stored.fetchedVersion;
+        info = stored.info;
+        throttleLog = std::move(stored.throttleLog);
     }
 
     PlatformTaskVoid fetch(double cacheAgeSeconds) override {
@@ -193,18 +216,24 @@ private:
             finish(source, "offline", FetchStatus::Failure, FetchFailureReason::Error, {});
             return;
         }
-        json server = readServer();
-        if (server.is_object()) {
-            values = readValues(server.value("values", json::object()));
-            if (auto respond = server.find("respond"); respond != server.end()) {
-                if (respond->is_array() && !respond->empty() && std::all_of(respond->begin(), respond->end(),
-                                                                             [](const json& e) { return e.is_string(); })) {
-                    const std::size_t index = std::min(serverFetches, respond->size() - 1);
-                    outcome = (*respond)[index].get<std::string>();
+        std::optional<StoredDocument> server = readServer();
+        if (server) {
+            const StoredValue root = server->root();
+            values = readValues(root.member("values"));
+            if (!values && !root.member("values").present()) values = Values{};
+            const StoredValue respond = root.member("respond");
+            if (respond.present()) {
+                std::vector<std::string> answers;
+                if (respond.expectArray())
+                    for (std::size_t i = 0; i < respond.size(); ++i)
+                        if (auto a = respond.element(i).asText()) answers.push_back(std::move(*a));
+                if (!answers.empty() && answers.size() == respond.size()) {
+                    outcome = answers[std::min(serverFetches, answers.size() - 1)];
                 } else {
                     values.reset();
                 }
             }
+            if (server->findings().bad()) values.reset();
         }
         ++serverFetches;
         if (!values) {
@@ -250,32 +279,42 @@ private:
         else source.complete({});
     }
 
-    json readServer() const {
-        for (const fs::path& p : {fs::path(ctx.host.dataFolder) / "remote_config_server.json",
-                                  fs::path(ctx.host.contentFolder) / "platform" / "remote_config_server.json"}) {
-            std::error_code ec;
-            if (p.empty() || !fs::is_regular_file(p, ec)) continue;
-            std::ifstream in(p, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            return json::parse(text.str(), nullptr, false);
+    // The server stand-in: the data folder's copy, else the shipped one. None when neither is
+    // there or the one found cannot be read (then the fetch fails as a bad answer would).
+    std::optional<StoredDocument> readServer() const {
+        std::vector<fs::path> places;
+        if (!ctx.host.dataFolder.empty()) places.push_back(fs::path(ctx.host.dataFolder) / "remote_config_server.json");
+        if (!ctx.host.contentFolder.empty())
+            places.push_back(fs::path(ctx.host.contentFolder) / "platform" / "remote_config_server.json");
+        for (const fs::path& p : places) {
+            StoredFileText server = readStoredFile(p.string(), StoredJsonLimits{}.maxBytes);
+            if (server.status == StoredFileText::Status::Absent) continue;
+            StoredDocument doc = server.status == StoredFileText::Status::Ok ? StoredDocument::parse(server.text)
+                                                                            : StoredDocument::refusedWith(server.why);
+            if (doc.findings().refused()) {
+                ctx.log(PlatformLogLevel::Error,
+                        "remote config: " + p.string() + ": " + doc.findings().problem() + "; the fetch fails");
+                return std::nullopt;
+            }
+            return doc;
         }
-        return json();
+        return std::nullopt;
     }
 
     void saveLocked() {
-        json log = json::array();
-        for (auto t : throttleLog) log.push_back(t);
-        file.save(json{{"active", toJson(active)},
-                       {"fetched", toJson(fetched)},
-                       {"active_version", activeVersion},
-                       {"fetched_version", fetchedVersion},
-                       {"fetch_time", info.fetchTime},
-                       {"last_status", statusName(info.status)},
-                       {"last_reason", reasonName(info.reason)},
-                       {"throttle_end", info.throttleEnd},
-                       {"throttle_log", log}}
-                      .dump());
+        JsonValue log = JsonValue::array();
+        for (auto t : throttleLog) log.push(t);
+        JsonValue root = JsonValue::object();
+        root.set("active", toJson(active));
+        root.set("fetched", toJson(fetched));
+        root.set("active_version", activeVersion);
+        root.set("fetched_version", fetchedVersion);
+        root.set("fetch_time", info.fetchTime);
+        root.set("last_status", statusName(info.status));
+        root.set("last_reason", reasonName(info.reason));
+        root.set("throttle_end", info.throttleEnd);
+        root.set("throttle_log", std::move(log));
+        file.save(root.dump());
     }
 
     PlatformContext& ctx;

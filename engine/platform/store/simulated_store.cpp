@@ -80,10 +80,15 @@ public:
         } else {
             ctx.log(PlatformLogLevel::Error, "store: no catalogue at " + path.string() + "; the store sells nothing");
         }
-        json stored = json::parse(file.load(), nullptr, false);
-        if (auto it = stored.find("owned"); stored.is_object() && it != stored.end() && it->is_array())
-            for (const auto& id : *it)
-                if (id.is_string()) owned.insert(id.get<std::string>());
+        std::set<std::string> stored;
+        if (!file.load([&](const StoredValue& root) {
+                const StoredValue list = root.member("owned");
+                if (!list.expectArray()) return;
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (auto id = list.element(i).asText()) stored.insert(std::move(*id));
+            }))
+            stored.clear();
+        owned = std::move(stored);
     }
 
     const std::vector<StoreProduct>& catalogue() const override { return products; }
@@ -132,10 +137,14 @@ private:
         if (p.kind == ProductKind::NonConsumable) {
             std::lock_guard lock(mutex);
             owned.insert(p.id);
-            file.save(json{{"owned", json(std::vector<std::string>(owned.begin(), owned.end()))}}.dump());
+            JsonValue list = JsonValue::array();
+            for (const std::string& id : owned) list.push(id);
+            JsonValue root = JsonValue::object();
+            root.set("owned", std::move(list));
+            file.save(root.dump());
         }
         const std::string line = json{{"time", formatUtc(ctx.wallClock())}, {"product", p.id}}.dump();
-        if (!appendLine(ctx.dataPath("purchases.jsonl"), line))
+        if (!appendJsonLine(ctx.dataPath("purchases.jsonl"), line))
             ctx.log(PlatformLogLevel::Error, "store: cannot append to purchases.jsonl");
     }
 

@@ -9,23 +9,6 @@ namespace engine::test {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    const fs::path base = fs::temp_directory_path();
-    std::string name = "platform_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    dir = (base / name).string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
-}
-
-std::string TempFolder::file(const std::string& name) const { return (fs::path(dir) / name).string(); }
-
 PlatformHarness::PlatformHarness(std::string folder) : dataFolder(std::move(folder)) {
     const char* source = std::getenv("SHOOTER_SOURCE_DIR");
     contentFolder = (fs::path(source ? source : SHOOTER_SOURCE_DIR) / "content").string();

@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/testing/temp_folder.h"
 
 namespace engine::test {
-
-// A throw-away user data folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& path() const { return dir; }
-    std::string file(const std::string& name) const;
-
-private:
-    std::string dir;
-};
 
 // Stand-ins for what the engine gives the platform: a main-thread queue with the engine's drain
 // rule (work posted during a drain waits for the next one), captured log lines, a settable wall
