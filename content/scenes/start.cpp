@@ -22,4 +22,6 @@ protected:
 
 }  // namespace
 
-ENGINE_SCENE(Start) { engine::SceneObject::create("Heartbeat")->add<Heartbeat>(); }
+ENGINE_SCENE(Start, Playable, "a quiet heartbeat until the start-up scene exists") {
+    engine::SceneObject::create("Heartbeat")->add<Heartbeat>();
+}
