@@ -42,7 +42,7 @@ float barFill(float ratio) { return std::isfinite(ratio) ? ratio : 0.0f; }
 
 // A required widget that is missing: the step is skipped with a line naming it.
 bool present(bool isSet, const char* field) {
-    if (!isSet) engine::logError([&] { return std::string("GamePlayUIController: ") + field + " is not set"; });
+    if (!isSet) engine::logError(std::string("GamePlayUIController: ") + field + " is not set");
     return isSet;
 }
 }  // namespace

@@ -54,7 +54,7 @@ engine::Vector3 worldPositionOf(engine::SceneObject& o) {
 void GameplayTutorialManager::OnEnemyKilled() {
     if (isTutorialActive) return;
     ++killCount;
-    engine::logInfo([&] { return "GameplayTutorialManager Enemies kiled==" + std::to_string(killCount); });
+    engine::logInfo("GameplayTutorialManager Enemies kiled==" + std::to_string(killCount));
     if (killCount == grenadeKills && !isUsed(grenadeKey)) {
         engine::logInfo("GameplayTutorialManager gernaded Tutorial Started");
         TryGrenadeTutorial();

@@ -46,7 +46,7 @@ void ItemComponentUI::BuyItem() {
             .setEase(engine::Ease::Linear)
             .setUnscaled();
     }
-    engine::logError([&] { return "Item Bought Requested + " + engine::enumName(gearItem); });
+    engine::logError("Item Bought Requested + " + engine::enumName(gearItem));
 }
 
 void ItemComponentUI::ShowGrantMessage(const char* what) {

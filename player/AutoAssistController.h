@@ -1,6 +1,6 @@
 #pragma once
-// The player's aim-assist settings: the scene's one controller and the first-person view
-// preference.
+// The player's aim-assist settings: the scene's one controller, the first-person view preference
+// and the automatic aim view switch; the stored settings come with the full assist.
 #include "engine/core/component.h"
 #include "engine/core/instance.h"
 
@@ -10,6 +10,8 @@ class AutoAssistController : public engine::Behaviour {
 public:
     // The controller of the scene: taken when one wakes, so a later copy replaces an earlier one.
     static inline engine::Instance<AutoAssistController> instance;
+    // The camera may switch to the first-person aim view by itself (off until the settings are read).
+    static inline bool canAutoZoom = false;
 
     bool IsFpsMode = false;  // the player prefers the first-person view (not stored)
 };

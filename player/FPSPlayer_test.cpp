@@ -109,7 +109,9 @@ struct PlayerRig {
     Ref<GamePlayUIController> hud;
     Ref<engine::Text> ammoText;
 
-    explicit PlayerRig(bool withHud = false) {
+    // `withCamera` links the player camera (and gives the player its sights), so the camera and
+    // the look run as in a scene; otherwise the camera stays idle where it was put.
+    explicit PlayerRig(bool withHud = false, bool withCamera = false) {
         if (withHud) {
             Ref<SceneObject> canvas = world.spawnObject("Canvas");
             hud = canvas->add<GamePlayUIController>();
@@ -170,6 +172,10 @@ struct PlayerRig {
         playerObj->add<engine::AudioSource>().playOnEnable = false;
         walker = playerObj->add<FPSRigidBodyWalker>();
         playerObj->add<InputControlFPS>();
+        if (withCamera) {
+            playerObj->add<Ironsights>();
+            camControl->playerObj = playerObj;
+        }
         player = playerObj->add<FPSPlayer>();
         player->mainCamObj = cam;
         player->TPSDeathModel = body;
@@ -557,13 +563,13 @@ namespace {
 // The crate sits 1.5 m in front of the camera, inside the 2.1 m reach; "Use" is the E key.
 struct UseRig : PlayerRig {
     Ref<UseReceiver> crate;
-    UseRig() {
+    explicit UseRig(bool withCamera = false) : PlayerRig(false, withCamera) {
         engine::InputMap map;
         map.buttons.push_back({"Use", {engine::Key::E}, {}, {}});
         engine::Input::state().setMap(map);
         Ref<SceneObject> o = world.spawnObject("Crate");
         o->setTag("Usable");
-        o->transform().setPosition({0, 0, 1.5f});
+        o->transform().setPosition({0, withCamera ? 0.9f : 0.0f, 1.5f});  // at the height of the view
         o->add<engine::BoxCollider>();
         crate = o->add<UseReceiver>();
         player->pickupReticle = "hand";
@@ -1127,7 +1133,7 @@ namespace {
 // Looking at a weapon item with dead-zone aiming, regenerating, slowed by bullet time: the
 // player core's frames allocate nothing once they run steadily.
 TEST(FPSPlayer, SteadyFramesAllocateNothing) {
-    UseRig rig;
+    UseRig rig(true);
     rig.player->pickupReticle = "PlayerPickupReticleHand";
     Ref<SceneObject> rifle = child("Rifle", rig.weapons->object());
     rifle->add<WeaponBehavior>();
@@ -1147,6 +1153,7 @@ TEST(FPSPlayer, SteadyFramesAllocateNothing) {
     rig.player->ActivateBulletTime(100.0f);
     rig.world.runFrames(60);
     ASSERT_EQ(rig.player->crosshairUiImage->sprite, "WeaponPickupReticleRifle");
+    ASSERT_GT(rig.cam->transform().position().y, 0.5f) << "the player camera holds the view at eye height";
     engine::test::AllocationScope allocations;
     rig.world.runFrames(120);
     EXPECT_EQ(allocations.count(), 0u);

@@ -66,25 +66,21 @@ bool isBelow(const engine::Transform& t, const engine::Transform& ancestor) {
 
 // ------------------------------------------------------------------ lookups and set-up
 
-engine::SceneObject* FPSRigidBodyWalker::FindPlayerOfMainCamera(const engine::Component& asker) {
+engine::SceneObject* FPSRigidBodyWalker::FindPlayerOfMainCamera(const engine::Behaviour& asker) {
     engine::Camera* camera = engine::Camera::main();
     PlayerCameraControl* control = camera ? camera->find<PlayerCameraControl>() : nullptr;
     if (control && control->playerObj) return control->playerObj.get();
-    engine::logError([&] {
-        return std::string(asker.type().name) + " on " + asker.object().path() +
-               ": no main camera with a player; it does nothing";
-    });
+    engine::logError(std::string(asker.type().name) + " on " + asker.object().path() +
+                     ": no main camera with a player; it does nothing");
     return nullptr;
 }
 
-FPSRigidBodyWalker* FPSRigidBodyWalker::FindWalkerOfMainCamera(const engine::Component& asker) {
+FPSRigidBodyWalker* FPSRigidBodyWalker::FindWalkerOfMainCamera(const engine::Behaviour& asker) {
     engine::SceneObject* playerObj = FindPlayerOfMainCamera(asker);
     if (!playerObj) return nullptr;
     if (auto* walker = playerObj->find<FPSRigidBodyWalker>()) return walker;
-    engine::logError([&] {
-        return std::string(asker.type().name) + " on " + asker.object().path() + ": the player " + playerObj->path() +
-               " has no FPSRigidBodyWalker; it does nothing";
-    });
+    engine::logError(std::string(asker.type().name) + " on " + asker.object().path() + ": the player " +
+                     playerObj->path() + " has no FPSRigidBodyWalker; it does nothing");
     return nullptr;
 }
 
@@ -107,10 +103,8 @@ void FPSRigidBodyWalker::findBodyParts() {
 // Designer values that cannot work are replaced, each with one error line.
 void FPSRigidBodyWalker::checkTuning() {
     auto report = [&](const char* field, float value, float used) {
-        engine::logError([&] {
-            return "FPSRigidBodyWalker on " + object().path() + ": " + field + " " + engine::toText(value) +
-                   " is out of range; using " + engine::toText(used);
-        });
+        engine::logError("FPSRigidBodyWalker on " + object().path() + ": " + field + " " + engine::toText(value) +
+                         " is out of range; using " + engine::toText(used));
     };
     if (sprintMode < 0 || sprintMode > 2) {
         report("sprintMode", static_cast<float>(sprintMode), 2.0f);
@@ -157,10 +151,9 @@ void FPSRigidBodyWalker::onStart() {
 
     ready = RigidbodyComponent && capsule && FPSPlayerComponent && InputComponent;
     if (!ready) {
-        engine::logError([&] {
-            return "FPSRigidBodyWalker on " + object().path() +
-                   ": needs a rigid body, a capsule, FPSPlayer and InputControlFPS on its object; the player stays still";
-        });
+        engine::logError(
+            "FPSRigidBodyWalker on " + object().path() +
+            ": needs a rigid body, a capsule, FPSPlayer and InputControlFPS on its object; the player stays still");
         return;
     }
     checkTuning();

@@ -39,8 +39,8 @@ public:
     // The player object of the scene's main camera (its PlayerCameraControl.playerObj), and the
     // walker on it, for the ladders, edge climbs and lean collider: null, with one error line
     // naming `asker`, when there is no main camera, no player on it or no walker.
-    static engine::SceneObject* FindPlayerOfMainCamera(const engine::Component& asker);
-    static FPSRigidBodyWalker* FindWalkerOfMainCamera(const engine::Component& asker);
+    static engine::SceneObject* FindPlayerOfMainCamera(const engine::Behaviour& asker);
+    static FPSRigidBodyWalker* FindWalkerOfMainCamera(const engine::Behaviour& asker);
 
     // Speeds (m/s)
     float walkSpeed = 4.0f;      // times `moveSpeedMult`

@@ -14,7 +14,7 @@ void LeanColliderDamage::onStart() {
     if (!playerObj) return;
     FPSPlayerComponent = playerObj->find<FPSPlayer>();
     if (!FPSPlayerComponent)
-        engine::logError([&] { return "LeanColliderDamage on " + object().path() + ": the player object has no FPSPlayer"; });
+        engine::logError("LeanColliderDamage on " + object().path() + ": the player object has no FPSPlayer");
 }
 
 void LeanColliderDamage::ApplyDamage(float damage) {

@@ -8,7 +8,7 @@
 #include "engine/ui/graphics.h"
 
 namespace {
-void setAlpha(engine::Component& c, float a) {
+void setAlpha(engine::Behaviour& c, float a) {
     if (engine::Image* image = c.find<engine::Image>()) image->color.a = std::clamp(a, 0.0f, 1.0f);
 }
 }  // namespace

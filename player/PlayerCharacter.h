@@ -1,6 +1,6 @@
 #pragma once
-// The player's third-person body model. So far its place and the root-motion switch the player
-// core uses at death.
+// The player's third-person body model. So far its place, the root-motion switch the player core
+// uses at death, and the view-switch time and reload mirror the camera writes and reads.
 #include "engine/core/component.h"
 
 class PlayerCharacter : public engine::Behaviour {
@@ -8,4 +8,6 @@ class PlayerCharacter : public engine::Behaviour {
 
 public:
     bool applyRootMotion = false;  // the animation moves the body (a dying body falls on its own)
+    float tpswitchTime = 0.0f;     // the camera's last switch from third to first person
+    bool weaponReloading = false;  // the current weapon's third-person reload runs
 };

@@ -69,8 +69,8 @@ void PlayerWeapons::onStart() {
         GrenadeWeaponBehaviorComponent->bulletsLeft = 0;
         GrenadeWeaponBehaviorComponent->ammo = defaultGrenadesQuantity;
     }
-    engine::logInfo([&] { return "GrenadeWeaponBehaviorComponent == " + std::to_string(defaultGrenadesQuantity); });
-    engine::logInfo([&] { return "defaultGrenadesQuantity == " + std::to_string(defaultGrenadesQuantity); });
+    engine::logInfo("GrenadeWeaponBehaviorComponent == " + std::to_string(defaultGrenadesQuantity));
+    engine::logInfo("defaultGrenadesQuantity == " + std::to_string(defaultGrenadesQuantity));
 }
 
 void PlayerWeapons::onFrame() { switching = engine::time() - switchTime < 0.5f; }
@@ -126,10 +126,8 @@ engine::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool
             target->damage = static_cast<float>(gun->Getdamage());
             target->bulletsPerClip = gun->GetBuleltsPerClip();
             target->bulletsLeft = target->bulletsPerClip;
-            engine::logInfo([&] {
-                return "bulletsPerClip== " + std::to_string(target->bulletsPerClip) + "bulletsLeft == " +
-                       std::to_string(target->bulletsPerClip);
-            });
+            engine::logInfo("bulletsPerClip== " + std::to_string(target->bulletsPerClip) +
+                            "bulletsLeft == " + std::to_string(target->bulletsPerClip));
         }
         currentWeapon = index;
     }
@@ -162,7 +160,7 @@ int PlayerWeapons::GetSelectedWeaponIndex(const engine::AssetRef<CustomGunsDetai
         for (size_t i = 0; i < weaponOrder.size(); ++i) {
             const WeaponBehavior* w = weaponAt(static_cast<int>(i));
             if (w && w->weaponAssetFile == weaponAssetFile) {
-                engine::logInfo([&] { return "Selected Weapon Index==" + std::to_string(i); });
+                engine::logInfo("Selected Weapon Index==" + std::to_string(i));
                 return static_cast<int>(i);
             }
         }

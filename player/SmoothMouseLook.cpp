@@ -48,7 +48,7 @@ void SmoothMouseLook::onStart() {
         FPSPlayerComponent = playerObj->find<FPSPlayer>();
     }
     if (!InputComponent || !FPSPlayerComponent)
-        engine::logError([&] { return object().path() + ": the look finds no player below its camera; it stays still"; });
+        engine::logError(object().path() + ": the look finds no player below its camera; it stays still");
 
     if (engine::RigidBody* body = find<engine::RigidBody>())
         body->setConstraints(static_cast<std::uint8_t>(body->constraints() | engine::phys::FreezeRotation));
@@ -69,10 +69,8 @@ void SmoothMouseLook::setUpFilter() {
     const LevelDataFile* level = selection ? selection->selectedLevel.get() : nullptr;
     engine::LookupTableFilter* filter = cameraFilter.get();
     if (!level || !filter) {
-        engine::logError([&] {
-            return object().path() + (filter ? ": no level is selected" : ": no colour filter is linked") +
-                   "; the view plays without the level's colour look-up";
-        });
+        engine::logError(object().path() + (filter ? ": no level is selected" : ": no colour filter is linked") +
+                         "; the view plays without the level's colour look-up");
         return;
     }
     filter->picture = level->Luttexture;

@@ -188,7 +188,7 @@ TEST(SmoothMouseLook, StartTakesTheAuthoredSensitivityThenTheStoredOne) {
     struct Case { const char* name; bool stored; float value, sensitivity; };
     for (const Case& c : {Case{"fresh store", false, 0, 2}, Case{"stored", true, 3, 3}}) {
         SCOPED_TRACE(c.name);
-        CameraRig rig(false);
+        CameraRig rig(CameraRig::Options{false, true});
         if (c.stored) engine::Prefs::setFloat("Sensitvity", c.value);
         rig.frames(1);
         EXPECT_FLOAT_EQ(rig.look->sensitivity, c.sensitivity);
@@ -217,7 +217,7 @@ TEST(SmoothMouseLook, SelectedLevelGivesTheCameraItsColourLookUp) {
     };
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CameraRig rig(false);
+        CameraRig rig(CameraRig::Options{false, true});
         engine::LogCapture log;
         MenueSelectionStats& selection = *MenueSelectionStats::Shared();
         selection.selectedLevel = c.level ? engine::AssetRef<LevelDataFile>::load(c.level) : engine::AssetRef<LevelDataFile>();
@@ -239,7 +239,7 @@ TEST(SmoothMouseLook, SelectedLevelGivesTheCameraItsColourLookUp) {
 }
 
 TEST(SmoothMouseLook, WithoutAFilterTheLookStillRuns) {
-    CameraRig rig(false);
+    CameraRig rig(CameraRig::Options{false, true});
     MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load("CampaignL1");
     rig.look->cameraFilter = nullptr;
     engine::LogCapture log;
@@ -256,7 +256,7 @@ class SmoothMouseLookBadSelection : public engine::test::TempContentRoot {};
 TEST_F(SmoothMouseLookBadSelection, ASelectionFileThatIsNoJsonLeavesTheViewUnfiltered) {
     write("data/MenueSelectionStats/MenueSelectionStats.json", "{ not json");
     engine::LogCapture log;
-    CameraRig rig(false);
+    CameraRig rig(CameraRig::Options{false, true});
     rig.frames(30);
     EXPECT_TRUE(log.contains("malformed JSON")) << "the asset loader reports the bad file";
     EXPECT_EQ(linesWith(log, "colour look-up"), 1);

@@ -6,11 +6,13 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/renderer.h"
 #include "hud/GamePlayUIController.h"
 
 ENGINE_METHODS(WeaponBehavior, RefileAmmo, CancelWeaponPull)
 ENGINE_FIELDS(WeaponBehavior, haveWeapon, cycleSelect, droppable, addsToTotalWeaps, weaponNumber, ammo, defaultAmmo,
-              bulletsLeft, bulletsPerClip, maxAmmo, damage, isThrowable, isRPG, isSniper, meleeActive, canJumpZoom)
+              bulletsLeft, bulletsPerClip, maxAmmo, damage, isThrowable, isRPG, isSniper, meleeActive, canJumpZoom,
+              HasFpsMode, isFiring, readyTimeAmt, fpZoomForTp, shadeWeapon, point, pointRange2Cam, pointRange1Cam)
 
 // Back to the scene's starting reserve, even from a larger one; the HUD shows this weapon's
 // numbers whether or not it is the one in the hands.

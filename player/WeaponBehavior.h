@@ -1,11 +1,15 @@
 #pragma once
-// One first-person weapon. So far the numbers and flags the inventory and other code read, and
-// the outside refill; firing, reloading and aiming come with the full weapon.
+// One first-person weapon. So far the numbers and flags the inventory, the camera and other code
+// read, and the outside refill; firing, reloading and aiming come with the full weapon.
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/data/assets.h"
 #include "engine/math/vector3.h"
 #include "frontend/shop/CustomGunsDetail.h"
+
+namespace engine {
+class Light;
+}
 
 // Weapon numbers the scenes give to weapons that never take bought or refilled magazines (the
 // default weapon gets them instead); the first one also never shows its icon on the HUD.
@@ -68,4 +72,14 @@ public:
     // Pull state of a bow-style weapon
     bool fireOnReleaseState = false, pullAnimState = false, releaseAnimState = false;
     float fireHoldTimer = 0.0f, fireHoldMult = 0.0f;
+    // View
+    bool HasFpsMode = true;       // the weapon has a first-person view
+    bool isFiring = false;        // the fire state lasts
+    float releaseTimer = 0.5f;    // time of the last release
+    float readyTimeAmt = 0.0f;    // the delay a drawn weapon needs before it acts
+    bool fpZoomForTp = false;     // aiming in third person switches to first person for the aim
+    // Camera set-up
+    bool shadeWeapon = false;
+    engine::Ref<engine::Light> point;  // its flashlight's point light (optional)
+    float pointRange2Cam = 8.0f, pointRange1Cam = 0.2f;
 };

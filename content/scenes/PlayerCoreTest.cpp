@@ -21,6 +21,7 @@
 #include "engine/core/templates.h"
 #include "engine/data/assets.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/math/quaternion.h"
 #include "engine/kits/filters/colour_filter_components.h"
@@ -88,7 +89,12 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     walker.clipMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11) | engine::LayerMask::of(13));
     walker.sphereCol = sphere;
     playerObj->add<InputControlFPS>();
-    playerObj->add<Ironsights>();
+    // The view's roll: it eases back at 4 per second (2 under water) and leans into strafes.
+    auto& sights = playerObj->add<Ironsights>();
+    sights.rollReturnSpeed = 4.0f;
+    sights.rollReturnSpeedSwim = 2.0f;
+    sights.walkStrafeRoll = 1.0f;
+    sights.sprintStrafeRoll = 2.0f;
     auto& player = playerObj->add<FPSPlayer>();
     Ref<SceneObject> bodyModel = under("BodyModel", *playerObj);
     walker.PlayerCharacterComponent = bodyModel->add<PlayerCharacter>();
@@ -112,6 +118,11 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     auto& camControl = cam->add<PlayerCameraControl>();
     camControl.playerObj = playerObj;
     camControl.mainCameraTransform = cam->transform();
+    // Third person: over the right shoulder, drawn in closer while aiming; the view is blocked by
+    // everything but triggers (2), the player (11) and enemy body parts (13).
+    camControl.offsetDefault = {-0.45f, 0.65f};
+    camControl.offsetZoomed = {-0.55f, 0.55f};
+    camControl.clipMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11) | engine::LayerMask::of(13));
 
     // The leaning body: a capsule of its own that enemies treat as the player while he leans.
     Ref<SceneObject> lean = under("LeanBody", *look);
@@ -270,8 +281,8 @@ void say(const std::string& text) { engine::logInfo("[PlayerCoreTest] " + text);
 
 std::string health() { return engine::toText(FPSPlayer::instance ? FPSPlayer::instance->hitPoints : 0.0f); }
 
-// A soldier walks up and shoots, the player heals, the soldier kills him, the killer camera turns
-// to the soldier and the player is reset with full health.
+// The player looks round, a soldier walks up and shoots, the player heals, the soldier kills him,
+// the killer camera turns to the soldier and the player is reset with full health.
 class PlayerCorePilot : public engine::Autopilot {
 public:
     void frameStart() override {
@@ -298,10 +309,16 @@ public:
             player->DelayedReset();
         }
         if (f == 540) say("reset, health " + health() + (player->invulnerable ? ", invulnerable" : ""));
+        // Early on, the player looks round to the right.
+        if (f > 70 && f <= 110) {
+            mouseX += 8.0f;
+            engine::Input::source().mouseMove({mouseX, 0.0f});
+        }
     }
 
 private:
     engine::Ref<engine::SceneObject> soldier;
+    float mouseX = 0.0f;
 };
 
 }  // namespace

@@ -45,11 +45,9 @@ TEST(HudFeedbackContent, BuildsEveryWidgetUnderTheHudAndFillsThePools) {
     engine::LogCapture log;
     FeedbackHud hud;
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
-    for (const engine::Component* widget :
-         std::initializer_list<const engine::Component*>{PickUpsRespondController::instance.get(),
-                                                         KillTextResponder::Instance.get(),
-                                                         PlayerKillsResponder::instance.get(),
-                                                         KillStreaksController::instance.get()}) {
+    for (const engine::Behaviour* widget : std::initializer_list<const engine::Behaviour*>{
+             PickUpsRespondController::instance.get(), KillTextResponder::Instance.get(),
+             PlayerKillsResponder::instance.get(), KillStreaksController::instance.get()}) {
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->object().transform().parentObject(), hud.root.get()) << widget->object().name();
     }

@@ -17,8 +17,8 @@
 namespace engine {
 namespace {
 
-class StepCounter : public Behaviour {
-    ENGINE_COMPONENT(StepCounter, Behaviour)
+class StepCounter : public Component {
+    ENGINE_COMPONENT(StepCounter, Component)
 public:
     Vector3 offset;
     int steps = 0;
@@ -30,8 +30,8 @@ ENGINE_METHODS(StepCounter, Step, Say)
 ENGINE_FIELDS(StepCounter, offset)
 
 // Restarts its source whenever it has finished.
-class Replayer : public Behaviour {
-    ENGINE_COMPONENT(Replayer, Behaviour)
+class Replayer : public Component {
+    ENGINE_COMPONENT(Replayer, Component)
 protected:
     void onFrame() override {
         AudioSource* s = find<AudioSource>();

@@ -29,8 +29,8 @@ std::shared_ptr<const AnimControllerDef> controller(std::vector<std::pair<const 
     return def;
 }
 
-class Receiver : public Behaviour {
-    ENGINE_COMPONENT(Receiver, Behaviour)
+class Receiver : public Component {
+    ENGINE_COMPONENT(Receiver, Component)
 public:
     std::vector<std::string> calls;
     void OnSpawnCompleted() { calls.push_back("OnSpawnCompleted"); }
@@ -40,8 +40,8 @@ public:
 };
 ENGINE_METHODS(Receiver, OnSpawnCompleted, ReloadSFX, ShowLogo, DoFinish)
 
-class Bobbed : public Behaviour {
-    ENGINE_COMPONENT(Bobbed, Behaviour)
+class Bobbed : public Component {
+    ENGINE_COMPONENT(Bobbed, Component)
 public:
     Vector3 camPosAnim{7, 8, 9};
     float fov = 60.0f;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/detail/token_paste.h"
+
 namespace engine {
 
 class Autopilot {
@@ -26,11 +28,9 @@ public:
 
 }  // namespace engine
 
-#define ENGINE_AUTOPILOT_CAT2(a, b) a##b
-#define ENGINE_AUTOPILOT_CAT(a, b) ENGINE_AUTOPILOT_CAT2(a, b)
 // ENGINE_AUTOPILOT(Name, Type): Type derives from engine::Autopilot.
-#define ENGINE_AUTOPILOT(Name, Type)                                                           \
-    static const bool ENGINE_AUTOPILOT_CAT(autopilotRegistered_, Name) =                       \
-        (::engine::Autopilots::registerFactory(                                                \
+#define ENGINE_AUTOPILOT(Name, Type)                                                                     \
+    static const bool ENGINE_CAT(autopilotRegistered_, Name) =                                           \
+        (::engine::Autopilots::registerFactory(                                                          \
              #Name, +[]() -> std::unique_ptr<::engine::Autopilot> { return std::make_unique<Type>(); }), \
          true);

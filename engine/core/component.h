@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/detail/token_paste.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 
@@ -194,7 +195,8 @@ private:
     bool destroyCalled_ = false;
 };
 
-// Script components are plain components with the enabled flag.
+// Script components are plain components with the enabled flag. Game code names the type
+// Behaviour, engine code Component.
 using Behaviour = Component;
 
 }  // namespace engine
@@ -253,11 +255,7 @@ private:
 
 // In a .cpp: ENGINE_EXECUTION_ORDER(Type, -100) sets the type's per-frame order.
 #define ENGINE_EXECUTION_ORDER(Type, value)                                                   \
-    static const bool ENGINE_RESET_CAT(engineOrder_, __LINE__) = [] {                      \
+    static const bool ENGINE_CAT(engineOrder_, __LINE__) = [] {                            \
         const_cast<::engine::TypeInfo&>(Type::staticType()).order = (value);                \
         return true;                                                                        \
     }();
-#ifndef ENGINE_RESET_CAT
-#define ENGINE_RESET_CAT2(a, b) a##b
-#define ENGINE_RESET_CAT(a, b) ENGINE_RESET_CAT2(a, b)
-#endif

@@ -180,4 +180,43 @@ TEST(CoreDelegates, SnapshotCopiesDuplicatesAndRemoveDropsTheLast) {
     EXPECT_TRUE(d.empty());
 }
 
+// The rewarded-video slot hands its delegate to the ads core as a value and raises it from the
+// SDK's callback: a raise must neither allocate nor see changes the listeners make meanwhile.
+TEST(CoreDelegates, RaisingAllocatesNothing) {
+    int calls = 0;
+    struct Counter {
+        int* calls = nullptr;
+        void Count(int) { ++*calls; }
+    };
+    Counter counter;
+    counter.calls = &calls;
+    Delegate<int> d;
+    d.add(counter, &Counter::Count);
+    d.add([&calls](int) { ++calls; });
+    const Delegate<int> copy = d;
+    test::AllocationScope scope;
+    for (int i = 0; i < 10; ++i) {
+        d.raise(i);
+        copy.raise(i);
+    }
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(calls, 40);
+}
+
+TEST(CoreDelegates, ChangesDuringARaiseApplyToTheNextRaise) {
+    std::vector<std::string> ran;
+    Delegate<int> d;
+    ListenerToken second = 0;
+    d.add([&](int v) {
+        ran.push_back("first " + std::to_string(v));
+        if (v != 1) return;
+        d.remove(second);
+        d.add([&](int w) { ran.push_back("third " + std::to_string(w)); });
+    });
+    second = d.add([&](int v) { ran.push_back("second " + std::to_string(v)); });
+    d.raise(1);
+    d.raise(2);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first 1", "second 1", "first 2", "third 2"}));
+}
+
 }  // namespace

@@ -122,9 +122,3 @@ void logError(F&& makeText) {
 }
 
 }  // namespace engine
-
-// Statement forms that skip evaluating the text expression while the log is off:
-// LOG_INFO(engine::format("{0} left", name));
-#define LOG_INFO(expr) ::engine::logInfo([&] { return std::string(expr); })
-#define LOG_WARNING(expr) ::engine::logWarning([&] { return std::string(expr); })
-#define LOG_ERROR(expr) ::engine::logError([&] { return std::string(expr); })

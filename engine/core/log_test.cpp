@@ -76,7 +76,7 @@ TEST_F(LogTest, SwitchedOffGameLinesAreNeitherFormattedNorWritten) {
     };
     logInfo("game line");
     logError(expensive);
-    LOG_WARNING(expensive());
+    logWarning(expensive);
     logEngine("runner line");
     logEngineError("engine error");
     Log::flush();

@@ -1,6 +1,8 @@
 #pragma once
 // Test isolation: every folder's global state registers a reset function here; the engine calls
 // them all when it is torn down or recreated (the test fixture does this for each test).
+#include "engine/core/detail/token_paste.h"
+
 namespace engine {
 
 using ResetFn = void (*)();
@@ -15,9 +17,7 @@ struct ResetRegistrar {
 }  // namespace detail
 }  // namespace engine
 
-#define ENGINE_RESET_CAT2(a, b) a##b
-#define ENGINE_RESET_CAT(a, b) ENGINE_RESET_CAT2(a, b)
 // ON_ENGINE_RESET(fn) or ON_ENGINE_RESET(fn, priority): at namespace scope in a .cpp; fn is a
 // void() function. Higher priorities run first (default 0).
 #define ON_ENGINE_RESET(...) \
-    static ::engine::detail::ResetRegistrar ENGINE_RESET_CAT(engineReset_, __LINE__){__VA_ARGS__};
+    static ::engine::detail::ResetRegistrar ENGINE_CAT(engineReset_, __LINE__){__VA_ARGS__};

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/detail/token_paste.h"
+
 namespace engine {
 
 class SceneObject;
@@ -108,17 +110,15 @@ void keepAcrossLoads(SceneObject& object);
 
 }  // namespace engine
 
-#define ENGINE_SCENE_CAT2(a, b) a##b
-#define ENGINE_SCENE_CAT(a, b) ENGINE_SCENE_CAT2(a, b)
 // ENGINE_SCENE(Name) { ...build objects... } registers a scene builder under "Name".
-#define ENGINE_SCENE(Name)                                                                    \
-    static void ENGINE_SCENE_CAT(buildScene_, Name)();                                        \
-    static const bool ENGINE_SCENE_CAT(sceneRegistered_, Name) =                              \
-        (::engine::Scenes::registerBuilder(#Name, &ENGINE_SCENE_CAT(buildScene_, Name), __FILE__, __LINE__), true); \
-    static void ENGINE_SCENE_CAT(buildScene_, Name)()
+#define ENGINE_SCENE(Name)                                                                                    \
+    static void ENGINE_CAT(buildScene_, Name)();                                                              \
+    static const bool ENGINE_CAT(sceneRegistered_, Name) =                                                    \
+        (::engine::Scenes::registerBuilder(#Name, &ENGINE_CAT(buildScene_, Name), __FILE__, __LINE__), true); \
+    static void ENGINE_CAT(buildScene_, Name)()
 // ENGINE_SCENE_OVERRIDE(Name) { ... }: a test's stand-in for the scene "Name" of the content.
-#define ENGINE_SCENE_OVERRIDE(Name)                                                           \
-    static void ENGINE_SCENE_CAT(buildScene_, Name)();                                        \
-    static const bool ENGINE_SCENE_CAT(sceneRegistered_, Name) =                              \
-        (::engine::Scenes::overrideBuilder(#Name, &ENGINE_SCENE_CAT(buildScene_, Name), __FILE__, __LINE__), true); \
-    static void ENGINE_SCENE_CAT(buildScene_, Name)()
+#define ENGINE_SCENE_OVERRIDE(Name)                                                                           \
+    static void ENGINE_CAT(buildScene_, Name)();                                                              \
+    static const bool ENGINE_CAT(sceneRegistered_, Name) =                                                    \
+        (::engine::Scenes::overrideBuilder(#Name, &ENGINE_CAT(buildScene_, Name), __FILE__, __LINE__), true); \
+    static void ENGINE_CAT(buildScene_, Name)()

@@ -2,6 +2,8 @@
 // An engine area (physics, navigation, animation, presentation, platform) plugs into the frame
 // loop by deriving from System and registering one instance (ENGINE_SYSTEM). The loop calls the
 // phases in the fixed frame order; see engine/README.md.
+#include "engine/core/detail/token_paste.h"
+
 namespace engine {
 
 class Scene;
@@ -38,12 +40,10 @@ void unregisterSystem(System& system);
 
 }  // namespace engine
 
-#define ENGINE_SYSTEM_CAT2(a, b) a##b
-#define ENGINE_SYSTEM_CAT(a, b) ENGINE_SYSTEM_CAT2(a, b)
 // ENGINE_SYSTEM(Type) in a .cpp: one static instance, registered at start-up.
-#define ENGINE_SYSTEM(Type)                                                          \
-    static Type& ENGINE_SYSTEM_CAT(engineSystemInstance_, __LINE__) = [] () -> Type& { \
-        static Type instance;                                                        \
-        ::engine::registerSystem(instance);                                          \
-        return instance;                                                             \
+#define ENGINE_SYSTEM(Type)                                                     \
+    static Type& ENGINE_CAT(engineSystemInstance_, __LINE__) = [] () -> Type& { \
+        static Type instance;                                                   \
+        ::engine::registerSystem(instance);                                     \
+        return instance;                                                        \
     }();

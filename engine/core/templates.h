@@ -7,6 +7,7 @@
 // the source root's active flag: an active copy wakes and enables inside the call.
 #include <string_view>
 
+#include "engine/core/detail/token_paste.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -41,19 +42,17 @@ Ref<SceneObject> create(std::string_view templateName, const Vector3& position, 
 
 }  // namespace engine
 
-#define ENGINE_TEMPLATE_CAT2(a, b) a##b
-#define ENGINE_TEMPLATE_CAT(a, b) ENGINE_TEMPLATE_CAT2(a, b)
 // ENGINE_TEMPLATE(Name) { ...build below `root`... } registers a template under "Name".
-#define ENGINE_TEMPLATE(Name)                                                                          \
-    static void ENGINE_TEMPLATE_CAT(buildTemplate_, Name)(::engine::SceneObject & root);               \
-    static const bool ENGINE_TEMPLATE_CAT(templateRegistered_, Name) =                                 \
-        (::engine::Templates::registerBuilder(#Name, &ENGINE_TEMPLATE_CAT(buildTemplate_, Name), __FILE__, __LINE__), \
-         true);                                                                                        \
-    static void ENGINE_TEMPLATE_CAT(buildTemplate_, Name)(::engine::SceneObject & root)
+#define ENGINE_TEMPLATE(Name)                                                                                \
+    static void ENGINE_CAT(buildTemplate_, Name)(::engine::SceneObject & root);                              \
+    static const bool ENGINE_CAT(templateRegistered_, Name) =                                                \
+        (::engine::Templates::registerBuilder(#Name, &ENGINE_CAT(buildTemplate_, Name), __FILE__, __LINE__), \
+         true);                                                                                              \
+    static void ENGINE_CAT(buildTemplate_, Name)(::engine::SceneObject & root)
 // ENGINE_TEMPLATE_OVERRIDE(Name) { ... }: a test's stand-in for the template "Name" of the content.
-#define ENGINE_TEMPLATE_OVERRIDE(Name)                                                                 \
-    static void ENGINE_TEMPLATE_CAT(buildTemplate_, Name)(::engine::SceneObject & root);               \
-    static const bool ENGINE_TEMPLATE_CAT(templateRegistered_, Name) =                                 \
-        (::engine::Templates::overrideBuilder(#Name, &ENGINE_TEMPLATE_CAT(buildTemplate_, Name), __FILE__, __LINE__), \
-         true);                                                                                        \
-    static void ENGINE_TEMPLATE_CAT(buildTemplate_, Name)(::engine::SceneObject & root)
+#define ENGINE_TEMPLATE_OVERRIDE(Name)                                                                       \
+    static void ENGINE_CAT(buildTemplate_, Name)(::engine::SceneObject & root);                              \
+    static const bool ENGINE_CAT(templateRegistered_, Name) =                                                \
+        (::engine::Templates::overrideBuilder(#Name, &ENGINE_CAT(buildTemplate_, Name), __FILE__, __LINE__), \
+         true);                                                                                              \
+    static void ENGINE_CAT(buildTemplate_, Name)(::engine::SceneObject & root)

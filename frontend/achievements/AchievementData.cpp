@@ -22,7 +22,7 @@ void refreshTopBar() {
 int AchievementData::GetProgress() const {
     const int stored = engine::Prefs::getInt(trackingKey, 0);
     if (trackingKey != AchievementTracker::PLAYER_RANK) return stored;
-    LOG_INFO(trackingKey + "===" + std::to_string(stored));
+    engine::logInfo(trackingKey + "===" + std::to_string(stored));
     return SaturatedSum(stored, 1);
 }
 
@@ -78,7 +78,7 @@ int AchievementData::ClaimStar(int starIndex) {
     }
     if (star.rewardXP > 0) AddToStoredInt("XP", star.rewardXP);
     engine::Prefs::save();
-    LOG_INFO(engine::format("[Achievement] Claimed '{0}' Star {1} | +{2} Coins, +{3} Cash, +{4} XP", achievementName,
-                            starIndex + 1, star.rewardCoins, star.rewardCash, star.rewardXP));
+    engine::logInfo(engine::format("[Achievement] Claimed '{0}' Star {1} | +{2} Coins, +{3} Cash, +{4} XP",
+                                   achievementName, starIndex + 1, star.rewardCoins, star.rewardCash, star.rewardXP));
     return star.rewardCoins;
 }

@@ -98,8 +98,9 @@ void AchievementManager::ShowAchievementSummaryPanel() {
         return;
     }
     panel->setActive(true);
-    LOG_INFO(engine::format("[AchievementManager] Summary Panel | Claimable: {0} | Pending Coins: {1}, Cash: {2}", count,
-                            pendingCoins, pendingCash));
+    engine::logInfo(
+        engine::format("[AchievementManager] Summary Panel | Claimable: {0} | Pending Coins: {1}, Cash: {2}", count,
+                       pendingCoins, pendingCash));
 }
 
 void AchievementManager::HideAchievementSummaryPanel() {
@@ -112,8 +113,9 @@ void AchievementManager::CheckForNewUnlocks(std::string_view trackingKey, int ol
         for (int i = 0; i < static_cast<int>(a->stars.size()); ++i) {
             const int target = a->stars[static_cast<size_t>(i)].targetValue;
             if (!(oldProgress < target && target <= newProgress) || a->IsStarClaimed(i)) continue;
-            LOG_INFO(engine::format("[Achievement] Star {0} unlocked for '{1}'!", i + 1, a->achievementName));
-            if (AchievementPopup* popup = AchievementPopup::Instance.get()) popup->ShowPopup(a->achievementName, a->icon, i + 1);
+            engine::logInfo(engine::format("[Achievement] Star {0} unlocked for '{1}'!", i + 1, a->achievementName));
+            if (AchievementPopup* popup = AchievementPopup::Instance.get())
+                popup->ShowPopup(a->achievementName, a->icon, i + 1);
         }
     }
 }

@@ -17,7 +17,7 @@ void AchievementTracker::Increment(std::string_view trackingKey, int amount) {
     const int oldProgress = engine::Prefs::getInt(trackingKey, 0);
     const int newProgress = AddToStoredInt(trackingKey, amount);
     engine::Prefs::save();
-    LOG_INFO(std::string(trackingKey) + "TrackedCurrent Count == " + std::to_string(newProgress));
+    engine::logInfo(std::string(trackingKey) + "TrackedCurrent Count == " + std::to_string(newProgress));
     if (AchievementManager* manager = AchievementManager::Instance.get())
         manager->CheckForNewUnlocks(trackingKey, oldProgress, newProgress);
 }
@@ -35,6 +35,6 @@ void AchievementTracker::TrackCarMeters(float count) {
         tempCount = INT32_MIN;
     else
         tempCount = static_cast<int>(count);
-    LOG_INFO("total Meters Driven==" + std::to_string(tempCount));
+    engine::logInfo("total Meters Driven==" + std::to_string(tempCount));
     Increment(CAR_DRIVEN_BR, tempCount);
 }

@@ -23,7 +23,7 @@ void replaceText(std::string_view key, std::string_view value) {
 }
 
 void unsupported(std::string_view key) {
-    LOG_ERROR("Pref Value type not supported; nothing written to " + std::string(key));
+    engine::logError("Pref Value type not supported; nothing written to " + std::string(key));
     engine::Prefs::save();
 }
 

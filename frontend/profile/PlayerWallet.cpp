@@ -33,7 +33,7 @@ int PlayerWallet::GetDiamonds() const { return engine::Prefs::getInt(balanceKey(
 
 void PlayerWallet::AddCoins(int toAddAmount) {
     const int balance = AddToStoredInt(balanceKey(Currency::Coins), toAddAmount);
-    LOG_INFO("Current Gold == " + std::to_string(balance) + "  Added Gold==" + std::to_string(toAddAmount));
+    engine::logInfo("Current Gold == " + std::to_string(balance) + "  Added Gold==" + std::to_string(toAddAmount));
 }
 
 void PlayerWallet::AddCash(int toAddAmount) { AddToStoredInt(balanceKey(Currency::Diamonds), toAddAmount); }

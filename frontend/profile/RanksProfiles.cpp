@@ -18,7 +18,7 @@ const std::string& rankKey() {
 
 int RanksProfiles::GetCurrentRank() const {
     const int stored = engine::Prefs::getInt(rankKey(), 0);
-    engine::logInfo([&] { return "Current rank" + rankKey() + " == " + std::to_string(stored); });
+    engine::logInfo("Current rank" + rankKey() + " == " + std::to_string(stored));
     return std::clamp(stored, 0, topRank);
 }
 
@@ -37,7 +37,7 @@ std::string RanksProfiles::GetCurrentRankName() const {
 
 int RanksProfiles::GetCurrentTargetXpToNextRank() const {
     const int rank = GetCurrentRank();
-    engine::logInfo([&] { return "Currebt Randk ==" + std::to_string(rank); });
+    engine::logInfo("Currebt Randk ==" + std::to_string(rank));
     const RankAssets* row = Row(rank);
     return row ? row->GetTargetXp() : 0;
 }

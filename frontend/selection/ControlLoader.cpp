@@ -40,7 +40,7 @@ void ControlLoader::onWake() {
 
 void ControlLoader::onStart() {
     if (menueStats && menueStats->selectedLevel)
-        engine::logInfo([&] { return "Env Load " + std::to_string(menueStats->selectedLevel->levelNo); });
+        engine::logInfo("Env Load " + std::to_string(menueStats->selectedLevel->levelNo));
 }
 
 void ControlLoader::LoadLevel() {

@@ -27,8 +27,8 @@ bool LevelDataFile::IsUnlocked() const {
 
 bool LevelDataFile::HasAlreadyPlayed() const {
     const int stored = engine::Prefs::getInt(PlayedKey());
-    engine::logInfo([&] { return ProgressKeyPrefix(modeType, levelNo) + UID + std::to_string(stored); });
-    engine::logInfo([&] { return "Level Number== " + std::to_string(levelNo); });
+    engine::logInfo(ProgressKeyPrefix(modeType, levelNo) + UID + std::to_string(stored));
+    engine::logInfo("Level Number== " + std::to_string(levelNo));
     return stored == 1;
 }
 

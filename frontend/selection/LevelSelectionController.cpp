@@ -30,7 +30,7 @@ void LevelSelectionController::onStart() {
         currentSelectedlevel = level;
         if (DifficultyScaler::Instance) DifficultyScaler::Instance->currentLevel = selected->levelNo;
         level->object().setActive(true);
-        engine::logInfo([&] { return "Level Selection GP " + std::to_string(selected->levelNo); });
+        engine::logInfo("Level Selection GP " + std::to_string(selected->levelNo));
         break;
     }
     if (!engine::Prefs::hasKey("canshowad")) engine::Prefs::setInt("canshowad", 1);

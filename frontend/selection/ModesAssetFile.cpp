@@ -34,7 +34,7 @@ int ModesAssetFile::TotalLevelPlayedRatio() const {
 
 bool ModesAssetFile::IsInProgress() const {
     const bool played = HasAlreadyPlayed();
-    engine::logInfo([&] { return std::string("isinprogress") + (played ? "True" : "False"); });
+    engine::logInfo(std::string("isinprogress") + (played ? "True" : "False"));
     if (played && nextMode) return false;
     if (totalLevels.empty()) return false;
     for (const engine::AssetRef<LevelDataFile>& level : totalLevels)

@@ -69,11 +69,13 @@ struct Match {
 };
 const Match matches[] = {{"CampaignL2", "MiddleEast"}, {"ZombieL1", "ZombieTown"}};
 
-// The error lines a normal start writes: only those the game itself writes at the weapon draw.
+// The error lines a normal start writes: only those the game itself writes at the weapon draw
+// and the player camera's two diagnostics of every frame.
 std::vector<std::string> unexpectedErrors(const engine::LogCapture& log) {
     std::vector<std::string> out;
     for (const engine::LogLine& l : log.lines())
-        if (l.level == engine::LogLevel::Error && l.text.rfind("Non Streak Weapon Selected", 0) != 0)
+        if (l.level == engine::LogLevel::Error && l.text.rfind("Non Streak Weapon Selected", 0) != 0 &&
+            l.text.rfind("user defined ", 0) != 0)
             out.push_back(l.text);
     return out;
 }

@@ -1,0 +1,5 @@
+#include "player/WorldRecenter.h"
+
+#include "engine/core/methods.h"
+
+ENGINE_FIELDS(WorldRecenter, worldRecenterTime)

@@ -1,0 +1,12 @@
+#pragma once
+// Shifts the world back to the origin when the player strays far from it. So far the time of the
+// last shift, which the camera reads to snap instead of smoothing; the shift itself comes with the
+// level movers.
+#include "engine/core/component.h"
+
+class WorldRecenter : public engine::Behaviour {
+    ENGINE_COMPONENT(WorldRecenter, engine::Behaviour)
+
+public:
+    float worldRecenterTime = 0.0f;
+};
