@@ -20,6 +20,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/render/camera.h"
 #include "engine/testing/alloc_counter.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/temp_content.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_rect.h"
@@ -894,9 +895,7 @@ TEST_F(InputControlContent, UnknownInputNameIsTheInputLayersOneLine) {
     scene.frames(30);
     EXPECT_EQ(scene.input().H, 0.0f);
     EXPECT_TRUE(scene.input().aim);  // the hub carries on
-    int lines = 0;
-    for (const auto& line : log.lines()) lines += line.text.find("Input name \"CoverLeft\" is not set up") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(engine::test::linesWith(log, "Input name \"CoverLeft\" is not set up"), 1);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
 }
 
