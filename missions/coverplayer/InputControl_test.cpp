@@ -21,7 +21,6 @@
 #include "engine/render/camera.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/log_lines.h"
-#include "engine/testing/temp_content.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_rect.h"
 #include "frontend/selection/MenueSelectionStats.h"
@@ -37,6 +36,7 @@
 #include "missions/coverplayer/WeaponControl.h"
 #include "missions/coverplayer/WeaponInfo.h"
 #include "missions/killcam/GameEffectsController.h"
+#include "missions/testing/CoverContentRoot.h"
 #include "missions/testing/CoverScene.h"
 
 namespace {
@@ -868,14 +868,7 @@ TEST(InputControl, MissingLinksSkipTheirSteps) {
 
 // ------------------------------------------------------------------------------ bad content
 
-class InputControlContent : public engine::test::TempContentRoot {
-protected:
-    // The shipped content with `file` replaced by `text`.
-    void copyContentWith(const std::string& file, const std::string& text) {
-        std::filesystem::copy(previousRoot_, root_, std::filesystem::copy_options::recursive);
-        write(file, text);
-    }
-};
+using InputControlContent = cover_test::CoverContentRoot;
 
 TEST_F(InputControlContent, UnknownInputNameIsTheInputLayersOneLine) {
     std::ifstream in(previousRoot_ + "/input.json");
