@@ -110,11 +110,6 @@ std::vector<Case> cases() {
     return out;
 }
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 struct AppRun {
     bool exited = false;
     int status = -1;
@@ -144,7 +139,7 @@ AppRun runApp(const std::string& data, const char* scene, int frames) {
     waitpid(pid, &status, 0);
     run.exited = WIFEXITED(status);
     run.status = run.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
-    run.out = slurp(outPath);
+    run.out = engine::test::fileText(outPath);
     return run;
 }
 
@@ -184,7 +179,7 @@ TEST_P(AppStoredFiles, TheGameRunsTheFileIsHandledAndTheNextRunIsClean) {
         case Expect::MovedAside:
             ASSERT_EQ(aside.size(), 1u) << first.out;
             if (c.text == kFolder) EXPECT_TRUE(fs::is_directory(aside[0] / "inner"));
-            else EXPECT_EQ(slurp(aside[0]), c.text);
+            else EXPECT_EQ(engine::test::fileText(aside[0]), c.text);
             ASSERT_EQ(about.size(), 1u) << first.out;
             EXPECT_NE(about[0].find("Error: "), std::string::npos) << about[0];
             EXPECT_NE(about[0].find("moved aside as " + std::string(c.file) + ".damaged-"), std::string::npos) << about[0];
@@ -193,7 +188,7 @@ TEST_P(AppStoredFiles, TheGameRunsTheFileIsHandledAndTheNextRunIsClean) {
         case Expect::Warned:
             EXPECT_TRUE(aside.empty());
             if (c.expect == Expect::Warned) {
-                EXPECT_EQ(slurp(bad), c.text) << "the developer's file is left as it is";
+                EXPECT_EQ(engine::test::fileText(bad), c.text) << "the developer's file is left as it is";
             }
             ASSERT_EQ(about.size(), 1u) << first.out;
             EXPECT_NE(about[0].find("Warning: "), std::string::npos) << about[0];
@@ -201,7 +196,7 @@ TEST_P(AppStoredFiles, TheGameRunsTheFileIsHandledAndTheNextRunIsClean) {
         case Expect::Ignored:
             EXPECT_TRUE(aside.empty());
             if (c.text == kFolder) EXPECT_TRUE(fs::is_directory(bad / "inner"));
-            else EXPECT_EQ(slurp(bad), c.text) << "left as it was";
+            else EXPECT_EQ(engine::test::fileText(bad), c.text) << "left as it was";
             ASSERT_EQ(about.size(), 1u) << first.out;
             EXPECT_NE(about[0].find("Error: "), std::string::npos) << about[0];
             break;

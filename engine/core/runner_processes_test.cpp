@@ -19,6 +19,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/runner.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
@@ -56,7 +57,18 @@ protected:
     }
 };
 
+// Saves one value at start, as a purchase or an achievement would.
+class SavesOnce : public Component {
+    ENGINE_COMPONENT(SavesOnce, Component)
+protected:
+    void onStart() override {
+        Prefs::setInt("Coins", 5);
+        Prefs::save();
+    }
+};
+
 ENGINE_SCENE(ProcessIdle) {}
+ENGINE_SCENE(ProcessSavesOnce) { SceneObject::create("Saver")->add<SavesOnce>(); }
 ENGINE_SCENE(ProcessStoredWriter) { SceneObject::create("Writer")->add<StoredStateWriter>(); }
 
 // Forks a child that runs the runner with `argv` (plus --data) and exits with its status. The
@@ -85,20 +97,15 @@ int waitStatus(pid_t pid, bool& signalled) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(RunnerProcesses, ASecondInstanceOnTheFolderExitsWith2AndAKilledHolderReleasesIt) {
     test::TempFolder folder;
     const pid_t first = spawnRun({"--scene", "ProcessIdle"}, folder.path());
     // The first instance holds the folder once its id is in the lock file.
     const std::string lockFile = folder.file(DataFolderLock::fileName);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (slurp(lockFile) != std::to_string(first) + "\n" && std::chrono::steady_clock::now() < deadline)
+    while (test::fileText(lockFile) != std::to_string(first) + "\n" && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(slurp(lockFile), std::to_string(first) + "\n");
+    ASSERT_EQ(test::fileText(lockFile), std::to_string(first) + "\n");
 
     int err[2];
     ASSERT_EQ(::pipe(err), 0);
@@ -119,6 +126,42 @@ TEST(RunnerProcesses, ASecondInstanceOnTheFolderExitsWith2AndAKilledHolderReleas
     EXPECT_TRUE(signalled);
     const pid_t third = spawnRun({"--scene", "ProcessIdle", "--frames", "5"}, folder.path());
     EXPECT_EQ(waitStatus(third, signalled), 0) << "the lock died with its holder";
+}
+
+// A save that cannot reach the file is an engine error: the run ends with status 1.
+TEST(RunnerProcesses, AFailedSaveMakesTheExitStatus1WithItsErrorLine) {
+    struct Row {
+        const char* name;
+        bool immutable;  // else: a data folder that cannot be made
+    };
+    for (const Row& row : {Row{"a data folder that cannot be made", false}, Row{"an immutable store", true}}) {
+        SCOPED_TRACE(row.name);
+        test::TempFolder folder;
+        std::string data = folder.file("data");
+        std::vector<std::string> locked;
+        if (row.immutable) {
+            Prefs::open(data);
+            Prefs::setInt("Coins", 1);
+            ASSERT_TRUE(Prefs::save());
+            Prefs::close();
+            locked = {data, data + "/prefs.sqlite3"};
+            if (!test::setImmutable(data, true)) GTEST_SKIP() << "the immutable flag cannot be set here";
+            test::setImmutable(locked[1], true);
+        } else {
+            std::ofstream(folder.file("plain")) << "x";
+            data = folder.file("plain") + "/data";
+        }
+        LogCapture log;
+        std::string error;
+        auto options = Runner::parse({"--scene", "ProcessSavesOnce", "--frames", "5", "--data", data}, error);
+        ASSERT_TRUE(options) << error;
+        Runner runner(std::move(*options));
+        EXPECT_EQ(runner.run(), 1);
+        for (const std::string& p : locked) test::setImmutable(p, false);
+        EXPECT_TRUE(log.contains("engine error: Prefs: save failed"));
+        EXPECT_TRUE(log.contains("summary: frames 5, engine errors 1, exit 1"));
+        Engine::reset();
+    }
 }
 
 TEST(RunnerProcesses, TwoLocksInOneProcessExcludeEachOtherToo) {
@@ -178,7 +221,7 @@ TEST(RunnerProcesses, KillsAtRandomMomentsLoseNothingSavedAndGlueNoLines) {
         bool found = false;
         int damaged = 0;
         for (const std::string& file : {rotated, events}) {
-            const std::string text = slurp(file);
+            const std::string text = test::fileText(file);
             for (size_t at = 0, end; at < text.size(); at = end + 1) {
                 end = text.find('\n', at);
                 if (end == std::string::npos) end = text.size();
