@@ -44,6 +44,16 @@ const engine::NavMeshBlob& bigBlob() {
     return blob;
 }
 
+// The level with an island beyond its north edge that no walk reaches.
+const engine::NavMeshBlob& islandBlob() {
+    static const engine::NavMeshBlob blob = [] {
+        engine::NavGeometry g = bigLevel();
+        g.addBox({0, -0.5f, 112}, {5, 0.5f, 5}, 0);
+        return engine::bakeNavMesh(g, config());
+    }();
+    return blob;
+}
+
 std::vector<Vector3> randomPoints(int n, uint32_t seed) {
     Lcg r{seed};
     std::vector<Vector3> pts;
@@ -104,13 +114,8 @@ BENCHMARK(BM_NavComputePath1000)->Unit(benchmark::kMillisecond);
 // 100 paths towards an island the level does not reach: each search walks the whole level and
 // ends at the point closest to its goal.
 void BM_NavComputePartialPath100(benchmark::State& state) {
-    static const engine::NavMeshBlob blob = [] {
-        engine::NavGeometry g = bigLevel();
-        g.addBox({0, -0.5f, 112}, {5, 0.5f, 5}, 0);
-        return engine::bakeNavMesh(g, config());
-    }();
     engine::NavWorld world;
-    world.addMesh(blob);
+    world.addMesh(islandBlob());
     const auto from = randomPoints(100, 41);
     Lcg r{42};
     std::vector<Vector3> to;
@@ -122,24 +127,26 @@ void BM_NavComputePartialPath100(benchmark::State& state) {
 }
 BENCHMARK(BM_NavComputePartialPath100)->Unit(benchmark::kMillisecond);
 
-// One navigation phase of 200 walking agents (target under 2 ms).
-void BM_NavCrowdUpdate200(benchmark::State& state) {
+// One navigation phase of `count` agents walking between random points of the level; whoever
+// arrived walks on, so the crowd keeps moving.
+void crowdUpdate(benchmark::State& state, int count, float spread = 1.0f) {
     engine::NavWorld world;
     world.addMesh(bigBlob());
-    world.reserveAgents(200);
-    const auto starts = randomPoints(200, 31), goals = randomPoints(200, 32);
+    world.reserveAgents(count);
+    auto starts = randomPoints(count, 31), goals = randomPoints(count, 32);
+    for (auto* list : {&starts, &goals})
+        for (Vector3& p : *list) p = {p.x * spread, p.y, p.z * spread};
     std::vector<int> agents;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int h = world.addAgent({}, static_cast<uint64_t>(i));
         world.place(h, starts[static_cast<size_t>(i)]);
         world.goTo(h, goals[static_cast<size_t>(i)]);
         agents.push_back(h);
     }
-    world.update(1.0f / 60.0f);
+    for (int i = 0; i * 64 < count; ++i) world.update(1.0f / 60.0f);  // every first path planned
     int frame = 0;
     for (auto _ : state) {
         world.update(1.0f / 60.0f);
-        // Whoever arrived walks on, so the crowd keeps moving.
         if (++frame % 30 == 0) {
             state.PauseTiming();
             for (size_t i = 0; i < agents.size(); ++i)
@@ -147,7 +154,46 @@ void BM_NavCrowdUpdate200(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    // Time per agent and update.
+    state.counters["per_agent"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                                        benchmark::Counter::kInvert);
 }
+
+// 200 agents (target under 2 ms).
+void BM_NavCrowdUpdate200(benchmark::State& state) { crowdUpdate(state, 200); }
 BENCHMARK(BM_NavCrowdUpdate200)->Unit(benchmark::kMillisecond);
+
+// The growth with the crowd over the same 10 s of walking: the cost per agent at 800 stays within
+// 1.5 times the cost at 50.
+void BM_NavCrowdUpdate(benchmark::State& state) { crowdUpdate(state, int(state.range(0))); }
+BENCHMARK(BM_NavCrowdUpdate)->Arg(50)->Arg(200)->Arg(800)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// 50 agents as crowded as the 800 above (a quarter of the level each way): the cost per agent
+// that is left once the crowd is as dense, with as many neighbours to avoid.
+void BM_NavCrowdUpdate50Dense(benchmark::State& state) { crowdUpdate(state, 50, 0.25f); }
+BENCHMARK(BM_NavCrowdUpdate50Dense)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// 40 characters re-pathing at once at a player standing where the level does not reach (the
+// island): one flood finds the closest reachable point, the other searches go straight for it.
+void BM_NavUnreachableBurst40(benchmark::State& state) {
+    engine::NavWorld world;
+    world.addMesh(islandBlob());
+    const auto starts = randomPoints(40, 51);
+    std::vector<int> agents;
+    for (int i = 0; i < 40; ++i) {
+        const int h = world.addAgent({}, static_cast<uint64_t>(i));
+        world.place(h, starts[static_cast<size_t>(i)]);
+        agents.push_back(h);
+    }
+    world.update(1.0f / 60.0f);
+    for (auto _ : state) {
+        for (int h : agents) world.goTo(h, {0, 0, 112});
+        world.update(1.0f / 60.0f);
+        state.PauseTiming();
+        while (world.pendingSearches() > 0) world.update(1.0f / 60.0f);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NavUnreachableBurst40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

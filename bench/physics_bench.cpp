@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/engine.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_world.h"
 
@@ -165,5 +169,80 @@ void BM_CharacterMoves200(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CharacterMoves200)->Unit(benchmark::kMillisecond);
+
+// Pooled copies that carry a dynamic body, made inactive at one spot and all activated in one
+// frame (pools of bullets, shells and drops start so); arg: copies. Timed: the activation and
+// the frame after it, whose physics step takes the first contacts. "apart" places them 2 m apart.
+void coLocatedActivation(benchmark::State& state, bool apart) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Engine::reset();
+        std::vector<engine::Ref<engine::SceneObject>> copies;
+        for (int i = 0; i < n; ++i) {
+            engine::Ref<engine::SceneObject> o = engine::SceneObject::create("Shell");
+            o->setActive(false);
+            o->transform().setPosition(apart ? engine::Vector3{float(i % 32) * 2.0f, 1, float(i / 32) * 2.0f}
+                                             : engine::Vector3{0, 1, 0});
+            o->add<engine::SphereCollider>().setRadius(0.2f);
+            o->add<engine::RigidBody>();
+            copies.push_back(o);
+        }
+        engine::Engine::frame(1.0 / 60.0);  // the zero-length first frame
+        state.ResumeTiming();
+        for (auto& o : copies) o->setActive(true);
+        engine::Engine::frame(1.0 / 60.0);
+        state.PauseTiming();
+        engine::Engine::reset();
+        state.ResumeTiming();
+    }
+}
+void BM_PhysicsCoLocatedActivation(benchmark::State& state) { coLocatedActivation(state, false); }
+void BM_PhysicsApartActivation(benchmark::State& state) { coLocatedActivation(state, true); }
+BENCHMARK(BM_PhysicsCoLocatedActivation)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhysicsApartActivation)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Characters that move and then cast their sight ray, each in its own update (arg 0), against
+// the same moves made first for all and the rays cast after (arg 1); arg: movers, on the query
+// scene's 1,000 colliders. The first pays a ray tree update after every move.
+void moversAndRays(benchmark::State& state, bool moveThenRay) {
+    QueryScene scene;
+    const int n = int(state.range(0));
+    std::vector<ColliderId> movers;
+    for (int i = 0; i < n; ++i) {
+        MoverDesc m;
+        m.center = {0, 1, 0};
+        movers.push_back(scene.world.createMover(m, {spread(i, 18, -40, 40), 0.5f, spread(i, 19, -40, 40)}));
+    }
+    int frame = 0;
+    int hits = 0;
+    auto step = [&](int i) {
+        const float a = float(frame) * 0.05f + float(i);
+        scene.world.move(movers[std::size_t(i)], {0.05f * std::cos(a), -0.1f, 0.05f * std::sin(a)});
+    };
+    auto ray = [&](int i) {
+        Vec3 o{spread(i, 20, -40, 40), 1.5f, spread(i, 21, -40, 40)};
+        Vec3 d{std::cos(float(frame + i)), -0.05f, std::sin(float(frame + i))};
+        RawHit h;
+        hits += scene.world.castRay(o, d, 30, {}, &h);
+    };
+    for (auto _ : state) {
+        ++frame;
+        if (moveThenRay) {
+            for (int i = 0; i < n; ++i) {
+                step(i);
+                ray(i);
+            }
+        } else {
+            for (int i = 0; i < n; ++i) step(i);
+            for (int i = 0; i < n; ++i) ray(i);
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+}
+void BM_MoveThenRay(benchmark::State& state) { moversAndRays(state, true); }
+void BM_MoveAllThenRayAll(benchmark::State& state) { moversAndRays(state, false); }
+BENCHMARK(BM_MoveThenRay)->Arg(40)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveAllThenRayAll)->Arg(40)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,20 +1,61 @@
-// First-person player benchmarks (budgets in the comments).
+// First-person player benchmarks (budgets in each benchmark's comment).
 #include <benchmark/benchmark.h>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
 #include "engine/core/templates.h"
+#include "engine/data/content.h"
+#include "engine/input/input.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/particle_system.h"
+#include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
 #include "player/ImpactsPoolManager.h"
-#include "player/TempAudioTimer.h"
 #include "player/ZirObjectPool.h"
 
 namespace {
 
-using namespace engine;
+void runFrames(int n) {
+    for (int i = 0; i < n; ++i) engine::Engine::frame(1.0 / 60.0);
+}
+
+// The first-person walker's own work per frame: its frame work and one physics step, walking and
+// sprinting on the movement course among 40 character bodies. Budget: 20 µs.
+void BM_WalkerFrameAndStep(benchmark::State& state) {
+    engine::Engine::reset();
+    engine::Content::setRoot(SHOOTER_SOURCE_DIR "/content");
+    engine::Log::setConsole(engine::LogConsole::None);
+    engine::Scenes::load("MovementTestCrowd");
+    runFrames(60);
+    // Forward, then a double tap of the sprint button.
+    engine::InputSource& keys = engine::Input::source();
+    keys.keyDown(engine::Key::W);
+    runFrames(20);
+    keys.keyDown(engine::Key::LeftShift);
+    runFrames(3);
+    keys.keyUp(engine::Key::LeftShift);
+    runFrames(3);
+    keys.keyDown(engine::Key::LeftShift);
+    runFrames(30);
+    FPSRigidBodyWalker* walker = FPSPlayer::instance ? FPSPlayer::instance->FPSWalkerComponent.get() : nullptr;
+    if (!walker || !walker->canRun) {
+        state.SkipWithError("the walker is not sprinting");
+    } else {
+        engine::Component& work = *walker;  // the hooks, as the frame loop calls them
+        for (auto _ : state) {
+            work.onFrame();
+            work.onPhysicsStep();
+        }
+    }
+    engine::Engine::reset();
+    engine::Log::resetForTests();
+}
+BENCHMARK(BM_WalkerFrameAndStep)->Unit(benchmark::kMicrosecond);
 
 enum class HandOut { PlayerPool, Impacts, ImpactSound, OneShotSound };
 
@@ -22,11 +63,12 @@ enum class HandOut { PlayerPool, Impacts, ImpactSound, OneShotSound };
 constexpr int callsPerFrame = 20;
 
 // An impact with three particle systems: its own and two on active children.
-Ref<SceneObject> impactTemplate() {
-    Ref<SceneObject> impact = SceneObject::create("BenchImpact");
-    for (SceneObject* o : {impact.get(), SceneObject::create("Sparks", *impact).get(),
-                           SceneObject::create("Dust", *impact).get()}) {
-        ParticleSettings& settings = o->add<ParticleSystem>().settings();
+engine::Ref<engine::SceneObject> impactTemplate() {
+    engine::Ref<engine::SceneObject> impact = engine::SceneObject::create("BenchImpact");
+    engine::Ref<engine::SceneObject> sparks = engine::SceneObject::create("Sparks", *impact);
+    engine::Ref<engine::SceneObject> dust = engine::SceneObject::create("Dust", *impact);
+    for (engine::SceneObject* o : {impact.get(), sparks.get(), dust.get()}) {
+        engine::ParticleSettings& settings = o->add<engine::ParticleSystem>().settings();
         settings.playOnEnable = false;
         settings.loop = false;
         settings.rateOverTime = 0.0f;
@@ -42,32 +84,33 @@ Ref<SceneObject> impactTemplate() {
 void BM_PoolHandOut(benchmark::State& state) {
     const auto kind = static_cast<HandOut>(state.range(0));
     const int size = static_cast<int>(state.range(1));
-    Engine::reset();
-    Ref<SceneObject> services = SceneObject::create("Pools");
+    engine::Engine::reset();
+    engine::Ref<engine::SceneObject> services = engine::SceneObject::create("Pools");
     auto& impacts = services->add<ImpactsPoolManager>();
-    auto& player = SceneObject::create("PlayerPool", *services)->add<ZirObjectPool>();
+    auto& player = engine::SceneObject::create("PlayerPool", *services)->add<ZirObjectPool>();
     player.objRegistry.resize(1);
-    Ref<SceneObject> shell = SceneObject::create("BenchShell");
+    engine::Ref<engine::SceneObject> shell = engine::SceneObject::create("BenchShell");
     shell->setActive(false);
-    player.objRegistry[0].prefab = kind == HandOut::OneShotSound ? Ref<SceneObject>(Templates::get("PooledAudio")) : shell;
+    player.objRegistry[0].prefab =
+        kind == HandOut::OneShotSound ? engine::Ref<engine::SceneObject>(engine::Templates::get("PooledAudio")) : shell;
     player.objRegistry[0].poolSize = size;
-    Ref<SceneObject> impact = impactTemplate();
+    engine::Ref<engine::SceneObject> impact = impactTemplate();
     impacts.objRegistry.resize(1);
     impacts.objRegistry[0].prefab = impact;
     impacts.objRegistry[0].poolSize = kind == HandOut::Impacts ? size : 0;
-    const AudioClip clip = AudioClip::find("Shot");
+    const engine::AudioClip clip = engine::AudioClip::find("Shot");
     for (int i = 0; i < 2; ++i) {
-        auto& source = SceneObject::create("ImpactSound", *services)->add<AudioSource>();
+        auto& source = engine::SceneObject::create("ImpactSound", *services)->add<engine::AudioSource>();
         source.playOnEnable = false;
         source.clip = clip;
         impacts.bulletImpactSounds.push_back(source.self());
     }
-    for (int i = 0; i < 3; ++i) Engine::frame(1.0 / 60.0);
+    for (int i = 0; i < 3; ++i) engine::Engine::frame(1.0 / 60.0);
 
-    const Quaternion rotation = Quaternion::identity();
+    const engine::Quaternion rotation = engine::Quaternion::identity();
     for (auto _ : state) {
         for (int i = 0; i < callsPerFrame; ++i) {
-            const Vector3 at{static_cast<float>(i), 0.0f, 1.0f};
+            const engine::Vector3 at{static_cast<float>(i), 0.0f, 1.0f};
             switch (kind) {
                 case HandOut::PlayerPool: benchmark::DoNotOptimize(player.SpawnPooledObj(0, at, rotation)); break;
                 case HandOut::Impacts: impacts.SpawnPooledObj(0, at, rotation); break;
@@ -78,12 +121,12 @@ void BM_PoolHandOut(benchmark::State& state) {
             }
         }
         state.PauseTiming();
-        Engine::frame(1.0 / 60.0);
+        engine::Engine::frame(1.0 / 60.0);
         state.ResumeTiming();
     }
     state.counters["per_call"] =
         benchmark::Counter(callsPerFrame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Engine::reset();
+    engine::Engine::reset();
 }
 BENCHMARK(BM_PoolHandOut)
     ->ArgNames({"kind", "size"})

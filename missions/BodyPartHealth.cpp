@@ -1,39 +1,30 @@
 #include "missions/BodyPartHealth.h"
 
-#include <unordered_map>
 
 #include "engine/core/methods.h"
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics.h"
+#include "missions/EnabledRegistry.h"
 #include "missions/CharacterHealth.h"
 
 ENGINE_FIELDS(BodyPartHealth, IsExplodeable, IsHead, TargetOveride, DamageScale, _target)
 
 namespace {
-std::unordered_map<const engine::SceneObject*, engine::Ref<BodyPartHealth>>& registry() {
-    static std::unordered_map<const engine::SceneObject*, engine::Ref<BodyPartHealth>> map;
-    return map;
-}
+EnabledRegistry<BodyPartHealth> registry;
 }  // namespace
 
-ON_ENGINE_RESET([] { registry().clear(); })
+ON_ENGINE_RESET([] { registry.clear(); })
 
-BodyPartHealth* BodyPartHealth::Get(const engine::SceneObject& object) {
-    auto it = registry().find(&object);
-    return it == registry().end() ? nullptr : it->second.get();
-}
+BodyPartHealth* BodyPartHealth::Get(const engine::SceneObject& object) { return registry.get(object); }
 
 bool BodyPartHealth::Contains(const engine::SceneObject& object) { return Get(object) != nullptr; }
 
 void BodyPartHealth::onWake() { _target = object().findInParents<CharacterHealth>(); }
 
-void BodyPartHealth::onEnable() { registry()[&object()] = self(); }
+void BodyPartHealth::onEnable() { registry.enter(object(), *this); }
 
-void BodyPartHealth::onDisable() {
-    auto it = registry().find(&object());
-    if (it != registry().end() && it->second.get() == this) registry().erase(it);
-}
+void BodyPartHealth::onDisable() { registry.leave(object(), *this); }
 
 CharacterHealth* BodyPartHealth::Target() const { return TargetOveride ? TargetOveride.get() : _target.get(); }
 

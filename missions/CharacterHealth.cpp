@@ -1,38 +1,28 @@
 #include "missions/CharacterHealth.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/methods.h"
 #include "engine/core/reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics.h"
+#include "missions/EnabledRegistry.h"
 
 ENGINE_FIELDS(CharacterHealth, Health, MaxHealth, DamageMultiplier, IsTakingDamage, isHeadshot)
 
 namespace {
-// Every enabled character by its object; a later one on the same object replaces the earlier.
-std::unordered_map<const engine::SceneObject*, engine::Ref<CharacterHealth>>& registry() {
-    static std::unordered_map<const engine::SceneObject*, engine::Ref<CharacterHealth>> map;
-    return map;
-}
+EnabledRegistry<CharacterHealth> registry;
 }  // namespace
 
-ON_ENGINE_RESET([] { registry().clear(); })
+ON_ENGINE_RESET([] { registry.clear(); })
 
-CharacterHealth* CharacterHealth::Get(const engine::SceneObject& object) {
-    auto it = registry().find(&object);
-    return it == registry().end() ? nullptr : it->second.get();
-}
+CharacterHealth* CharacterHealth::Get(const engine::SceneObject& object) { return registry.get(object); }
 
 bool CharacterHealth::Contains(const engine::SceneObject& object) { return Get(object) != nullptr; }
 
-void CharacterHealth::onEnable() { registry()[&object()] = self(); }
+void CharacterHealth::onEnable() { registry.enter(object(), *this); }
 
-void CharacterHealth::onDisable() {
-    auto it = registry().find(&object());
-    if (it != registry().end() && it->second.get() == this) registry().erase(it);
-}
+void CharacterHealth::onDisable() { registry.leave(object(), *this); }
 
 void CharacterHealth::Deal(float amount, engine::SceneObject* /*sender*/, const engine::Hit& /*raycastHit*/) {
     if (Health < 1 || !IsTakingDamage) return;

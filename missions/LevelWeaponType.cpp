@@ -14,14 +14,14 @@ uint32_t warnedScene = 0;
 
 ON_ENGINE_RESET([] { warnedScene = 0; })
 
-// `why` builds the reason only when the line is written.
+// `why` builds the reason only when the line is written (once per scene).
 template <class Why>
 Enums::WeaponTypeCast rifleBecause(Why&& why) {
     const engine::Scene* scene = engine::Scenes::active();
     const uint32_t handle = scene ? scene->handle() : 0;
     if (warnedScene != handle || handle == 0) {
         warnedScene = handle;
-        engine::logWarning([&] { return "Level weapon: " + why() + "; the rifle is used"; });
+        engine::logWarning("Level weapon: " + why() + "; the rifle is used");
     }
     return Enums::WeaponTypeCast::Rifle;
 }

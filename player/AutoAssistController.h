@@ -1,6 +1,6 @@
 #pragma once
 // The player's aim-assist settings: the scene's one controller, the first-person view preference
-// and the automatic aim view switch; the stored settings come with the full assist.
+// and the automatic aim view switch.
 #include "engine/core/component.h"
 #include "engine/core/instance.h"
 

@@ -1,7 +1,6 @@
 #pragma once
-// The weapon sights. So far the zoom mode and reload state the player core's aim toggle reads, and
-// the swing, dip, bob and roll values the camera reads and writes; positioning the weapon and the
-// field of view come with the full sights.
+// The weapon sights: the zoom mode and reload state the player core's aim toggle reads, and the
+// swing, dip, bob and roll values the camera reads and writes.
 #include "engine/core/component.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"

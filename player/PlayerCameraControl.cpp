@@ -90,19 +90,18 @@ void PlayerCameraControl::onStart() {
     linked = FPSPlayerComponent && FPSWalkerComponent && IronsightsComponent && InputComponent && MouseLookComponent &&
              PlayerWeaponsComponent;
     if (!linked) {
-        engine::logError([&] {
-            std::string missing;
-            auto note = [&](const auto& link, const char* what) {
-                if (!link) missing += (missing.empty() ? "" : ", ") + std::string(what);
-            };
-            note(FPSPlayerComponent, "player core");
-            note(FPSWalkerComponent, "movement");
-            note(IronsightsComponent, "sights");
-            note(InputComponent, "input");
-            note(MouseLookComponent, "look on its parent");
-            note(PlayerWeaponsComponent, "weapon inventory");
-            return object().path() + ": the player camera is missing its " + missing + "; the view stays where it is";
-        });
+        std::string missing;
+        auto note = [&](const auto& link, const char* what) {
+            if (!link) missing += (missing.empty() ? "" : ", ") + std::string(what);
+        };
+        note(FPSPlayerComponent, "player core");
+        note(FPSWalkerComponent, "movement");
+        note(IronsightsComponent, "sights");
+        note(InputComponent, "input");
+        note(MouseLookComponent, "look on its parent");
+        note(PlayerWeaponsComponent, "weapon inventory");
+        engine::logError(object().path() + ": the player camera is missing its " + missing +
+                         "; the view stays where it is");
         return;
     }
     offset = offsetDefault;

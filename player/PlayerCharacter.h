@@ -1,6 +1,6 @@
 #pragma once
-// The player's third-person body model. So far its place, the root-motion switch the player core
-// uses at death, and the view-switch time and reload mirror the camera writes and reads.
+// The player's third-person body model: its place, the root-motion switch the player core uses at
+// death, and the view-switch time and reload mirror the camera writes and reads.
 #include "engine/core/component.h"
 
 class PlayerCharacter : public engine::Behaviour {

@@ -23,7 +23,7 @@ void ReconfigurePrefab::onStart() {
         if (mainCamera) CameraControlComponent = mainCamera->find<PlayerCameraControl>();
     }
     if (!CameraControlComponent)
-        engine::logError([&] { return object().path() + ": no player camera on the main camera; its set-up is left alone"; });
+        engine::logError(object().path() + ": no player camera on the main camera; its set-up is left alone");
 }
 
 void ReconfigurePrefab::onFrame() {

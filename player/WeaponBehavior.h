@@ -1,6 +1,6 @@
 #pragma once
-// One first-person weapon. So far the numbers and flags the inventory, the camera and other code
-// read, and the outside refill; firing, reloading and aiming come with the full weapon.
+// One first-person weapon: the numbers and flags the inventory, the camera and other code read,
+// and the outside refill.
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/data/assets.h"

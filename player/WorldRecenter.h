@@ -1,7 +1,6 @@
 #pragma once
-// Shifts the world back to the origin when the player strays far from it. So far the time of the
-// last shift, which the camera reads to snap instead of smoothing; the shift itself comes with the
-// level movers.
+// Shifts the world back to the origin when the player strays far from it: the time of the last
+// shift, which the camera reads to snap instead of smoothing.
 #include "engine/core/component.h"
 
 class WorldRecenter : public engine::Behaviour {

@@ -92,16 +92,11 @@ const char* flag(bool on) { return on ? "1" : "0"; }
 class CoverInputPilot : public engine::Autopilot {
 public:
     void frameStart() override {
-        if (!levelChosen) cover_content::playLevelUnlessChosen("CoverRifleLevel");
-        levelChosen = true;
+        const int f = script.begin();
         InputControl* input = InputControl::instance.get();
         if (!input) return;
-        const auto f = static_cast<int>(engine::frameCount()) + 1;  // the frame about to run
         engine::InputSource& in = Input::source();
-        auto hold = [&](Key key, int from, int to) {
-            if (f == from) in.keyDown(key);
-            if (f == to) in.keyUp(key);
-        };
+        auto hold = [&](Key key, int from, int to) { script.hold(key, from, to); };
         hold(Key::W, 30, 170);            // walk
         hold(Key::LeftAlt, 90, 92);       // run mode on, then off again
         hold(Key::LeftShift, 110, 125);   // sprint
@@ -146,7 +141,7 @@ public:
     }
 
 private:
-    bool levelChosen = false;
+    cover_content::KeyScript script;
 
     static void SetHealth(InputControl& input, float value) {
         if (input.Health_Script) input.Health_Script->health = value;

@@ -19,12 +19,21 @@
 #include "engine/input/input.h"
 #include "engine/kits/overlays/damage_indicators.h"
 #include "engine/physics/physics.h"
+#include "engine/kits/cameras/virtual_camera.h"
 #include "engine/render/camera.h"
 #include "missions/BodyPartHealth.h"
 #include "missions/CharacterHealth.h"
 #include "missions/ImpactInteractable.h"
+#include "missions/coverplayer/AnimStates.h"
+#include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/Health.h"
+#include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/PlayerHealth.h"
+#include "missions/coverplayer/WeaponControl.h"
+#include "missions/coverplayer/WeaponInfo.h"
+#include "missions/killcam/GameEffectsController.h"
+#include "player/ImpactObjects.h"
+#include "player/ImpactsPoolManager.h"
 
 namespace {
 
@@ -106,3 +115,111 @@ ENGINE_SCENE(CoverWeaponTest) {
         if (auto* camera = engine::findFirstOfType<engine::Camera>(true)) indicators->playerCamera = camera->transform();
     buildTargets();
 }
+
+namespace {
+
+using engine::Input;
+using engine::Key;
+
+void say(const std::string& text) { engine::logInfo("[CoverWeaponTest] " + text); }
+
+std::string healthOf(const char* name) {
+    const SceneObject* o = engine::findObject(name);
+    const CharacterHealth* c = o ? o->find<CharacterHealth>() : nullptr;
+    return c ? std::to_string(c->Health) : "-";
+}
+
+// Presses keys of the desktop bindings on a timeline and points the gun's bullet spawner at the
+// current target (standing in for the gun's own aim at the screen centre): a burst at the wall, a
+// burst at the dummy with the finish armed (the killing shot goes to the kill camera, whose
+// arrival the script then stands in for), blind fire from cover, a weapon switch and two sniper
+// shots at the drum. Once a second it prints the shots, the targets' health and the impacts.
+class CoverWeaponPilot : public engine::Autopilot {
+public:
+    void frameStart() override {
+        const int f = script.begin();
+        WeaponControl* weapons = WeaponControl::instance.get();
+        if (!weapons) return;
+        auto hold = [&](Key key, int from, int to) { script.hold(key, from, to); };
+        if (f < 400) aim = {"Wall", 1.5f};
+        else if (f < 740) aim = {"Dummy", 0.9f};
+        else aim = {"Wall", 2.5f};
+        hold(Key::Z, 60, 720);            // aim
+        hold(Key::LeftControl, 60, 400);  // a burst at the wall
+        if (f == 420)
+            if (GameEffectsController* director = GameEffectsController::instance.get())
+                director->playLastMagAnimation = true;  // the dummy is the mission's last enemy
+        hold(Key::LeftControl, 420, 700);  // a burst at the dummy
+        if (f == 740) SetCover(*weapons, true);
+        hold(Key::LeftControl, 760, 1000);  // blind fire over the cover
+        if (f == 1010) SetCover(*weapons, false);
+        hold(Key::Tab, 1020, 1022);  // the pistol
+        if (f == 1080 || f == 1140) SniperShotAt(*weapons, "Drum", 0.5f);
+        PointGun(*weapons);
+        if (f == 900) KillCameraArrives();
+    }
+
+    void frameEnd() override {
+        const WeaponControl* weapons = WeaponControl::instance.get();
+        const auto f = engine::frameCount();
+        if (!weapons || f % 60 != 0 || !weapons->weaponInfo) return;
+        int impacts = 0;
+        if (ImpactsPoolManager* pools = ImpactsPoolManager::instance.get())
+            for (const auto& o : pools->objRegistry[static_cast<size_t>(ImpactObjects::Metal)].pooledObjs)
+                impacts += o && o->activeSelf();
+        const SceneObject* friendly = engine::findObject("Friendly");
+        const Health* friendlyHealth = friendly ? friendly->find<Health>() : nullptr;
+        say("t=" + std::to_string(f / 60) + " ammo=" + std::to_string(weapons->weaponInfo->AmmoLeft) +
+            " slot=" + std::to_string(weapons->CurrentSlot) + " dummy=" + healthOf("Dummy") +
+            " farDummy=" + healthOf("FarDummy") + " drum=" + healthOf("Drum") + " wallImpacts=" +
+            std::to_string(impacts) + " friendly=" +
+            (friendlyHealth ? engine::toText(friendlyHealth->health) : std::string("-")) +
+            " handedOver=" + (weapons->alreadyLaunched ? "1" : "0"));
+    }
+
+private:
+    struct Aim {
+        const char* target = nullptr;
+        float height = 0.0f;
+    };
+
+    void PointGun(const WeaponControl& weapons) const {
+        const SceneObject* target = aim.target ? engine::findObject(aim.target) : nullptr;
+        const WeaponInfo* gun = weapons.CurrentGun ? weapons.CurrentGun->find<WeaponInfo>() : nullptr;
+        if (!target || !gun || !gun->bulletspawn || !gun->bulletspawn->parent()) return;
+        gun->bulletspawn->parent()->lookAt(target->transform().position() + Vector3{0.0f, aim.height, -0.15f});
+    }
+
+    // The view through the scope: the firing camera at the gun's muzzle, looking at the target.
+    static void SniperShotAt(WeaponControl& weapons, const char* name, float height) {
+        const SceneObject* target = engine::findObject(name);
+        const WeaponInfo* gun = weapons.CurrentGun ? weapons.CurrentGun->find<WeaponInfo>() : nullptr;
+        if (!target || !weapons.firingCamera || !gun || !gun->bulletspawn) return;
+        engine::Transform& view = weapons.firingCamera->transform();
+        view.setPosition(gun->bulletspawn->position());
+        view.lookAt(target->transform().position() + Vector3{0.0f, height, 0.0f});
+        weapons.SniperFire();
+        say("sniper shot at " + std::string(name));
+    }
+
+    static void KillCameraArrives() {
+        GameEffectsController* director = GameEffectsController::instance.get();
+        if (!director || !director->requestedKillEvent) return;
+        say("the kill camera's bullet arrives");
+        director->requestedKillEvent->raise();
+    }
+
+    // The scene has no cover probes: the script puts the player into cover by hand.
+    static void SetCover(WeaponControl& weapons, bool on) {
+        if (CoverSystemControl* cover = weapons.object().find<CoverSystemControl>()) cover->Cover = on;
+        if (weapons.AS_Script) weapons.AS_Script->InCover = on;
+        say(on ? "into cover" : "out of cover");
+    }
+
+    Aim aim;
+    cover_content::KeyScript script;
+};
+
+}  // namespace
+
+ENGINE_AUTOPILOT(CoverWeaponScript, CoverWeaponPilot)

@@ -21,6 +21,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_runtime.h"
 #include "engine/testing/case_name.h"
+#include "engine/testing/log_lines.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 
@@ -63,9 +64,9 @@ WindowRun runWindowed(const char* scene, const char* autopilot, int frames, std:
         Runner runner(o);
         out.status = runner.run();
         // The window's own error lines (the game's lines are the same as headless).
-        for (const LogLine& l : log.lines())
-            if (l.level == LogLevel::Error && l.text.find("display:") != std::string::npos && out.errors++ == 0)
-                out.firstError = l.text;
+        const std::vector<std::string> errors = test::textsWith(log, LogLevel::Error, "display:");
+        out.errors = static_cast<int>(errors.size());
+        if (!errors.empty()) out.firstError = errors.front();
     }
     display::watchFrames({}, nullptr);
     Content::setRoot(previousRoot);

@@ -10,8 +10,10 @@
 #include "content/templates/CoverPoseBridge.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/input/input.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/math/quaternion.h"
@@ -68,16 +70,7 @@ engine::AudioSource& source(SceneObject& parent, const char* name, const char* c
 
 engine::ParticleSystem& flash(SceneObject& parent, const char* name, Vector3 localPosition) {
     auto& p = under(name, parent, localPosition)->add<engine::ParticleSystem>();
-    engine::ParticleSettings& settings = p.settings();
-    settings.loop = false;
-    settings.playOnEnable = false;
-    settings.duration = 0.05f;
-    settings.startLifetime = engine::constant(0.05f);
-    settings.startSpeed = engine::constant(1.0f);
-    settings.startSize = engine::constant(0.2f);
-    settings.rateOverTime = 0.0f;
-    settings.maxParticles = 8;
-    settings.bursts.push_back({0.0f, 6});
+    cover_content::setBurst(p, 0.05f, 1.0f, 0.2f, 6);
     return p;
 }
 
@@ -174,6 +167,19 @@ void cover_content::addModel(SceneObject& parent, const char* mesh, Vector3 loca
     renderer.setMaterial(shared);
 }
 
+void cover_content::setBurst(engine::ParticleSystem& effect, float seconds, float speed, float size, int count) {
+    engine::ParticleSettings& settings = effect.settings();
+    settings.loop = false;
+    settings.playOnEnable = false;
+    settings.duration = seconds;
+    settings.startLifetime = engine::constant(seconds);
+    settings.startSpeed = engine::constant(speed);
+    settings.startSize = engine::constant(size);
+    settings.rateOverTime = 0.0f;
+    settings.maxParticles = count;
+    settings.bursts.push_back({0.0f, count});
+}
+
 ENGINE_TEMPLATE(CoverPlayer) {
     root.setTag("Player");
     cover_content::addModel(root, "Capsule", {0.0f, 0.9f, 0.0f}, {0.6f, 0.9f, 0.6f}, "CoverPlayerBody",
@@ -234,7 +240,18 @@ Ref<SceneObject> cover_content::createCoverRig(engine::Vector3 position) {
     return player;
 }
 
-void cover_content::playLevelUnlessChosen(const char* level) {
-    MenueSelectionStats* selection = MenueSelectionStats::Shared().get();
-    if (selection && !selection->selectedLevel) selection->selectedLevel = engine::AssetRef<LevelDataFile>::load(level);
+int cover_content::KeyScript::begin() {
+    if (!started_) {
+        MenueSelectionStats* selection = MenueSelectionStats::Shared().get();
+        if (selection && !selection->selectedLevel)
+            selection->selectedLevel = engine::AssetRef<LevelDataFile>::load("CoverRifleLevel");
+        started_ = true;
+    }
+    frame_ = static_cast<int>(engine::frameCount()) + 1;
+    return frame_;
+}
+
+void cover_content::KeyScript::hold(engine::Key key, int from, int to) const {
+    if (frame_ == from) engine::Input::source().keyDown(key);
+    if (frame_ == to) engine::Input::source().keyUp(key);
 }

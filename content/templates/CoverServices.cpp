@@ -45,17 +45,7 @@ ENGINE_TEMPLATE(CoverRocket) {
 
 ENGINE_TEMPLATE(CoverMetalImpact) {
     root.setActive(false);
-    auto& sparks = root.add<engine::ParticleSystem>();
-    engine::ParticleSettings& settings = sparks.settings();
-    settings.loop = false;
-    settings.playOnEnable = false;
-    settings.duration = 0.2f;
-    settings.startLifetime = engine::constant(0.2f);
-    settings.startSpeed = engine::constant(3.0f);
-    settings.startSize = engine::constant(0.05f);
-    settings.rateOverTime = 0.0f;
-    settings.maxParticles = 16;
-    settings.bursts.push_back({0.0f, 12});
+    cover_content::setBurst(root.add<engine::ParticleSystem>(), 0.2f, 3.0f, 0.05f, 12);
 }
 
 void cover_content::buildCoverServices(engine::SceneObject& root) {

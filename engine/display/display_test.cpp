@@ -1,5 +1,6 @@
 // The desktop window on a virtual display: what reaches the pixels, and bad content handled once.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
+#include "engine/testing/log_lines.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 
@@ -156,12 +158,7 @@ protected:
     display::FramePixels pixels_;
 };
 
-int displayErrors(const LogCapture& log) {
-    int n = 0;
-    for (const LogLine& l : log.lines())
-        if (l.level == LogLevel::Error && l.text.find("display:") != std::string::npos) ++n;
-    return n;
-}
+int displayErrors(const LogCapture& log) { return test::linesWith(log, LogLevel::Error, "display:"); }
 
 int red(std::uint32_t c) { return static_cast<int>(c >> 24); }
 int green(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
@@ -241,13 +238,9 @@ TEST_P(DisplayBadMesh, IsSkippedWithOneErrorLine) {
     LogCapture log;
     g_setup.spoil = GetParam().spoil;
     ASSERT_EQ(run(20, 19), 0);
-    int lines = 0;
-    for (const LogLine& l : log.lines())
-        if (l.level == LogLevel::Error && l.text.find("\"TestBoxB\"") != std::string::npos) {
-            ++lines;
-            EXPECT_NE(l.text.find(GetParam().why), std::string::npos) << l.text;
-        }
-    EXPECT_EQ(lines, 1);
+    const std::vector<std::string> lines = test::textsWith(log, LogLevel::Error, "\"TestBoxB\"");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(GetParam().why), std::string::npos) << lines[0];
     EXPECT_EQ(display::lastFrameStats().renderers, 1);   // the good box still draws
 }
 
@@ -290,7 +283,7 @@ TEST(DisplayNoWindow, AMissingDisplayIsOneClearErrorAndExitTwo) {
         o.window = true;
         o.scene = "DisplayTestScene";
         o.frames = 2;
-        o.dataDir = (fs::temp_directory_path() / "display_nowindow").string();
+        o.dataDir = (fs::temp_directory_path() / ("display_nowindow_" + std::to_string(::getpid()))).string();
         testing::internal::CaptureStderr();
         Runner runner(o);
         const int status = runner.run();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/nav/nav_world.h"
 #include "engine/nav/testing/nav_fixture.h"
@@ -319,6 +321,161 @@ TEST_F(NavAgents, AvoidanceKeepsHeadOnAgentsApart) {
     EXPECT_GT(closest, 0.6f);
     EXPECT_LT(dist(world.state(a).position, {7, 0, 6}), 0.1f);
     EXPECT_LT(dist(world.state(b).position, {-7, 0, 6}), 0.1f);
+}
+
+// Avoidance looks at every agent within its range (12 radii) and at no other, wherever the two
+// stand relative to the neighbour grid's cells (6 m here): a walker heading straight at a standing
+// agent in range steers differently from one walking alone; beyond the range it walks exactly as
+// alone.
+TEST_F(NavAgents, AvoidanceSeesEveryAgentInRangeAndNoOther) {
+    struct Row {
+        const char* name;
+        Vector3 walker, other;
+        bool inRange;
+    };
+    const Row rows[] = {
+        {"same cell ahead", {0.5f, 0, 7}, {4, 0, 7}, true},
+        {"across a cell edge", {-0.5f, 0, 7}, {0.5f, 0, 7}, true},
+        {"across a negative cell edge", {-6.5f, 0, 8}, {-5.5f, 0, 8}, true},
+        {"two cells away, just in range", {-6.1f, 0, 9}, {-0.3f, 0, 9}, true},
+        {"diagonal across four cells", {-0.3f, 0, 5.7f}, {0.3f, 0, 6.3f}, true},
+        {"approaching from a negative cell", {-3, 0, -7}, {2.5f, 0, -7}, true},
+        {"just out of range", {-6, 0, 8}, {0.2f, 0, 8}, false},
+        {"far off", {-8, 0, -8}, {8, 0, 8}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto walk = [&](bool withOther) {
+            NavWorld w;
+            w.setAreas(NavFixture::config().areas);
+            w.addMesh(*blob);
+            const int h = w.addAgent({}, 1);
+            EXPECT_TRUE(w.place(h, r.walker));
+            if (withOther) {
+                EXPECT_TRUE(w.place(w.addAgent({}, 2), r.other));
+            }
+            const Vector3 towards{r.other.x - r.walker.x, 0, r.other.z - r.walker.z};
+            const float k = 3.0f / len(towards);  // 3 m straight at the other
+            w.goTo(h, {r.walker.x + towards.x * k, 0, r.walker.z + towards.z * k});
+            w.update(frame);
+            w.update(frame);
+            return w.state(h).velocity;
+        };
+        const Vector3 alone = walk(false), together = walk(true);
+        ASSERT_GT(len(alone), 0.0f);
+        EXPECT_EQ(alone.x != together.x || alone.z != together.z, r.inRange);
+    }
+}
+
+// A goal out of reach: every agent ends at the reachable point closest to it from where it
+// stands, whether another agent found the same goal out of reach in the same update or not.
+TEST_F(NavAgents, AgentsHeadingForOneUnreachableGoalEachEndWhereTheirOwnSearchWould) {
+    struct Row {
+        const char* name;
+        Vector3 goal;
+        uint32_t mask;
+    };
+    const uint32_t noCover = navAnyArea & ~(1u << NavFixture::coverArea);
+    const Row rows[] = {
+        {"on the island", {0, 0, 16}, navAnyArea},
+        {"in an area the agents may not enter", {-6, 0, -6}, noCover},
+    };
+    const Vector3 starts[] = {{-8, 0, 8}, {8, 0, 8}, {16, 0, 0}, {-8, 0, 2}, {16, 0, 2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        NavAgentParams p;
+        p.areaMask = r.mask;
+        p.avoidance = false;
+        std::vector<int> agents;
+        for (const Vector3& s : starts) {
+            agents.push_back(spawn(s, p));
+            ASSERT_TRUE(world.state(agents.back()).onMesh);
+            world.goTo(agents.back(), r.goal);
+        }
+        world.update(frame);
+        for (size_t i = 0; i < agents.size(); ++i) {
+            SCOPED_TRACE(i);
+            NavWorld fresh;  // the same search on its own
+            fresh.setAreas(NavFixture::config().areas);
+            fresh.addMesh(*blob);
+            const int h = fresh.addAgent(p, 1);
+            fresh.place(h, starts[i]);
+            fresh.goTo(h, r.goal);
+            fresh.update(frame);
+            const int n = world.cornerCount(agents[i]);
+            ASSERT_EQ(n, fresh.cornerCount(h));
+            EXPECT_EQ(world.state(agents[i]).routeStatus, NavPathStatus::Partial);
+            EXPECT_LT(dist(world.corner(agents[i], n - 1), fresh.corner(h, n - 1)), 1e-4f);
+            EXPECT_NEAR(world.state(agents[i]).distanceLeft, fresh.state(h).distanceLeft, 1e-3f);
+        }
+        for (int h : agents) world.removeAgent(h);
+    }
+}
+
+// The searches of an update stop once they opened the node budget (the first always runs);
+// the rest wait in order, so every request is planned within a bounded number of updates and a
+// big search delays the small ones behind it by one update only.
+TEST_F(NavAgents, SearchNodeBudgetDefersTheRestInOrder) {
+    NavAgentParams p;
+    p.avoidance = false;
+    std::vector<int> agents;
+    // An unreachable goal floods the whole floor; the others are short walks.
+    agents.push_back(spawn({-8, 0, 8}, p));
+    world.goTo(agents[0], {0, 0, 16});
+    for (int i = 0; i < 6; ++i) {
+        agents.push_back(spawn({-8.0f + static_cast<float>(i), 0, 6}, p));
+        world.goTo(agents.back(), {-8.0f + static_cast<float>(i), 0, 7});
+    }
+    world.setSearchBudget(64, 20);  // fewer nodes than the flood, more than two short walks
+    std::vector<int> plannedAt(agents.size(), -1);
+    for (int update = 0; update < 10; ++update) {
+        world.update(frame);
+        for (size_t i = 0; i < agents.size(); ++i)
+            if (plannedAt[i] < 0 && !world.state(agents[i]).planning) plannedAt[i] = update;
+    }
+    EXPECT_EQ(plannedAt[0], 0);  // alone in its update
+    EXPECT_EQ(plannedAt[1], 1);
+    for (size_t i = 1; i < agents.size(); ++i) {
+        EXPECT_GE(plannedAt[i], plannedAt[i - 1]) << i;  // in request order
+        EXPECT_GE(plannedAt[i], 0) << i;
+        EXPECT_LE(plannedAt[i], 6) << i;
+    }
+    EXPECT_GT(std::count(plannedAt.begin(), plannedAt.end(), plannedAt[1]), 1);  // several small ones share an update
+    EXPECT_EQ(world.pendingSearches(), 0);
+}
+
+// An agent's corners are kept from one update to the next while its corridor beyond the next
+// turn stays; a new destination, or walking past turns, must still give the corners and the
+// distance a fresh path from where it stands gives.
+TEST_F(NavAgents, CornersAndDistanceLeftFollowTheWalkAndANewDestination) {
+    NavAgentParams p;
+    p.avoidance = false;
+    const int h = spawn({-8, 0, -1}, p);
+    auto check = [&](Vector3 goal, const char* when) {
+        SCOPED_TRACE(when);
+        NavPath fresh;
+        ASSERT_TRUE(world.computeAgentPath(h, goal, fresh));
+        const int n = world.cornerCount(h);
+        ASSERT_EQ(static_cast<size_t>(n), fresh.corners.size());
+        for (int i = 1; i < n; ++i) EXPECT_LT(dist(world.corner(h, i), fresh.corners[static_cast<size_t>(i)]), 1e-3f) << i;
+        EXPECT_NEAR(world.state(h).distanceLeft, fresh.length(), 1e-2f);
+    };
+    // From the west, (8, 0, 1) and (3, 0, 3) both turn first at the block's north-west corner.
+    const Vector3 east{8, 0, 1}, nearer{3, 0, 3}, eastLower{8, 0, 0.5f};
+    world.goTo(h, east);
+    for (int i = 0; i < 30; ++i) world.update(frame);
+    check(east, "walking towards the first turn");
+    world.goTo(h, nearer);
+    world.update(frame);
+    check(nearer, "the same first turn, another corridor after it");
+    world.goTo(h, east);
+    world.update(frame);
+    check(east, "back to the first destination");
+    world.goTo(h, eastLower);
+    world.update(frame);
+    check(eastLower, "another end point");
+    for (int i = 0; i < 150; ++i) world.update(frame);
+    check(eastLower, "past the turns");
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ void portalEdge(const dtMeshTile& tile, const dtPoly& from, dtPolyRef to, float*
 // Appends a corner unless it repeats the last one. True while the walk may go on (the buffer
 // has room and this was not the end). A corner the funnel makes at the end point itself is
 // repeated by the final append and so dropped there.
-bool appendCorner(const float* pos, bool end, float* corners, int& count, int maxCorners) {
+bool appendCorner(const float* pos, bool end, float* corners, int& count, int maxCorners, int* apexes, int apex) {
     if (count > 0 && dtVequal(&corners[(count - 1) * 3], pos)) return true;
     dtVcopy(&corners[count * 3], pos);
+    if (apexes) apexes[count] = apex;
     ++count;
     return !end && count < maxCorners;
 }
@@ -142,10 +143,10 @@ const NavGraph::Portal* NavGraph::portalBetween(uint32_t fromRef, uint32_t toRef
 // right edges; when a portal's side crosses the other edge, that edge's end becomes a corner and
 // the walk restarts from the portal after it.
 int NavGraph::straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
-                           int maxCorners) const {
+                           int maxCorners, int* cornerApexes) const {
     if (pathCount <= 0 || maxCorners <= 0) return 0;
     int count = 0;
-    if (!appendCorner(start, false, corners, count, maxCorners)) return count;
+    if (!appendCorner(start, false, corners, count, maxCorners, cornerApexes, -1)) return count;
     if (pathCount > 1) {
         float apex[3], left[3], right[3];
         dtVcopy(apex, start);
@@ -171,7 +172,7 @@ int NavGraph::straightPath(const float* start, const float* end, const uint32_t*
                 } else {
                     dtVcopy(apex, left);
                     apexIndex = leftIndex;
-                    if (!appendCorner(apex, false, corners, count, maxCorners)) return count;
+                    if (!appendCorner(apex, false, corners, count, maxCorners, cornerApexes, apexIndex)) return count;
                     dtVcopy(left, apex);
                     dtVcopy(right, apex);
                     leftIndex = rightIndex = apexIndex;
@@ -186,7 +187,7 @@ int NavGraph::straightPath(const float* start, const float* end, const uint32_t*
                 } else {
                     dtVcopy(apex, right);
                     apexIndex = rightIndex;
-                    if (!appendCorner(apex, false, corners, count, maxCorners)) return count;
+                    if (!appendCorner(apex, false, corners, count, maxCorners, cornerApexes, apexIndex)) return count;
                     dtVcopy(left, apex);
                     dtVcopy(right, apex);
                     leftIndex = rightIndex = apexIndex;
@@ -196,7 +197,7 @@ int NavGraph::straightPath(const float* start, const float* end, const uint32_t*
             }
         }
     }
-    appendCorner(end, true, corners, count, maxCorners);
+    appendCorner(end, true, corners, count, maxCorners, cornerApexes, pathCount);
     return count;
 }
 
@@ -240,6 +241,11 @@ uint32_t NavGraph::closestReached(const dtNavMeshQuery& query, const float* goal
     return bestRef;
 }
 
+bool NavGraph::marked(uint32_t ref, uint32_t stamp) const {
+    const int p = indexOf(ref);
+    return p >= 0 && stamp != 0 && polyMark_[static_cast<size_t>(p)] == stamp;
+}
+
 bool NavGraph::connected(uint32_t aRef, uint32_t bRef) const {
     const int a = indexOf(aRef), b = indexOf(bRef);
     return a >= 0 && b >= 0 && component_[static_cast<size_t>(a)] == component_[static_cast<size_t>(b)];
@@ -256,8 +262,10 @@ uint32_t NavGraph::closestReachable(const dtNavMeshQuery& query, uint32_t startR
     size_t waiting = 0;
     flood_[waiting++] = static_cast<uint32_t>(start);
     polyMark_[static_cast<size_t>(start)] = markGeneration_;
+    flooded_ = 0;
     while (waiting > 0) {
         const uint32_t p = flood_[--waiting];
+        ++flooded_;
         consider(query, p, goal, bestRef, bestD2, closest);
         const Poly& poly = polys_[p];
         for (uint32_t l = poly.firstLink; l < poly.firstLink + poly.linkCount; ++l) {

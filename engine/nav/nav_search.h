@@ -47,8 +47,11 @@ public:
     // corridor's first and last polygon boundaries), exactly as dtNavMeshQuery::findStraightPath
     // without options gives them, from the portals kept here. Writes at most maxCorners corners
     // (x, y, z each) and returns their count; -1 when two neighbours of the corridor are not linked.
+    // `cornerApexes`, when given, receives per corner the corridor index the pull went on from
+    // after it (-1 for the start, pathCount for the end): the corners after a turn depend on
+    // nothing but that turn, the corridor beyond its index and the end.
     int straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
-                     int maxCorners) const;
+                     int maxCorners, int* cornerApexes = nullptr) const;
 
     // After a search: the reached polygon holding the point closest to `goal` (3D distance, the
     // lower reference among equals), that point in `closest`; 0 when nothing was reached.
@@ -72,6 +75,14 @@ public:
 
     // The nodes the last search opened (its start and a node per portal reached).
     int reachedCount() const { return nodeCount_; }
+    // The last search closed every node it reached (nothing cut it short).
+    bool settled() const { return settled_; }
+    // Polygons the last closestReachable visited.
+    int floodedCount() const { return flooded_; }
+    // closestReached and closestReachable mark the polygons they look at: the stamp of the last
+    // marking, and whether a polygon is still known to have been marked by the one of `stamp`.
+    uint32_t markStamp() const { return markGeneration_; }
+    bool marked(uint32_t ref, uint32_t stamp) const;
 
 private:
     static constexpr uint32_t noLink = UINT32_MAX;
@@ -154,6 +165,7 @@ private:
     std::vector<uint32_t> polyMark_;   // per polygon, == markGeneration_ once visited
     std::vector<uint32_t> flood_;      // polygons waiting in closestReachable
     uint32_t markGeneration_ = 0;
+    int flooded_ = 0;
 };
 
 }  // namespace engine

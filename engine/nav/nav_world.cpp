@@ -29,6 +29,7 @@ constexpr float restSpeed = 0.001f;    // slower than this counts as standing st
 constexpr float teleportDistance = 0.5f;  // a followed body this far off the surface walk jumped
 constexpr int maxNeighbours = 6;
 constexpr float neighbourRangeScale = 12.0f;
+constexpr int unreachableMemory = 8;  // goals found out of reach, remembered for one update
 
 struct Mesh {
     dtNavMesh* nav = nullptr;
@@ -126,6 +127,17 @@ struct Agent {
     dtPolyRef cornerPolys[maxAgentCorners] = {};
     int ncorners = 0;
     bool cornersDirty = false;
+    // The last full string pull: its corners, where the pull went on after each, the corridor and
+    // end it was made from. A later pull that turns at one of these corners with the same
+    // corridor beyond it takes the rest from here.
+    struct Pull {
+        std::vector<float> corners = std::vector<float>(maxAgentCorners * 3);
+        std::vector<int> apexes = std::vector<int>(maxAgentCorners);
+        std::vector<dtPolyRef> path = std::vector<dtPolyRef>(maxPathPolys);
+        int count = 0;  // 0: nothing kept
+        int npath = 0;
+        float end[3] = {0, 0, 0};
+    } pull;
 };
 
 }  // namespace
@@ -153,6 +165,45 @@ struct NavWorld::Impl {
     dtObstacleAvoidanceParams avoidanceParams{};
     mutable dtPolyRef polys[maxPathPolys];
     mutable float straight[maxAgentCorners * 3];
+    mutable int searchWork = 0;  // nodes opened and polygons flooded by the last search
+    int searchBudget = NavWorld::pathBudgetPerUpdate;
+    int nodeBudget = NavWorld::nodeBudgetPerUpdate;
+
+    // A goal found out of reach during this update: the reachable point closest to it, for every
+    // start the same marking reached (the reachable part of the mesh a search or flood saw).
+    struct Unreachable {
+        int mesh;
+        unsigned short include, exclude;
+        dtPolyRef goalRef;
+        float goal[3];
+        uint32_t stamp;
+        dtPolyRef bestRef;
+        float end[3];
+    };
+    mutable Unreachable unreachable[unreachableMemory];
+    mutable int unreachableCount = 0;
+    mutable int unreachableNext = 0;
+
+    // Agents by ground cell for the neighbour search of avoidance: filled once per update and
+    // kept in step as agents move, so an agent looks only at the cells its range touches.
+    // Buckets are hashed cells; an agent is listed under its own cell coordinates, so a bucket
+    // shared by two cells never yields one agent twice. What a neighbour check reads is copied
+    // into one compact entry per agent, so a search touches no agent record it does not pick.
+    struct Near {
+        int next, prev, cx, cz;
+        int rank;  // place in creation order
+        int mesh;  // -1 off the mesh
+        int priority;
+        float pos[3];
+        float height, radius;
+        float vel[3], wanted[3];
+    };
+    struct Grid {
+        float cell = 0.0f;  // 0: not built this update
+        uint32_t mask = 0;
+        std::vector<int> heads;  // per bucket
+        std::vector<Near> near;  // per agent handle
+    } grid;
 
     Impl() {
         avoidance.init(maxNeighbours, 0);
@@ -211,14 +262,23 @@ struct NavWorld::Impl {
         Snap goal;
         if (!snapOn(meshId, to, ext, any, goal)) return NavPathStatus::Invalid;
         const Mesh& m = *meshes[static_cast<size_t>(meshId)];
+        searchWork = 0;
+        // Known out of reach from here this update: straight for the point found then.
+        if (const Unreachable* u = knownUnreachable(meshId, m, startRef, goal, f)) {
+            dtVcopy(end, u->end);
+            return toPartialEnd(m, startRef, start, u->bestRef, goal.pos, f, npolys, end);
+        }
         if (!m.graph->connected(startRef, goal.ref)) {
             // The goal lies in another part of the mesh: no search can reach it, so go straight
             // for the reachable point closest to it.
             const dtPolyRef bestRef = m.graph->closestReachable(*m.query, startRef, f, goal.pos, end);
+            searchWork += m.graph->floodedCount();
             if (!bestRef) return NavPathStatus::Invalid;
+            rememberUnreachable(meshId, m, goal, f, bestRef, end);
             return toPartialEnd(m, startRef, start, bestRef, goal.pos, f, npolys, end);
         }
         const dtStatus st = m.graph->findPath(startRef, goal.ref, start, goal.pos, f, polys, &npolys, maxPathPolys);
+        searchWork += m.graph->reachedCount();
         if (dtStatusFailed(st) || npolys == 0) return NavPathStatus::Invalid;
         if (polys[npolys - 1] == goal.ref && !dtStatusDetail(st, DT_PARTIAL_RESULT)) {
             dtVcopy(end, goal.pos);
@@ -228,6 +288,9 @@ struct NavWorld::Impl {
         // goal is found among every polygon it reached.
         const dtPolyRef bestRef = m.graph->closestReached(*m.query, goal.pos, end);
         if (!bestRef) return NavPathStatus::Invalid;
+        // A search that settled reached everything reachable: what it found holds for every
+        // start it reached.
+        if (m.graph->settled()) rememberUnreachable(meshId, m, goal, f, bestRef, end);
         // Where the search settled every node, the cheapest corridor to that point is at hand;
         // one cut short by its budget keeps its own corridor when that ends there, else only a
         // new search knows the way.
@@ -236,11 +299,39 @@ struct NavWorld::Impl {
         return toPartialEnd(m, startRef, start, bestRef, goal.pos, f, npolys, end);
     }
 
+    const Unreachable* knownUnreachable(int meshId, const Mesh& m, dtPolyRef startRef, const Snap& goal,
+                                        const dtQueryFilter& f) const {
+        for (int i = 0; i < unreachableCount; ++i) {
+            const Unreachable& u = unreachable[i];
+            if (u.mesh == meshId && u.goalRef == goal.ref && u.include == f.getIncludeFlags() &&
+                u.exclude == f.getExcludeFlags() && u.goal[0] == goal.pos[0] &&
+                u.goal[1] == goal.pos[1] && u.goal[2] == goal.pos[2] && m.graph->marked(startRef, u.stamp))
+                return &u;
+        }
+        return nullptr;
+    }
+
+    void rememberUnreachable(int meshId, const Mesh& m, const Snap& goal, const dtQueryFilter& f, dtPolyRef bestRef,
+                             const float* end) const {
+        Unreachable& u = unreachable[unreachableNext];
+        unreachableNext = (unreachableNext + 1) % unreachableMemory;
+        unreachableCount = std::min(unreachableCount + 1, unreachableMemory);
+        u.mesh = meshId;
+        u.include = f.getIncludeFlags();
+        u.exclude = f.getExcludeFlags();
+        u.goalRef = goal.ref;
+        dtVcopy(u.goal, goal.pos);
+        u.stamp = m.graph->markStamp();
+        u.bestRef = bestRef;
+        dtVcopy(u.end, end);
+    }
+
     // The corridor to `end` in the reachable polygon bestRef, searched anew; where the search runs
     // out of nodes first, it ends at its last polygon's point closest to the goal.
     NavPathStatus toPartialEnd(const Mesh& m, dtPolyRef startRef, const float* start, dtPolyRef bestRef,
                                const float* goal, const dtQueryFilter& f, int& npolys, float* end) const {
         const dtStatus st = m.graph->findPath(startRef, bestRef, start, end, f, polys, &npolys, maxPathPolys);
+        searchWork += m.graph->reachedCount();
         if (dtStatusFailed(st) || npolys == 0) return NavPathStatus::Invalid;
         if (polys[npolys - 1] != bestRef) {
             bool over = false;
@@ -289,6 +380,72 @@ struct NavWorld::Impl {
         std::fill(a.wanted, a.wanted + 3, 0.0f);
     }
 
+    // The corners of the agent's corridor as dtPathCorridor::findCorners finds them, string-pulled
+    // over the graph's portals instead of decoding each polygon; false when the graph cannot tell.
+    // Only the pull up to the first turn is made anew each time while the corridor beyond that
+    // turn stays as it was: the rest of the corners (and so the distance left) is taken from the
+    // last full pull, which gives exactly the same corners.
+    bool graphCorners(const Mesh& m, Agent& a) const {
+        const dtPolyRef* path = a.corridor.getPath();
+        const int npath = a.corridor.getPathCount();
+        float from[3], to[3];
+        if (npath <= 0 || dtStatusFailed(m.query->closestPointOnPolyBoundary(path[0], a.pos, from)) ||
+            dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], a.corridor.getTarget(), to)))
+            return false;
+        float head[6];
+        int headApexes[2];
+        int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes);
+        if (count < 0) return false;
+        const float* pulled = head;
+        Agent::Pull& p = a.pull;
+        if (count == 2 && headApexes[1] < npath) {
+            const float* turn = head + 3;
+            const int k = headApexes[1];
+            int reuse = -1;
+            if (p.count > 0 && p.end[0] == to[0] && p.end[1] == to[1] && p.end[2] == to[2])
+                for (int j = 1; j < p.count; ++j) {
+                    const int kj = p.apexes[static_cast<size_t>(j)];
+                    if (kj < 0 || kj >= p.npath) continue;
+                    const float* c = &p.corners[static_cast<size_t>(j) * 3];
+                    if (c[0] != turn[0] || c[1] != turn[1] || c[2] != turn[2]) continue;
+                    if (npath - k != p.npath - kj ||
+                        std::memcmp(path + k + 1, p.path.data() + kj + 1, sizeof(dtPolyRef) * static_cast<size_t>(npath - k - 1)) != 0)
+                        break;
+                    reuse = j;
+                    break;
+                }
+            if (reuse >= 0 && 2 + (p.count - reuse - 1) <= maxAgentCorners) {
+                dtVcopy(straight, head);
+                dtVcopy(straight + 3, head + 3);
+                std::memcpy(straight + 6, &p.corners[static_cast<size_t>(reuse + 1) * 3],
+                            sizeof(float) * 3 * static_cast<size_t>(p.count - reuse - 1));
+                count = 2 + (p.count - reuse - 1);
+            } else {
+                count = m.graph->straightPath(from, to, path, npath, p.corners.data(), maxAgentCorners, p.apexes.data());
+                if (count < 0) return false;
+                const bool whole = count < maxAgentCorners || dtVequal(&p.corners[static_cast<size_t>(count - 1) * 3], to);
+                p.count = whole ? count : 0;  // a pull cut short is not kept
+                p.npath = npath;
+                std::memcpy(p.path.data(), path, sizeof(dtPolyRef) * static_cast<size_t>(npath));
+                dtVcopy(p.end, to);
+                std::memcpy(straight, p.corners.data(), sizeof(float) * 3 * static_cast<size_t>(count));
+            }
+            pulled = straight;
+        }
+        const bool reachesEnd = count > 0 && (count < maxAgentCorners || dtVequal(pulled + 3 * (count - 1), to));
+        // Corners within a centimetre of the agent are behind it.
+        int first = 0;
+        while (first < count && dtVdist2DSqr(pulled + 3 * first, a.pos) <= 0.01f * 0.01f) ++first;
+        a.ncorners = count - first;
+        for (int i = 0; i < a.ncorners; ++i) {
+            dtVcopy(a.corners + 3 * i, pulled + 3 * (first + i));
+            a.cornerFlags[i] = 0;
+            a.cornerPolys[i] = 0;
+        }
+        if (a.ncorners > 0 && reachesEnd) a.cornerFlags[a.ncorners - 1] = DT_STRAIGHTPATH_END;
+        return true;
+    }
+
     void refreshCorners(Agent& a) {
         a.cornersDirty = false;
         if (!a.hasRoute || !a.onMesh) {
@@ -297,8 +454,9 @@ struct NavWorld::Impl {
             return;
         }
         const Mesh& m = *meshes[static_cast<size_t>(a.mesh)];
-        a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, maxAgentCorners,
-                                            m.query, &a.filter);
+        if (!graphCorners(m, a))
+            a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, maxAgentCorners,
+                                                m.query, &a.filter);
         float len = 0.0f;
         const float* prev = a.pos;
         for (int i = 0; i < a.ncorners; ++i) {
@@ -328,42 +486,152 @@ struct NavWorld::Impl {
         refreshCorners(a);
     }
 
-    // Velocity picked by local avoidance among nearby agents of equal or higher importance.
-    bool avoid(const Agent& a, const float* desired, float* out) {
-        if (!a.p.avoidance) return false;
+    // ---------------------------------------------------------------- neighbour grid
+    static uint32_t bucketOf(int cx, int cz, uint32_t mask) {
+        return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & mask;
+    }
+    int cellIndex(float v) const { return static_cast<int>(std::floor(v / grid.cell)); }
+
+    void unlist(int h) {
+        Grid& g = grid;
+        const Near& e = g.near[static_cast<size_t>(h)];
+        if (e.prev >= 0)
+            g.near[static_cast<size_t>(e.prev)].next = e.next;
+        else
+            g.heads[bucketOf(e.cx, e.cz, g.mask)] = e.next;
+        if (e.next >= 0) g.near[static_cast<size_t>(e.next)].prev = e.prev;
+    }
+
+    void list(int h, int cx, int cz) {
+        Grid& g = grid;
+        Near& e = g.near[static_cast<size_t>(h)];
+        const uint32_t b = bucketOf(cx, cz, g.mask);
+        e.cx = cx;
+        e.cz = cz;
+        e.prev = -1;
+        e.next = g.heads[b];
+        if (g.heads[b] >= 0) g.near[static_cast<size_t>(g.heads[b])].prev = h;
+        g.heads[b] = h;
+    }
+
+    void copyNear(const Agent& a, Near& e) const {
+        e.mesh = a.onMesh ? a.mesh : -1;
+        e.priority = a.p.priority;
+        e.height = a.p.height;
+        e.radius = a.p.radius;
+        dtVcopy(e.pos, a.pos);
+        dtVcopy(e.vel, a.vel);
+        dtVcopy(e.wanted, a.wanted);
+    }
+
+    // Lists every agent on a mesh; cells half as large as the widest avoidance range, so a range
+    // touches at most five cells a side. Grows only when the crowd does.
+    void buildGrid() {
+        Grid& g = grid;
+        g.cell = 0.0f;
+        float range = 0.0f;
+        for (int h : order) {
+            const Agent& a = *agents[static_cast<size_t>(h)];
+            if (a.p.avoidance && a.onMesh) range = std::max(range, a.p.radius * neighbourRangeScale);
+        }
+        if (!(range > 0.0f) || !std::isfinite(range)) return;
+        g.cell = std::max(range * 0.5f, 0.25f);
+        uint32_t buckets = 64;
+        while (buckets < 2 * order.size()) buckets *= 2;
+        if (g.heads.size() < buckets) g.heads.resize(buckets);
+        g.mask = buckets - 1;
+        std::fill(g.heads.begin(), g.heads.begin() + buckets, -1);
+        if (g.near.size() < agents.size()) g.near.resize(agents.size());
+        for (size_t r = 0; r < order.size(); ++r) {
+            const int h = order[r];
+            const Agent& a = *agents[static_cast<size_t>(h)];
+            Near& e = g.near[static_cast<size_t>(h)];
+            e.rank = static_cast<int>(r);
+            e.next = e.prev = -1;
+            copyNear(a, e);
+            if (a.onMesh) list(h, cellIndex(a.pos[0]), cellIndex(a.pos[2]));
+        }
+    }
+
+    // After an agent moved: its entry follows, listed under its new cell.
+    void regrid(const Agent& a, int h) {
+        if (grid.cell <= 0.0f || !a.onMesh) return;
+        Near& e = grid.near[static_cast<size_t>(h)];
+        copyNear(a, e);
+        const int cx = cellIndex(a.pos[0]), cz = cellIndex(a.pos[2]);
+        if (cx == e.cx && cz == e.cz) return;
+        unlist(h);
+        list(h, cx, cz);
+    }
+
+    // Velocity picked by local avoidance among nearby agents of equal or higher importance: the
+    // nearest few within range, nearer first and, at equal distance, earlier created first.
+    bool avoid(const Agent& a, int selfHandle, const float* desired, float* out) {
+        if (!a.p.avoidance || grid.cell <= 0.0f) return false;
         avoidance.reset();
         const float range = a.p.radius * neighbourRangeScale;
         int found = 0;
         int picks[maxNeighbours];
         float pickD[maxNeighbours];
-        for (int h : order) {
-            const Agent& o = *agents[static_cast<size_t>(h)];
-            if (&o == &a || !o.onMesh || o.mesh != a.mesh || o.p.priority > a.p.priority) continue;
-            if (std::fabs(o.pos[1] - a.pos[1]) > std::max(a.p.height, o.p.height)) continue;
-            const float d = dtVdist2DSqr(o.pos, a.pos);
-            if (d > range * range) continue;
-            // Keep the nearest few, in a fixed order for equal distances.
-            int at = found;
-            while (at > 0 && pickD[at - 1] > d) --at;
-            if (at >= maxNeighbours) continue;
-            for (int k = std::min(found, maxNeighbours - 1); k > at; --k) {
-                picks[k] = picks[k - 1];
-                pickD[k] = pickD[k - 1];
+        int pickRank[maxNeighbours];
+        // A hair wider than the range, so rounding never drops an agent the distance test keeps.
+        const float reach = range * 1.001f + 1e-4f;
+        const int x0 = cellIndex(a.pos[0] - reach), x1 = cellIndex(a.pos[0] + reach);
+        const int z0 = cellIndex(a.pos[2] - reach), z1 = cellIndex(a.pos[2] + reach);
+        const Near* near = grid.near.data();
+        auto visit = [&](int cx, int cz) {
+            for (int h = grid.heads[bucketOf(cx, cz, grid.mask)]; h >= 0; h = near[h].next) {
+                const Near& o = near[h];
+                if (o.cx != cx || o.cz != cz) continue;  // another cell in the bucket
+                if (h == selfHandle || o.mesh != a.mesh || o.priority > a.p.priority) continue;
+                if (std::fabs(o.pos[1] - a.pos[1]) > std::max(a.p.height, o.height)) continue;
+                const float d = dtVdist2DSqr(o.pos, a.pos);
+                if (d > range * range) continue;
+                int at = found;
+                while (at > 0 && (pickD[at - 1] > d || (pickD[at - 1] == d && pickRank[at - 1] > o.rank))) --at;
+                if (at >= maxNeighbours) continue;
+                for (int k = std::min(found, maxNeighbours - 1); k > at; --k) {
+                    picks[k] = picks[k - 1];
+                    pickD[k] = pickD[k - 1];
+                    pickRank[k] = pickRank[k - 1];
+                }
+                picks[at] = h;
+                pickD[at] = d;
+                pickRank[at] = o.rank;
+                found = std::min(found + 1, maxNeighbours);
             }
-            picks[at] = h;
-            pickD[at] = d;
-            found = std::min(found + 1, maxNeighbours);
+        };
+        // Rings of cells around the agent's own, within the range's box: once the nearest few are
+        // found and the next ring lies farther than the farthest of them, no agent beyond can
+        // take a place (a crowd is searched only as far as its nearest members).
+        const int cx0 = cellIndex(a.pos[0]), cz0 = cellIndex(a.pos[2]);
+        const int rings = std::max({cx0 - x0, x1 - cx0, cz0 - z0, z1 - cz0});
+        for (int r = 0; r <= rings; ++r) {
+            if (found == maxNeighbours && r >= 2) {
+                const float gap = static_cast<float>(r - 1) * grid.cell - 0.01f;
+                if (gap > 0.0f && gap * gap > pickD[maxNeighbours - 1]) break;
+            }
+            for (int dx = -r; dx <= r; ++dx) {
+                const int cx = cx0 + dx;
+                if (cx < x0 || cx > x1) continue;
+                const bool edge = dx == -r || dx == r;
+                for (int dz = -r; dz <= r; dz += edge ? 1 : 2 * r) {
+                    const int cz = cz0 + dz;
+                    if (cz >= z0 && cz <= z1) visit(cx, cz);
+                    if (r == 0) break;
+                }
+            }
         }
         if (found == 0) return false;
         for (int i = 0; i < found; ++i) {
-            const Agent& o = *agents[static_cast<size_t>(picks[i])];
-            avoidance.addCircle(o.pos, o.p.radius, o.vel, o.wanted);
+            const Near& o = near[picks[i]];
+            avoidance.addCircle(o.pos, o.radius, o.vel, o.wanted);
         }
         avoidance.sampleVelocityAdaptive(a.pos, a.p.radius, a.p.speed, a.vel, desired, out, &avoidanceParams, nullptr);
         return true;
     }
 
-    void move(Agent& a, float dt) {
+    void move(Agent& a, int h, float dt) {
         if (!a.onMesh || dt <= 0.0f) return;
         const Mesh* m = meshes[static_cast<size_t>(a.mesh)].get();
         if (!m) return;
@@ -385,7 +653,7 @@ struct NavWorld::Impl {
         }
         dtVcopy(a.wanted, desired);
         float steer[3];
-        if (!avoid(a, desired, steer)) dtVcopy(steer, desired);
+        if (!avoid(a, h, desired, steer)) dtVcopy(steer, desired);
         steer[1] = 0.0f;
 
         float dv[3];
@@ -456,6 +724,7 @@ int NavWorld::addMesh(const NavMeshBlob& blob) {
     if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
     mesh->graph = std::make_unique<NavGraph>(*mesh->nav, searchNodes);
     impl_->meshes.push_back(std::move(mesh));
+    impl_->unreachableCount = 0;
     return static_cast<int>(impl_->meshes.size() - 1);
 }
 
@@ -466,6 +735,7 @@ void NavWorld::removeMesh(int id) {
         if (a.mesh == id) impl_->goOffMesh(a);
     }
     impl_->meshes[static_cast<size_t>(id)].reset();
+    impl_->unreachableCount = 0;
 }
 
 int NavWorld::meshCount() const {
@@ -746,18 +1016,33 @@ void NavWorld::setVelocity(int h, Vector3 v) {
 
 void NavWorld::update(float dt) {
     Impl& w = *impl_;
+    w.unreachableCount = 0;
+    // Requests in order while the budgets last (always at least one); the rest wait, in order,
+    // for the next update.
     int searched = 0;
+    int work = 0;
     size_t taken = 0;
-    while (taken < w.queue.size() && searched < pathBudgetPerUpdate) {
+    while (taken < w.queue.size() && searched < w.searchBudget && (searched == 0 || work < w.nodeBudget)) {
         Agent* a = w.agent(w.queue[taken++]);
         if (!a || !a->queued) continue;
         a->queued = false;
         if (!a->planning || !a->onMesh) continue;
         w.plan(*a);
+        work += w.searchWork;
         ++searched;
     }
     w.queue.erase(w.queue.begin(), w.queue.begin() + static_cast<std::ptrdiff_t>(taken));
-    for (int h : w.order) w.move(*w.agents[static_cast<size_t>(h)], dt);
+    w.buildGrid();
+    for (int h : w.order) {
+        Agent& a = *w.agents[static_cast<size_t>(h)];
+        w.move(a, h, dt);
+        w.regrid(a, h);
+    }
+}
+
+void NavWorld::setSearchBudget(int searches, int nodes) {
+    impl_->searchBudget = std::max(1, searches);
+    impl_->nodeBudget = std::max(1, nodes);
 }
 
 int NavWorld::pendingSearches() const {

@@ -67,7 +67,10 @@ struct NavAgentState {
 
 class NavWorld {
 public:
+    // Path searches an update runs: at most this many, and no new one once they have opened this
+    // many nodes (flooded polygons included); at least one runs whatever its size.
     static constexpr int pathBudgetPerUpdate = 64;
+    static constexpr int nodeBudgetPerUpdate = 65536;
 
     NavWorld();
     ~NavWorld();
@@ -109,6 +112,8 @@ public:
 
     // One navigation phase: pending path searches (budgeted), then movement over dt seconds.
     void update(float dt);
+    // The search budget of an update (defaults above).
+    void setSearchBudget(int searches, int nodes);
     int pendingSearches() const;
 
 private:

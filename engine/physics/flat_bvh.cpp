@@ -19,18 +19,23 @@ void FlatBvh::build(const BvhBox* boxes, std::uint32_t n, std::uint32_t leafSize
     wide_.reserve(n);
     wideSource_.reserve(4 * std::size_t(n));
     binary_.push_back({});
+    parent_.reserve(2 * std::size_t(n));
+    parent_.assign(1, ~0u);
+    leafOf_.resize(n);
     boxes_ = boxes;
     split(0, 0, n, std::max<std::uint32_t>(leafSize, 1));
     boxes_ = nullptr;
+    laneOf_.assign(binary_.size(), ~0u);
     widen(0);
+    area_ = 0;
+    for (const BinaryNode& b : binary_) area_ += area(b.box);
+    builtArea_ = area_;
 }
 
-namespace {
-float area(const BvhBox& b) {
+float FlatBvh::area(const BvhBox& b) {
     const float x = b.hi[0] - b.lo[0], y = b.hi[1] - b.lo[1], z = b.hi[2] - b.lo[2];
     return x * y + y * z + z * x;
 }
-}  // namespace
 
 std::uint32_t FlatBvh::widen(std::uint32_t binaryIndex) {
     // Gather up to four descendants: open the inner one with the largest box first, since its
@@ -71,6 +76,7 @@ std::uint32_t FlatBvh::widen(std::uint32_t binaryIndex) {
         w.count[i] = b.count;
         w.child[i] = b.count ? b.first : widen(lanes[i]);
         wideSource_[4 * std::size_t(index) + std::size_t(i)] = lanes[i];
+        laneOf_[lanes[i]] = 4 * index + std::uint32_t(i);
     }
     wide_[index] = w;
     return index;
@@ -100,6 +106,7 @@ void FlatBvh::split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t 
     if (end - begin <= leafSize) {
         node.first = begin;
         node.count = end - begin;
+        for (std::uint32_t i = begin; i < end; ++i) leafOf_[i] = nodeIndex;
         return;
     }
     int axis = 0;
@@ -119,32 +126,51 @@ void FlatBvh::split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t 
     node.count = 0;
     binary_.push_back({});
     binary_.push_back({});
+    parent_.push_back(nodeIndex);
+    parent_.push_back(nodeIndex);
     split(kids, begin, mid, leafSize);
     split(kids + 1, mid, end, leafSize);
+}
+
+BvhBox FlatBvh::unionOf(const BinaryNode& node, const BvhBox* slotBoxes) const {
+    BvhBox box;
+    if (node.count) {
+        box = slotBoxes[node.first];
+        for (std::uint32_t s = node.first + 1; s < node.first + node.count; ++s)
+            for (int k = 0; k < 3; ++k) {
+                box.lo[k] = std::min(box.lo[k], slotBoxes[s].lo[k]);
+                box.hi[k] = std::max(box.hi[k], slotBoxes[s].hi[k]);
+            }
+    } else {
+        const BvhBox& a = binary_[node.first].box;
+        const BvhBox& b = binary_[node.first + 1].box;
+        for (int k = 0; k < 3; ++k) {
+            box.lo[k] = std::min(a.lo[k], b.lo[k]);
+            box.hi[k] = std::max(a.hi[k], b.hi[k]);
+        }
+    }
+    return box;
+}
+
+void FlatBvh::setLane(std::uint32_t binaryIndex) {
+    const std::uint32_t lane = laneOf_[binaryIndex];
+    if (lane == ~0u) return;
+    WideNode& w = wide_[lane / 4];
+    const BvhBox& b = binary_[binaryIndex].box;
+    for (int k = 0; k < 3; ++k) {
+        w.lo[k][lane % 4] = b.lo[k];
+        w.hi[k][lane % 4] = b.hi[k];
+    }
 }
 
 void FlatBvh::refit(const BvhBox* slotBoxes) {
     // Children always come after their parent in the binary array, so one backward pass sees
     // every child before its parent.
+    area_ = 0;
     for (std::size_t i = binary_.size(); i-- > 0;) {
         BinaryNode& node = binary_[i];
-        BvhBox box;
-        if (node.count) {
-            box = slotBoxes[node.first];
-            for (std::uint32_t s = node.first + 1; s < node.first + node.count; ++s)
-                for (int k = 0; k < 3; ++k) {
-                    box.lo[k] = std::min(box.lo[k], slotBoxes[s].lo[k]);
-                    box.hi[k] = std::max(box.hi[k], slotBoxes[s].hi[k]);
-                }
-        } else {
-            const BvhBox& a = binary_[node.first].box;
-            const BvhBox& b = binary_[node.first + 1].box;
-            for (int k = 0; k < 3; ++k) {
-                box.lo[k] = std::min(a.lo[k], b.lo[k]);
-                box.hi[k] = std::max(a.hi[k], b.hi[k]);
-            }
-        }
-        node.box = box;
+        node.box = unionOf(node, slotBoxes);
+        area_ += area(node.box);
     }
     for (std::size_t w = 0; w < wide_.size(); ++w)
         for (int i = 0; i < 4; ++i) {
@@ -155,6 +181,19 @@ void FlatBvh::refit(const BvhBox* slotBoxes) {
                 wide_[w].hi[k][i] = binary_[source].box.hi[k];
             }
         }
+}
+
+void FlatBvh::refitSlot(std::uint32_t slot, const BvhBox* slotBoxes) {
+    for (std::uint32_t n = leafOf_[slot]; n != ~0u; n = parent_[n]) {
+        BinaryNode& node = binary_[n];
+        const BvhBox box = unionOf(node, slotBoxes);
+        bool same = true;
+        for (int k = 0; k < 3; ++k) same = same && box.lo[k] == node.box.lo[k] && box.hi[k] == node.box.hi[k];
+        if (same) return;  // nothing above changes either
+        area_ += area(box) - area(node.box);
+        node.box = box;
+        setLane(n);
+    }
 }
 
 }  // namespace engine::phys

@@ -56,11 +56,22 @@ public:
     // New boxes for the same items, given by slot: the tree keeps its shape, which stays right
     // but loosens as items drift apart, so callers rebuild now and then. Boxes must be finite.
     void refit(const BvhBox* slotBoxes);
+    // The same for one slot whose box changed: only its leaf and the ancestors whose bounds it
+    // changes are updated.
+    void refitSlot(std::uint32_t slot, const BvhBox* slotBoxes);
+    // Sum of the surface areas of the tree's nodes, now and right after the last build: how much
+    // refits have loosened it (a ray's cost grows with it).
+    float nodeArea() const { return area_; }
+    float builtNodeArea() const { return builtArea_; }
     void clear() {
         binary_.clear();
         wide_.clear();
         wideSource_.clear();
         items_.clear();
+        parent_.clear();
+        leafOf_.clear();
+        laneOf_.clear();
+        area_ = builtArea_ = 0;
     }
     bool empty() const { return wide_.empty(); }
     // Slot -> index of the box given to build; leaves list consecutive slots.
@@ -93,11 +104,18 @@ private:
 
     void split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t end, std::uint32_t leafSize);
     std::uint32_t widen(std::uint32_t binaryIndex);
+    BvhBox unionOf(const BinaryNode& node, const BvhBox* slotBoxes) const;
+    static float area(const BvhBox& b);
+    void setLane(std::uint32_t binaryIndex);
 
     std::vector<BinaryNode> binary_;
     std::vector<WideNode> wide_;
     std::vector<std::uint32_t> wideSource_;  // per wide node, the binary node of each lane (~0: unused)
     std::vector<std::uint32_t> items_;
+    std::vector<std::uint32_t> parent_;  // per binary node (~0: the root)
+    std::vector<std::uint32_t> leafOf_;  // per slot: its leaf's binary node
+    std::vector<std::uint32_t> laneOf_;  // per binary node: wide node * 4 + lane (~0: folded away)
+    float area_ = 0, builtArea_ = 0;
     const BvhBox* boxes_ = nullptr;  // only during build
 };
 

@@ -165,7 +165,7 @@ void World::teleportBody(BodyId id, const Pose& p) {
         b->rigid->activate(true);
     }
     if (b->inWorld) impl_->world->updateSingleAabb(b->rigid.get());
-    impl_->bodyMoved();
+    impl_->bodyMoved(*b);
     impl_->updateAttachedObjects(*b);
 }
 
@@ -183,7 +183,7 @@ void World::moveBodyTo(BodyId id, Vec3 position) {
     obj.setOrigin(bt(position));
     b->rigid->setWorldTransform(obj * b->frame);
     if (b->inWorld) impl_->world->updateSingleAabb(b->rigid.get());
-    impl_->bodyMoved();
+    impl_->bodyMoved(*b);
     impl_->updateAttachedObjects(*b);
 }
 
@@ -200,7 +200,7 @@ void World::turnBodyTo(BodyId id, Quat rotation) {
     obj.setRotation(bt(rotation).normalized());
     b->rigid->setWorldTransform(obj * b->frame);
     if (b->inWorld) impl_->world->updateSingleAabb(b->rigid.get());
-    impl_->bodyMoved();
+    impl_->bodyMoved(*b);
     impl_->updateAttachedObjects(*b);
 }
 

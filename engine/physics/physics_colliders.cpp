@@ -47,6 +47,7 @@ void World::destroyCollider(ColliderId id) {
     }
     if (c->shape == reinterpret_cast<btCollisionShape*>(c->primitive)) c->shape->~btCollisionShape();
     c->shape = nullptr;
+    std::erase(m.unsettled, c);
     m.colliders[id - 1].reset();
 }
 

@@ -94,7 +94,7 @@ void World::Impl::gatherAabb(const btVector3& mn, const btVector3& mx, const Que
     optimizeBroadphase();
     candidates.clear();
     AabbGather g(candidates);
-    const_cast<btDbvtBroadphase&>(broadphase).aabbTest(mn, mx, g);
+    const_cast<CrowdBroadphase&>(broadphase).aabbTest(mn, mx, g);
     // Broadphase order depends on the tree's shape; ids make results independent of it.
     std::sort(candidates.begin(), candidates.end(), [](Collider* a, Collider* b) { return a->id < b->id; });
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -224,8 +224,38 @@ namespace {
 constexpr int kSettleSteps = 30;
 // Bounds grow by this much so rounding in a shape's own test never lands outside them.
 constexpr float kBoundsPad = 1e-4f;
-// The moving tree is rebuilt after this many refits, before drifting bodies loosen it much.
-constexpr int kRefitsPerBuild = 20;
+// The moving tree holds bounds grown by this much, so a collider moving a few centimetres per
+// frame leaves them only every few frames.
+constexpr float kGrowth = 0.2f;
+// Refits that doubled the moving tree's node area since its build call for a rebuild.
+constexpr float kLooseness = 2.0f;
+
+// A collider's world bounds as rays test them; false when not finite.
+bool worldBounds(const Collider& c, const btTransform& placed, BvhBox& b) {
+    btVector3 mn, mx;
+    c.shape->getAabb(placed, mn, mx);
+    for (int k = 0; k < 3; ++k) {
+        b.lo[k] = mn[k] - kBoundsPad;
+        b.hi[k] = mx[k] + kBoundsPad;
+        if (!std::isfinite(b.lo[k]) || !std::isfinite(b.hi[k])) return false;
+    }
+    return true;
+}
+
+bool inside(const BvhBox& inner, const BvhBox& outer) {
+    for (int k = 0; k < 3; ++k)
+        if (inner.lo[k] < outer.lo[k] || inner.hi[k] > outer.hi[k]) return false;
+    return true;
+}
+
+BvhBox grownBy(const BvhBox& b, float m) {
+    BvhBox g;
+    for (int k = 0; k < 3; ++k) {
+        g.lo[k] = b.lo[k] - m;
+        g.hi[k] = b.hi[k] + m;
+    }
+    return g;
+}
 }  // namespace
 
 void World::Impl::raysChanged(Collider& c) { (staticForRays(c) ? staticRays : movingRays).stale = true; }
@@ -236,79 +266,99 @@ void World::Impl::raysMoved(Collider& c) {
         if (c.settled) {
             // It leaves the static tree for the moving one.
             c.settled = false;
+            unsettled.push_back(&c);
             staticRays.stale = true;
             movingRays.stale = true;
             return;
         }
     }
-    movingRays.moved = true;
+    if (c.raySlot >= 0 && !c.rayMoved) {
+        c.rayMoved = true;
+        movedForRays.push_back(&c);
+    }
+}
+
+void World::Impl::bodyMoved(Body& b) {
+    for (Collider* c : b.colliders) raysMoved(*c);
 }
 
 void World::Impl::buildRayTree(RayTree& tree, bool statics) const {
     rayScratch.clear();
     boxScratch.clear();
+    grownScratch.clear();
     placedScratch.clear();
     for (const auto& cp : colliders) {
         Collider* c = cp.get();
-        if (!c || !c->inWorld || c->empty || !c->shape || staticForRays(*c) != statics) continue;
-        const btTransform placed = c->shapeWorld();
-        btVector3 mn, mx;
-        c->shape->getAabb(placed, mn, mx);
-        BvhBox b;
-        bool finite = true;
-        for (int k = 0; k < 3; ++k) {
-            b.lo[k] = mn[k] - kBoundsPad;
-            b.hi[k] = mx[k] + kBoundsPad;
-            finite = finite && std::isfinite(b.lo[k]) && std::isfinite(b.hi[k]);
+        if (!c) continue;
+        if (!statics) {
+            c->raySlot = -1;
+            c->rayMoved = false;
         }
-        if (!finite) continue;  // a broken pose: nothing a ray could hit
+        if (!c->inWorld || c->empty || !c->shape || staticForRays(*c) != statics) continue;
+        const btTransform placed = c->shapeWorld();
+        BvhBox b;
+        if (!worldBounds(*c, placed, b)) continue;  // a broken pose: nothing a ray could hit
         rayScratch.push_back(c);
         boxScratch.push_back(b);
+        if (!statics) grownScratch.push_back(grownBy(b, kGrowth));
         placedScratch.push_back(placed);
     }
+    if (!statics) movedForRays.clear();  // every member's bounds are fresh
     const auto n = std::uint32_t(rayScratch.size());
-    tree.bvh.build(boxScratch.data(), n, 2);
+    tree.bvh.build(statics ? boxScratch.data() : grownScratch.data(), n, 2);
     tree.items.resize(n);
     tree.boxes.resize(n);
+    tree.grown.resize(statics ? 0 : n);
     tree.placed.resize(n);
     for (std::uint32_t slot = 0; slot < n; ++slot) {
         const std::uint32_t i = tree.bvh.items()[slot];
-        tree.items[slot] = rayScratch[i];
-        tree.boxes[slot] = boxScratch[i];
+        Collider* c = rayScratch[i];
+        tree.items[slot] = c;
         tree.placed[slot] = placedScratch[i];
+        tree.boxes[slot] = boxScratch[i];
+        if (!statics) {
+            tree.grown[slot] = grownScratch[i];
+            c->raySlot = int(slot);
+        }
     }
     tree.stale = false;
-    tree.moved = false;
-    tree.refits = 0;
 }
 
-bool World::Impl::refitRayTree(RayTree& tree) const {
-    for (std::size_t slot = 0; slot < tree.items.size(); ++slot) {
-        const Collider& c = *tree.items[slot];
-        const btTransform placed = c.shapeWorld();
-        btVector3 mn, mx;
-        c.shape->getAabb(placed, mn, mx);
-        BvhBox& b = tree.boxes[slot];
-        for (int k = 0; k < 3; ++k) {
-            b.lo[k] = mn[k] - kBoundsPad;
-            b.hi[k] = mx[k] + kBoundsPad;
-            if (!std::isfinite(b.lo[k]) || !std::isfinite(b.hi[k])) return false;
-        }
+bool World::Impl::catchUpMoved() const {
+    RayTree& tree = movingRays;
+    for (Collider* c : movedForRays) {
+        c->rayMoved = false;
+        const auto slot = std::size_t(c->raySlot);
+        const btTransform placed = c->shapeWorld();
+        BvhBox b;
+        if (!worldBounds(*c, placed, b)) return false;
         tree.placed[slot] = placed;
+        tree.boxes[slot] = b;
+        if (!inside(b, tree.grown[slot])) {
+            tree.grown[slot] = grownBy(b, kGrowth);
+            tree.bvh.refitSlot(std::uint32_t(slot), tree.grown.data());
+        }
     }
-    tree.bvh.refit(tree.boxes.data());
-    tree.moved = false;
-    ++tree.refits;
-    return true;
+    movedForRays.clear();
+    return tree.bvh.nodeArea() <= kLooseness * tree.bvh.builtNodeArea();
 }
 
 void World::Impl::refreshRayTrees() const {
-    if (movingRays.stale || movingRays.moved) {
-        for (const auto& cp : colliders) {
-            Collider* c = cp.get();
-            if (c && !c->settled && steps - c->lastMove >= kSettleSteps) {
+    if (settleCheckedAt != steps && !unsettled.empty()) {
+        settleCheckedAt = steps;
+        auto& list = const_cast<std::vector<Collider*>&>(unsettled);
+        for (std::size_t i = 0; i < list.size();) {
+            Collider* c = list[i];
+            if (c->settled) {  // moved again after settling: listed twice
+                list[i] = list.back();
+                list.pop_back();
+            } else if (steps - c->lastMove >= kSettleSteps) {
                 c->settled = true;
                 staticRays.stale = true;
+                list[i] = list.back();
+                list.pop_back();
+            } else {
+                ++i;
             }
         }
     }
@@ -317,9 +367,7 @@ void World::Impl::refreshRayTrees() const {
         buildRayTree(staticRays, true);
         movingRays.stale = true;
     }
-    if (movingRays.moved && !movingRays.stale &&
-        (movingRays.refits >= kRefitsPerBuild || !refitRayTree(movingRays)))
-        movingRays.stale = true;
+    if (!movingRays.stale && !movedForRays.empty() && !catchUpMoved()) movingRays.stale = true;
     if (movingRays.stale) buildRayTree(movingRays, false);
 }
 

@@ -385,6 +385,79 @@ TEST_F(PhysicsRays, RaysSeeEveryMoveAndMembershipChange) {
     }
 }
 
+// The moving ray tree follows every move, small (within the bounds it keeps grown) or large, one
+// collider at a time between rays, and colliders that stop settle back: rays always give exactly
+// what a world built afresh with the colliders where they now are gives.
+TEST_F(PhysicsRays, MovedCollidersGiveTheRaysOfAFreshlyBuiltWorld) {
+    Lcg r{31};
+    std::vector<Solid> solids;
+    for (int i = 0; i < 60; ++i) {
+        Solid s{Solid::Kind(i % 3), {r.range(-12, 12), r.range(-2, 2), r.range(-12, 12)}, 0, {}};
+        s.half = s.kind == Solid::Box ? D3{r.range(0.2f, 1.0f), r.range(0.2f, 1.0f), r.range(0.2f, 1.0f)}
+                                      : D3{r.range(0.2f, 0.6f), r.range(0.8f, 2.0f), 0};
+        solids.push_back(s);
+    }
+    for (Solid& s : solids) add(s);
+    auto poseOf = [](const Solid& s) {
+        return Pose{{float(s.centre.x), float(s.centre.y), float(s.centre.z)},
+                    engine::Quaternion::angleAxis(float(s.yawDeg), {0, 1, 0})};
+    };
+    struct Ray {
+        Vec3 o, d;
+    };
+    auto randomRay = [&] {
+        return Ray{{r.range(-15, 15), r.range(-3, 3), r.range(-15, 15)}, {r.range(-1, 1), r.range(-0.3f, 0.3f), r.range(-1, 1)}};
+    };
+    auto sameHits = [](const RawHit& a, const RawHit& b) {
+        return a.collider == b.collider && a.distance == b.distance && a.point.x == b.point.x &&
+               a.point.y == b.point.y && a.point.z == b.point.z;
+    };
+    int compared = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        w.step(0.02f);
+        for (std::size_t i = 0; i < solids.size(); ++i) {
+            Solid& s = solids[i];
+            // A third stops moving from frame 40 (and settles); some start again at frame 90.
+            if (frame >= 40 && frame < 90 && i % 3 == 0) continue;
+            const double k = double(frame) * 0.1 + double(i);
+            if (frame % 23 == int(i % 23)) {
+                s.centre.x = -s.centre.x;  // across the scene
+            } else if (frame % 7 == int(i % 7)) {
+                s.centre.z += 2.5 * std::sin(k);  // out of the grown bounds
+            } else {
+                s.centre.x += 0.03 * std::cos(k);  // a step that stays inside them
+                s.centre.y += 0.02 * std::sin(k);
+            }
+            s.yawDeg = s.kind == Solid::Box ? std::fmod(s.yawDeg + 3.0, 90.0) : 0.0;
+            w.setColliderPose(s.id, poseOf(s));
+            RawHit h;
+            const Ray ray = randomRay();
+            w.castRay(ray.o, ray.d, 30, {}, &h);  // catches up with this one move
+        }
+        World fresh;
+        for (const Solid& s : solids) {
+            Solid copy = s;
+            addSolid(fresh, copy);
+        }
+        for (int q = 0; q < 30; ++q) {
+            const Ray ray = randomRay();
+            RawHit a, b;
+            const bool hitA = w.castRay(ray.o, ray.d, 30, {}, &a), hitB = fresh.castRay(ray.o, ray.d, 30, {}, &b);
+            ASSERT_EQ(hitA, hitB) << "ray " << q;
+            if (hitA) {
+                EXPECT_TRUE(sameHits(a, b)) << "ray " << q;
+                ++compared;
+            }
+            RawHit allA[64], allB[64];
+            const int nA = w.castRayAll(ray.o, ray.d, 30, {}, allA, 64), nB = fresh.castRayAll(ray.o, ray.d, 30, {}, allB, 64);
+            ASSERT_EQ(nA, nB) << "ray " << q;
+            for (int k = 0; k < nA; ++k) EXPECT_TRUE(sameHits(allA[k], allB[k])) << "ray " << q << " hit " << k;
+        }
+    }
+    EXPECT_GT(compared, 300);
+}
+
 TEST_F(PhysicsRays, WarmRayQueriesAllocateNothing) {
     Lcg r{5};
     for (int i = 0; i < 300; ++i) {

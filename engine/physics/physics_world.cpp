@@ -142,6 +142,131 @@ btTransform Body::objectPose() const {
     return rigid->getWorldTransform() * frame.inverse();
 }
 
+// ------------------------------------------------------------------ crowded insertions
+
+bool CrowdBroadphase::crowded(const btVector3& aabbMin, const btVector3& aabbMax) const {
+    // A crowd is kCrowd proxies at the same spot: each one's box holds this box's centre, and the
+    // two centres are closer than a quarter of the smaller box's size (plus the 2 mm leaves are
+    // spread by) on every axis. A large box over many small ones (a floor, a trigger volume) is
+    // no crowd. Only nodes holding the centre can hold such a leaf.
+    const btVector3 centre = (aabbMin + aabbMax) * 0.5f;
+    const btVector3 half = (aabbMax - aabbMin) * 0.5f;
+    auto holds = [](const btDbvtVolume& v, const btVector3& p) {
+        return p.x() >= v.Mins().x() && p.x() <= v.Maxs().x() && p.y() >= v.Mins().y() && p.y() <= v.Maxs().y() &&
+               p.z() >= v.Mins().z() && p.z() <= v.Maxs().z();
+    };
+    int found = 0;
+    const btDbvtNode* stack[128];
+    for (const btDbvt& set : m_sets) {
+        if (!set.m_root) continue;
+        int top = 0;
+        stack[top++] = set.m_root;
+        while (top > 0) {
+            const btDbvtNode* n = stack[--top];
+            if (!holds(n->volume, centre)) continue;
+            if (n->isleaf()) {
+                const btVector3 offset = n->volume.Center() - centre;
+                const btVector3 leafHalf = n->volume.Extents();
+                bool together = true;
+                for (int k = 0; k < 3; ++k)
+                    together = together && std::abs(offset[k]) <= 0.25f * std::min(leafHalf[k], half[k]) + 2e-3f;
+                if (together && ++found >= kCrowd) return true;
+            } else if (top + 2 <= 128) {
+                stack[top++] = n->childs[0];
+                stack[top++] = n->childs[1];
+            } else {
+                return true;  // deeper than any tree of spread-out proxies: a crowd
+            }
+        }
+    }
+    return false;
+}
+
+btVector3 CrowdBroadphase::spreadMax(const btVector3& aabbMax) {
+    // Leaves of one box all go down the same side of Bullet's tree, one level deeper each. Each
+    // crowded leaf gets a box up to a millimetre longer at its top x end instead, by the
+    // van der Corput sequence, so their centres differ and the tree stays balanced; a box a
+    // little larger than the shape is what a tree leaf always is.
+    std::uint32_t bits = ++crowdSequence;
+    bits = (bits << 16) | (bits >> 16);
+    bits = ((bits & 0x00ff00ffu) << 8) | ((bits & 0xff00ff00u) >> 8);
+    bits = ((bits & 0x0f0f0f0fu) << 4) | ((bits & 0xf0f0f0f0u) >> 4);
+    bits = ((bits & 0x33333333u) << 2) | ((bits & 0xccccccccu) >> 2);
+    bits = ((bits & 0x55555555u) << 1) | ((bits & 0xaaaaaaaau) >> 1);
+    return aabbMax + btVector3(1e-3f * float(bits >> 8) / 16777216.0f, 0, 0);
+}
+
+btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                                btDispatcher* dispatcher) {
+    if (!crowded(aabbMin, aabbMax))
+        return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                             collisionFilterMask, dispatcher);
+    m_deferedcollide = true;
+    btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, spreadMax(aabbMax), shapeType, userPtr,
+                                                         collisionFilterGroup, collisionFilterMask, dispatcher);
+    m_deferedcollide = false;
+    late.push_back(static_cast<btDbvtProxy*>(p));
+    return p;
+}
+
+void CrowdBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                              btDispatcher* dispatcher) {
+    auto* p = static_cast<btDbvtProxy*>(proxy);
+    bool defer = !late.empty() && std::find(late.begin(), late.end(), p) != late.end();
+    if (!defer) {
+        // Bullet looks for pairs when the new bounds leave the proxy's grown leaf (or the proxy
+        // leaves the set of still ones): then a crowd there is left for the next step.
+        const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        const bool collides = p->stage == STAGECOUNT || !p->leaf->volume.Contain(box);
+        if (collides && crowded(aabbMin, aabbMax)) {
+            defer = true;
+            late.push_back(p);
+        }
+    }
+    if (!defer) {
+        btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+        return;
+    }
+    m_deferedcollide = true;
+    const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    btDbvtBroadphase::setAabb(proxy, aabbMin, p->leaf->volume.Contain(box) ? aabbMax : spreadMax(aabbMax), dispatcher);
+    m_deferedcollide = false;
+}
+
+void CrowdBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (!late.empty()) std::erase(late, static_cast<btDbvtProxy*>(proxy));
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void CrowdBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    // The pairs a late proxy would have found when inserted, found where it is now, as Bullet
+    // pairs them (the lower unique id first).
+    struct Pairs : btDbvt::ICollide {
+        CrowdBroadphase* bp = nullptr;
+        btDbvtProxy* proxy = nullptr;
+        void Process(const btDbvtNode* n) override {
+            btDbvtProxy* a = proxy;
+            btDbvtProxy* b = static_cast<btDbvtProxy*>(n->data);
+            if (a == b) return;
+            if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);
+            bp->m_paircache->addOverlappingPair(a, b);
+            ++bp->m_newpairs;
+        }
+    } pairs;
+    pairs.bp = this;
+    for (btDbvtProxy* p : late) {
+        pairs.proxy = p;
+        const btDbvtVolume box = btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
+        m_sets[0].collideTV(m_sets[0].m_root, box, pairs);
+        m_sets[1].collideTV(m_sets[1].m_root, box, pairs);
+    }
+    late.clear();
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+// ------------------------------------------------------------------ colliders
+
 btTransform Collider::frame() const {
     btTransform f = bt(desc.pose);
     if (body) f = body->objectPose() * f;
@@ -358,7 +483,7 @@ void World::Impl::removeFromWorld(Collider& c) {
 }
 
 void World::Impl::refreshBody(Body& b) {
-    bodyMoved();
+    bodyMoved(b);
     btTransform objectPose = b.objectPose();
     // Members: enabled solid colliders, ascending id.
     int n = 0;
@@ -525,7 +650,7 @@ void World::Impl::optimizeBroadphase() const {
     // Objects inserted one by one leave an unbalanced tree; queries pay for it until it is rebuilt.
     if (insertsSinceOptimize < 32) return;
     insertsSinceOptimize = 0;
-    const_cast<btDbvtBroadphase&>(broadphase).optimize();
+    const_cast<CrowdBroadphase&>(broadphase).optimize();
 }
 
 void World::Impl::refreshJoints() {
@@ -786,10 +911,13 @@ void World::step(float dt) {
     }
     m.optimizeBroadphase();
     m.world->stepSimulation(dt, 0, dt);
-    m.bodyMoved();
     for (auto& bp : m.bodies) {
         if (!bp || !bp->inWorld) continue;
         Body& b = *bp;
+        // What the step moved: every dynamic body awake before it or after it.
+        const bool awake = b.rigid->isActive();
+        if (b.dynamic() && (awake || b.wasAwake)) m.bodyMoved(b);
+        b.wasAwake = awake;
         btVector3 w = b.rigid->getAngularVelocity();
         if (!b.desc.kinematic && w.length2() > b.desc.maxSpin * b.desc.maxSpin)
             b.rigid->setAngularVelocity(w.normalized() * b.desc.maxSpin);

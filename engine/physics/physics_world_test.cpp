@@ -1008,4 +1008,38 @@ TEST_F(PhysicsWorldTest, ConeTwistAndWeldHoldBodiesTogether) {
     EXPECT_NEAR(w.bodyPose(b).position.y, 4.0f, 0.05f);
 }
 
+// Copies of a pool made at one spot find their pairs at the next step rather than when each is
+// made: the crowd still collides at that step, a copy moved out of it first meets only what is
+// around its new place, and one destroyed first leaves nothing behind.
+TEST_F(PhysicsWorldTest, ACrowdMadeAtOneSpotCollidesFromTheNextStep) {
+    const Vec3 spot{0, 5, 0};
+    std::vector<BodyId> crowd;
+    std::vector<ColliderId> members;
+    for (int i = 0; i < 40; ++i) {
+        crowd.push_back(body(spot, false, 1.0f, false));
+        members.push_back(sphere(spot, 0.2f, 0, false, crowd.back()));
+    }
+    const ColliderId post = box({6, 5, 0}, {0.5f, 0.5f, 0.5f});
+    w.teleportBody(crowd[0], Pose{{6, 5.6f, 0}, {}});  // onto the post, out of the crowd
+    w.destroyBody(crowd[1]);
+    w.destroyCollider(members[1]);
+    steps(1);
+    int crowdPairs = 0, withMoved = 0;
+    for (const PairEvent& e : w.events()) {
+        const bool movedOne = e.a == members[0] || e.b == members[0];
+        if (movedOne) {
+            ++withMoved;
+            EXPECT_TRUE(e.a == post || e.b == post) << e.a << "-" << e.b;
+        } else {
+            ++crowdPairs;
+        }
+        EXPECT_FALSE(e.a == members[1] || e.b == members[1]);
+    }
+    EXPECT_EQ(withMoved, 1);
+    EXPECT_EQ(crowdPairs, 38 * 37 / 2);  // every two of the 38 left at the spot touch
+    steps(30);
+    const Vec3 a = w.bodyPose(crowd[2]).position, b = w.bodyPose(crowd[3]).position;
+    EXPECT_GT(std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z), 0.1f);  // pushed apart
+}
+
 }  // namespace

@@ -72,6 +72,10 @@ struct Collider {
     // joins the moving ones until it has been still for a while.
     bool settled = true;
     int lastMove = 0;  // step count at its last move
+    // Its place in the moving ray tree (-1: not there), and whether it moved since that tree last
+    // caught up with it (it then waits in the moved list).
+    int raySlot = -1;
+    bool rayMoved = false;
 
     btTransform frame() const;       // collider frame in world
     btTransform shapeWorld() const;  // shape in world
@@ -102,6 +106,7 @@ struct Body {
 
     btTransform objectPose() const;
     bool dynamic() const { return !desc.kinematic; }
+    bool wasAwake = true;  // awake at the end of the last step
 };
 
 struct Joint {
@@ -121,13 +126,34 @@ struct PairKey {
 };
 
 
+// Bullet's tree broadphase, except that a proxy inserted where many others already are (the
+// copies of a pool, made at one spot and switched on together), or moved into one, finds its
+// pairs at the next step instead of at once: at once, each copy pays a pair for every copy there
+// before it, and every removal after that walks all those pairs, however soon the copies move
+// apart. Every other proxy finds its pairs exactly as Bullet finds them.
+struct CrowdBroadphase : btDbvtBroadphase {
+    static constexpr int kCrowd = 16;  // proxies already at one spot that make it crowded
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    std::vector<btDbvtProxy*> late;  // inserted into a crowd: pairs still to find
+
+private:
+    bool crowded(const btVector3& aabbMin, const btVector3& aabbMax) const;
+    btVector3 spreadMax(const btVector3& aabbMax);
+    std::uint32_t crowdSequence = 0;
+};
+
 struct World::Impl {
     Impl();
     ~Impl();
 
     btDefaultCollisionConfiguration config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    btDbvtBroadphase broadphase;
+    CrowdBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
@@ -187,31 +213,36 @@ struct World::Impl {
     bool rayCollider(const Collider& c, const btTransform& placed, const btVector3& from, const btVector3& d,
                      float entry, float exit, float len, float limit, RawHit& out) const;
     // Ray queries walk our own trees over the colliders: one over static colliders, rebuilt
-    // when they come, go or move (rare), and one over everything that moves, brought up to date
-    // at the first ray after anything moved (every step, at most once): refitted to the new
-    // bounds, rebuilt when its colliders change or after a number of refits.
+    // when they come, go or move (rare), and one over everything that moves. The moving tree
+    // holds each collider's bounds grown by a margin; a collider that moved waits in a list until
+    // the next ray, which gives it its new bounds and refits the tree above it only when those
+    // left the grown ones, so small motions cost a bounds check. The tree is rebuilt when its
+    // colliders come, go or change shape, or when refits have loosened it too much (its nodes'
+    // area doubled since it was built).
     struct RayTree {
         FlatBvh bvh;
         std::vector<Collider*> items;     // by slot
-        std::vector<BvhBox> boxes;        // world bounds by slot
+        std::vector<BvhBox> boxes;        // world bounds by slot: what rays are tested against
+        std::vector<BvhBox> grown;        // the moving tree's bounds by slot, margin included
         std::vector<btTransform> placed;  // shapes in world by slot, as of the last update
         bool stale = true;                // colliders came or went: rebuild
-        bool moved = false;               // colliders moved: refit
-        int refits = 0;                   // since the last build
     };
     mutable RayTree staticRays, movingRays;
+    mutable std::vector<Collider*> movedForRays;  // members of the moving tree that moved since
+    std::vector<Collider*> unsettled;             // static colliders moved lately
+    mutable int settleCheckedAt = -1;             // step of the last look at `unsettled`
     mutable std::vector<Collider*> rayScratch;
-    mutable std::vector<BvhBox> boxScratch;
+    mutable std::vector<BvhBox> boxScratch, grownScratch;
     mutable std::vector<btTransform> placedScratch;
     bool staticForRays(const Collider& c) const { return !c.body && !c.isMover && c.settled; }
     // Call whenever a collider joins or leaves the world or changes shape (raysChanged) and
-    // whenever it moves (raysMoved, or bodyMoved for whatever bodies carry).
+    // whenever it moves (raysMoved, or bodyMoved for the colliders a body carries).
     void raysChanged(Collider& c);
     void raysMoved(Collider& c);
-    void bodyMoved() { movingRays.moved = true; }
+    void bodyMoved(Body& b);
     void refreshRayTrees() const;
     void buildRayTree(RayTree& tree, bool statics) const;
-    bool refitRayTree(RayTree& tree) const;  // false when a bound is not finite
+    bool catchUpMoved() const;  // false when a bound is not finite
     int rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const;
     // `mover`, when set, sweeps for that character mover: only solid colliders its layer collides
     // with, never itself.

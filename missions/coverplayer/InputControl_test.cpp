@@ -20,7 +20,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/render/camera.h"
 #include "engine/testing/alloc_counter.h"
-#include "engine/testing/temp_content.h"
+#include "engine/testing/log_lines.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_rect.h"
 #include "frontend/selection/MenueSelectionStats.h"
@@ -36,6 +36,7 @@
 #include "missions/coverplayer/WeaponControl.h"
 #include "missions/coverplayer/WeaponInfo.h"
 #include "missions/killcam/GameEffectsController.h"
+#include "missions/testing/CoverContentRoot.h"
 #include "missions/testing/CoverScene.h"
 
 namespace {
@@ -867,14 +868,7 @@ TEST(InputControl, MissingLinksSkipTheirSteps) {
 
 // ------------------------------------------------------------------------------ bad content
 
-class InputControlContent : public engine::test::TempContentRoot {
-protected:
-    // The shipped content with `file` replaced by `text`.
-    void copyContentWith(const std::string& file, const std::string& text) {
-        std::filesystem::copy(previousRoot_, root_, std::filesystem::copy_options::recursive);
-        write(file, text);
-    }
-};
+using InputControlContent = cover_test::CoverContentRoot;
 
 TEST_F(InputControlContent, UnknownInputNameIsTheInputLayersOneLine) {
     std::ifstream in(previousRoot_ + "/input.json");
@@ -894,9 +888,7 @@ TEST_F(InputControlContent, UnknownInputNameIsTheInputLayersOneLine) {
     scene.frames(30);
     EXPECT_EQ(scene.input().H, 0.0f);
     EXPECT_TRUE(scene.input().aim);  // the hub carries on
-    int lines = 0;
-    for (const auto& line : log.lines()) lines += line.text.find("Input name \"CoverLeft\" is not set up") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(engine::test::linesWith(log, "Input name \"CoverLeft\" is not set up"), 1);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
 }
 

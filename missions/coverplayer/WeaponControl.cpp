@@ -1,9 +1,11 @@
 #include "missions/coverplayer/WeaponControl.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -27,6 +29,8 @@
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/PlayerHealth.h"
 #include "missions/coverplayer/WeaponInfo.h"
+#include "missions/killcam/BulletLaunchController.h"
+#include "missions/killcam/GameEffectsController.h"
 #include "player/CrossHairController.h"
 #include "player/ImpactObjects.h"
 #include "player/ImpactsPoolManager.h"
@@ -322,8 +326,9 @@ void WeaponControl::Fire(Enums::WeaponTypeCast kind) {
     engine::Hit hit;
     if (!engine::Physics::castRay(muzzle.position(), muzzle.forward(), hit)) return;  // a miss makes no bullet
     SpawnBullet(hit, kind);
-    if (customMuzzleFlash) customMuzzleFlash->play();
-    if (kind == Kind::RocketLauncher && customMuzzleFlashback) customMuzzleFlashback->play();
+    // The flashes are single systems: playing their children too would only look for none.
+    if (customMuzzleFlash) customMuzzleFlash->play(false);
+    if (kind == Kind::RocketLauncher && customMuzzleFlashback) customMuzzleFlashback->play(false);
 }
 
 void WeaponControl::SniperFire() {
@@ -336,7 +341,7 @@ void WeaponControl::SniperFire() {
         const engine::Transform& view = firingCamera->transform();
         if (engine::Physics::castRay(view.position(), view.forward(), hit)) {
             SpawnBullet(hit, LevelWeaponType(menueStats));
-            if (customMuzzleFlash) customMuzzleFlash->play();
+            if (customMuzzleFlash) customMuzzleFlash->play(false);
         }
     }
     if (ImpactsPoolManager* pools = ImpactsPoolManager::instance.get())
@@ -387,9 +392,13 @@ void WeaponControl::SpawnBullet(const engine::Hit& hit, Enums::WeaponTypeCast ki
         bullet->setActive(true);
     }
 
+    const bool handedOver = hitBox && !hitBox->IsExplodeable && HandOverFinalBullet(*hitBox, hit);
+
     projectile->Distance = hit.distance;
     BulletReach& reach = projectile->onBulletReachEvent;
-    reach.kind = BulletReach::Kind::Player;
+    // After a hand-over the ordinary bullet still flies but deals nothing: the kill camera's
+    // bullet deals the kill when it arrives.
+    reach.kind = handedOver ? BulletReach::Kind::None : BulletReach::Kind::Player;
     reach.hit = hit;
     reach.damage = damage;
     reach.shooter = object();
@@ -398,6 +407,27 @@ void WeaponControl::SpawnBullet(const engine::Hit& hit, Enums::WeaponTypeCast ki
     reach.characterHealth = struck ? CharacterHealth::Get(*struck) : nullptr;
     reach.impact = struck ? struck->find<ImpactInteractable>() : nullptr;
     bullet->setActive(true);
+}
+
+// The killing shot on the last enemy of an armed finish goes to the kill camera, once per level.
+bool WeaponControl::HandOverFinalBullet(BodyPartHealth& hitBox, const engine::Hit& hit) {
+    CharacterHealth* target = hitBox.Target();
+    GameEffectsController* director = GameEffectsController::instance.get();
+    if (!target || !director || !director->playLastMagAnimation || alreadyLaunched) return false;
+    if (damage * hitBox.DamageScale < static_cast<float>(target->Health)) return false;
+
+    alreadyLaunched = true;
+    if (auto* hud = GamePlayUIController::instance.find()) hud->ResetTouchRig("FireBtn");
+    auto onKill = std::make_shared<engine::EventList<>>();
+    const engine::Ref<BodyPartHealth> box = hitBox;
+    const float dealt = damage;
+    onKill->add([box, dealt, hit] {
+        if (box) box->TakeDamage(dealt, nullptr, hit);
+    });
+    BulletLaunchController::isBulletLaunched = true;
+    engine::logError("Bullet Requested");
+    startRoutine(director->LookForSlowBullet(slowmoBulletLaunchPosition, hit, std::move(onKill)));
+    return true;
 }
 
 // ------------------------------------------------------------------------------------ operations

@@ -22,6 +22,7 @@ struct Hit;
 }  // namespace engine
 struct MenueSelectionStats;
 class AnimStates;
+class BodyPartHealth;
 class GrenadeController;
 class IKControl;
 class InputControl;
@@ -121,6 +122,7 @@ private:
     void FireLoop();
     void Fire(Enums::WeaponTypeCast kind);
     void SpawnBullet(const engine::Hit& hit, Enums::WeaponTypeCast kind);
+    bool HandOverFinalBullet(BodyPartHealth& hitBox, const engine::Hit& hit);
     void ShowAmmo(const WeaponInfo& gun);
     void ShowShot();
     void SetFists(bool active);

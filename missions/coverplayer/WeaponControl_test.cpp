@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,7 +18,8 @@
 #include "engine/kits/overlays/damage_indicators.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
-#include "engine/testing/temp_content.h"
+#include "engine/testing/alloc_counter.h"
+#include "engine/testing/log_lines.h"
 #include "engine/ui/graphics.h"
 #include "hud/GamePlayUIController.h"
 #include "missions/CharacterHealth.h"
@@ -30,6 +32,9 @@
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/Limiter.h"
 #include "missions/coverplayer/WeaponInfo.h"
+#include "missions/killcam/BulletLaunchController.h"
+#include "missions/killcam/GameEffectsController.h"
+#include "missions/testing/CoverContentRoot.h"
 #include "missions/testing/CoverScene.h"
 #include "player/CrossHairController.h"
 #include "player/ImpactObjects.h"
@@ -412,13 +417,7 @@ TEST(WeaponControl, EmptyBulletPoolMakesNoBullet) {
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
-class WeaponControlContent : public engine::test::TempContentRoot {
-protected:
-    void copyContentWith(const std::string& file, const std::string& text) {
-        std::filesystem::copy(previousRoot_, root_, std::filesystem::copy_options::recursive);
-        write(file, text);
-    }
-};
+using WeaponControlContent = cover_test::CoverContentRoot;
 
 TEST_F(WeaponControlContent, LevelWithAnUnknownGunPlaysTheRifle) {
     copyContentWith("data/LevelDataFile/OddGunLevel.json", R"({"weaponType": 7, "modeType": 3})");
@@ -426,10 +425,7 @@ TEST_F(WeaponControlContent, LevelWithAnUnknownGunPlaysTheRifle) {
     WeaponScene s("OddGunLevel");
     s.shootAt({0.0f, 100.0f, 20.0f});
     EXPECT_NE(WeaponScene::soundOf("CoverRifleShot"), nullptr);
-    int warnings = 0;
-    for (const auto& line : log.lines())
-        warnings += line.level == engine::LogLevel::Warning && line.text.find("OddGunLevel") != std::string::npos;
-    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Warning, "OddGunLevel"), 1);
 }
 
 TEST_F(WeaponControlContent, MalformedLevelPlaysTheRifle) {
@@ -716,6 +712,119 @@ TEST(WeaponControl, RecoilPushesTheAimAndBlindFirePlacementsBack) {
     CoverScene::release(engine::Key::Z);
     s.frames(60);
     EXPECT_NEAR(s.rifle().currentRecoilZPos, 0.0f, 1e-3f);  // the pose is gone: recovered
+}
+
+}  // namespace
+
+namespace {
+
+using cover_test::CoverScene;
+using engine::Vector3;
+
+// ------------------------------------------------------------------------------ final bullet
+
+struct FinalCase {
+    const char* name;
+    const char* target;
+    Vector3 offset;
+    int health;
+    bool armed, alreadyLaunched, director;
+    bool handedOver;
+};
+
+TEST(WeaponControl, KillingShotOnTheLastEnemyGoesToTheKillCamera) {
+    for (const FinalCase& c : {
+             FinalCase{"lethal on the armed last enemy", "Dummy", {0, 0.9f, 0}, 40, true, false, true, true},
+             FinalCase{"one point short of lethal", "Dummy", {0, 0.9f, 0}, 41, true, false, true, false},
+             FinalCase{"an explodeable hit box", "Drum", {0, 0.5f, 0}, 40, true, false, true, false},
+             FinalCase{"the finish not armed", "Dummy", {0, 0.9f, 0}, 40, false, false, true, false},
+             FinalCase{"already handed over once", "Dummy", {0, 0.9f, 0}, 40, true, true, true, false},
+             FinalCase{"no director in the scene", "Dummy", {0, 0.9f, 0}, 40, true, false, false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        WeaponScene s;
+        WeaponScene::health(c.target).Health = c.health;
+        s.weapons().alreadyLaunched = c.alreadyLaunched;
+        if (GameEffectsController* director = GameEffectsController::instance.get()) {
+            director->playLastMagAnimation = c.armed;
+            if (!c.director) engine::destroyNow(director->object());
+        }
+        engine::LogCapture log;
+        s.shootAt(WeaponScene::at(c.target, c.offset));
+        const Projectile& bullet = *WeaponScene::pool(ImpactObjects::SpawnBullet)[0]->find<Projectile>();
+        EXPECT_EQ(bullet.onBulletReachEvent.kind, c.handedOver ? BulletReach::Kind::None : BulletReach::Kind::Player);
+        EXPECT_EQ(BulletLaunchController::isBulletLaunched, c.handedOver);
+        EXPECT_EQ(log.contains("Bullet Requested"), c.handedOver);
+        EXPECT_EQ(log.contains("Resetting Rig"), c.handedOver);
+        EXPECT_EQ(s.weapons().alreadyLaunched, c.alreadyLaunched || c.handedOver);
+        s.frames(20);
+        // The ordinary bullet deals nothing after a hand-over; otherwise it hits as always.
+        EXPECT_EQ(WeaponScene::health(c.target).Health, c.handedOver ? c.health : std::max(0, c.health - 40));
+    }
+}
+
+TEST(WeaponControl, HitBoxWithoutAnOwnerIsNoFinalBullet) {
+    WeaponScene s;
+    GameEffectsController::instance->playLastMagAnimation = true;
+    engine::destroyNow(WeaponScene::health("Dummy"));
+    engine::LogCapture log;
+    s.shootAt(WeaponScene::at("Dummy", {0, 0.9f, 0}));
+    s.frames(20);
+    EXPECT_FALSE(s.weapons().alreadyLaunched);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
+}
+
+// The finish armed with the dummy as the last enemy, shot dead by the next bullet.
+GameEffectsController& killLastEnemy(WeaponScene& s) {
+    GameEffectsController& director = *GameEffectsController::instance;
+    director.playLastMagAnimation = true;
+    WeaponScene::health("Dummy").Health = 40;
+    s.shootAt(WeaponScene::at("Dummy", {0, 0.9f, 0}));
+    return director;
+}
+
+TEST(WeaponControl, HandOverGivesTheDirectorTheLaunchPointTheHitAndTheKill) {
+    WeaponScene s;
+    GameEffectsController& director = killLastEnemy(s);
+    EXPECT_EQ(director.slowBulletRequests, 1);
+    EXPECT_EQ(director.requestedLaunchPoint.get(), s.weapons().slowmoBulletLaunchPosition.get());
+    EXPECT_EQ(director.requestedHit.collider->object().name(), "Body");
+    ASSERT_TRUE(director.requestedKillEvent);
+    EXPECT_EQ(director.requestedKillEvent->listenerCount(), 1u);
+    s.frame();
+    EXPECT_EQ(director.slowBulletRequestsEnded, 1);
+    s.frames(20);
+    EXPECT_EQ(WeaponScene::health("Dummy").Health, 40);
+    director.requestedKillEvent->raise();  // the kill camera's bullet arrives
+    EXPECT_EQ(WeaponScene::health("Dummy").Health, 0);
+}
+
+TEST(WeaponControl, HandOverRoutineStopsWithThePlayer) {
+    WeaponScene s;
+    GameEffectsController& director = killLastEnemy(s);
+    ASSERT_EQ(director.slowBulletRequests, 1);
+    s.player().setActive(false);
+    s.frames(3);
+    EXPECT_EQ(director.slowBulletRequestsEnded, 0);
+}
+
+// ------------------------------------------------------------------------------ steady frames
+
+TEST(WeaponControl, SteadyFireAllocatesNothing) {
+    for (const char* level : {"CoverRifleLevel", "CoverMGLevel"}) {
+        SCOPED_TRACE(level);
+        WeaponScene s(level);
+        s.rifle().AmmoLeft = 100000;
+        s.aimAndFireAt(WeaponScene::at("Wall", {0.0f, 1.5f, -0.15f}));
+        s.untilShot();
+        // Every pooled bullet, impact and sound has been used, and the input hub's stance timers
+        // (one call a frame for 15 s) have filled the engine's call list.
+        s.world.runUntil(engine::unscaledTime() + 16.0);
+        engine::test::AllocationScope allocations;
+        s.frames(600);
+        EXPECT_EQ(allocations.count(), 0u);
+        EXPECT_GT(WeaponScene::activeIn(ImpactObjects::Metal), 0);
+    }
 }
 
 }  // namespace
