@@ -44,6 +44,16 @@ const engine::NavMeshBlob& bigBlob() {
     return blob;
 }
 
+// The level with an island beyond its north edge that no walk reaches.
+const engine::NavMeshBlob& islandBlob() {
+    static const engine::NavMeshBlob blob = [] {
+        engine::NavGeometry g = bigLevel();
+        g.addBox({0, -0.5f, 112}, {5, 0.5f, 5}, 0);
+        return engine::bakeNavMesh(g, config());
+    }();
+    return blob;
+}
+
 std::vector<Vector3> randomPoints(int n, uint32_t seed) {
     Lcg r{seed};
     std::vector<Vector3> pts;
@@ -104,13 +114,8 @@ BENCHMARK(BM_NavComputePath1000)->Unit(benchmark::kMillisecond);
 // 100 paths towards an island the level does not reach: each search walks the whole level and
 // ends at the point closest to its goal.
 void BM_NavComputePartialPath100(benchmark::State& state) {
-    static const engine::NavMeshBlob blob = [] {
-        engine::NavGeometry g = bigLevel();
-        g.addBox({0, -0.5f, 112}, {5, 0.5f, 5}, 0);
-        return engine::bakeNavMesh(g, config());
-    }();
     engine::NavWorld world;
-    world.addMesh(blob);
+    world.addMesh(islandBlob());
     const auto from = randomPoints(100, 41);
     Lcg r{42};
     std::vector<Vector3> to;
@@ -171,13 +176,8 @@ BENCHMARK(BM_NavCrowdUpdate50Dense)->Iterations(600)->Unit(benchmark::kMilliseco
 // 40 characters re-pathing at once at a player standing where the level does not reach (the
 // island): one flood finds the closest reachable point, the other searches go straight for it.
 void BM_NavUnreachableBurst40(benchmark::State& state) {
-    static const engine::NavMeshBlob blob = [] {
-        engine::NavGeometry g = bigLevel();
-        g.addBox({0, -0.5f, 112}, {5, 0.5f, 5}, 0);
-        return engine::bakeNavMesh(g, config());
-    }();
     engine::NavWorld world;
-    world.addMesh(blob);
+    world.addMesh(islandBlob());
     const auto starts = randomPoints(40, 51);
     std::vector<int> agents;
     for (int i = 0; i < 40; ++i) {

@@ -12,6 +12,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
@@ -30,7 +31,10 @@
 #include "player/FPSPlayer.h"
 #include "player/Footsteps.h"
 #include "player/InputControlFPS.h"
+#include "player/EdgeClimbTrigger.h"
+#include "player/Ladder.h"
 #include "player/LeanColliderDamage.h"
+#include "player/MovingPlatform.h"
 #include "player/PlayerCameraControl.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
@@ -54,6 +58,19 @@ protected:
         dampOrg = engine::mathf::smoothDamp(dampOrg, walker->midPos, velocity, walker->camDampSpeed,
                                             engine::frameTime());
         look->setPosition(walker->transform().position() + engine::Vector3::up() * dampOrg);
+    }
+};
+
+// Carries its object along +x at `speed` m/s, one physics step at a time.
+class TestShuttle : public engine::Behaviour {
+    ENGINE_COMPONENT(TestShuttle, engine::Behaviour)
+
+public:
+    float speed = 1.0f;
+
+protected:
+    void onPhysicsStep() override {
+        transform().setPosition(transform().position() + engine::Vector3{speed * engine::frameTime(), 0, 0});
     }
 };
 
@@ -183,7 +200,6 @@ struct WalkerRig {
         leanObj->add<engine::RigidBody>().setKinematic(true);
         leanCol = leanObj->add<engine::CapsuleCollider>();
         leanCol->setHeight(1.5f);
-        leanCol->setEnabled(false);
         leanDamage = leanObj->add<LeanColliderDamage>();
         walker->leanObj = leanObj;
 
@@ -1137,6 +1153,180 @@ TEST(FPSRigidBodyWalker, AHitOnTheLeaningBodyHitsThePlayer) {
     rig.leanDamage->ApplyDamage(10.0f);
     EXPECT_FLOAT_EQ(rig.player->hitPoints, 90.0f);
     EXPECT_FALSE(rig.player->attacker);
+}
+
+// ------------------------------------------------------------------ ladders and edge climbs
+
+Ref<SceneObject> trigger(const char* name, Vector3 centre, Vector3 size) {
+    Ref<SceneObject> o = box(name, centre, size, 2);
+    o->find<engine::BoxCollider>()->setTrigger(true);
+    return o;
+}
+
+TEST(FPSRigidBodyWalker, ClimbsLaddersUpAndDown) {
+    WalkerRig::Options o;
+    o.build = [] { trigger("Ladder", {0, 5, 0}, {2, 10, 2})->add<Ladder>(); };
+    WalkerRig rig(o);
+    EXPECT_TRUE(rig.walker->climbing);
+    EXPECT_FALSE(rig.body->useGravity());
+    WalkerRig::hold("Jump");
+    rig.runFor(1.0);
+    EXPECT_NEAR(rig.body->velocity().y, 3.0f, 0.1f);
+    EXPECT_GT(rig.position().y, 3.0f);
+    EXPECT_EQ(rig.times("CamJump"), 0);
+    WalkerRig::hold("Jump", false);
+    rig.runFor(0.3);
+    EXPECT_NEAR(rig.body->velocity().y, 0.0f, 0.05f);
+    const float held = rig.position().y;
+    rig.runFor(0.5);
+    EXPECT_NEAR(rig.position().y, held, 0.02f);  // no gravity on the ladder
+    WalkerRig::hold("Crouch");
+    rig.runFor(0.3);
+    EXPECT_NEAR(rig.body->velocity().y, -3.0f, 0.1f);
+    EXPECT_FALSE(rig.walker->crouched);
+    WalkerRig::hold("Crouch", false);
+    rig.runFor(0.1);
+
+    // Off the ladder sideways: no jump for a moment, and gravity again.
+    WalkerRig::hold("Right");
+    while (rig.walker->climbing) rig.frame();
+    const float left = engine::time();
+    EXPECT_FALSE(rig.walker->jumpBtn);
+    EXPECT_NEAR(rig.walker->landStartTime, left + 0.25f, 0.021f);
+    WalkerRig::hold("Right", false);
+    rig.runFor(0.3);
+    EXPECT_TRUE(rig.body->useGravity());
+}
+
+TEST(FPSRigidBodyWalker, EdgeClimbsLiftOverTheLedgeAndAreArmedAgain) {
+    WalkerRig::Options o;
+    o.build = [] {
+        box("Ledge", {0, 0.75f, 4}, {4, 1.5f, 4});
+        Ref<SceneObject> edge = trigger("EdgeClimb", {0, 1.5f, 1.75f}, {4, 2.0f, 0.9f});
+        edge->add<EdgeClimbTrigger>();
+        Ref<SceneObject> rearm = trigger("EdgeRearm", {0, 2.5f, 4.5f}, {4, 2, 1});
+        rearm->add<EdgeClimbTriggerActivate>().triggerToActivate = edge->find<engine::BoxCollider>();
+    };
+    WalkerRig rig(o);
+    engine::BoxCollider& edgeBox = *engine::findObject("EdgeClimb")->find<engine::BoxCollider>();
+    WalkerRig::hold("Forward");
+    bool climbed = false;
+    for (int i = 0; i < 300 && !climbed; ++i) {
+        rig.frame();
+        climbed = rig.position().y > 2.4f && rig.position().z > 2.2f;
+    }
+    EXPECT_TRUE(climbed) << rig.position().y << " " << rig.position().z;
+    rig.runFor(0.3);
+    EXPECT_FALSE(rig.walker->climbing);
+    EXPECT_FALSE(edgeBox.enabled());
+    rig.runFor(1.0);  // on into the re-arming box
+    EXPECT_TRUE(edgeBox.enabled());
+    WalkerRig::hold("Forward", false);
+}
+
+TEST(FPSRigidBodyWalker, ClimbingTriggersWithoutAPlayerSaySoOnce) {
+    struct Case { const char* name; void (*add)(SceneObject&); const char* line; };
+    for (const Case& c : {Case{"ladder", [](SceneObject& o) { o.add<Ladder>(); }, "Ladder on Volume"},
+                          Case{"edge climb", [](SceneObject& o) { o.add<EdgeClimbTrigger>(); }, "EdgeClimbTrigger on Volume"},
+                          Case{"lean body", [](SceneObject& o) { o.add<LeanColliderDamage>(); },
+                               "LeanColliderDamage on Volume"}}) {
+        SCOPED_TRACE(c.name);
+        engine::test::World world;
+        engine::LogCapture log;
+        Ref<SceneObject> volume = trigger("Volume", {0, 1, 0}, {2, 2, 2});
+        c.add(*volume);
+        Ref<SceneObject> visitor = box("Visitor", {0, 1, 0}, {0.5f, 0.5f, 0.5f});
+        visitor->setTag("Player");
+        visitor->add<engine::RigidBody>();
+        world.runFrames(60);
+        EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains(c.line));
+        EXPECT_TRUE(log.contains("no main camera with a player"));
+    }
+}
+
+// ------------------------------------------------------------------ water
+
+TEST(FPSRigidBodyWalker, SwimsUpAtFourPerSecondToThree) {
+    WalkerRig rig;
+    rig.walker->swimming = rig.walker->inWater = rig.walker->belowWater = true;
+    rig.walker->swimStartTime = engine::time() - 1.0f;
+    WalkerRig::hold("Jump");
+    rig.runFor(0.5);
+    EXPECT_NEAR(rig.walker->swimmingVerticalSpeed, 2.0f, 0.1f);
+    EXPECT_FALSE(rig.body->useGravity());
+    rig.runFor(0.6);
+    EXPECT_FLOAT_EQ(rig.walker->swimmingVerticalSpeed, 3.0f);
+    EXPECT_NEAR(rig.body->velocity().y, 3.0f, 0.1f);
+    WalkerRig::hold("Jump", false);
+}
+
+TEST(FPSRigidBodyWalker, DrownsAfterHoldingBreathTooLong) {
+    {
+        SCOPED_TRACE("under water");
+        WalkerRig rig;
+        rig.walker->belowWater = rig.walker->holdingBreath = true;
+        const float dive = rig.walker->diveStartTime = engine::time();
+        rig.world.runUntil(dive + 9.9);
+        EXPECT_FALSE(rig.walker->drowning);
+        rig.world.runUntil(dive + 10.1);
+        EXPECT_TRUE(rig.walker->drowning);
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, 100.0f);
+        rig.world.runUntil(dive + 16.0);
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, 93.0f);
+        rig.world.runUntil(dive + 17.0);
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, 86.0f);
+        EXPECT_FALSE(rig.player->attacker);
+        rig.walker->belowWater = rig.walker->holdingBreath = false;
+        rig.runFor(1.0);
+        EXPECT_FALSE(rig.walker->drowning);
+        EXPECT_EQ(rig.plays("PlayerGasp"), 1);
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, 86.0f);
+    }
+    {
+        SCOPED_TRACE("invulnerable");
+        WalkerRig rig;
+        rig.player->invulnerable = true;
+        rig.walker->belowWater = true;
+        rig.walker->diveStartTime = engine::time();
+        rig.runFor(17.0);
+        EXPECT_FALSE(rig.walker->drowning);
+        EXPECT_FLOAT_EQ(rig.player->hitPoints, 100.0f);
+    }
+}
+
+// ------------------------------------------------------------------ platforms
+
+TEST(FPSRigidBodyWalker, RidesMovingPlatforms) {
+    WalkerRig::Options o;
+    o.start = {0, 1.3f, 0};
+    o.build = [] {
+        Ref<SceneObject> platform = box("Platform", {0, 0.2f, 0}, {4, 0.2f, 4});
+        platform->add<engine::RigidBody>().setKinematic(true);
+        platform->add<MovingPlatform>();
+    };
+    WalkerRig rig(o);
+    engine::SceneObject& platform = *engine::findObject("Platform");
+    ASSERT_TRUE(rig.walker->playerParented);
+    EXPECT_EQ(rig.playerObj->transform().parentObject(), &platform);
+    EXPECT_EQ(rig.look->transform().parentObject(), &platform);
+    EXPECT_EQ(rig.look->transform().localScale(), Vector3::one());
+    const Vector3 start = rig.position();
+    auto& shuttle = platform.add<TestShuttle>();
+    rig.runFor(3.0);
+    shuttle.speed = 0.0f;
+    EXPECT_NEAR(rig.position().x - start.x, 3.0f, 0.05f);
+    EXPECT_NEAR(rig.position().z - start.z, 0.0f, 0.05f);
+    EXPECT_TRUE(rig.walker->playerParented);
+
+    WalkerRig::hold("Forward");
+    rig.runFor(1.5);
+    WalkerRig::hold("Forward", false);
+    EXPECT_GT(rig.position().z, 2.5f);
+    EXPECT_FALSE(rig.walker->playerParented);
+    EXPECT_EQ(rig.playerObj->transform().parent(), nullptr);
+    EXPECT_EQ(rig.look->transform().parent(), nullptr);
+    EXPECT_EQ(rig.look->transform().localScale(), Vector3::one());
 }
 
 }  // namespace

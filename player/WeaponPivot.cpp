@@ -6,7 +6,6 @@
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 
-ENGINE_EXECUTION_ORDER(WeaponPivot, 0)
 ENGINE_METHODS(WeaponPivot, PlayJumpAnim, PlayLandAnim)
 ENGINE_FIELDS(WeaponPivot, FPSWalkerComponent, animator)
 

@@ -129,9 +129,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     lean->setLayer(11);
     lean->transform().setLocalPosition({0, -0.6f, 0});
     lean->add<engine::RigidBody>().setKinematic(true);
-    auto& leanCapsule = lean->add<engine::CapsuleCollider>();
-    leanCapsule.setHeight(1.5f);
-    leanCapsule.setEnabled(false);
+    lean->add<engine::CapsuleCollider>().setHeight(1.5f);  // on until the walker's first step
     lean->add<LeanColliderDamage>();
     walker.leanObj = lean;
 

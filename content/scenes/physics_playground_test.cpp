@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -12,15 +11,8 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <cstddef>
-// The sanitizer runtime calls these hooks for every allocation and release.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                         void (*free_hook)(const volatile void*));
-#define PLAYGROUND_COUNTS_ALLOCATIONS 1
-#endif
 
 using namespace engine;
 
@@ -50,21 +42,8 @@ TEST(PhysicsPlayground, RunsTheSameTwiceAndSettles) {
     EXPECT_TRUE(contains(first, "frame 899: stack sleeping 20/20"));
 }
 
-#if defined(PLAYGROUND_COUNTS_ALLOCATIONS)
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-void countMalloc(const volatile void*, size_t) {
-    if (tCounting) ++gAllocations;
-}
-void ignoreFree(const volatile void*) {}
-#endif
-
 TEST(PhysicsPlayground, SteadyFramesDoNotAllocate) {
-#if !defined(PLAYGROUND_COUNTS_ALLOCATIONS)
-    GTEST_SKIP() << "counts allocations through the sanitizer's hooks";
-#else
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(countMalloc, ignoreFree) != 0;
-    ASSERT_TRUE(installed);
+    if (!test::MallocScope::watching()) GTEST_SKIP() << "counts allocations through the sanitizer's hooks";
     test::World world;
     Scenes::load("PhysicsPlayground");
     world.frame();  // the load happens at the frame's scene change
@@ -79,27 +58,28 @@ TEST(PhysicsPlayground, SteadyFramesDoNotAllocate) {
     // The first 30 frames of the workload warm up scratch buffers; the next 300 are counted.
     for (int frame = -30; frame < 300; ++frame) {
         std::size_t linesBefore = playground::transcript().size();
-        gAllocations = 0;
-        tCounting = true;
-        for (int i = 0; i < 100; ++i) {
-            Hit h;
-            Physics::castRay({float(i % 10) - 5.0f, 6, float(i / 10) - 5.0f}, {0.1f, -1, 0.05f}, h, 20);
+        long allocated = 0;
+        {
+            test::MallocScope mallocs;
+            for (int i = 0; i < 100; ++i) {
+                Hit h;
+                Physics::castRay({float(i % 10) - 5.0f, 6, float(i / 10) - 5.0f}, {0.1f, -1, 0.05f}, h, 20);
+            }
+            for (int i = 0; i < 20; ++i) Physics::collidersInSphere({float(i) - 10.0f, 0.5f, 0}, 1.5f, found, 16);
+            for (int i = 0; i < 10; ++i) Physics::castRayAll({-20, 0.5f + 0.3f * float(i), -12}, {1, 0, 0.2f}, hits, 16, 60);
+            capsule.setHeight(2.0f + 0.5f * float(frame % 7));
+            // The physics part of a frame (sync, step, write-back, calls); the frame loop itself
+            // belongs to the core and is run uncounted below.
+            PhysicsSystem::instance().physicsStep(fixedStep());
+            allocated = mallocs.count();
         }
-        for (int i = 0; i < 20; ++i) Physics::collidersInSphere({float(i) - 10.0f, 0.5f, 0}, 1.5f, found, 16);
-        for (int i = 0; i < 10; ++i) Physics::castRayAll({-20, 0.5f + 0.3f * float(i), -12}, {1, 0, 0.2f}, hits, 16, 60);
-        capsule.setHeight(2.0f + 0.5f * float(frame % 7));
-        // The physics part of a frame (sync, step, write-back, calls); the frame loop itself
-        // belongs to the core and is run uncounted below.
-        PhysicsSystem::instance().physicsStep(fixedStep());
-        tCounting = false;
         world.frame();
         // Frames that logged a line (trigger enters, reports) format text; the rest must not allocate.
         if (frame < 0 || playground::transcript().size() != linesBefore) continue;
         ++checked;
-        EXPECT_EQ(gAllocations.load(), 0) << "frame " << frame;
+        EXPECT_EQ(allocated, 0) << "frame " << frame;
     }
     EXPECT_GT(checked, 250);
-#endif
 }
 
 }  // namespace

@@ -10,11 +10,19 @@ namespace engine {
 
 namespace {
 
+// log.txt is started again (the full one kept as log.previous.txt) before it passes this size.
+constexpr std::size_t kRotateBytes = 10u * 1024 * 1024;
+// A longer text is cut: one line never floods the file or the console.
+constexpr std::size_t kMaxLineBytes = 4096;
+
 struct LogState {
     std::mutex mutex;
     bool enabled = true;
     LogConsole console = LogConsole::Stderr;
     std::FILE* file = nullptr;
+    std::string fileDir;         // the data folder of the open file
+    std::size_t fileBytes = 0;   // written to the open file
+    std::size_t rotateBytes = kRotateBytes;
     std::uint64_t frame = 0;
     double realTime = 0.0;
     std::string pending;  // keeps its capacity, so steady-state logging does not allocate
@@ -30,6 +38,20 @@ LogState& state() {
 // Lines accumulate until flush; a run of errors within one frame should not grow without bound.
 constexpr std::size_t kFlushThreshold = 256 * 1024;
 
+namespace fs = std::filesystem;
+
+// Closes a full log.txt, keeps it as log.previous.txt (replacing the one kept at start) and opens a
+// new one.
+void rotateLocked(LogState& s) {
+    std::fclose(s.file);
+    s.file = nullptr;
+    s.fileBytes = 0;
+    std::error_code ec;
+    const fs::path dir(s.fileDir);
+    fs::rename(dir / "log.txt", dir / "log.previous.txt", ec);
+    s.file = std::fopen((dir / "log.txt").string().c_str(), "wb");
+}
+
 void writePendingLocked(LogState& s) {
     if (s.pending.empty()) return;
     if (s.console == LogConsole::Stderr) {
@@ -39,9 +61,11 @@ void writePendingLocked(LogState& s) {
         std::fwrite(s.pending.data(), 1, s.pending.size(), stdout);
         std::fflush(stdout);
     }
+    if (s.file && s.fileBytes > 0 && s.fileBytes + s.pending.size() > s.rotateBytes) rotateLocked(s);
     if (s.file) {
         std::fwrite(s.pending.data(), 1, s.pending.size(), s.file);
         std::fflush(s.file);
+        s.fileBytes += s.pending.size();
     }
     s.pending.clear();
 }
@@ -57,15 +81,35 @@ const char* levelLabel(LogLevel level) {
     return "";
 }
 
-void write(LogLevel level, std::string_view text) {
+// The first `kMaxLineBytes` of the text, not splitting a UTF-8 character; all of a shorter one.
+std::string_view keptPart(std::string_view text) {
+    if (text.size() <= kMaxLineBytes) return text;
+    std::size_t n = kMaxLineBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // a continuation byte
+    return text.substr(0, n);
+}
+
+// "… (N more bytes)" after a cut text.
+void appendCutNote(std::string& out, std::size_t cut) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, cut).ptr;
+    out.append("\xE2\x80\xA6 (");
+    out.append(digits, end);
+    out.append(" more bytes)");
+}
+
+void write(LogLevel level, std::string_view fullText) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
+    const std::string_view text = keptPart(fullText);
+    const std::size_t cut = fullText.size() - text.size();
     if (!s.exitHookInstalled) {
         s.exitHookInstalled = true;
         std::atexit(flushAtExit);
     }
     if (!s.captures.empty()) {
-        const LogLine line{level, std::string(text), false};
+        LogLine line{level, std::string(text), false};
+        if (cut > 0) appendCutNote(line.text, cut);
         for (LogCapture* c : s.captures) c->add(line);
     }
     // "[frame seconds] ", written without the C locale so the text is the same everywhere.
@@ -81,6 +125,7 @@ void write(LogLevel level, std::string_view text) {
     s.pending.append(prefix, p);
     s.pending.append(levelLabel(level));
     s.pending.append(text);
+    if (cut > 0) appendCutNote(s.pending, cut);
     s.pending.push_back('\n');
     if (s.pending.size() > kFlushThreshold) writePendingLocked(s);
 }
@@ -134,7 +179,6 @@ bool Log::wants() {
 }
 
 bool Log::openFile(const std::string& dataDir) {
-    namespace fs = std::filesystem;
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     writePendingLocked(s);
@@ -148,6 +192,8 @@ bool Log::openFile(const std::string& dataDir) {
     const fs::path current = dir / "log.txt";
     if (fs::exists(current, ec)) fs::rename(current, dir / "log.previous.txt", ec);
     s.file = std::fopen(current.string().c_str(), "wb");
+    s.fileDir = dir.string();
+    s.fileBytes = 0;
     return s.file != nullptr;
 }
 
@@ -159,6 +205,12 @@ void Log::closeFile() {
         std::fclose(s.file);
         s.file = nullptr;
     }
+}
+
+void Log::setRotationSize(std::size_t bytes) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.rotateBytes = bytes > 0 ? bytes : kRotateBytes;
 }
 
 void Log::setConsole(LogConsole console) {
@@ -187,6 +239,7 @@ void Log::resetForTests() {
     std::lock_guard lock(s.mutex);
     s.enabled = true;
     s.console = LogConsole::Stderr;
+    s.rotateBytes = kRotateBytes;
     s.frame = 0;
     s.realTime = 0.0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,8 +48,12 @@ public:
 
     // Starts writing `<dataDir>/log.txt`; the previous run's file is kept as log.previous.txt.
     // Returns false (and keeps logging to the console only) when the file cannot be opened.
+    // A file about to pass 10 MB starts again: the full one becomes log.previous.txt. A text
+    // longer than 4 KB is cut there, with "… (N more bytes)" (files, console and captures alike).
     static bool openFile(const std::string& dataDir);
     static void closeFile();
+    // The size at which log.txt starts again (0: the 10 MB default, as after resetForTests).
+    static void setRotationSize(std::size_t bytes);
 
     static void setConsole(LogConsole console);
 

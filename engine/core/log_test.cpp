@@ -147,6 +147,47 @@ TEST_F(LogTest, ConcurrentWritersKeepLinesWhole) {
     EXPECT_EQ(count, 2000);
 }
 
+TEST_F(LogTest, AFullFileStartsAgainAndKeepsTheFullOneAsThePreviousFile) {
+    ASSERT_TRUE(Log::openFile(dir_.string()));
+    Log::setRotationSize(1000);
+    // 40 lines of about 60 bytes: the file starts again twice; every line lands whole somewhere.
+    for (int i = 0; i < 40; ++i) {
+        logInfo("line " + std::to_string(i) + " " + std::string(40, 'x'));
+        Log::flush();
+    }
+    const std::string previous = readFile(dir_ / "log.previous.txt");
+    const std::string current = readFile(dir_ / "log.txt");
+    EXPECT_LE(previous.size(), 1000u);
+    EXPECT_LE(current.size(), 1000u);
+    EXPECT_GT(previous.size(), 900u) << "a file is filled before it starts again";
+    EXPECT_NE(current.find("line 39 "), std::string::npos);
+    // The two files hold consecutive lines: the current one begins right after the previous.
+    const size_t last = previous.rfind("] line ") + 7;
+    const int lastInPrevious = std::stoi(previous.substr(last));
+    EXPECT_EQ(current.find("] line " + std::to_string(lastInPrevious + 1) + " "), current.find(']'));
+    EXPECT_EQ(previous.back(), '\n');
+}
+
+TEST_F(LogTest, ALongTextIsCutAt4KBWithTheNumberOfBytesLeftOut) {
+    ASSERT_TRUE(Log::openFile(dir_.string()));
+    LogCapture capture;
+    const std::string huge(50u << 20, 'a');
+    logError(huge);
+    // A cut that would split a character keeps it whole outside: 4094 ASCII bytes, then a
+    // three-byte character across the limit.
+    logInfo(std::string(4094, 'b') + "\xE2\x82\xAC" + "tail");
+    logInfo(std::string(4096, 'c'));
+    Log::flush();
+    const std::vector<LogLine> lines = capture.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, std::string(4096, 'a') + "\xE2\x80\xA6 (" + std::to_string((50u << 20) - 4096) + " more bytes)");
+    EXPECT_EQ(lines[1].text, std::string(4094, 'b') + "\xE2\x80\xA6 (7 more bytes)");
+    EXPECT_EQ(lines[2].text, std::string(4096, 'c')) << "4 KB exactly is not cut";
+    const std::string file = readFile(dir_ / "log.txt");
+    EXPECT_LT(file.size(), 3u * 4200u);
+    EXPECT_NE(file.find("Error: " + std::string(4096, 'a') + "\xE2\x80\xA6 ("), std::string::npos);
+}
+
 TEST_F(LogTest, UnwritableFolderFallsBackToConsole) {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "file") << "x";

@@ -14,6 +14,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/data/content.h"
+#include "engine/data/folder_lock.h"
 #include "engine/data/prefs.h"
 
 namespace engine {
@@ -221,6 +222,18 @@ int Runner::run() {
         }
     }
 
+    // One game per data folder: a second one would interleave its saves and logs with the first.
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    DataFolderLock folderLock;
+    std::string holder;
+    const DataFolderLock::Result locked = folderLock.acquire(options_.dataDir, holder);
+    if (locked == DataFolderLock::Result::Busy) {
+        std::fprintf(stderr, "app: the data folder %s is in use by another instance of the game (process %s)\n",
+                     options_.dataDir.c_str(), holder.c_str());
+        return 2;
+    }
+
     if (options_.window) {
         if (!g_windowFactory) {
             std::fprintf(stderr, "app: this build has no desktop window; run with --headless\n");
@@ -240,9 +253,10 @@ int Runner::run() {
 
     Log::setConsole(LogConsole::Stdout);
     Log::setEnabled(options_.log);
-    std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
     if (!Log::openFile(options_.dataDir)) logEngine("log file not writable in " + options_.dataDir);
+    if (locked == DataFolderLock::Result::Unavailable)
+        logEngine("the data folder " + options_.dataDir + " cannot be locked (" + holder +
+                  "); nothing stops a second instance from using it");
     Prefs::open(options_.dataDir);
     if (!options_.contentDir.empty()) Content::setRoot(options_.contentDir);
     Random::seed(options_.seed);

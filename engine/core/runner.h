@@ -3,8 +3,9 @@
 // switch, start scene, autopilot) and drives the frame loop with its clock until a quit request or
 // the frame limit, headless on the virtual 60 Hz clock or in a desktop window (--window) on the
 // wall clock. Prints scene changes, log lines, engine errors and a summary.
-// Exit status: 0 clean, 1 after any engine error, 2 bad command line, unknown scene/autopilot or
-// a window that cannot open.
+// Exit status: 0 clean, 1 after any engine error, 2 bad command line, unknown scene/autopilot, a
+// window that cannot open or a data folder in use by another instance (the running game holds an
+// OS lock on its data folder).
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -424,7 +424,11 @@ void Prefs::open(const std::string& dataDir) {
     fs::path path = fs::path(dataDir) / kFileName;
     s.path = path.string();
     std::string why;
-    OpenResult result = openFile(s, path, why);
+    // A folder (or anything but a file) in the store's place would keep every later run in memory.
+    const fs::file_status status = fs::symlink_status(path, ec);
+    OpenResult result = OpenResult::Damaged;
+    if (fs::exists(status) && !fs::is_regular_file(status)) why = "not a file";
+    else result = openFile(s, path, why);
     if (result == OpenResult::Damaged || result == OpenResult::Foreign) {
         const bool damaged = result == OpenResult::Damaged;
         std::string line = "Prefs: the store " + path.string() +

@@ -231,6 +231,16 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndAnEmptyStoreIsUsed) {
     }
 }
 
+TEST_F(PrefsTest, AFolderInTheStoresPlaceIsMovedAside) {
+    fs::create_directories(file() / "inner");
+    LogCapture log;
+    Prefs::open(dir());
+    EXPECT_TRUE(Prefs::isPersistent());
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    ASSERT_EQ(damagedFiles().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(damagedFiles()[0] / "inner"));
+}
+
 TEST_F(PrefsTest, UnwritableFolderKeepsValuesInMemoryAndSavesFail) {
     std::ofstream(dir_ / "plain-file") << "x";
     LogCapture log;

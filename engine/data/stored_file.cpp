@@ -216,6 +216,7 @@ StoredJsonFile::StoredJsonFile(std::string folder, std::string fileName, StoredL
       limits_(limits) {}
 
 bool StoredJsonFile::load(const std::function<void(const StoredValue&)>& read) {
+    lastLoadReset_ = false;
     if (path_.empty()) return true;
     StoredFileText file = readStoredFile(path_, limits_.maxBytes);
     if (file.status == StoredFileText::Status::Absent) return true;
@@ -232,6 +233,7 @@ bool StoredJsonFile::load(const std::function<void(const StoredValue&)>& read) {
         if (log_) log_(LogLevel::Error, line);
         return false;
     }
+    lastLoadReset_ = found.reset > 0;
     if (found.reset > 0 && log_) {
         log_(LogLevel::Warning, path_ + ": " + found.firstReset +
                                     (found.reset > 1 ? " (and " + std::to_string(found.reset - 1) + " more)" : "") +

@@ -67,6 +67,9 @@ public:
     // the wrong kind: the caller keeps its defaults, the file is moved aside (or, when that
     // fails, ignored) and one error line names the file and the first bad path.
     bool load(const std::function<void(const StoredValue&)>& read);
+    // True when the last load reset a member that was out of range: the owner should save its
+    // state soon, so the warning does not come back at every start.
+    bool lastLoadReset() const { return lastLoadReset_; }
     // Replaces the file (see writeFileAtomically). False on failure, with one error line the
     // first time in a row.
     bool save(std::string_view text);
@@ -80,6 +83,7 @@ private:
     StoredLogSink log_;
     StoredJsonLimits limits_;
     bool reportedWriteFailure_ = false;
+    bool lastLoadReset_ = false;
 };
 
 }  // namespace engine

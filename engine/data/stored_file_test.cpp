@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::vector<std::string> entries(const std::string& folder) {
@@ -86,7 +81,7 @@ TEST(StoredJsonFile, EachKindOfDamageIsMovedAsideOnceAndTheNextReadIsClean) {
         ASSERT_EQ(names.size(), 1u);
         EXPECT_TRUE(names[0].starts_with("analytics.json.damaged-")) << names[0];
         if (!row.folder) {
-            EXPECT_EQ(slurp(folder.file(names[0])), row.text) << "kept as it was";
+            EXPECT_EQ(test::fileText(folder.file(names[0])), row.text) << "kept as it was";
         }
 
         ASSERT_TRUE(file.save(R"({"launches":1})"));
@@ -135,7 +130,7 @@ TEST(StoredJsonFile, ABadFileThatCannotBeMovedIsIgnoredAndSaysSo) {
     EXPECT_NE(line.find("could not be moved aside"), std::string::npos) << line;
     EXPECT_NE(line.find("is ignored"), std::string::npos) << line;
     EXPECT_EQ(line.find("moved aside as"), std::string::npos) << line;
-    EXPECT_EQ(slurp(folder.file("s.json")), "junk");
+    EXPECT_EQ(test::fileText(folder.file("s.json")), "junk");
 }
 
 TEST(StoredJsonFile, AFailedWriteKeepsThePreviousFileWhole) {
@@ -160,11 +155,11 @@ TEST(StoredJsonFile, AFailedWriteKeepsThePreviousFileWhole) {
         EXPECT_FALSE(file.save(R"({"launches":5})"));
         EXPECT_FALSE(file.save(R"({"launches":6})"));
         row.unblock(folder.path());
-        EXPECT_EQ(slurp(folder.file("s.json")), R"({"launches":4})");
+        EXPECT_EQ(test::fileText(folder.file("s.json")), R"({"launches":4})");
         EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"s.json"}) << "no temporary file left";
         EXPECT_EQ(log.count(LogLevel::Error), 1) << "one line for a run of failures";
         EXPECT_TRUE(file.save(R"({"launches":7})"));
-        EXPECT_EQ(slurp(folder.file("s.json")), R"({"launches":7})");
+        EXPECT_EQ(test::fileText(folder.file("s.json")), R"({"launches":7})");
     }
 }
 
@@ -177,9 +172,9 @@ TEST(StoredFiles, MovingAsideNeverReplacesAnEarlierCopy) {
         ASSERT_TRUE(moved);
         aside.push_back(*moved);
     }
-    EXPECT_EQ(slurp(aside[0]), "0");
-    EXPECT_EQ(slurp(aside[1]), "1");
-    EXPECT_EQ(slurp(aside[2]), "2");
+    EXPECT_EQ(test::fileText(aside[0]), "0");
+    EXPECT_EQ(test::fileText(aside[1]), "1");
+    EXPECT_EQ(test::fileText(aside[2]), "2");
     std::string why;
     EXPECT_FALSE(moveAside(folder.file("missing"), "damaged", &why));
     EXPECT_FALSE(why.empty());
@@ -198,7 +193,7 @@ TEST(StoredFiles, ACutOffLastLineIsEndedBeforeTheNextAppend) {
 
     ASSERT_TRUE(appendJsonLine(path, R"({"sequence":3})"));
     ASSERT_TRUE(appendJsonLine(path, R"({"sequence":4})"));
-    EXPECT_EQ(slurp(path), "{\"sequence\":1}\n{\"sequence\":2,\"na\n{\"sequence\":3}\n{\"sequence\":4}\n");
+    EXPECT_EQ(test::fileText(path), "{\"sequence\":1}\n{\"sequence\":2,\"na\n{\"sequence\":3}\n{\"sequence\":4}\n");
     JsonLines after = readJsonLines(path);
     EXPECT_FALSE(after.endsCut);
     ASSERT_EQ(after.records.size(), 3u);

@@ -1,5 +1,6 @@
 // The desktop window on a virtual display: what reaches the pixels, and bad content handled once.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -282,7 +283,7 @@ TEST(DisplayNoWindow, AMissingDisplayIsOneClearErrorAndExitTwo) {
         o.window = true;
         o.scene = "DisplayTestScene";
         o.frames = 2;
-        o.dataDir = (fs::temp_directory_path() / "display_nowindow").string();
+        o.dataDir = (fs::temp_directory_path() / ("display_nowindow_" + std::to_string(::getpid()))).string();
         testing::internal::CaptureStderr();
         Runner runner(o);
         const int status = runner.run();

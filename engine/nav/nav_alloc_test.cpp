@@ -14,11 +14,6 @@
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                         void (*freeHook)(const volatile void*));
-#endif
-
 ENGINE_SCENE(NavAllocLevel) {
     engine::Ref<engine::SceneObject> floor = engine::SceneObject::create("Floor");
     floor->transform().setPosition({0, -0.5f, 0});
@@ -28,24 +23,6 @@ ENGINE_SCENE(NavAllocLevel) {
 namespace engine {
 namespace {
 
-// Detour allocates with malloc, which the test binary's operator new counter does not see; the
-// sanitizer build can watch malloc as well.
-thread_local bool counting = false;
-thread_local long mallocs = 0;
-
-#if defined(__SANITIZE_ADDRESS__)
-void onMalloc(const volatile void*, size_t) {
-    if (counting) ++mallocs;
-}
-void onFree(const volatile void*) {}
-bool installHooks() {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
-    return installed;
-}
-#else
-bool installHooks() { return false; }
-#endif
-
 Vector3 spot(int i, int salt) {
     // A fixed scatter over the floor, away from its edges.
     const unsigned h = static_cast<unsigned>(i * 7919 + salt * 104729) * 2654435761u;
@@ -53,7 +30,6 @@ Vector3 spot(int i, int salt) {
 }
 
 TEST(NavAllocation, SteadyStateAllocatesNothing) {
-    const bool watchMalloc = installHooks();
     test::World world;
     Nav::setCacheFolder("");
     ASSERT_TRUE(Scenes::load("NavAllocLevel"));
@@ -78,26 +54,24 @@ TEST(NavAllocation, SteadyStateAllocatesNothing) {
     for (auto& a : agents) a->goTo(spot(static_cast<int>(&a - agents.data()), 0));
     for (int i = 0; i < 120; ++i) frameOfWork();  // warm-up: buffers reach their size
 
-    // The counters themselves see allocations.
+    // The counters themselves see allocations (Detour allocates with malloc, which only the
+    // malloc scope sees).
     {
         test::AllocationScope scope;
-        counting = true;
+        test::MallocScope mallocs;
         int* volatile probe = new int(1);  // volatile: the pair may not be optimised away
         delete probe;
-        counting = false;
         ASSERT_GE(scope.count(), 1u);
-        if (watchMalloc) {
-            ASSERT_EQ(mallocs, 1);
+        if (test::MallocScope::watching()) {
+            ASSERT_EQ(mallocs.count(), 1);
         }
     }
 
-    mallocs = 0;
     test::AllocationScope scope;
-    counting = true;
+    test::MallocScope mallocs;
     for (int i = 0; i < 60; ++i) frameOfWork();
-    counting = false;
     EXPECT_EQ(scope.count(), 0u);
-    EXPECT_EQ(mallocs, 0);
+    EXPECT_EQ(mallocs.count(), 0);
     int moving = 0;
     for (auto& a : agents) moving += a->velocity().sqrMagnitude() > 0 ? 1 : 0;
     EXPECT_GT(moving, 150);

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/core/log.h"
+#include "engine/data/stored_file.h"
 #include "engine/nav/nav_blob.h"
 #include "engine/nav/nav_geometry.h"
 
@@ -342,35 +344,23 @@ bool NavBakeCache::decode(const std::vector<uint8_t>& file, uint64_t key, NavMes
 }
 
 bool NavBakeCache::load(uint64_t key, NavMeshBlob& out) const {
-    std::ifstream in(pathFor(key), std::ios::binary);
+    const std::string path = pathFor(key);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode(file, key, out);
+    if (decode(file, key, out)) return true;
+    logInfo([&] { return "navigation cache " + path + " does not match its mesh (damaged or cut); baking again"; });
+    return false;
 }
 
 bool NavBakeCache::store(uint64_t key, const NavMeshBlob& blob) const {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (ec) return false;
-    const std::string path = pathFor(key);
-    // A temporary name of this process and call: several processes, and several workers of one
-    // process (a level loaded twice in the background), may bake the same level at once.
-    static std::atomic<uint64_t> storeSerial{0};
-    const std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." +
-                             std::to_string(storeSerial.fetch_add(1, std::memory_order_relaxed));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        const std::vector<uint8_t> file = encode(key, blob);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        if (!out) return false;
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // A temporary file of this process and call, synced, then renamed over the old one: several
+    // processes, and several workers of one process, may bake the same level at once.
+    const std::vector<uint8_t> file = encode(key, blob);
+    return writeFileAtomically(pathFor(key), std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 
 NavMeshBlob bakeNavMeshCached(const NavGeometry& g, const NavConfig& config, const NavBakeCache* cache) {

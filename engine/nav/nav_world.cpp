@@ -524,8 +524,8 @@ struct NavWorld::Impl {
         dtVcopy(e.wanted, a.wanted);
     }
 
-    // Lists every agent on a mesh; cells as large as the widest avoidance range, so a range
-    // touches at most three cells a side. Grows only when the crowd does.
+    // Lists every agent on a mesh; cells half as large as the widest avoidance range, so a range
+    // touches at most five cells a side. Grows only when the crowd does.
     void buildGrid() {
         Grid& g = grid;
         g.cell = 0.0f;
@@ -535,7 +535,7 @@ struct NavWorld::Impl {
             if (a.p.avoidance && a.onMesh) range = std::max(range, a.p.radius * neighbourRangeScale);
         }
         if (!(range > 0.0f) || !std::isfinite(range)) return;
-        g.cell = std::max(range, 0.25f);
+        g.cell = std::max(range * 0.5f, 0.25f);
         uint32_t buckets = 64;
         while (buckets < 2 * order.size()) buckets *= 2;
         if (g.heads.size() < buckets) g.heads.resize(buckets);
@@ -579,28 +579,49 @@ struct NavWorld::Impl {
         const int x0 = cellIndex(a.pos[0] - reach), x1 = cellIndex(a.pos[0] + reach);
         const int z0 = cellIndex(a.pos[2] - reach), z1 = cellIndex(a.pos[2] + reach);
         const Near* near = grid.near.data();
-        for (int cx = x0; cx <= x1; ++cx)
-            for (int cz = z0; cz <= z1; ++cz)
-                for (int h = grid.heads[bucketOf(cx, cz, grid.mask)]; h >= 0; h = near[h].next) {
-                    const Near& o = near[h];
-                    if (o.cx != cx || o.cz != cz) continue;  // another cell in the bucket
-                    if (h == selfHandle || o.mesh != a.mesh || o.priority > a.p.priority) continue;
-                    if (std::fabs(o.pos[1] - a.pos[1]) > std::max(a.p.height, o.height)) continue;
-                    const float d = dtVdist2DSqr(o.pos, a.pos);
-                    if (d > range * range) continue;
-                    int at = found;
-                    while (at > 0 && (pickD[at - 1] > d || (pickD[at - 1] == d && pickRank[at - 1] > o.rank))) --at;
-                    if (at >= maxNeighbours) continue;
-                    for (int k = std::min(found, maxNeighbours - 1); k > at; --k) {
-                        picks[k] = picks[k - 1];
-                        pickD[k] = pickD[k - 1];
-                        pickRank[k] = pickRank[k - 1];
-                    }
-                    picks[at] = h;
-                    pickD[at] = d;
-                    pickRank[at] = o.rank;
-                    found = std::min(found + 1, maxNeighbours);
+        auto visit = [&](int cx, int cz) {
+            for (int h = grid.heads[bucketOf(cx, cz, grid.mask)]; h >= 0; h = near[h].next) {
+                const Near& o = near[h];
+                if (o.cx != cx || o.cz != cz) continue;  // another cell in the bucket
+                if (h == selfHandle || o.mesh != a.mesh || o.priority > a.p.priority) continue;
+                if (std::fabs(o.pos[1] - a.pos[1]) > std::max(a.p.height, o.height)) continue;
+                const float d = dtVdist2DSqr(o.pos, a.pos);
+                if (d > range * range) continue;
+                int at = found;
+                while (at > 0 && (pickD[at - 1] > d || (pickD[at - 1] == d && pickRank[at - 1] > o.rank))) --at;
+                if (at >= maxNeighbours) continue;
+                for (int k = std::min(found, maxNeighbours - 1); k > at; --k) {
+                    picks[k] = picks[k - 1];
+                    pickD[k] = pickD[k - 1];
+                    pickRank[k] = pickRank[k - 1];
                 }
+                picks[at] = h;
+                pickD[at] = d;
+                pickRank[at] = o.rank;
+                found = std::min(found + 1, maxNeighbours);
+            }
+        };
+        // Rings of cells around the agent's own, within the range's box: once the nearest few are
+        // found and the next ring lies farther than the farthest of them, no agent beyond can
+        // take a place (a crowd is searched only as far as its nearest members).
+        const int cx0 = cellIndex(a.pos[0]), cz0 = cellIndex(a.pos[2]);
+        const int rings = std::max({cx0 - x0, x1 - cx0, cz0 - z0, z1 - cz0});
+        for (int r = 0; r <= rings; ++r) {
+            if (found == maxNeighbours && r >= 2) {
+                const float gap = static_cast<float>(r - 1) * grid.cell - 0.01f;
+                if (gap > 0.0f && gap * gap > pickD[maxNeighbours - 1]) break;
+            }
+            for (int dx = -r; dx <= r; ++dx) {
+                const int cx = cx0 + dx;
+                if (cx < x0 || cx > x1) continue;
+                const bool edge = dx == -r || dx == r;
+                for (int dz = -r; dz <= r; dz += edge ? 1 : 2 * r) {
+                    const int cz = cz0 + dz;
+                    if (cz >= z0 && cz <= z1) visit(cx, cz);
+                    if (r == 0) break;
+                }
+            }
+        }
         if (found == 0) return false;
         for (int i = 0; i < found; ++i) {
             const Near& o = near[picks[i]];

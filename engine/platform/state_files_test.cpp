@@ -17,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 int damagedCopies(const test::TempFolder& folder, const std::string& file) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(folder.path()))
@@ -86,7 +81,7 @@ TEST(PlatformStateFiles, ABadFileGivesDefaultsNotHalfOfItsValues) {
     auto p = h.platform({});
     EXPECT_FALSE(p->store().owns("sword"));
     EXPECT_EQ(p->remoteConfig().getText("welcome"), "");
-    EXPECT_EQ(slurp(folder.file("analytics.json")), R"({"launches":42})") << "a good file is used";
+    EXPECT_EQ(test::fileText(folder.file("analytics.json")), R"({"launches":42})") << "a good file is used";
 }
 
 TEST(PlatformStateFiles, OutOfRangeValuesAreResetWithAWarningAndTheRestKept) {
@@ -96,7 +91,7 @@ TEST(PlatformStateFiles, OutOfRangeValuesAreResetWithAWarningAndTheRestKept) {
         << R"({"active":{"welcome":"hi"},"active_version":-4,"last_status":"exploded"})";
     test::PlatformHarness h(folder.path());
     auto p = h.platform({});
-    EXPECT_EQ(slurp(folder.file("analytics.json")), R"({"launches":1})");
+    EXPECT_EQ(test::fileText(folder.file("analytics.json")), R"({"launches":1})");
     EXPECT_EQ(p->remoteConfig().getText("welcome"), "hi");
     EXPECT_EQ(h.logLines(PlatformLogLevel::Error).size(), 0u);
     EXPECT_EQ(h.countLog(PlatformLogLevel::Warning, "launches: out of range"), 1u);

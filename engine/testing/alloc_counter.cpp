@@ -25,8 +25,45 @@ void* allocateAligned(std::size_t size, std::align_val_t align) {
 }
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime calls these hooks for every allocation and release.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
+namespace {
+thread_local bool t_watchingMalloc = false;
+thread_local long t_mallocs = 0;
+#if defined(__SANITIZE_ADDRESS__)
+void onMalloc(const volatile void*, std::size_t) {
+    if (t_watchingMalloc) ++t_mallocs;
+}
+void onFree(const volatile void*) {}
+#endif
+}  // namespace
+
 namespace engine::test {
 uint64_t allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+
+bool MallocScope::watching() {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
+    return installed;
+#else
+    return false;
+#endif
+}
+
+MallocScope::MallocScope() : start_(t_mallocs), outer_(!t_watchingMalloc) {
+    watching();
+    t_watchingMalloc = true;
+}
+
+MallocScope::~MallocScope() {
+    if (outer_) t_watchingMalloc = false;
+}
+
+long MallocScope::count() const { return t_mallocs - start_; }
 }  // namespace engine::test
 
 void* operator new(std::size_t size) { return allocate(size); }

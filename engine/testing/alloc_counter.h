@@ -18,4 +18,20 @@ private:
     uint64_t start_;
 };
 
+// Calls of malloc on this thread while this scope lives: what Bullet, Detour and SQLite allocate,
+// which operator new never sees. Only the sanitizer build can watch malloc (`watching()`).
+class MallocScope {
+public:
+    MallocScope();
+    ~MallocScope();
+    MallocScope(const MallocScope&) = delete;
+    MallocScope& operator=(const MallocScope&) = delete;
+    static bool watching();
+    long count() const;
+
+private:
+    long start_;
+    bool outer_;
+};
+
 }  // namespace engine::test

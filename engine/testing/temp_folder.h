@@ -19,6 +19,9 @@ private:
     std::string dir;
 };
 
+// The whole file as bytes ("" when it cannot be read).
+std::string fileText(const std::string& path);
+
 // Sets or clears the immutable flag of a file or folder (chattr), so that every write to it
 // fails even for root. False when the flag cannot be set here (not root, no support): tests that
 // need it skip.

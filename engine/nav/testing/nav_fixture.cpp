@@ -46,9 +46,10 @@ std::vector<FixtureBox> boxes() {
 
 }  // namespace
 
-void NavFixture::buildObjects() {
+void NavFixture::buildObjects(std::vector<Ref<SceneObject>>* made) {
     for (const FixtureBox& b : boxes()) {
         Ref<SceneObject> o = SceneObject::create(b.name);
+        if (made) made->push_back(o);
         o->transform().setPositionAndRotation(b.center, b.rotation);
         NavSource& s = o->add<NavSource>();
         s.setBox({}, b.half * 2.0f);

@@ -1,6 +1,9 @@
 #pragma once
 // The test level navigation is checked on: a 20 x 20 m floor with a 4 x 4 m block in its middle,
 // a cover strip with cost 3, an island out of reach, and two platforms joined by a 20 degree ramp.
+#include <vector>
+
+#include "engine/core/scene_object.h"
 #include "engine/nav/nav_config.h"
 #include "engine/nav/nav_geometry.h"
 
@@ -19,8 +22,9 @@ struct NavFixture {
 
     static NavConfig config();     // content defaults plus the cover and island areas
     static NavGeometry geometry(); // the sources above, in that order
-    // The same level as scene objects with NavSource boxes, in the scene being built.
-    static void buildObjects();
+    // The same level as scene objects with NavSource boxes, in the scene being built; `made`, when
+    // given, receives them.
+    static void buildObjects(std::vector<Ref<SceneObject>>* made = nullptr);
 };
 
 }  // namespace engine::test

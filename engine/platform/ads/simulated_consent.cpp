@@ -23,12 +23,15 @@ public:
     explicit SimulatedConsent(PlatformContext& c)
         : ctx(c), file(c.host.dataFolder, "consent.json", c.host.log) {
         bool obtained = false;
+        std::string choice = "consent";
         if (!file.load([&](const StoredValue& root) {
                 obtained = root.choice("status", {"obtained"}).has_value();
-                root.choice("choice", {"consent", "decline"});
+                choice = root.choice("choice", {"consent", "decline"}).value_or(choice);
             }))
             obtained = false;
         storedObtained = obtained;
+        // The cleaned state replaces the one with bad values.
+        if (file.lastLoadReset()) file.save(obtained ? stateText(choice.c_str()) : "{}");
     }
 
     void update(bool underAgeFlag, PlatformErrorCallback done) override {
@@ -67,7 +70,7 @@ public:
                 current = ConsentStatus::Obtained;
                 storedObtained = true;
             }
-            file.save(std::string(R"({"status":"obtained","choice":")") + choice + "\"}");
+            file.save(stateText(choice));
             ctx.note("consent", "form done", std::string("choice=") + choice);
             if (done) done(std::nullopt);
         });
@@ -95,6 +98,10 @@ public:
     }
 
 private:
+    static std::string stateText(const char* choice) {
+        return std::string(R"({"status":"obtained","choice":")") + choice + "\"}";
+    }
+
     PlatformContext& ctx;
     StateFile file;
     mutable std::mutex mutex;

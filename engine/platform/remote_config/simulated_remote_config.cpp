@@ -94,6 +94,7 @@ public:
         fetchedVersion = stored.fetchedVersion;
         info = stored.info;
         throttleLog = std::move(stored.throttleLog);
+        if (file.lastLoadReset()) saveLocked();  // the cleaned state replaces the one with bad values
     }
 
     PlatformTaskVoid fetch(double cacheAgeSeconds) override {
@@ -216,7 +217,8 @@ private:
             finish(source, "offline", FetchStatus::Failure, FetchFailureReason::Error, {});
             return;
         }
-        std::optional<StoredDocument> server = readServer();
+        std::string serverPath;
+        std::optional<StoredDocument> server = readServer(serverPath);
         if (server) {
             const StoredValue root = server->root();
             values = readValues(root.member("values"));
@@ -233,7 +235,13 @@ private:
                     values.reset();
                 }
             }
-            if (server->findings().bad()) values.reset();
+            if (server->findings().bad()) {
+                // Read, but with a member of the wrong kind: as bad an answer as unreadable text.
+                if (!server->findings().refused())
+                    ctx.log(PlatformLogLevel::Error, "remote config: " + serverPath + ": " +
+                                                         server->findings().problem() + "; the fetch fails");
+                values.reset();
+            }
         }
         ++serverFetches;
         if (!values) {
@@ -281,7 +289,7 @@ private:
 
     // The server stand-in: the data folder's copy, else the shipped one. None when neither is
     // there or the one found cannot be read (then the fetch fails as a bad answer would).
-    std::optional<StoredDocument> readServer() const {
+    std::optional<StoredDocument> readServer(std::string& path) const {
         std::vector<fs::path> places;
         if (!ctx.host.dataFolder.empty()) places.push_back(fs::path(ctx.host.dataFolder) / "remote_config_server.json");
         if (!ctx.host.contentFolder.empty())
@@ -289,6 +297,7 @@ private:
         for (const fs::path& p : places) {
             StoredFileText server = readStoredFile(p.string(), StoredJsonLimits{}.maxBytes);
             if (server.status == StoredFileText::Status::Absent) continue;
+            path = p.string();
             StoredDocument doc = server.status == StoredFileText::Status::Ok ? StoredDocument::parse(server.text)
                                                                             : StoredDocument::refusedWith(server.why);
             if (doc.findings().refused()) {
