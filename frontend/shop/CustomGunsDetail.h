@@ -32,10 +32,12 @@ struct CustomGunsDetail {
     int GetStarClipBonus() const;
 
     // Fields
+    int MinRankRequired = 0;   // rank gate, a 0-based rank index; 0 = no gate
     std::string WeaponSprite;  // sprite name; empty when the weapon has no icon
     WeaponName weaponName = WeaponName::G36;
     bool IsVipWeapon = false;
     bool isFree = false;
+    std::string weaponDisplayName;   // shown by the rank-reward preview
     bool isStreakWeapon = false;
     int damage = 0;
     int bulletsPerClip = 0;
@@ -43,7 +45,7 @@ struct CustomGunsDetail {
     int star2_DamageBonus = 0, star2_ClipBonus = 0;
     int star3_DamageBonus = 0, star3_ClipBonus = 0;
 };
-JSON_RECORD(CustomGunsDetail, WeaponSprite, weaponName, IsVipWeapon, isFree, isStreakWeapon, damage,
-            bulletsPerClip, star1_DamageBonus, star1_ClipBonus, star2_DamageBonus, star2_ClipBonus,
-            star3_DamageBonus, star3_ClipBonus);
+JSON_RECORD(CustomGunsDetail, MinRankRequired, WeaponSprite, weaponName, IsVipWeapon, isFree, weaponDisplayName,
+            isStreakWeapon, damage, bulletsPerClip, star1_DamageBonus, star1_ClipBonus, star2_DamageBonus,
+            star2_ClipBonus, star3_DamageBonus, star3_ClipBonus);
 ENGINE_ASSET(CustomGunsDetail, "CustomGunsDetail");

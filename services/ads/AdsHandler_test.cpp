@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 #include "engine/testing/world.h"
 #include "services/ads/AdNetworkManager.h"
 #include "services/ads/RemoteServicesInit.h"
+#include "services/ads/testing/analytics_journal.h"
 
 ENGINE_SCENE(ServicesTestSecond) { engine::create("AppServices"); }
 ENGINE_SCENE(ServicesTestEmpty) {}
@@ -247,18 +247,6 @@ TEST(AdsHandler, LoadingInterstitialPausesForTwoRealSecondsAndEndsAtFullSpeed) {
     }
 }
 
-std::vector<std::string> analyticsNames(const engine::test::TempFolder& folder) {
-    std::vector<std::string> names;
-    std::ifstream in(folder.file("analytics_events.jsonl"));
-    for (std::string line; std::getline(in, line);) {
-        const auto at = line.find("\"name\":\"");
-        if (at == std::string::npos) continue;
-        const auto start = at + 8;
-        names.push_back(line.substr(start, line.find('"', start) - start));
-    }
-    return names;
-}
-
 TEST(AdsHandler, LogEventWritesOneAnalyticsEventWithTheNameUnchanged) {
     engine::test::World world;
     engine::test::TempFolder folder;
@@ -267,7 +255,7 @@ TEST(AdsHandler, LogEventWritesOneAnalyticsEventWithTheNameUnchanged) {
     world.runFrames(2);
     AdsHandler::instance->LogEvent("EP1_Mission1_Started");
     AdsHandler::instance->LogEvent("RewardedAd_penal_Grenade");
-    EXPECT_EQ(analyticsNames(folder), (std::vector<std::string>{"EP1_Mission1_Started", "RewardedAd_penal_Grenade"}));
+    EXPECT_EQ(analyticsEventNames(folder), (std::vector<std::string>{"EP1_Mission1_Started", "RewardedAd_penal_Grenade"}));
 }
 
 TEST(AdsHandler, LogEventNeverFailsItsCaller) {
@@ -282,7 +270,7 @@ TEST(AdsHandler, LogEventNeverFailsItsCaller) {
         engine::LogCapture log;
         EXPECT_NO_THROW(AdsHandler::instance->LogEvent("EP1_Mission1_Started"));
         EXPECT_TRUE(log.contains("LogEvent failed"));
-        EXPECT_TRUE(analyticsNames(folder).empty());
+        EXPECT_TRUE(analyticsEventNames(folder).empty());
     }
     {
         engine::test::World world;
@@ -294,7 +282,7 @@ TEST(AdsHandler, LogEventNeverFailsItsCaller) {
         engine::LogCapture log;
         AdsHandler::instance->LogEvent("EP1_Mission1_Started");
         EXPECT_TRUE(log.contains("servicesManager is not set"));
-        EXPECT_TRUE(analyticsNames(folder).empty());
+        EXPECT_TRUE(analyticsEventNames(folder).empty());
     }
 }
 
