@@ -1,15 +1,22 @@
-// The first-person walker's own work per frame: its frame work and one physics step, walking and
-// sprinting on the movement course among 40 character bodies. Budget: 20 µs.
+// First-person player benchmarks (budgets in each benchmark's comment).
 #include <benchmark/benchmark.h>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "engine/core/templates.h"
 #include "engine/data/content.h"
 #include "engine/input/input.h"
+#include "engine/math/quaternion.h"
+#include "engine/render/particle_system.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/ImpactsPoolManager.h"
+#include "player/ZirObjectPool.h"
 
 namespace {
 
@@ -17,6 +24,8 @@ void runFrames(int n) {
     for (int i = 0; i < n; ++i) engine::Engine::frame(1.0 / 60.0);
 }
 
+// The first-person walker's own work per frame: its frame work and one physics step, walking and
+// sprinting on the movement course among 40 character bodies. Budget: 20 µs.
 void BM_WalkerFrameAndStep(benchmark::State& state) {
     engine::Engine::reset();
     engine::Content::setRoot(SHOOTER_SOURCE_DIR "/content");
@@ -47,5 +56,87 @@ void BM_WalkerFrameAndStep(benchmark::State& state) {
     engine::Log::resetForTests();
 }
 BENCHMARK(BM_WalkerFrameAndStep)->Unit(benchmark::kMicrosecond);
+
+enum class HandOut { PlayerPool, Impacts, ImpactSound, OneShotSound };
+
+// Calls timed per iteration; a frame runs between iterations, untimed, so sound timers end.
+constexpr int callsPerFrame = 20;
+
+// An impact with three particle systems: its own and two on active children.
+engine::Ref<engine::SceneObject> impactTemplate() {
+    engine::Ref<engine::SceneObject> impact = engine::SceneObject::create("BenchImpact");
+    engine::Ref<engine::SceneObject> sparks = engine::SceneObject::create("Sparks", *impact);
+    engine::Ref<engine::SceneObject> dust = engine::SceneObject::create("Dust", *impact);
+    for (engine::SceneObject* o : {impact.get(), sparks.get(), dust.get()}) {
+        engine::ParticleSettings& settings = o->add<engine::ParticleSystem>().settings();
+        settings.playOnEnable = false;
+        settings.loop = false;
+        settings.rateOverTime = 0.0f;
+        settings.maxParticles = 8;
+        settings.bursts.push_back({0.0f, 8});
+    }
+    impact->setActive(false);
+    return impact;
+}
+
+// One hand-out of the pools, per call (budget 0.5 µs; the 1,000-object entry within 1.5 times
+// the 4-object entry). Arguments: what is handed out, the entry's size.
+void BM_PoolHandOut(benchmark::State& state) {
+    const auto kind = static_cast<HandOut>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    engine::Engine::reset();
+    engine::Ref<engine::SceneObject> services = engine::SceneObject::create("Pools");
+    auto& impacts = services->add<ImpactsPoolManager>();
+    auto& player = engine::SceneObject::create("PlayerPool", *services)->add<ZirObjectPool>();
+    player.objRegistry.resize(1);
+    engine::Ref<engine::SceneObject> shell = engine::SceneObject::create("BenchShell");
+    shell->setActive(false);
+    player.objRegistry[0].prefab =
+        kind == HandOut::OneShotSound ? engine::Ref<engine::SceneObject>(engine::Templates::get("PooledAudio")) : shell;
+    player.objRegistry[0].poolSize = size;
+    engine::Ref<engine::SceneObject> impact = impactTemplate();
+    impacts.objRegistry.resize(1);
+    impacts.objRegistry[0].prefab = impact;
+    impacts.objRegistry[0].poolSize = kind == HandOut::Impacts ? size : 0;
+    const engine::AudioClip clip = engine::AudioClip::find("Shot");
+    for (int i = 0; i < 2; ++i) {
+        auto& source = engine::SceneObject::create("ImpactSound", *services)->add<engine::AudioSource>();
+        source.playOnEnable = false;
+        source.clip = clip;
+        impacts.bulletImpactSounds.push_back(source.self());
+    }
+    for (int i = 0; i < 3; ++i) engine::Engine::frame(1.0 / 60.0);
+
+    const engine::Quaternion rotation = engine::Quaternion::identity();
+    for (auto _ : state) {
+        for (int i = 0; i < callsPerFrame; ++i) {
+            const engine::Vector3 at{static_cast<float>(i), 0.0f, 1.0f};
+            switch (kind) {
+                case HandOut::PlayerPool: benchmark::DoNotOptimize(player.SpawnPooledObj(0, at, rotation)); break;
+                case HandOut::Impacts: impacts.SpawnPooledObj(0, at, rotation); break;
+                case HandOut::ImpactSound: impacts.PlaySound(at); break;
+                case HandOut::OneShotSound:
+                    benchmark::DoNotOptimize(PlayAudioAtPos::PlayClipAt(clip, at, 1.0f, 1.0f, 1.0f, 1.0f, 50.0f));
+                    break;
+            }
+        }
+        state.PauseTiming();
+        engine::Engine::frame(1.0 / 60.0);
+        state.ResumeTiming();
+    }
+    state.counters["per_call"] =
+        benchmark::Counter(callsPerFrame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    engine::Engine::reset();
+}
+BENCHMARK(BM_PoolHandOut)
+    ->ArgNames({"kind", "size"})
+    ->Args({static_cast<int>(HandOut::PlayerPool), 4})
+    ->Args({static_cast<int>(HandOut::PlayerPool), 1000})
+    ->Args({static_cast<int>(HandOut::Impacts), 4})
+    ->Args({static_cast<int>(HandOut::Impacts), 1000})
+    ->Args({static_cast<int>(HandOut::ImpactSound), 4})
+    ->Args({static_cast<int>(HandOut::OneShotSound), 4})
+    ->Args({static_cast<int>(HandOut::OneShotSound), 1000})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,11 +1,22 @@
 #include "enemies/AIMotorController.h"
 
+#include <algorithm>
+
+#include "engine/core/log.h"
 #include "engine/core/methods.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "enemies/MWaypointGroup.h"
+#include "enemies/WanderRegion.h"
 
-ENGINE_METHODS(AIMotorController, CommandNPC)
-ENGINE_FIELDS(AIMotorController, CharacterDamageComponent, factionNum, followOnUse, followPlayer, leadPlayer, vocalFx)
+ENGINE_METHODS(AIMotorController, CommandNPC, PopulateRegion, UpdateRegion)
+ENGINE_FIELDS(AIMotorController, CharacterDamageComponent, myTransform, factionNum, followOnUse, followPlayer,
+              leadPlayer, vocalFx, waypointGroup, curWayPoint, closLoop, countBackwards, UseWanderRegions,
+              WanderRegions, TempWanderRegion, currentWanderRegion, currentWanderPoint, HuntPlayerRegion,
+              playerTransform)
+
+void AIMotorController::onEnable() { myTransform = transform(); }
 
 void AIMotorController::GoToPosition(engine::Vector3 point, bool run) {
     startPosition = point;
@@ -26,4 +37,96 @@ void AIMotorController::CommandNPC() {
     } else {
         followPlayer = true;
     }
+}
+
+// ---------------------------------------------------------------- patrol points
+
+// Forwards to the last point, then backwards to the first, and so on; -1 for no point at all.
+int AIMotorController::NextIndex(int index, int count) {
+    if (count <= 0) return -1;
+    if (count == 1) return 0;
+    const int i = std::clamp(index, 0, count - 1);
+    if (closLoop) return (i + 1) % count;
+    if (countBackwards) {
+        if (i > 0) return i - 1;
+        countBackwards = false;
+        return 1;
+    }
+    if (i < count - 1) return i + 1;
+    countBackwards = true;
+    return i - 1;
+}
+
+engine::Ref<engine::Transform> AIMotorController::PickNextWaypoint(engine::Ref<engine::Transform>, int index) {
+    if (!waypointGroup) return {};
+    const std::vector<engine::Ref<engine::Transform>>& points = waypointGroup->Points();
+    const int next = NextIndex(index, static_cast<int>(points.size()));
+    return next < 0 ? engine::Ref<engine::Transform>{} : points[static_cast<size_t>(next)];
+}
+
+engine::Vector3 AIMotorController::PickNextWaypoint(int index) {
+    const int next = NextIndex(index, static_cast<int>(WanderWayPointGroup.size()));
+    return next < 0 ? engine::Vector3{} : WanderWayPointGroup[static_cast<size_t>(next)];
+}
+
+int AIMotorController::IndexOf(engine::Vector3 point) const {
+    for (size_t i = 0; i < WanderWayPointGroup.size(); ++i)
+        if ((WanderWayPointGroup[i] - point).sqrMagnitude() < 1e-10f) return static_cast<int>(i);
+    return 0;
+}
+
+// ---------------------------------------------------------------- wander regions
+
+namespace {
+
+bool anyLive(const std::vector<engine::Ref<WanderRegion>>& regions) {
+    return std::any_of(regions.begin(), regions.end(), [](const engine::Ref<WanderRegion>& r) { return bool(r); });
+}
+
+}  // namespace
+
+void AIMotorController::PopulateRegion() { TempWanderRegion.assign(WanderRegions.begin(), WanderRegions.end()); }
+
+void AIMotorController::UpdateRegion() {
+    if (!anyLive(TempWanderRegion)) PopulateRegion();
+    currentWanderRegion = GetClosestWanderRegion();
+    if (!currentWanderRegion) return;
+    currentWanderRegion->GenerateWaypoints(WanderWayPointGroup);
+    if (!WanderWayPointGroup.empty()) currentWanderPoint = WanderWayPointGroup.front();
+    engine::logError("Region Updated");
+}
+
+engine::Ref<WanderRegion> AIMotorController::GetClosestWanderRegion() {
+    if (TempWanderRegion.empty()) return {};
+    if (HuntPlayerRegion) {
+        // Without a known player the NPC measures from where it stands.
+        const engine::Vector3 from = playerTransform ? playerTransform->position() : transform().position();
+        regionsByDistance.clear();
+        for (const engine::Ref<WanderRegion>& region : TempWanderRegion)
+            if (WanderRegion* r = region.get()) {
+                const RegionDistance entry{(r->transform().position() - from).sqrMagnitude(), r};
+                // Insertion keeps equal distances in list order.
+                auto at = std::upper_bound(regionsByDistance.begin(), regionsByDistance.end(), entry.distance,
+                                           [](float d, const RegionDistance& e) { return d < e.distance; });
+                regionsByDistance.insert(at, entry);
+            }
+        if (regionsByDistance.empty()) return {};
+        const int nearest = std::min(2, static_cast<int>(regionsByDistance.size()));
+        return regionsByDistance[static_cast<size_t>(engine::Random::range(0, nearest))].region;
+    }
+    const engine::Vector3 from = transform().position();
+    auto closest = TempWanderRegion.end();
+    float best = 0.0f;
+    for (auto it = TempWanderRegion.begin(); it != TempWanderRegion.end(); ++it) {
+        if (!*it) continue;
+        const float d = ((*it)->transform().position() - from).sqrMagnitude();
+        if (closest == TempWanderRegion.end() || d < best) {
+            closest = it;
+            best = d;
+        }
+    }
+    if (closest == TempWanderRegion.end()) return {};
+    const engine::Ref<WanderRegion> chosen = *closest;
+    TempWanderRegion.erase(closest);
+    return chosen;
 }

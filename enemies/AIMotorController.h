@@ -1,11 +1,16 @@
 #pragma once
 // The motor of a first-person enemy: the link its body parts follow to the enemy's health, its
-// side, and the companion's follow command and move orders.
+// side, the companion's follow command and move orders, and the choice of the next patrol point
+// along a path or through the points generated in its wander regions.
+#include <vector>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/math/vector3.h"
 
 class AIDamageComponent;
+class MWaypointGroup;
+class WanderRegion;
 namespace engine {
 class AudioSource;
 }
@@ -19,7 +24,23 @@ public:
     // An order to walk (or run) to `point`; the behaviour routines pick it up on their next pass.
     void GoToPosition(engine::Vector3 point, bool run);
 
+    // Patrol: the point after `index`, back and forth along the path (round it with `closLoop`).
+    // Indexes outside the list are clamped; none for an empty or missing path. The transform
+    // argument is not used. The vector form walks `WanderWayPointGroup` the same way (zero when empty).
+    engine::Ref<engine::Transform> PickNextWaypoint(engine::Ref<engine::Transform> current, int index);
+    engine::Vector3 PickNextWaypoint(int index);
+    // The first index of `point` in `WanderWayPointGroup`; 0 when it is not there.
+    int IndexOf(engine::Vector3 point) const;
+
+    // Wander regions: refills the regions still to visit; chooses the next region and generates its points.
+    void PopulateRegion();
+    void UpdateRegion();
+    // The region nearest the NPC, taken off the regions to visit; with `HuntPlayerRegion`, one of
+    // the two nearest the player, left on the list. None when no region is left.
+    engine::Ref<WanderRegion> GetClosestWanderRegion();
+
     engine::Ref<AIDamageComponent> CharacterDamageComponent;
+    engine::Ref<engine::Transform> myTransform;  // own transform, taken at activation
     int factionNum = 1;          // 1: the player's side
     bool followOnUse = false;    // a companion that answers the use action
     bool followPlayer = false;
@@ -32,4 +53,32 @@ public:
     // Voice
     engine::AudioClip moveToFx1, moveToFx2;  // "moving there" lines of a companion
     engine::Ref<engine::AudioSource> vocalFx;
+
+    // Patrol path
+    engine::Ref<MWaypointGroup> waypointGroup;
+    engine::Ref<engine::Transform> curWayPoint;
+    bool closLoop = false;        // after the last point comes the first
+    bool countBackwards = false;  // walking the path back towards its first point
+    // Wander regions
+    bool UseWanderRegions = false;
+    std::vector<engine::Ref<WanderRegion>> WanderRegions;
+    std::vector<engine::Ref<WanderRegion>> TempWanderRegion;  // regions not visited since the last refill
+    engine::Ref<WanderRegion> currentWanderRegion;
+    std::vector<engine::Vector3> WanderWayPointGroup;  // the current region's points, in generation order
+    engine::Vector3 currentWanderPoint;
+    bool HuntPlayerRegion = false;  // choose regions near the player instead of near the NPC
+    engine::Ref<engine::Transform> playerTransform;
+
+protected:
+    void onEnable() override;
+
+private:
+    int NextIndex(int index, int count);
+
+    // Regions ordered by their distance from the player (hunt mode); kept to reuse its storage.
+    struct RegionDistance {
+        float distance;
+        WanderRegion* region;
+    };
+    std::vector<RegionDistance> regionsByDistance;
 };

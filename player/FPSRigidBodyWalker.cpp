@@ -214,6 +214,19 @@ void FPSRigidBodyWalker::fireCameraTrigger(const char* trigger) {
 
 void FPSRigidBodyWalker::stopSprint() { sprintActive = false; }
 
+// Out of water the landing sound (once until the next time in the air) and the weapon's dip;
+// the camera's dip always.
+void FPSRigidBodyWalker::playLanding() {
+    if (!inWater) {
+        if (!landState) {
+            playAtCamera(landfx);
+            landState = true;
+        }
+        if (pivot) pivot->PlayLandAnim();
+    }
+    fireCameraTrigger("CamLand");
+}
+
 void FPSRigidBodyWalker::CalculateFallingDamage(float fallDistance) {
     if (fallDamageMultiplier > 0.0f && FPSPlayerComponent)
         FPSPlayerComponent->ApplyDamage(fallDistance * fallDamageMultiplier, nullptr, false);
@@ -370,14 +383,7 @@ void FPSRigidBodyWalker::updateJumpAndLanding() {
         return;
     }
     if (jumping && now - jumpTimer > 0.1f) {
-        if (!inWater) {
-            if (!landState) {
-                playAtCamera(landfx);
-                landState = true;
-            }
-            if (pivot) pivot->PlayLandAnim();
-        }
-        fireCameraTrigger("CamLand");
+        playLanding();
         jumpfxstate = true;
         jumping = false;
     }
@@ -594,16 +600,7 @@ void FPSRigidBodyWalker::endFall() {
     const float fall = fallingDistance;
     fallingDistance = 0.0f;
     landStartTime = engine::time();
-    if (fall > landingSoundFall) {
-        if (!inWater) {
-            if (!landState) {
-                playAtCamera(landfx);
-                landState = true;
-            }
-            if (pivot) pivot->PlayLandAnim();
-        }
-        fireCameraTrigger("CamLand");
-    }
+    if (fall > landingSoundFall) playLanding();
     if (fall > fallDamageThreshold && !inWater) CalculateFallingDamage(fall);
     falling = false;
 }

@@ -230,6 +230,7 @@ private:
     void playAtCamera(const engine::AudioClip& clip);
     void fireCameraTrigger(const char* trigger);
     void stopSprint();
+    void playLanding();
 
     // Frame work
     void updatePostures();

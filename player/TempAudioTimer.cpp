@@ -13,12 +13,11 @@ void TempAudioTimer::onWake() {
 }
 
 engine::Routine TempAudioTimer::DeactivateTimer() {
+    // The clip's stored length, whatever the pitch, then one frame more. Nothing cancels the
+    // timer: when the object is handed out again meanwhile, this one still ends the newer sound.
     const float length = aSource && aSource->clip ? aSource->clip.length() : 0.0f;
-    if (length > 0.0f) {
-        co_await engine::waitSeconds(length);
-    } else {
-        co_await engine::nextFrame();
-    }
+    if (length > 0.0f) co_await engine::waitSeconds(length);
+    co_await engine::nextFrame();
     if (aSource) aSource->clip = engine::AudioClip();
     if (obj) obj->setActive(false);
 }

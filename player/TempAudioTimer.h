@@ -11,8 +11,8 @@ class TempAudioTimer : public engine::Behaviour {
     ENGINE_COMPONENT(TempAudioTimer, engine::Behaviour)
 
 public:
-    // Waits the clip's length in scaled seconds (one frame without a clip), then clears the clip
-    // and deactivates the object.
+    // Waits the clip's length in scaled seconds (none without a clip) and one frame more, then
+    // clears the clip and deactivates the object.
     engine::Routine DeactivateTimer();
 
     engine::Ref<engine::AudioSource> aSource;

@@ -1,27 +1,22 @@
 #include "player/ZirObjectPool.h"
 
-#include <algorithm>
-
 #include "engine/audio/audio_source.h"
-#include "engine/core/log.h"
+#include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/templates.h"
 #include "engine/core/transform.h"
 #include "player/TempAudioTimer.h"
 
-void ZirObjectPool::onStart() { startRoutine(FillPools()); }
+ENGINE_FIELDS(ZirObjectPool, myTransform)
 
-engine::Routine ZirObjectPool::FillPools() {
-    for (size_t i = 0; i < objRegistry.size(); ++i) {
-        co_await engine::nextFrame();
-        objRegistry[i].Fill(transform());
-    }
+void ZirObjectPool::onStart() {
+    myTransform = transform();
+    startRoutine(pool_detail::fillOnePerFrame(objRegistry, *myTransform));
 }
 
 engine::Ref<engine::SceneObject> ZirObjectPool::SpawnPooledObj(int objRegIndex, engine::Vector3 spawnPosition,
                                                                engine::Quaternion spawnRotation) {
-    if (objRegIndex < 0 || static_cast<size_t>(objRegIndex) >= objRegistry.size()) return {};
-    engine::Ref<engine::SceneObject> taken = objRegistry[static_cast<size_t>(objRegIndex)].Next();
+    MultiDimensionalPool* entry = pool_detail::entry(objRegistry, objRegIndex);
+    engine::Ref<engine::SceneObject> taken = entry ? entry->Next() : engine::Ref<engine::SceneObject>();
     if (!taken) return {};
     // Taken whether or not it is still busy: the oldest copy is moved and restarted.
     taken->setActive(true);
@@ -30,11 +25,8 @@ engine::Ref<engine::SceneObject> ZirObjectPool::SpawnPooledObj(int objRegIndex, 
 }
 
 engine::Ref<engine::SceneObject> ZirObjectPool::RecyclePooledObj(int objRegIndex, engine::Ref<engine::SceneObject> obj) {
-    if (!obj || objRegIndex < 0 || static_cast<size_t>(objRegIndex) >= objRegistry.size()) return obj;
-    const auto& list = objRegistry[static_cast<size_t>(objRegIndex)].pooledObjs;
-    if (std::find(list.begin(), list.end(), obj) == list.end()) return obj;
-    obj->transform().setParent(&transform());
-    obj->setActive(false);
+    if (MultiDimensionalPool* entry = pool_detail::entry(objRegistry, objRegIndex))
+        entry->Recycle(myTransform ? *myTransform : transform(), obj);
     return obj;
 }
 

@@ -7,7 +7,6 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/instance.h"
-#include "engine/core/routine.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "player/MultiDimensionalPool.h"
@@ -25,16 +24,15 @@ public:
     // The entry's next object, activated and placed; none when the entry is unknown or empty.
     engine::Ref<engine::SceneObject> SpawnPooledObj(int objRegIndex, engine::Vector3 spawnPosition,
                                                     engine::Quaternion spawnRotation);
-    // Back under the pool and switched off; the ring order is unchanged.
+    // Back under the pool and switched off when `obj` is one of entry `objRegIndex`'s objects;
+    // the ring order is unchanged. Returns `obj` either way.
     engine::Ref<engine::SceneObject> RecyclePooledObj(int objRegIndex, engine::Ref<engine::SceneObject> obj);
 
+    engine::Ref<engine::Transform> myTransform;  // parent and creation place of every pooled object
     std::vector<MultiDimensionalPool> objRegistry;
 
 protected:
     void onStart() override;
-
-private:
-    engine::Routine FillPools();
 };
 
 // Plays a clip once at a place on a pooled audio object of the player's pool.

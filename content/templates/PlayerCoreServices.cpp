@@ -23,11 +23,13 @@ ENGINE_TEMPLATE(PooledAudio) {
     timer.aSource = source;
 }
 
-void player_content::buildPlayerSceneParts() {
-    auto& pool = engine::SceneObject::create("ObjectPool")->add<ZirObjectPool>();
-    pool.objRegistry.resize(1);
-    pool.objRegistry[0].prefab = engine::Templates::get("PooledAudio");
-    pool.objRegistry[0].poolSize = 4;
+void player_content::buildPlayerSceneParts(bool withObjectPool) {
+    if (withObjectPool) {
+        auto& pool = engine::SceneObject::create("ObjectPool")->add<ZirObjectPool>();
+        pool.objRegistry.resize(1);
+        pool.objRegistry[0].prefab = engine::Templates::get("PooledAudio");
+        pool.objRegistry[0].poolSize = 4;
+    }
     engine::SceneObject::create("NPC Manager")->add<NPCRegistry>();
 }
 

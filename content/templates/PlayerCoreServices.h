@@ -11,6 +11,7 @@ namespace player_content {
 // object of its own since it moves to the persistent scene. Call it from a scene builder.
 void buildPlayerCoreServices(engine::SceneObject& sceneRoot, bool withAdsHandler, bool withIdentifierPool = true);
 // The scene objects the player looks up by themselves: the player's one-shot sound pool
-// ("ObjectPool", four pooled sounds) and the NPC registry ("NPC Manager").
-void buildPlayerSceneParts();
+// ("ObjectPool", four pooled sounds) unless `withObjectPool` is off (the gameplay services bring
+// their own), and the NPC registry ("NPC Manager").
+void buildPlayerSceneParts(bool withObjectPool = true);
 }  // namespace player_content

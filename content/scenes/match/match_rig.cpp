@@ -3,21 +3,17 @@
 #include <string>
 
 #include "content/scenes/match/touch_rig.h"
+#include "content/templates/GameplayServices.h"
 #include "content/templates/PlayerCoreServices.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
-#include "engine/render/camera.h"
-#include "enemies/DifficultyScaler.h"
 #include "frontend/selection/ControlLoader.h"
 #include "frontend/selection/Level.h"
 #include "frontend/selection/LevelSceneLoader.h"
 #include "frontend/selection/LevelSelectionController.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "player/FPSPlayer.h"
-#include "player/GameManagerController.h"
-#include "player/ImpactObjects.h"
-#include "player/ImpactsPoolManager.h"
 #include "player/PlayerWeapons.h"
 #include "services/util/GeneralScript.h"
 
@@ -47,6 +43,7 @@ engine::Ref<engine::SceneObject> buildPlayer(const engine::Transform& spawn, boo
     // the view then faces the point's way too.
     rig->transform().setPosition(spawn.position() - (player->transform().position() - rig->transform().position()));
     player->allowBulletTime = allowBulletTime;
+    gameplay_content::addWeaponCamera(*rig);
     // The inventory draws the weapon chosen in the menu.
     if (PlayerWeapons* weapons = player->PlayerWeaponsComponent.get())
         weapons->menueStats = MenueSelectionStats::Shared();
@@ -55,20 +52,12 @@ engine::Ref<engine::SceneObject> buildPlayer(const engine::Transform& spawn, boo
 }
 
 void buildServices(engine::Ref<engine::SceneObject> player, bool withIdentifierPool) {
-    engine::Ref<engine::SceneObject> services = engine::SceneObject::create("GameManager");
-    auto& hub = services->add<GameManagerController>();
-    if (player && player->find<FPSPlayer>())
-        if (engine::SceneObject* camera = player->find<FPSPlayer>()->mainCamObj.get())
-            if (auto* c = camera->find<engine::Camera>()) hub.mainCamera = *c;
-    services->add<DifficultyScaler>().config = engine::AssetRef<DifficultyConfig>::load("Default");
+    // The hub, the difficulty service and both pools; the level selector sets the difficulty.
+    gameplay_content::ServicesOptions options;
+    options.withRankProfile = false;
+    gameplay_content::placeGameplayServices(player ? &player->transform().root().object() : nullptr, options);
 
-    auto& pools = services->add<ImpactsPoolManager>();
-    pools.objRegistry.resize(static_cast<size_t>(ImpactObjects::SpitterLauncher) + 1);
-    MultiDimensionalPool& audio = pools.objRegistry[static_cast<size_t>(ImpactObjects::AudioSources)];
-    audio.prefab = engine::Templates::get("PooledAudio");
-    audio.poolSize = 4;
-
-    player_content::buildPlayerSceneParts();
+    player_content::buildPlayerSceneParts(false);
     engine::Ref<engine::SceneObject> sceneServices = engine::SceneObject::create("Services");
     player_content::buildPlayerCoreServices(*sceneServices, false, withIdentifierPool);
 }

@@ -19,11 +19,12 @@ struct LevelEntry {
 // Where the selected level's player starts: the child of `spawnPoints` its data asset names, or
 // else the environment's default spawn, the child "DefaultSpawn".
 const engine::Transform& startPoint(const engine::SceneObject& spawnPoints);
-// The first-person rig of the "PlayerCoreRig" template with its player object on `spawn`, facing
-// its way; returns the player object. `allowBulletTime` off leaves the time scale to the
+// The first-person rig of the "PlayerCoreRig" template, with a weapon camera, its player object on
+// `spawn`, facing its way; returns the player object. `allowBulletTime` off leaves the time scale to the
 // mode's own slow motions.
 engine::Ref<engine::SceneObject> buildPlayer(const engine::Transform& spawn, bool allowBulletTime);
-// Gameplay hub, difficulty service, pools, NPC registry and the player's scene services. The
+// The gameplay services (hub, difficulty service, both pools; no rank table: the level selector
+// sets the difficulty), the NPC registry and the player's scene services. The
 // identifier pool only where the scene is the match's pool owner.
 void buildServices(engine::Ref<engine::SceneObject> player, bool withIdentifierPool);
 // The two loaders and, when `introName` is set, the intro object (inactive): a scene event

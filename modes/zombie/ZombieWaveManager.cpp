@@ -1,0 +1,5 @@
+#include "modes/zombie/ZombieWaveManager.h"
+
+#include "engine/core/methods.h"
+
+ENGINE_FIELDS(ZombieWaveManager, currentWave)
