@@ -9,6 +9,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/autopilot.h"
+#include "engine/core/datetime.h"
 #include "engine/core/engine.h"
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
@@ -27,6 +28,7 @@ std::map<std::string, std::string, std::less<>>& args() {
 }
 int g_screenW = 0, g_screenH = 0;
 Runner::WindowFactory g_windowFactory = nullptr;
+const DateTime headlessStartDate(2026, 1, 1, 10, 0, 0);   // where a headless run's wall clock starts
 Runner::Window* g_window = nullptr;
 
 constexpr int kMaxScreenSide = 16384;
@@ -414,6 +416,8 @@ int Runner::run() {
                   "); nothing stops a second instance from using it");
     Prefs::open(options_.dataDir);
     Random::seed(options_.seed);
+    // The headless run's wall clock is virtual too, so its transcript never holds today's date.
+    if (!window_) Clock::setVirtualStart(headlessStartDate);
     setFailFast(options_.failFast);
     Scenes::setChangeListener(&printSceneChange);
     Engine::setAutopilot(autopilot.get());
