@@ -266,6 +266,23 @@ TEST(BannerAdUnit, EventsOfAViewNoLongerHeldAreDropped) {
     }
 }
 
+// Making the view again on a loaded unit (as the ads core's second start-up does) loads the new
+// view: what the old one had loaded does not carry over.
+TEST(BannerAdUnit, ANewViewOfALoadedUnitLoadsAgain) {
+    AdsTestRun run(adsTestConfig("all_fill"));
+    auto unit = loadedUnit(run);
+    ASSERT_TRUE(unit->IsBannerLoaded());
+    unit->ShowBanner({});
+    unit->InitializeBanner();
+    EXPECT_FALSE(unit->IsBannerLoaded());
+    EXPECT_FALSE(unit->IsBannerShowing());
+    run.runFor(2.0);
+    EXPECT_TRUE(unit->IsBannerLoaded());
+    EXPECT_FALSE(unit->mBannerAd->displayed());
+    EXPECT_EQ(ofUnit(run.banners("load")), (std::vector<std::string>{hfMask, hfMask}));
+    EXPECT_EQ(ofUnit(run.banners("destroy")), std::vector<std::string>{hfMask});
+}
+
 // ------------------------------------------------------------------ start of the SDK
 // A unit not yet started asks the SDK to start only once the user's consent is settled.
 TEST(BannerAdUnit, StartsTheSdkOnlyAfterConsent) {
