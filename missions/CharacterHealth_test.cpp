@@ -355,14 +355,18 @@ TEST(CharacterHealth, TierWithoutAHealthMultiplierLeavesTheHealthWithOneWarning)
 
 using CharacterHealthContent = cover_test::CoverContentRoot;
 
-TEST_F(CharacterHealthContent, NegativeMultiplierInTheConfigLeavesTheHealth) {
+// The store refuses such a table when it loads: its engine error names the field, and the scaler
+// falls back to the neutral tier, so the in-memory guard above never sees it.
+TEST_F(CharacterHealthContent, NegativeMultiplierInTheConfigIsRefusedAndLeavesTheHealth) {
     copyContentWith("data/DifficultyConfig/Default.json",
-                    R"({"tiers": [{"minLevel": 1, "maxLevel": 5, "healthMultiplier": -1, "bossHealthMultiplier": 2}]})");
+                    R"({"tiers": [{"minLevel": 1, "maxLevel": 5, "healthMultiplier": -1, "bossHealthMultiplier": 2,
+                                   "damageMultiplier": 1, "bossDamageMultiplier": 1, "errorMultiplier": 0.1,
+                                   "fireRateMultiplier": 1}]})");
     engine::LogCapture log;
     MissionScene s;
+    EXPECT_EQ(linesWith(log, engine::LogLevel::Error, "healthMultiplier -1 is not positive"), 1);
     EXPECT_EQ(MissionScene::character("Enemy").Health, 100);
-    EXPECT_EQ(MissionScene::character("Boss").Health, 200);
-    EXPECT_EQ(linesWith(log, engine::LogLevel::Warning, "healthMultiplier is -1"), 1);
+    EXPECT_EQ(MissionScene::character("Boss").Health, 100);
 }
 
 TEST_F(CharacterHealthContent, MalformedConfigReadsTheNeutralTier) {

@@ -1,7 +1,7 @@
 #include "missions/Projectile.h"
 
-#include "engine/core/lifecycle.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/methods.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
@@ -18,7 +18,8 @@
 
 ENGINE_METHODS(Projectile, ReturnToPool, OnExplosiveHit, PlaySounds)
 ENGINE_FIELDS(Projectile, hitLayerMask, Speed, Distance, Direction, Target, damage, canApplydamage, isLauncher,
-              damageSender, characterHealth, soundPlayChance, audioSource, releasedSounds, destroyTime, distanceThreshold, impactsPoolManager, _path, ended, elapsedTime)
+              damageSender, characterHealth, soundPlayChance, audioSource, releasedSounds, destroyTime,
+              distanceThreshold, impactsPoolManager, _path, ended, elapsedTime)
 
 namespace {
 // The share of the shot's damage a direct bullet hit on a character deals.
