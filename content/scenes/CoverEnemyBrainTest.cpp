@@ -33,7 +33,7 @@ using engine::Vector3;
 
 }  // namespace
 
-ENGINE_SCENE(CoverEnemyBrainTest) {
+ENGINE_SCENE(CoverEnemyBrainTest, Fixture, "one cover enemy with its brain and animation driver on a floor") {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0.0f, -0.5f, 0.0f});
     floor->add<engine::BoxCollider>().setSize({20.0f, 1.0f, 20.0f});
@@ -157,4 +157,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(CoverEnemyBrainScript, CoverEnemyBrainPilot)
+ENGINE_AUTOPILOT(CoverEnemyBrainScript, CoverEnemyBrainPilot, "CoverEnemyBrainTest: drives the brain through cover, reloads and bursts, then kills the enemy")
