@@ -423,8 +423,17 @@ int Runner::run() {
     Engine::setAutopilot(autopilot.get());
 
     currentDataDir() = options_.dataDir;
+    const int errorsBeforeStart = engineErrorCount();
+    const std::uint64_t gameErrorsBefore = Log::gameErrorCount();
     for (const RunHook& hook : runHooks())
         if (hook.begin) hook.begin(options_);
+    // Every asset and configuration file is read now, so all content errors show at once; with
+    // any, the run ends after its first frame.
+    Content::checkAll();
+    const int startErrors = engineErrorCount() - errorsBeforeStart;
+    if (startErrors > 0)
+        logEngine("the content has " + std::to_string(startErrors) + (startErrors == 1 ? " error" : " errors") +
+                  " (above); the run ends after its first frame");
 
     logEngine("seed " + std::to_string(options_.seed));
     Scenes::load(scene);
@@ -433,14 +442,15 @@ int Runner::run() {
         Engine::frame(clock.nextFrameSeconds());
         ++frames;
         if (window_) window_->endFrame();
-        if (options_.frames >= 0 && frames >= options_.frames && !Engine::hasQuit()) {
+        if (((options_.frames >= 0 && frames >= options_.frames) || startErrors > 0) && !Engine::hasQuit()) {
             Engine::quitNow();
         }
     }
     const int errors = engineErrorCount();
     const int status = errors > 0 ? 1 : 0;
     logEngine("summary: frames " + std::to_string(frames) + ", engine errors " + std::to_string(errors) +
-              ", exit " + std::to_string(status));
+              ", game errors " + std::to_string(Log::gameErrorCount() - gameErrorsBefore) + ", exit " +
+              std::to_string(status));
     Log::flush();
     for (auto it = runHooks().rbegin(); it != runHooks().rend(); ++it)
         if (it->end) it->end();

@@ -68,6 +68,19 @@ bool Content::isSafeName(std::string_view name) {
     return true;
 }
 
+namespace {
+std::vector<std::function<void()>>& startChecks() {
+    static std::vector<std::function<void()>> checks;
+    return checks;
+}
+}  // namespace
+
+void Content::addCheck(std::function<void()> check) { startChecks().push_back(std::move(check)); }
+
+void Content::checkAll() {
+    for (const std::function<void()>& check : startChecks()) check();
+}
+
 bool Content::isAssetName(std::string_view name) {
     if (name.empty() || name.size() > 255) return false;
     for (char c : name)

@@ -36,6 +36,12 @@ public:
     // engine reset, so tests see content as a fresh process does.
     static void reset();
 
+    // Checks of the whole content (every data asset of a registered type, the configuration
+    // files), registered by the code that reads them. The app runs them at start, before the first
+    // scene: each problem is an engine error naming its file and field.
+    static void addCheck(std::function<void()> check);
+    static void checkAll();
+
     // Missing named content is an engine error: reported here (default: an engine error line).
     static void setEngineErrorHandler(std::function<void(std::string_view)> handler);
     static void reportEngineError(std::string_view text);
