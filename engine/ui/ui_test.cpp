@@ -259,6 +259,54 @@ TEST(UiGui, LabelsDrawEachFrameAndButtonsClickOnRelease) {
     EXPECT_EQ(menu->presses, 1);   // released outside
 }
 
+std::vector<std::string> guiLog;
+
+// Logs its GUI calls, and whether its start came first.
+class GuiWatcher : public Component {
+    ENGINE_COMPONENT(GuiWatcher, Component)
+protected:
+    void onStart() override { started_ = true; }
+    void onGui() override { guiLog.push_back(object().name() + (started_ ? "" : " before its start")); }
+
+private:
+    bool started_ = false;
+};
+
+class EarlyGuiWatcher : public GuiWatcher {
+    ENGINE_COMPONENT(EarlyGuiWatcher, GuiWatcher)
+};
+ENGINE_EXECUTION_ORDER(EarlyGuiWatcher, -10)
+
+// Adds a watcher on a new object during its per-frame call, after the start sweeps.
+class WatcherSpawner : public Component {
+    ENGINE_COMPONENT(WatcherSpawner, Component)
+protected:
+    void onFrame() override {
+        if (!spawned_) SceneObject::create("Latecomer")->add<GuiWatcher>();
+        spawned_ = true;
+    }
+
+private:
+    bool spawned_ = false;
+};
+
+// GUI calls go like per-frame calls: by execution order, then creation, and only once started.
+TEST(UiGui, CallsFollowTheExecutionOrderOfStartedComponents) {
+    test::World world;
+    guiLog.clear();
+    world.spawn<GuiWatcher>("First");
+    world.spawn<EarlyGuiWatcher>("Second");
+    Ref<SceneObject> third = world.spawnObject("Third");
+    third->add<GuiWatcher>();
+    world.spawn<WatcherSpawner>("Spawner");
+    world.frame();
+    EXPECT_EQ(guiLog, (std::vector<std::string>{"Second", "First", "Third"}));
+    guiLog.clear();
+    third->setActive(false);
+    world.frame();
+    EXPECT_EQ(guiLog, (std::vector<std::string>{"Second", "First", "Latecomer"}));
+}
+
 }  // namespace
 }  // namespace engine
 
