@@ -1,6 +1,7 @@
-// Enemy decisions on the patrol level (a 60 x 60 m floor): generating the ten points of a wander
+// Enemy decisions: on the patrol level (a 60 x 60 m floor), generating the ten points of a wander
 // region (one nearest-point query and one path per point) and choosing the next of 20 regions
-// near the player. Budgets: 0.5 ms and 2 µs.
+// near the player; in the registry scene's crowd, one target query over 200 registered characters
+// of mixed sides, distances and health. Budgets: 0.5 ms, 2 µs and 5 µs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,7 +15,9 @@
 #include "engine/core/transform.h"
 #include "engine/data/content.h"
 #include "engine/nav/nav.h"
+#include "engine/core/lifecycle.h"
 #include "enemies/AIMotorController.h"
+#include "enemies/NPCRegistry.h"
 #include "enemies/WanderRegion.h"
 
 namespace {
@@ -80,5 +83,25 @@ void BM_GetClosestWanderRegion(benchmark::State& state) {
     finish();
 }
 BENCHMARK(BM_GetClosestWanderRegion)->Unit(benchmark::kMicrosecond);
+
+void BM_FindClosestTarget(benchmark::State& state) {
+    engine::Engine::reset();
+    engine::Content::setRoot(SHOOTER_SOURCE_DIR "/content");
+    engine::Log::setConsole(engine::LogConsole::None);
+    engine::Scenes::load("NpcRegistryTestCrowd");
+    for (int i = 0; i < 40; ++i) engine::Engine::frame(1.0 / 60.0);  // every character registered
+    NPCRegistry* registry = NPCRegistry::instance.get();
+    engine::SceneObject* askerObject = engine::findObject("Side 5");
+    AIMotorController* asker = askerObject ? askerObject->find<AIMotorController>() : nullptr;
+    if (!registry || !asker || registry->Npcs.size() < 200) {
+        state.SkipWithError("the crowd is not registered");
+    } else {
+        const engine::Vector3 at = asker->transform().position();
+        for (auto _ : state) registry->FindClosestTarget(askerObject, *asker, at, asker->attackRange, asker->factionNum);
+        state.counters["listed"] = static_cast<double>(registry->Npcs.size());
+    }
+    finish();
+}
+BENCHMARK(BM_FindClosestTarget)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

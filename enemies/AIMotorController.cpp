@@ -7,16 +7,57 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/scene_object.h"
 #include "enemies/MWaypointGroup.h"
+#include "enemies/NPCRegistry.h"
 #include "enemies/WanderRegion.h"
 
-ENGINE_METHODS(AIMotorController, CommandNPC, PopulateRegion, UpdateRegion)
-ENGINE_FIELDS(AIMotorController, CharacterDamageComponent, myTransform, factionNum, followOnUse, followPlayer,
-              leadPlayer, vocalFx, waypointGroup, curWayPoint, closLoop, countBackwards, UseWanderRegions,
-              WanderRegions, TempWanderRegion, currentWanderRegion, currentWanderPoint, HuntPlayerRegion,
-              playerTransform)
+ENGINE_METHODS(AIMotorController, AddToRegistry, ChangeFaction, CommandNPC, PopulateRegion, UpdateRegion)
+ENGINE_FIELDS(AIMotorController, CharacterDamageComponent, myTransform, NPCRegistryComponent, NPCMgrObj, factionNum,
+              huntPlayer, heardPlayer, attackRange, eyeHeight, sneakRangeMod, target, TargetAIComponent,
+              targetEyeHeight, lastVisibleTargetPosition, followOnUse, followPlayer, leadPlayer, vocalFx,
+              waypointGroup, curWayPoint, closLoop, countBackwards, UseWanderRegions, WanderRegions, TempWanderRegion,
+              currentWanderRegion, currentWanderPoint, HuntPlayerRegion, playerTransform)
 
-void AIMotorController::onEnable() { myTransform = transform(); }
+// ---------------------------------------------------------------- registration
+
+// Every activation: the side list at once, the registry's list of live characters a moment later.
+// The delayed call also runs when the character was switched off meanwhile.
+void AIMotorController::onEnable() {
+    if (!NPCRegistryComponent) NPCRegistryComponent = NPCRegistry::instance.get();
+    AddToSideList();
+    callLater("AddToRegistry", 0.25f);
+    myTransform = transform();
+}
+
+void AIMotorController::onStart() {
+    NPCRegistry* registry = NPCRegistry::instance ? NPCRegistry::instance.get() : NPCRegistryComponent.get();
+    if (registry) NPCMgrObj = registry->object();
+}
+
+void AIMotorController::AddToRegistry() {
+    NPCRegistry* registry = NPCMgrObj ? NPCMgrObj->find<NPCRegistry>() : nullptr;
+    if (!registry) registry = NPCRegistry::instance.get();
+    NPCRegistryComponent = registry;
+    if (!registry) return;
+    // Once only: a pooled character is activated for every life, and every query scans the list.
+    if (std::find(registry->Npcs.begin(), registry->Npcs.end(), engine::Ref<AIMotorController>(this)) ==
+        registry->Npcs.end())
+        registry->Npcs.emplace_back(this);
+    AddToSideList();
+}
+
+void AIMotorController::AddToSideList() {
+    NPCRegistry* registry = NPCRegistryComponent.get();
+    if (!registry) return;
+    std::vector<engine::Ref<AIMotorController>>& side = factionNum == 1 ? registry->companionNPCs : registry->enemyNPCs;
+    if (std::find(side.begin(), side.end(), engine::Ref<AIMotorController>(this)) == side.end()) side.emplace_back(this);
+}
+
+void AIMotorController::ChangeFaction(int side) {
+    target = nullptr;
+    factionNum = side;
+}
 
 void AIMotorController::GoToPosition(engine::Vector3 point, bool run) {
     startPosition = point;

@@ -1,6 +1,7 @@
 #pragma once
 // The motor of a first-person enemy: the link its body parts follow to the enemy's health, its
-// side, the companion's follow command and move orders, and the choice of the next patrol point
+// side and registration with the scene's NPC registry, the target fields the registry's query
+// writes, the companion's follow command and move orders, and the choice of the next patrol point
 // along a path or through the points generated in its wander regions.
 #include <vector>
 
@@ -10,15 +11,23 @@
 
 class AIDamageComponent;
 class MWaypointGroup;
+class NPCRegistry;
 class WanderRegion;
 namespace engine {
 class AudioSource;
+class SceneObject;
 }
 
 class AIMotorController : public engine::Behaviour {
     ENGINE_COMPONENT(AIMotorController, engine::Behaviour)
 
 public:
+    // Registration, called by name 0.25 s after every activation: the registry's list of live
+    // characters (once) and the side list.
+    void AddToRegistry();
+    // A new side (for scene events): the target is dropped; the registry's lists stay as they are.
+    void ChangeFaction(int side);
+
     // The player's use action on a companion: follow, or stay where it stands.
     void CommandNPC();
     // An order to walk (or run) to `point`; the behaviour routines pick it up on their next pass.
@@ -41,7 +50,24 @@ public:
 
     engine::Ref<AIDamageComponent> CharacterDamageComponent;
     engine::Ref<engine::Transform> myTransform;  // own transform, taken at activation
-    int factionNum = 1;          // 1: the player's side
+    engine::Ref<NPCRegistry> NPCRegistryComponent;
+    engine::Ref<engine::SceneObject> NPCMgrObj;  // the registry's object, taken at start
+
+    // Side and senses
+    int factionNum = 1;          // 1: the player's side, 2: hunts the player, others: sides of their own
+    bool huntPlayer = false;     // always targets the player
+    bool heardPlayer = false;    // the player's gunfire was heard
+    float attackRange = 30.0f;   // m: notices and engages within this
+    float eyeHeight = 0.4f;      // m above the pivot; also where other characters aim at it
+    float sneakRangeMod = 0.4f;  // factor on the range at which a crouching player is noticed (x 0.75 prone)
+
+    // Target, written by the registry's query
+    engine::Ref<engine::Transform> target;
+    engine::Ref<AIMotorController> TargetAIComponent;  // the target's motor when it is a character
+    float targetEyeHeight = 0.0f;
+    engine::Vector3 lastVisibleTargetPosition;
+
+    // Companion
     bool followOnUse = false;    // a companion that answers the use action
     bool followPlayer = false;
     bool leadPlayer = false;     // walks ahead of the player: never sent elsewhere
@@ -71,8 +97,10 @@ public:
 
 protected:
     void onEnable() override;
+    void onStart() override;
 
 private:
+    void AddToSideList();
     int NextIndex(int index, int count);
 
     // Regions ordered by their distance from the player (hunt mode); kept to reuse its storage.

@@ -1,5 +1,7 @@
 #include "enemies/DifficultyConfig.h"
 
+#include "engine/core/format.h"
+
 DifficultyConfig::DifficultyTier DifficultyConfig::DifficultyTier::Neutral() {
     DifficultyTier t;
     t.healthMultiplier = t.bossHealthMultiplier = t.damageMultiplier = t.bossDamageMultiplier = 1.0f;
@@ -20,4 +22,24 @@ DifficultyConfig::DifficultyTier DifficultyConfig::GetTierForLevel(int level) co
     for (const DifficultyTier& t : tiers)
         if (t.minLevel <= level && level <= t.maxLevel) return t;
     return tiers.back();
+}
+
+bool engineAssetLoaded(DifficultyConfig& config, std::string_view, std::string& why) {
+    for (size_t i = 0; i < config.tiers.size(); ++i) {
+        const DifficultyTier& t = config.tiers[i];
+        std::string faults;
+        auto fault = [&](const std::string& text) { faults += (faults.empty() ? "" : ", ") + text; };
+        if (t.minLevel > t.maxLevel) fault("minLevel is above maxLevel");
+        const std::pair<const char*, float> factors[] = {
+            {"healthMultiplier", t.healthMultiplier},         {"bossHealthMultiplier", t.bossHealthMultiplier},
+            {"damageMultiplier", t.damageMultiplier},         {"bossDamageMultiplier", t.bossDamageMultiplier},
+            {"errorMultiplier", t.errorMultiplier},           {"fireRateMultiplier", t.fireRateMultiplier},
+        };
+        for (const auto& [field, value] : factors)
+            if (!(value > 0.0f)) fault(std::string(field) + " " + engine::toText(value) + " is not positive");
+        if (faults.empty()) continue;
+        why += (why.empty() ? "" : "; ") + engine::format("tier {0} (levels {1}-{2}): {3}", static_cast<int>(i) + 1,
+                                                           t.minLevel, t.maxLevel, faults);
+    }
+    return why.empty();
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The difficulty table: level ranges mapped to enemy multipliers and bonuses. Designer data.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/data/assets.h"
@@ -28,6 +30,11 @@ struct DifficultyConfig {
     std::vector<DifficultyTier> tiers = DefaultTiers();
     static std::vector<DifficultyTier> DefaultTiers();
 };
+// A loaded table is rejected (one engine error naming the asset and its tiers) when a tier's range
+// is reversed or a multiplier is not positive: a field left out of the file reads 0, and a tier
+// without its health factor would make enemies of 0 hit points.
+bool engineAssetLoaded(DifficultyConfig& config, std::string_view name, std::string& why);
+
 JSON_RECORD(DifficultyConfig::DifficultyTier, minLevel, maxLevel, healthMultiplier, bossHealthMultiplier,
             damageMultiplier, bossDamageMultiplier, errorMultiplier, fireRateMultiplier, npcCountBonus, burstBonus);
 JSON_RECORD(DifficultyConfig, tiers);

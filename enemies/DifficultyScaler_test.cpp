@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/data/content.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 
 namespace {
@@ -103,4 +109,61 @@ TEST(DifficultyScaler, RefreshesTheTierATickAfterEnable) {
     EXPECT_EQ(scaler->cachedLevel, 12);
     EXPECT_EQ(scaler->cachedTier.minLevel, 11);
     EXPECT_EQ(DifficultyScaler::Instance.get(), scaler.get());
+}
+
+namespace {
+
+// Loads the difficulty assets kept for tests under content/testdata, then puts the root back.
+class DifficultyTestAssets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousRoot = engine::Content::root();
+        engine::Content::setRoot(previousRoot + "/testdata");
+    }
+    void TearDown() override { engine::Content::setRoot(previousRoot); }
+    std::string previousRoot;
+    engine::test::World world;
+};
+
+}  // namespace
+
+TEST_F(DifficultyTestAssets, AFileWithoutTiersHoldsTheStandardSix) {
+    engine::LogCapture log;
+    auto config = engine::AssetRef<DifficultyConfig>::load("DifficultyNoTiers");
+    ASSERT_TRUE(config);
+    ASSERT_EQ(config->tiers.size(), 6u);
+    EXPECT_EQ(config->tiers[5].minLevel, 26);
+    EXPECT_FLOAT_EQ(config->tiers[5].healthMultiplier, 3.0f);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(DifficultyTestAssets, BrokenTablesAreRejectedAndEnemiesKeepTheirNumbers) {
+    struct Case {
+        const char* asset;
+        const char* fault;  // "" when the asset loads
+    };
+    const Case cases[] = {
+        {"DifficultyEmpty", ""},
+        {"DifficultyPartialTier", "tier 1 (levels 1-99): healthMultiplier 0 is not positive"},
+        {"DifficultyBadRange", "tier 2 (levels 10-5): minLevel is above maxLevel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asset);
+        engine::LogCapture log;
+        auto scaler = world.spawn<DifficultyScaler>("Difficulty");
+        scaler->config = engine::AssetRef<DifficultyConfig>::load(c.asset);
+        EXPECT_EQ(bool(scaler->config), !*c.fault);
+        if (*c.fault) {
+            const std::vector<std::string> lines = engine::test::textsWith(log, engine::LogLevel::Error, c.asset);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.fault), std::string::npos) << lines[0];
+        }
+        EXPECT_EQ(log.count(engine::LogLevel::Error), *c.fault ? 1 : 0);
+        scaler->currentLevel = 7;
+        const DifficultyTier tier = scaler->GetCurrentTier();
+        EXPECT_FLOAT_EQ(tier.healthMultiplier, 1.0f);
+        EXPECT_FLOAT_EQ(tier.damageMultiplier, 1.0f);
+        EXPECT_FLOAT_EQ(tier.fireRateMultiplier, 1.0f);
+        EXPECT_EQ(tier.burstBonus, 0);
+    }
 }

@@ -129,8 +129,8 @@ std::string healthOf(const char* name) {
     return c ? std::to_string(c->Health) : "-";
 }
 
-// Presses keys of the desktop bindings on a timeline and points the gun's bullet spawner at the
-// current target (standing in for the gun's own aim at the screen centre): a burst at the wall, a
+// Presses keys of the desktop bindings on a timeline and turns the main camera to the current
+// target, so the gun's aim at the screen centre finds it: a burst at the wall, a
 // burst at the dummy with the finish armed (the killing shot goes to the kill camera, whose
 // arrival the script then stands in for), blind fire from cover, a weapon switch and two sniper
 // shots at the drum. Once a second it prints the shots, the targets' health and the impacts.
@@ -155,7 +155,7 @@ public:
         if (f == 1010) SetCover(*weapons, false);
         hold(Key::Tab, 1020, 1022);  // the pistol
         if (f == 1080 || f == 1140) SniperShotAt(*weapons, "Drum", 0.5f);
-        PointGun(*weapons);
+        PointCamera();
         if (f == 900) KillCameraArrives();
     }
 
@@ -183,11 +183,12 @@ private:
         float height = 0.0f;
     };
 
-    void PointGun(const WeaponControl& weapons) const {
+    // The gun aims at the point under the screen centre: the script turns the main camera.
+    void PointCamera() const {
         const SceneObject* target = aim.target ? engine::findObject(aim.target) : nullptr;
-        const WeaponInfo* gun = weapons.CurrentGun ? weapons.CurrentGun->find<WeaponInfo>() : nullptr;
-        if (!target || !gun || !gun->bulletspawn || !gun->bulletspawn->parent()) return;
-        gun->bulletspawn->parent()->lookAt(target->transform().position() + Vector3{0.0f, aim.height, -0.15f});
+        engine::Camera* camera = engine::Camera::main();
+        if (!target || !camera) return;
+        camera->transform().lookAt(target->transform().position() + Vector3{0.0f, aim.height, 0.0f});
     }
 
     // The view through the scope: the firing camera at the gun's muzzle, looking at the target.

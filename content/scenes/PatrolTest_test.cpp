@@ -97,7 +97,8 @@ TEST(PatrolTest, WalkersFollowTheirPathsInTheOrderOfTheMoment) {
 TEST(PatrolTest, SteadyPatrolFramesAllocateNothing) {
     engine::test::World world;
     ASSERT_TRUE(engine::Scenes::load("PatrolTest"));
-    world.runFrames(3);
+    // Past the start-up: the first regions (frame 2) and the motors' registration calls (0.25 s).
+    world.runUntil(0.5);
     std::vector<AIMotorController*> wanderers;
     for (const char* name : {"Wanderer", "RegionHunter"}) {
         engine::SceneObject* o = engine::findObject(name);

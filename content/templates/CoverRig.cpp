@@ -27,6 +27,7 @@
 #include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/GlobalVars.h"
 #include "missions/coverplayer/Health.h"
+#include "missions/coverplayer/Hitmark.h"
 #include "missions/coverplayer/IKControl.h"
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/LadderControl.h"
@@ -74,14 +75,15 @@ engine::ParticleSystem& flash(SceneObject& parent, const char* name, Vector3 loc
     return p;
 }
 
-// A gun: its model, the shot ray leaving `bulletspawn` (under the spawner that aims it) along its
-// forward axis, the pooled bullet starting just ahead of it, the hand targets for both shoulders,
-// the three machine-gun sources and the barrel they spin.
+// A gun of `player`: its model, the shot ray leaving `bulletspawn` (under the spawner that aims it
+// at the screen centre) along its forward axis, the pooled bullet starting just ahead of it, the
+// hand targets for both shoulders, the three machine-gun sources and the barrel they spin.
 Ref<SceneObject> gun(SceneObject& player, const char* name, Vector3 localPosition, float barrel) {
     Ref<SceneObject> o = under(name, player, localPosition);
     cover_content::addModel(*o, "Box", {0.0f, 0.0f, barrel * 0.5f}, {0.06f, 0.12f, barrel}, "CoverGun",
                             {0.2f, 0.2f, 0.22f, 1.0f});
     auto& info = o->add<WeaponInfo>();
+    info.GunUser = player;
     info.AmmoLeft = 30;
     info.Totalammo = 30;
     info.megazine = 3;
@@ -90,6 +92,7 @@ Ref<SceneObject> gun(SceneObject& player, const char* name, Vector3 localPositio
     info.recoilRecoverTime = 0.1f;
     info.MaxSpray = 0.5f;
     Ref<SceneObject> spawner = under("BulletSpawner", *o, {0.0f, 0.0f, barrel});
+    info.BulletSpawner = spawner->transform();
     info.bulletspawn = place("bulletspawn", *spawner, {});
     info.realisticBulletTransform = place("RealisticBullet", *o, {0.0f, 0.0f, barrel + 0.05f});
     info.LeftHand_R = place("LeftHand_R", *o, {-0.04f, -0.06f, barrel * 0.6f});
@@ -202,6 +205,7 @@ ENGINE_TEMPLATE(CoverPlayer) {
     body.setRadius(0.3f);
     body.setHeight(1.8f);
     root.add<PlayerHealth>().healthReference = health;
+    root.add<Hitmark>().HealthScript = health;
 
     Ref<SceneObject> rifle = gun(root, "Rifle", {0.25f, 1.35f, 0.35f}, 0.7f);
     Ref<SceneObject> pistol = gun(root, "Pistol", {0.25f, 0.95f, -0.05f}, 0.2f);

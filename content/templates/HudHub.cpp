@@ -11,6 +11,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "hud/DamageKillTextsController.h"
 #include "hud/GamePlayUIController.h"
@@ -83,6 +84,18 @@ void coverControls(engine::SceneObject& rig) {
     touchButton(rig, "GrenadeBtn", "g", {820.0f, 220.0f});
 }
 
+// A button that calls the hub's pause with `paused`, with its word on it.
+void pauseButton(engine::SceneObject& parent, GamePlayUIController& hub, const char* name, engine::Vector2 pos,
+                 engine::Vector2 size, const char* word, bool paused) {
+    engine::Ref<engine::SceneObject> o = widget(parent, name, pos, size);
+    o->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.5f};
+    o->add<engine::Button>().onClick.bind(hub, "ShowPausePanel", engine::Value(paused));
+    engine::Text& text = label(*o, "Label", {0.0f, 0.0f}, word);
+    text.alignment = engine::TextAlign::MiddleCenter;
+    text.color = {0.1f, 0.1f, 0.1f, 1.0f};
+    text.catchesPointer = false;
+}
+
 engine::Ref<engine::SceneObject> panel(engine::SceneObject& parent, const char* name) {
     engine::Ref<engine::SceneObject> o = widget(parent, name, {0.0f, 0.0f}, {1920.0f, 1080.0f});
     o->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.8f};
@@ -150,7 +163,11 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
     scope->setActive(false);
     hub.sniperScope = scope;
 
+    // Pause on the left half of the top edge (the look pad covers the right half), resume on the
+    // pause panel, also on its left half.
+    pauseButton(*main, hub, "PauseBtn", {-100.0f, 480.0f}, {90.0f, 90.0f}, "II", true);
     hub.pausePanel = panel(root, "PausePanel");
+    pauseButton(*hub.pausePanel, hub, "ResumeBtn", {-200.0f, 0.0f}, {300.0f, 120.0f}, "Resume", false);
     hub.winGamePanel = panel(root, "WinGamePanel");
     hub.loosePanel = panel(root, "LoosePanel");
 

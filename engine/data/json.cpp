@@ -90,7 +90,7 @@ void appendNumber(std::string& out, Number n) {
     out.append(buf, ec == std::errc() ? end : buf);
 }
 
-void appendString(std::string& out, const std::string& s) {
+void appendString(std::string& out, std::string_view s) {
     static const char* hex = "0123456789abcdef";
     out.push_back('"');
     for (char c : s) {
@@ -116,6 +116,17 @@ void appendString(std::string& out, const std::string& s) {
 }
 
 }  // namespace
+
+void json_detail::appendText(std::string& out, std::string_view text) { appendString(out, text); }
+void json_detail::appendInteger(std::string& out, int64_t v) { appendNumber(out, v); }
+void json_detail::appendFloat(std::string& out, float v) {
+    if (std::isfinite(v)) appendNumber(out, v);
+    else out += "null";
+}
+void json_detail::appendDouble(std::string& out, double v) {
+    if (std::isfinite(v)) appendNumber(out, v);
+    else out += "null";
+}
 
 JsonValue JsonValue::array() {
     JsonValue v;

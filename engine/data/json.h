@@ -170,6 +170,7 @@ void readInteger(const JsonValue& in, Int& out) {
 
 template <class T>
 struct Codec {
+    static constexpr bool primary = true;  // a type without a codec of its own
     static JsonValue write(const T& v) {
         if constexpr (std::is_same_v<T, bool>) {
             return JsonValue(v);
@@ -236,6 +237,65 @@ struct Codec<std::vector<E, A>> {
     }
 };
 
+// Text of values straight into a string, the same text as building the tree and dumping it.
+void appendText(std::string& out, std::string_view text);  // quoted and escaped
+void appendInteger(std::string& out, int64_t v);
+void appendFloat(std::string& out, float v);    // null when not finite
+void appendDouble(std::string& out, double v);  // null when not finite
+
+template <class T>
+void writeText(std::string& out, const T& v);
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+
+struct TextFieldWriter {
+    std::string& out;
+    mutable bool first = true;
+    template <class F>
+    void operator()(const char* name, const F& field) const {
+        out.push_back(first ? '{' : ',');
+        first = false;
+        appendText(out, name);
+        out.push_back(':');
+        writeText(out, field);
+    }
+};
+
+template <class T>
+void writeText(std::string& out, const T& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        out += v ? "true" : "false";
+    } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
+        appendInteger(out, static_cast<int64_t>(v));
+    } else if constexpr (std::is_same_v<T, float>) {
+        appendFloat(out, v);
+    } else if constexpr (std::is_same_v<T, double>) {
+        appendDouble(out, v);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        appendText(out, v);
+    } else if constexpr (IsVector<T>::value) {
+        out.push_back('[');
+        bool first = true;
+        for (const auto& e : v) {
+            if (!first) out.push_back(',');
+            first = false;
+            writeText(out, e);
+        }
+        out.push_back(']');
+    } else if constexpr (!requires { Codec<T>::primary; }) {
+        out += Codec<T>::write(v).dump();  // a type with a codec of its own
+    } else {
+        static_assert(Record<T>, "JSON field type needs JSON_RECORD or a Codec");
+        TextFieldWriter writer{out};
+        engineJsonVisitRecord(writer, v);
+        if (writer.first) out.push_back('{');
+        out.push_back('}');
+    }
+}
+
 template <class T>
 void writeMember(JsonValue& out, const char* name, const T& field) {
     out.set(name, Codec<T>::write(field));
@@ -272,10 +332,13 @@ JsonValue toJsonValue(const T& value) {
     return json_detail::Codec<T>::write(value);
 }
 
-// Compact text of a record, members in the order JSON_RECORD lists them.
+// Compact text of a record, members in the order JSON_RECORD lists them (written directly, the
+// same text as toJsonValue(value).dump()).
 template <class T>
 std::string toJson(const T& value) {
-    return toJsonValue(value).dump();
+    std::string out;
+    json_detail::writeText(out, value);
+    return out;
 }
 
 }  // namespace engine
@@ -310,6 +373,12 @@ std::string toJson(const T& value) {
     /* Calls visit_(name, field) for each field in order (e.g. the checked stored reads). */       \
     template <class Visit_>                                                                         \
     [[maybe_unused]] inline void engineJsonVisitRecord(const Visit_& visit_, Type& obj_) {          \
+        (void)visit_;                                                                               \
+        (void)obj_;                                                                                 \
+        ENGINE_JSON_FOR_EACH(ENGINE_JSON_VISIT_FIELD, __VA_ARGS__)                                  \
+    }                                                                                               \
+    template <class Visit_>                                                                         \
+    [[maybe_unused]] inline void engineJsonVisitRecord(const Visit_& visit_, const Type& obj_) {    \
         (void)visit_;                                                                               \
         (void)obj_;                                                                                 \
         ENGINE_JSON_FOR_EACH(ENGINE_JSON_VISIT_FIELD, __VA_ARGS__)                                  \

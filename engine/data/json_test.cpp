@@ -207,6 +207,29 @@ TEST(JsonRecordTest, RecordWithoutFields) {
     EXPECT_TRUE(fromJson<jsontest::NoFields>(R"({"a":1})").ok());
 }
 
+// Records are written straight to text; the text is the one the document tree gives.
+TEST(JsonRecordTest, DirectTextEqualsTheTreesText) {
+    Everything odd;
+    odd.i = std::numeric_limits<int>::min();
+    odd.f = std::numeric_limits<float>::quiet_NaN();
+    odd.d = -std::numeric_limits<double>::infinity();
+    odd.b = false;
+    odd.s = "quote \" back \\ tab\t nul" + std::string(1, '\0') + " \xe2\x82\xac";
+    odd.small = 255;
+    odd.big = std::numeric_limits<int64_t>::max();
+    odd.mode = static_cast<jsontest::Mode>(17);
+    odd.ints = {};
+    odd.nested = {"", 1e-7f, -0.0f, 3.4e38f, 0.1f};
+    MatchHistory history;
+    history.list.push_back({2.5f, 10, 4, 1, 0, true});
+    history.list.push_back({});
+    EXPECT_EQ(toJson(Everything{}), toJsonValue(Everything{}).dump());
+    EXPECT_EQ(toJson(odd), toJsonValue(odd).dump());
+    EXPECT_EQ(toJson(history), toJsonValue(history).dump());
+    EXPECT_EQ(toJson(MatchHistory{}), R"({"list":[]})");
+    EXPECT_EQ(toJson(jsontest::NoFields{}), "{}");
+}
+
 TEST(JsonValueTest, BuildingAndWriting) {
     JsonValue v = JsonValue::object();
     v.set("b", JsonValue::fromFloat(0.1f));

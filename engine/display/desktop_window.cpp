@@ -119,6 +119,7 @@ public:
         knownFullscreen_ = false;
         applySwapInterval();
         g_open = this;
+        openEvents();
         pumpEvents();
         return true;
     }
@@ -132,6 +133,7 @@ public:
         pace();
         followScreen();
         pumpEvents();
+        afterEvents(static_cast<float>(unscaledFrameTime()));
     }
 
     void close() override {

@@ -13,6 +13,7 @@ struct Globals {
     InputSource source;
     InputState state;
     bool mapLoaded = false;
+    void (*afterSample)() = nullptr;
 };
 
 Globals& globals() {
@@ -25,6 +26,7 @@ void resetInput() {
     g.source.clear();
     g.state = InputState{};
     g.mapLoaded = false;
+    g.afterSample = nullptr;
 }
 ON_ENGINE_RESET(resetInput)
 
@@ -34,6 +36,7 @@ public:
         Globals& g = globals();
         if (!g.mapLoaded) Input::loadMap();
         g.state.sample(g.source, unscaledFrameTime());
+        if (g.afterSample) g.afterSample();
     }
     void reset() override { resetInput(); }
 };
@@ -43,6 +46,8 @@ ENGINE_SYSTEM(InputSystem)
 
 InputSource& Input::source() { return globals().source; }
 InputState& Input::state() { return globals().state; }
+
+void Input::setAfterSample(void (*hook)()) { globals().afterSample = hook; }
 
 bool Input::loadMap() {
     Globals& g = globals();

@@ -50,6 +50,10 @@ public:
 
     // Loads the named inputs from `content/input.json` now (otherwise done at the first frame).
     static bool loadMap();
+
+    // A feeder that writes named inputs itself (the desktop window's bindings) runs right after
+    // each frame's sampling, before the touch controls publish; null removes it.
+    static void setAfterSample(void (*hook)());
 };
 
 }  // namespace engine

@@ -36,6 +36,9 @@ void InputSource::keyUp(Key key) { push({InputEvent::Kind::KeyUp, key, 0, TouchP
 void InputSource::mouseMove(Vector2 position) {
     push({InputEvent::Kind::MouseMove, Key::None, 0, TouchPhase::Began, position, 0.0f});
 }
+void InputSource::mouseDelta(Vector2 delta) {
+    push({InputEvent::Kind::MouseDelta, Key::None, 0, TouchPhase::Began, delta, 0.0f});
+}
 void InputSource::mouseDown(int button) { push({InputEvent::Kind::MouseDown, Key::None, button, TouchPhase::Began, {}, 0.0f}); }
 void InputSource::mouseUp(int button) { push({InputEvent::Kind::MouseUp, Key::None, button, TouchPhase::Began, {}, 0.0f}); }
 void InputSource::wheel(float delta) { push({InputEvent::Kind::Wheel, Key::None, 0, TouchPhase::Began, {}, delta}); }

@@ -34,6 +34,7 @@ inline constexpr int gamepadAxisCount = 12;
 struct InputEvent {
     enum class Kind : std::uint8_t {
         KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Touch, GamepadAxis, GamepadDown, GamepadUp,
+        MouseDelta,
     };
     Kind kind = Kind::KeyDown;
     Key key = Key::None;
@@ -50,6 +51,8 @@ public:
     void keyDown(Key key);
     void keyUp(Key key);
     void mouseMove(Vector2 position);
+    // Movement without a position (a locked cursor): the mouse delta grows, the position stays.
+    void mouseDelta(Vector2 delta);
     void mouseDown(int button);
     void mouseUp(int button);
     void wheel(float delta);

@@ -209,6 +209,7 @@ void InputState::apply(const InputEvent& e) {
             mouseDelta_ += e.position - mousePosition_;
             mousePosition_ = e.position;
             break;
+        case K::MouseDelta: mouseDelta_ += e.position; break;
         case K::MouseDown: if (validMouse(e.index)) mouse_.down(e.index); break;
         case K::MouseUp: if (validMouse(e.index)) mouse_.up(e.index); break;
         case K::Wheel: wheel_ += e.value; break;

@@ -2,4 +2,4 @@
 
 #include "engine/core/methods.h"
 
-ENGINE_FIELDS(IKControl, ikActive, leftHandObj, rightHandObj)
+ENGINE_FIELDS(IKControl, ikActive, ikRightHandActive, leftHandObj, rightHandObj)

@@ -7,5 +7,6 @@ class IKControl : public engine::Behaviour {
 
 public:
     bool ikActive = false;  // off while the hands leave the gun, as during a reload
+    bool ikRightHandActive = true;  // off during a mounted gun's reload
     engine::Ref<engine::Transform> leftHandObj, rightHandObj;  // the hand targets, optional
 };

@@ -200,6 +200,7 @@ TEST(WeaponControl, BlockedAimStopsTheFireLoop) {
 TEST(WeaponControl, EmptyMagazineClicksUntilRefilled) {
     WeaponScene s;
     s.rifle().AmmoLeft = 0;
+    s.rifle().megazine = 0;  // no spare magazine: the gun does not reload itself
     s.aimAndFireAt(WeaponScene::at("Wall", {0, 1.5f, 0}));
     const int frames = s.runUntil([] { return WeaponScene::soundOf("CoverEmptyClick") != nullptr; }, 300);
     ASSERT_GT(frames, 0);
@@ -493,6 +494,7 @@ TEST(WeaponControl, MachineGunBarrelSpinsUpToItsCapAndDownSlowly) {
 TEST(WeaponControl, MachineGunEmptyClickSpinsDown) {
     WeaponScene s("CoverMGLevel");
     s.rifle().AmmoLeft = 0;
+    s.rifle().megazine = 0;  // no spare magazine: the gun does not reload itself
     s.aimAndFireAt(WeaponScene::at("Wall", {0, 1.5f, -0.15f}));
     s.runUntil([] { return WeaponScene::soundOf("CoverEmptyClick") != nullptr; }, 300);
     EXPECT_TRUE(s.rifle().miniGunOutroSound->isPlaying());

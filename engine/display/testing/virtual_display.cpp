@@ -91,11 +91,17 @@ bool start(std::string& why) {
     }
     // The software rasteriser stays loaded, so what it keeps until exit is named in leak reports
     // (and suppressed above) instead of showing as an unknown module.
-    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libGLX_mesa.so.0", "libLLVM-15.so.1"})
+    // SDL opens libudev for gamepads with each window and closes it after; a library with
+    // thread-local data that comes and goes leaves the leak checker stale records to trip on at
+    // exit, so it stays loaded too.
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libGLX_mesa.so.0", "libLLVM-15.so.1",
+                            "libudev.so.1"})
         dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     setenv("DISPLAY", (":" + number).c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // Window tests never touch the machine's sound: SDL's silent device plays in real time.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     return true;
 }
 
