@@ -48,9 +48,11 @@ void AIMotorController::EffectiveRange() { attackRangeAmt = WithinSixSecondsOfHi
 void AIMotorController::IgnorePlayerCollisions() {
     if (collisionState || !playerObj || !playerObj->activeInHierarchy()) return;
     engine::CapsuleCollider* capsule = FPSWalker ? FPSWalker->capsule.get() : nullptr;
-    if (!capsule) return;
+    // Pairs are made of colliders in the world: until the capsule has joined it, this waits.
+    if (!capsule || !capsule->isActiveAndEnabled()) return;
     for (const engine::Ref<engine::Collider>& c : colliders)
-        if (engine::Collider* own = c.get()) engine::Physics::ignorePair(*own, *capsule);
+        if (engine::Collider* own = c.get())
+            if (own->isActiveAndEnabled()) engine::Physics::ignorePair(*own, *capsule);
     collisionState = true;
 }
 

@@ -85,7 +85,15 @@ bool inHierarchy(const engine::Transform& t, const engine::Transform& root) { re
 // check. The delayed calls also run when the character was switched off meanwhile.
 void AIMotorController::onEnable() {
     reportedLinks = 0;
-    if (UseWanderRegions) PopulateRegion();
+    if (UseWanderRegions) {
+        PopulateRegion();
+        // Room for the largest region's points, so that region changes allocate nothing.
+        size_t most = 0;
+        for (const engine::Ref<WanderRegion>& r : WanderRegions)
+            if (r) most = std::max(most, static_cast<size_t>(std::max(r->minWaypoints, r->maxWaypoints)));
+        WanderWayPointGroup.reserve(most);
+    }
+    PrepareSightLine();
     if (!NPCRegistryComponent) NPCRegistryComponent = NPCRegistry::instance.get();
     AddToSideList();
     callLater("AddToRegistry", 0.25f);
@@ -284,11 +292,14 @@ void AIMotorController::TargetThePlayer() {
         if (const engine::CapsuleCollider* capsule = walker->capsule.get()) targetEyeHeight = capsule->height() * 0.25f;
 }
 
+void AIMotorController::PrepareSightLine() {
+    if (!sightBlockedText.empty() && sightBlockedName == object().name()) return;
+    sightBlockedName = object().name();
+    sightBlockedText = "Sight Blocked of : " + sightBlockedName;
+}
+
 void AIMotorController::SightBlockedLine() {
-    if (sightBlockedText.empty() || sightBlockedName != object().name()) {
-        sightBlockedName = object().name();
-        sightBlockedText = "Sight Blocked of : " + sightBlockedName;
-    }
+    PrepareSightLine();  // a bot is renamed after its activation
     engine::logError(std::string_view(sightBlockedText));
 }
 

@@ -195,7 +195,7 @@ public:
 
     // ---- Behaviour and attack state
     bool behaviorSpawned = false;
-    float spawnTime = -1.0f;  // the behaviour started on the mesh
+    float spawnTime = 0.0f;  // the behaviour started on the mesh
     bool attackFinished = true;  // no shot or swing in progress
     float attackTime = 0.0f;     // counts as firing until then
     bool inAttackMode = false, turning = false, cancelRotate = false;
@@ -276,6 +276,7 @@ private:
     enum class MissingLink { Hub, Camera, Player, Capsule, Inventory, Animator, Agent };
     void ReportMissing(MissingLink which, const char* link);
     bool WithinSixSecondsOfHit() const;
+    void PrepareSightLine();
     void SightBlockedLine();
 
     // Regions ordered by their distance from the player (hunt mode); kept to reuse its storage.
