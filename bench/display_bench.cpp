@@ -5,7 +5,10 @@
 // and the F3 readout's draw calls and triangles.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,13 +111,15 @@ void WindowFrame200RenderersAndHud(benchmark::State& state) {
         o.screenWidth = 1280;
         o.screenHeight = 720;
         o.log = false;
-        o.dataDir = "/tmp/display_bench_data";
+        o.dataDir = "/tmp/display_bench_data_" + std::to_string(::getpid());
         Runner runner(o);
         if (runner.run() == 2) {
-            state.SkipWithError("the window did not open");
+            state.SkipWithError("the run did not start (no window, or its data folder in use)");
             break;
         }
         stats = display::lastFrameStats();
+        std::error_code ec;
+        std::filesystem::remove_all(o.dataDir, ec);
         state.SetIterationTime(g_timing.seconds / kTimedFrames);
         state.counters["draw_ms"] = g_timing.drawMs / kTimedFrames;
     }

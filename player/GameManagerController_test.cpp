@@ -19,6 +19,7 @@
 #include "player/PlayerCameraControl.h"
 #include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
+#include "services/ads/testing/ads_core_stand_in.h"
 
 TEST(GameManagerController, ALaterHubReplacesTheEarlierAtOnce) {
     engine::test::World world;
@@ -98,8 +99,8 @@ TEST(GameManagerController, WakingSetsTheDifficultyToTheStoredRank) {
 }
 
 // Stands behind the ads facade and records the banner calls.
-class HubBannerCore : public AdNetworkManager {
-    ENGINE_COMPONENT(HubBannerCore, AdNetworkManager)
+class HubBannerCore : public AdsCoreStandIn {
+    ENGINE_COMPONENT(HubBannerCore, AdsCoreStandIn)
 
 public:
     std::vector<std::string> calls;

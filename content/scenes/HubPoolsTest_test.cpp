@@ -26,6 +26,7 @@
 #include "player/ZirObjectPool.h"
 #include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
+#include "services/ads/testing/ads_core_stand_in.h"
 
 ENGINE_SCENE(HubPoolsTestWithoutHub) {}
 
@@ -115,8 +116,8 @@ TEST(HubPoolsTestScene, WithoutADifficultyServiceTheHubWritesOneErrorLine) {
 }
 
 // Records the banner calls the facade passes on.
-class HubSceneAdsCore : public AdNetworkManager {
-    ENGINE_COMPONENT(HubSceneAdsCore, AdNetworkManager)
+class HubSceneAdsCore : public AdsCoreStandIn {
+    ENGINE_COMPONENT(HubSceneAdsCore, AdsCoreStandIn)
 
 public:
     std::vector<std::string> calls;
@@ -128,8 +129,7 @@ TEST(HubPoolsTestScene, AHubEnabledUnderTheFacadeHidesBothBannersEachTime) {
     engine::test::World world;
     load(world, "HubPoolsTestWithAds");  // the facade stays for the run
     ASSERT_TRUE(AdsHandler::instance);
-    auto& core = AdsHandler::instance->object().add<HubSceneAdsCore>();
-    AdsHandler::instance->adManager = core;
+    HubSceneAdsCore& core = *standInForAdsCore<HubSceneAdsCore>();
 
     load(world, "HubPoolsTestWithAds");  // a match entered with the facade already there
     EXPECT_EQ(core.calls, (std::vector<std::string>{"HideBanner", "HideRectBanner"}));

@@ -1,9 +1,11 @@
 // The persistent services object: the ads and analytics facade with its analytics service, the
-// ads core and the loading cover of the paused interstitial.
+// ads core with the unit identifiers of "AdIds", and the loading cover of the paused interstitial.
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
+#include "engine/data/assets.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
+#include "services/ads/AdIds.h"
 #include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/RemoteServicesInit.h"
@@ -14,6 +16,10 @@ ENGINE_TEMPLATE(AppServices) {
 
     engine::Ref<engine::SceneObject> core = engine::SceneObject::create("AdNetworkManager", root);
     AdNetworkManager& adManager = core->add<AdNetworkManager>();
+    adManager.adId = engine::AssetRef<AdIds>::load("AdIds");
+    adManager.retryBackoffSeconds = 30.0f;
+    adManager.showDebugs = false;
+    adManager.isTest = false;
 
     engine::Ref<engine::SceneObject> cover = engine::SceneObject::create("AdLoadingCanvas", root);
     cover->add<engine::UiRect>();

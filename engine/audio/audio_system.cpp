@@ -4,6 +4,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clock.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/mix.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
@@ -31,6 +32,8 @@ struct AudioState {
     float listenerVolume = 1.0f;
     std::vector<Ref<AudioSource>> oneShots;
     int oneShotCursor = 0;
+    double (*deviceClock)() = nullptr;
+    double deviceSeconds = 0.0;
 };
 
 AudioState& state() {
@@ -49,6 +52,8 @@ void resetAudio() {
     s.listenerVolume = 1.0f;
     s.oneShots.clear();
     s.oneShotCursor = 0;
+    s.deviceClock = nullptr;
+    s.deviceSeconds = 0.0;
 }
 ON_ENGINE_RESET(resetAudio)
 
@@ -60,7 +65,13 @@ public:
     void renderStage() override {
         AudioState& s = state();
         const double dt = unscaledFrameTime();
-        s.clock.advance(dt);
+        if (s.deviceClock) {
+            const double played = s.deviceClock();
+            s.clock.advance(played - s.deviceSeconds);
+            s.deviceSeconds = played;
+        } else {
+            s.clock.advance(dt);
+        }
         const double now = s.clock.now();
         Vector3 listenerPosition;
         const Vector3* listener = nullptr;
@@ -99,6 +110,45 @@ void audioUnregisterListener(AudioListener& listener) {
 double Audio::clock() { return state().clock.now(); }
 
 void Audio::setClockQuantum(double seconds) { state().clock.setQuantum(seconds); }
+
+void Audio::setDeviceClock(double (*playedSeconds)()) {
+    AudioState& s = state();
+    s.deviceClock = playedSeconds;
+    s.deviceSeconds = playedSeconds ? playedSeconds() : 0.0;
+}
+
+int Audio::collectVoices(VoiceState* out, int capacity) {
+    AudioState& s = state();
+    Vector3 ears, right = Vector3::right();
+    const bool heard = !s.listeners.empty();
+    if (heard) {
+        ears = s.listeners.front()->transform().position();
+        right = s.listeners.front()->transform().right();
+    }
+    int n = 0;
+    for (AudioSource* src : s.sources) {
+        const SourcePlayback& p = src->playback();
+        const bool held = p.paused() || (s.listenerPaused && !src->ignoreListenerPause);
+        const float pan = heard ? spatialPan(src->transform().position(), ears, right, src->spatialBlend) : 0.0f;
+        auto add = [&](const Voice& v, int slot) {
+            if (!v.playing || n >= capacity) return;
+            VoiceState& o = out[n++];
+            o.source = src;
+            o.slot = slot;
+            o.starts = v.starts;
+            o.clip = v.clip;
+            o.position = v.position;
+            o.pitch = src->pitch();
+            o.gain = v.gain;
+            o.pan = pan;
+            o.loop = v.loop;
+            o.held = held;
+        };
+        add(p.mainVoice(), 0);
+        for (int i = 0; i < SourcePlayback::kMaxOneShots; ++i) add(p.oneShot(i), i + 1);
+    }
+    return n;
+}
 
 Mixer& Audio::mixer() {
     AudioState& s = state();

@@ -8,6 +8,7 @@ namespace engine {
 void Voice::start(AudioClip c, bool looping, double offset) {
     clip = c;
     loop = looping;
+    ++starts;
     playing = static_cast<bool>(c);
     position = std::max(0.0, offset);
     if (playing && loop && clip.length() > 0.0f) position = std::fmod(position, static_cast<double>(clip.length()));

@@ -3,6 +3,8 @@
 // advanced by real time times |pitch|, ending at the clip's length unless it loops. The window
 // back end mixes real samples following the same model.
 
+#include <cstdint>
+
 #include "engine/audio/audio_clip.h"
 
 namespace engine {
@@ -16,6 +18,7 @@ struct Voice {
     bool loop = false;
     float volumeScale = 1.0f;   // one-shots carry their own scale
     float gain = 0.0f;          // effective gain of the last audio update
+    std::uint32_t starts = 0;   // counts the voice's starts (a back end tells a restart by it)
 
     void start(AudioClip c, bool looping, double offset = 0.0);
     void stop() {

@@ -7,6 +7,7 @@
 
 #include "engine/core/reset.h"
 #include "engine/core/text.h"
+#include "engine/core/time.h"
 
 namespace engine {
 
@@ -48,6 +49,11 @@ std::mutex& clockMutex() {
 }
 
 std::optional<DateTime>& fixedNow() {
+    static std::optional<DateTime> v;
+    return v;
+}
+
+std::optional<DateTime>& virtualStart() {
     static std::optional<DateTime> v;
     return v;
 }
@@ -173,6 +179,7 @@ DateTime Clock::now() {
     {
         std::lock_guard lock(clockMutex());
         if (fixedNow()) return *fixedNow();
+        if (virtualStart()) return *virtualStart() + TimeSpan::fromSeconds(realTime());
     }
     const auto wall = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(wall);
@@ -190,7 +197,15 @@ void Clock::setNowForTests(std::optional<DateTime> fixed) {
     fixedNow() = fixed;
 }
 
-void Clock::resetForTests() { setNowForTests(std::nullopt); }
+void Clock::setVirtualStart(std::optional<DateTime> start) {
+    std::lock_guard lock(clockMutex());
+    virtualStart() = start;
+}
+
+void Clock::resetForTests() {
+    setNowForTests(std::nullopt);
+    setVirtualStart(std::nullopt);
+}
 
 ON_ENGINE_RESET(Clock::resetForTests)
 

@@ -103,6 +103,9 @@ public:
     static DateTime now();
     // While set, now() returns this value; none restores the real clock.
     static void setNowForTests(std::optional<DateTime> fixed);
+    // Headless runs: while set, now() is `start` plus the run's unscaled time, so the dates a run
+    // sees replay like the rest of it; none restores the real clock.
+    static void setVirtualStart(std::optional<DateTime> start);
     // Back to the real clock (runs with every engine reset).
     static void resetForTests();
 };

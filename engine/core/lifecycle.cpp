@@ -84,6 +84,7 @@ static void addToLists(Component& c) {
     if (c.hasHook(Hook::Frame)) k.frameCalls.add(&c);
     if (c.hasHook(Hook::LateFrame)) k.lateCalls.add(&c);
     if (c.hasHook(Hook::PhysicsStep)) k.physicsCalls.add(&c);
+    if (c.hasHook(Hook::Gui)) k.guiCalls.add(&c);
 }
 
 static void removeFromLists(Component& c) {
@@ -91,9 +92,16 @@ static void removeFromLists(Component& c) {
     if (c.hasHook(Hook::Frame)) k.frameCalls.remove(&c);
     if (c.hasHook(Hook::LateFrame)) k.lateCalls.remove(&c);
     if (c.hasHook(Hook::PhysicsStep)) k.physicsCalls.remove(&c);
+    if (c.hasHook(Hook::Gui)) k.guiCalls.remove(&c);
 }
 
 }  // namespace detail
+
+void detail::eachGuiComponent(void (*fn)(Component& component)) {
+    core().guiCalls.run([fn](Component& c) {
+        if (!c.isDestroyMarked()) fn(c);
+    });
+}
 
 void detail::componentWentLive(Component& c) {
     if (c.isDestroyMarked()) return;
@@ -530,6 +538,11 @@ void detail::destroyAllNow(std::vector<SceneObject*>& roots) {
         for (size_t i = from; i < all.size(); ++i) CoreAccess::dying(*all[i]) = true;
         taken.push_back(r);
     }
+    // A root inside another one's subtree goes with that one, whichever was asked for first.
+    std::erase_if(taken, [](SceneObject* r) {
+        const Transform* p = r->transform().parent();
+        return p && CoreAccess::dying(p->object());
+    });
     for (SceneObject* o : all) markOne(*o);
     for (SceneObject* o : all) {
         CoreAccess::activeInHierarchy(*o) = false;
@@ -552,8 +565,7 @@ void detail::destroyAllNow(std::vector<SceneObject*>& roots) {
     // Freed last to first, so whole scenes detach their roots from the back in constant time.
     for (size_t i = taken.size(); i-- > 0;) {
         SceneObject* r = taken[i];
-        if (Transform* p = r->transform().parent()) {
-            if (CoreAccess::dying(p->object())) continue;  // freed with its parent
+        if (r->transform().parent()) {
             CoreAccess::detachFromParent(r->transform());
         } else {
             detail::removeRoot(*r);

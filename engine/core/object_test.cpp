@@ -89,6 +89,32 @@ TEST(CoreObjects, RefsEmptyWhenDestroyTakesEffect) {
     EXPECT_EQ(a.get(), nullptr);
 }
 
+// Requests inside one another's subtrees, in either order: each object goes once, with its
+// ancestor (a child asked for first once freed memory twice).
+TEST(CoreObjects, NestedDestroyRequestsInOneFrameFreeEachObjectOnce) {
+    for (const bool childFirst : {true, false}) {
+        SCOPED_TRACE(childFirst ? "child first" : "parent first");
+        test::World world;
+        Ref<SceneObject> parent = SceneObject::create("Parent");
+        Ref<SceneObject> child = SceneObject::create("Child", *parent);
+        Ref<SceneObject> grandchild = SceneObject::create("Grandchild", *child);
+        Ref<Plain> kept = world.spawn<Plain>("Kept");
+        if (childFirst) {
+            destroy(*grandchild);
+            destroy(*child);
+            destroy(*parent);
+        } else {
+            destroy(*parent);
+            destroy(*grandchild);
+        }
+        world.runFrames(1);
+        EXPECT_FALSE(parent);
+        EXPECT_FALSE(child);
+        EXPECT_FALSE(grandchild);
+        EXPECT_TRUE(kept);
+    }
+}
+
 TEST(CoreObjects, TimedDestroyCountsScaledTimeEvenWhileInactive) {
     test::World world;
     auto a = world.spawnObject("A");

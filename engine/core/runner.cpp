@@ -7,6 +7,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/autopilot.h"
+#include "engine/core/datetime.h"
 #include "engine/core/engine.h"
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
@@ -25,6 +26,7 @@ std::map<std::string, std::string, std::less<>>& args() {
 }
 int g_screenW = 0, g_screenH = 0;
 Runner::WindowFactory g_windowFactory = nullptr;
+const DateTime headlessStartDate(2026, 1, 1, 10, 0, 0);   // where a headless run's wall clock starts
 Runner::Window* g_window = nullptr;
 
 template <class T>
@@ -260,6 +262,8 @@ int Runner::run() {
     Prefs::open(options_.dataDir);
     if (!options_.contentDir.empty()) Content::setRoot(options_.contentDir);
     Random::seed(options_.seed);
+    // The headless run's wall clock is virtual too, so its transcript never holds today's date.
+    if (!window_) Clock::setVirtualStart(headlessStartDate);
     setFailFast(options_.failFast);
     Scenes::setChangeListener(&printSceneChange);
     Engine::setAutopilot(autopilot.get());

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/app.h"
 #include "engine/core/autopilot.h"
+#include "engine/core/datetime.h"
 #include "engine/core/engine.h"
 #include "engine/core/errors.h"
 #include "engine/core/lifecycle.h"
@@ -86,7 +88,17 @@ protected:
     }
 };
 
+// Reads the wall clock when it starts and at each frame.
+std::vector<DateTime> g_clockReads;
+class ClockReader : public Component {
+    ENGINE_COMPONENT(ClockReader, Component)
+protected:
+    void onStart() override { g_clockReads.push_back(Clock::now()); }
+    void onFrame() override { g_clockReads.push_back(Clock::now()); }
+};
+
 ENGINE_SCENE(RunnerQuiet) {}
+ENGINE_SCENE(RunnerClock) { SceneObject::create("C")->add<ClockReader>(); }
 ENGINE_SCENE(RunnerThrowingPost) { SceneObject::create("P")->add<ThrowingPoster>(); }
 ENGINE_SCENE(RunnerFaulty) { SceneObject::create("F")->add<Faulty>(); }
 
@@ -127,6 +139,28 @@ TEST_F(CoreRunnerRun, ExitStatusAndAutopilot) {
     for (const LogLine& l : capture.lines())
         if (l.text.rfind("summary: frames 10,", 0) == 0) summary = true;
     EXPECT_TRUE(summary);
+}
+
+// A headless run's dates are part of its replay: the wall clock starts at the same instant every
+// run and moves with the run's own time.
+TEST_F(CoreRunnerRun, AHeadlessRunsWallClockStartsAtAFixedDateAndFollowsTheRun) {
+    std::vector<std::vector<DateTime>> runs;
+    for (int i = 0; i < 2; ++i) {
+        g_clockReads.clear();
+        EXPECT_EQ(run({"--scene", "RunnerClock", "--frames", "121"}), 0);
+        runs.push_back(g_clockReads);
+    }
+    ASSERT_GE(runs[0].size(), 120u);
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[0].front().year(), 2026);
+    EXPECT_EQ(runs[0].front().month(), 1);
+    EXPECT_EQ(runs[0].front().day(), 1);
+    EXPECT_EQ(runs[0].front().hour(), 10);
+    EXPECT_NEAR((runs[0].back() - runs[0].front()).totalSeconds(), 2.0, 0.05);
+    // The engine's reset brings the real clock back.
+    Engine::reset();
+    const DateTime afterRun = Clock::now();
+    EXPECT_GT((afterRun - runs[0].front()).totalSeconds(), 1.0) << "still the virtual clock";
 }
 
 TEST_F(CoreRunnerRun, FailFastQuitsAtTheFirstEngineError) {

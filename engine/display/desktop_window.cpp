@@ -15,6 +15,7 @@
 #include "engine/core/runner.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
+#include "engine/display/audio_output.h"
 #include "engine/display/display.h"
 #include "engine/display/presenter.h"
 #include "engine/display/window_events.h"
@@ -120,6 +121,7 @@ public:
         applySwapInterval();
         g_open = this;
         openEvents();
+        openAudio();
         pumpEvents();
         return true;
     }
@@ -138,6 +140,7 @@ public:
 
     void close() override {
         if (g_open == this) g_open = nullptr;
+        closeAudio();
         closeEvents();
         if (presenter_) {
             presenter_->shutdown();

@@ -24,6 +24,16 @@ const FrameStats& lastFrameStats();
 bool readoutVisible();
 void setReadoutVisible(bool visible);
 
+// The window's sound device: open or not (no device: the run is silent), what it has played.
+struct AudioStats {
+    bool open = false;
+    int rate = 0;
+    std::uint64_t framesPlayed = 0;
+    int voices = 0;      // voices mixed into the last buffer
+    float peak = 0.0f;   // the loudest sample mixed so far (0..1)
+};
+AudioStats audioStats();
+
 // Pixels of a drawn frame, RGBA, rows from the top.
 struct FramePixels {
     int width = 0;

@@ -17,10 +17,16 @@
 #include "engine/display/display.h"
 #include "engine/display/testing/captures.h"
 #include "engine/display/testing/virtual_display.h"
+#include "engine/display/testing/window_events.h"
+#include "engine/input/touch_controls.h"
+#include "engine/ui/pointer.h"
 #include "engine/platform/device/device_service.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_runtime.h"
 #include "engine/input/input.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/clip_samples.h"
 #include "engine/core/autopilot.h"
 #include "engine/core/component.h"
 #include "engine/render/line.h"
@@ -382,16 +388,59 @@ ENGINE_SCENE(DisplayBusyScene) {
     fit.bestFit = true;
     widget("Rich", {10, 130})->add<Text>().text = "<color=red>rich</color> <size=20>text</size>";
     busy.changing = &widget("Ammo", {10, 170})->add<Text>();
+
+    // Controls the pilot plays (a fire button and a look pad), a listener and a looping sound.
+    Ref<SceneObject> rig = SceneObject::create("Rig");
+    rig->add<UiRect>();
+    rig->add<Canvas>();
+    rig->add<PointerReceiver>();
+    auto control = [&](const char* name, Vector2 pos, Vector2 size) {
+        Ref<SceneObject> o = SceneObject::create(name, *rig);
+        UiRect& r = o->add<UiRect>();
+        r.lo = r.hi = r.pivot = {0, 0};
+        r.pos = pos;
+        r.grow = size;
+        o->add<Image>().color = {1, 1, 1, 0.2f};
+        return o;
+    };
+    control("FireBtn", {250, 20}, {60, 60})->add<TouchButton>();
+    control("TrackPad-0", {160, 100}, {150, 130})->add<TouchPad>();
+    rig->add<TouchRig>();
+    camObj->add<AudioListener>();
+    AudioClipInfo hum;
+    hum.length = 0.5f;
+    Audio::addClip("DisplayBusyHum", hum);
+    AudioSource& sound = sparks->add<AudioSource>();
+    sound.clip = Audio::clip("DisplayBusyHum");
+    sound.loop = true;
+    sound.spatialBlend = 1.0f;
+}
+
+ENGINE_CLIP_SYNTH(DisplayBusyHum) {
+    for (std::size_t i = 0; i < frames; ++i) out.samples.push_back(static_cast<std::int16_t>((i * 37) % 4000));
 }
 
 // Counts allocations over frames 100 to 199 of the run.
 std::uint64_t g_allocations = 0;
+int g_busyFired = 0;
 class AllocationPilot : public Autopilot {
 public:
     void frameStart() override {
         ++frame_;
+        // Play from frame 50 on, the same way round and round: walk, look, fire (the cursor
+        // locked as a game locks it), so the counted frames translate input and mix sound too.
+        Input::setCursorLock(CursorLock::Locked);
+        if (frame_ >= 50) {
+            const int k = frame_ % 10;
+            if (k == 0) test::pushKey(Key::W, true);
+            if (k == 5) test::pushKey(Key::W, false);
+            if (k == 2) test::pushMouseButton(0, true);
+            if (k == 4) test::pushMouseButton(0, false);
+            test::pushMouseMotion(100, 100, k < 5 ? 3 : -3, 1);
+        }
         if (frame_ == 100) start_ = test::allocationCount();
         if (frame_ == 200) g_allocations = test::allocationCount() - start_;
+        if (frame_ > 50 && Input::buttonPressed("Fire")) ++g_busyFired;
     }
 private:
     int frame_ = 0;
@@ -411,6 +460,7 @@ TEST_F(DisplayWindow, SteadyFramesAllocateNothingInTheDrawPath) {
     o.contentDir = (root_ / "content").string();
     o.dataDir = (root_ / "data").string();
     g_allocations = ~0ull;
+    g_busyFired = 0;
     LogCapture log;
     int status = 0;
     {
@@ -422,6 +472,7 @@ TEST_F(DisplayWindow, SteadyFramesAllocateNothingInTheDrawPath) {
     EXPECT_EQ(displayErrors(log), 0);
     EXPECT_EQ(g_allocations, 0u);
     EXPECT_GT(display::lastFrameStats().renderers, 100);
+    EXPECT_GT(g_busyFired, 0) << "the fire button was pressed through the bindings";
 }
 
 }  // namespace
@@ -468,6 +519,109 @@ TEST_F(DisplayWindow, ThePlatformCaptureWritesTheDrawnFrame) {
     EXPECT_EQ(green(shot.at(20, 20)), 255);
     EXPECT_EQ(blue(shot.at(600, 400)), 255);
     EXPECT_TRUE(log.contains("display: captured frame.png 640 x 480"));
+}
+
+}  // namespace
+
+namespace {
+
+ENGINE_CLIP_SYNTH(DisplayTestHum) {
+    for (std::size_t i = 0; i < frames; ++i)
+        out.samples.push_back(static_cast<std::int16_t>(i % 100 < 50 ? 8000 : -8000));
+}
+
+// A listener and a looping source of a synthesized clip.
+ENGINE_SCENE(DisplaySoundScene) {
+    AudioClipInfo info;
+    info.length = 0.5f;
+    info.frequency = 48000;
+    Audio::addClip("DisplayTestHum", info);
+    Ref<SceneObject> camObj = SceneObject::create("Camera");
+    camObj->add<Camera>();
+    camObj->add<AudioListener>();
+    Ref<SceneObject> speaker = SceneObject::create("Speaker");
+    AudioSource& s = speaker->add<AudioSource>();
+    s.clip = Audio::clip("DisplayTestHum");
+    s.loop = true;
+}
+
+struct SoundSeen {
+    display::AudioStats stats;
+    double clock = 0.0;
+};
+SoundSeen g_sound;
+class SoundPilot : public Autopilot {
+public:
+    void frameStart() override {
+        if (++frame_ == 40) {
+            g_sound.stats = display::audioStats();
+            g_sound.clock = Audio::clock();
+        }
+    }
+private:
+    int frame_ = 0;
+};
+ENGINE_AUTOPILOT(DisplaySoundPilot, SoundPilot)
+
+TEST_F(DisplayWindow, SoundPlaysOnTheDeviceAndItsClockIsTheAudioClock) {
+    Runner::Options o;
+    o.window = true;
+    o.scene = "DisplaySoundScene";
+    o.autopilot = "DisplaySoundPilot";
+    o.frames = 45;
+    o.screenWidth = 160;
+    o.screenHeight = 120;
+    o.contentDir = (root_ / "content").string();
+    o.dataDir = (root_ / "data").string();
+    g_sound = SoundSeen{};
+    LogCapture log;
+    {
+        Runner runner(o);
+        ASSERT_EQ(runner.run(), 0);
+    }
+    ASSERT_TRUE(g_sound.stats.open);
+    EXPECT_GT(g_sound.stats.framesPlayed, 0u);
+    EXPECT_EQ(g_sound.stats.voices, 1);
+    EXPECT_NEAR(g_sound.stats.peak, 8000.0f / 32768.0f, 0.01f);
+    // The engine's clock counts what the device played (in whole buffers), not frame time.
+    const double played = static_cast<double>(g_sound.stats.framesPlayed) / g_sound.stats.rate;
+    EXPECT_NEAR(g_sound.clock, played, 0.1);
+    EXPECT_FALSE(display::audioStats().open) << "closed with the window";
+}
+
+TEST_F(DisplayWindow, WithoutASoundDeviceTheRunGoesOnSilent) {
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    const std::string keep = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
+    Runner::Options o;
+    o.window = true;
+    o.scene = "DisplaySoundScene";
+    o.autopilot = "DisplaySoundPilot";
+    o.frames = 45;
+    o.screenWidth = 160;
+    o.screenHeight = 120;
+    o.contentDir = (root_ / "content").string();
+    o.dataDir = (root_ / "data").string();
+    g_sound = SoundSeen{};
+    LogCapture log;
+    int status = -1;
+    {
+        Runner runner(o);
+        status = runner.run();
+    }
+    if (saved) setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(g_sound.stats.open);
+    int lines = 0;
+    for (const LogLine& l : log.lines())
+        if (l.text.find("audio: no audio device") != std::string::npos) {
+            ++lines;
+            EXPECT_EQ(l.level, LogLevel::Info);
+        }
+    EXPECT_EQ(lines, 1);
+    // The audio clock runs on frame time instead.
+    EXPECT_GT(g_sound.clock, 0.0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/testing/world.h"
 #include "services/ads/AdNetworkManager.h"
 #include "services/ads/RemoteServicesInit.h"
+#include "services/ads/testing/ads_core_stand_in.h"
 #include "services/ads/testing/analytics_journal.h"
 
 ENGINE_SCENE(ServicesTestSecond) { engine::create("AppServices"); }
@@ -31,8 +32,8 @@ namespace {
 
 // Stands behind the facade and records what it is asked; it holds the reward callback of the
 // last rewarded show the way the ads core does until the user earns the reward.
-class RecordingAdsCore : public AdNetworkManager {
-    ENGINE_COMPONENT(RecordingAdsCore, AdNetworkManager)
+class RecordingAdsCore : public AdsCoreStandIn {
+    ENGINE_COMPONENT(RecordingAdsCore, AdsCoreStandIn)
 
 public:
     std::vector<std::string> calls;
@@ -43,7 +44,7 @@ public:
     void Show_InterstitialAd() override { record("Show_InterstitialAd"); }
     void ShowSmallBanner() override { record("ShowSmallBanner"); }
     void HideBanner() override { record("HideBanner"); }
-    void ShowRectBanner() override { record("ShowRectBanner"); }
+    void ShowRectBanner(BannerCallback) override { record("ShowRectBanner"); }
     void HideRectBanner() override { record("HideRectBanner"); }
     void ShowAppOpenAd() override { record("ShowAppOpenAd"); }
     void ShowRewarded(std::function<void()> callback) override {
@@ -74,8 +75,7 @@ struct Facade {
         engine::Scenes::load("ServicesTest");
         world.runFrames(2);
         facade = AdsHandler::instance;
-        core = facade->object().add<RecordingAdsCore>();
-        facade->adManager = core;
+        core = standInForAdsCore<RecordingAdsCore>();
     }
 };
 

@@ -17,6 +17,7 @@
 #include "player/PlayerWeapons.h"
 #include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
+#include "services/ads/testing/ads_core_stand_in.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ using Gun = engine::AssetRef<CustomGunsDetail>;
 
 // Holds the reward callback of the last rewarded show until the test says the user earned it;
 // the SDK reports that on its own thread.
-class DeathRewardAdsCore : public AdNetworkManager {
-    ENGINE_COMPONENT(DeathRewardAdsCore, AdNetworkManager)
+class DeathRewardAdsCore : public AdsCoreStandIn {
+    ENGINE_COMPONENT(DeathRewardAdsCore, AdsCoreStandIn)
 
 public:
     bool ready = true;
@@ -98,8 +99,7 @@ struct VideoPanel : Panel {
     VideoPanel() {
         engine::create("AppServices");
         world.frame();
-        core = AdsHandler::instance->object().add<DeathRewardAdsCore>();
-        AdsHandler::instance->adManager = core;
+        core = standInForAdsCore<DeathRewardAdsCore>();
     }
 };
 
@@ -152,7 +152,7 @@ TEST(RewardedOnDeath, NoVideoNoRewardAndAGonePanelGrantsNothing) {
 TEST(RewardedOnDeath, ThePlayersResetEquipsTheRewardedWeapon) {
     engine::test::World world;
     ASSERT_TRUE(engine::Scenes::load("PlayerCoreTest"));
-    world.runFrames(3);
+    world.runFrames(40);  // past the inventory's primary draw at 0.5 s
     ASSERT_TRUE(FPSPlayer::instance);
     FPSPlayer& player = *FPSPlayer::instance;
     engine::Ref<RewardedOnDeath> reward = world.spawn<RewardedOnDeath>("RewardPanel");
@@ -160,8 +160,7 @@ TEST(RewardedOnDeath, ThePlayersResetEquipsTheRewardedWeapon) {
     reward->PlayerWeaponsComponent = player.PlayerWeaponsComponent;
     engine::create("AppServices");
     world.frame();
-    engine::Ref<DeathRewardAdsCore> core = AdsHandler::instance->object().add<DeathRewardAdsCore>();
-    AdsHandler::instance->adManager = core;
+    engine::Ref<DeathRewardAdsCore> core = standInForAdsCore<DeathRewardAdsCore>();
 
     player.ApplyDamage(500, nullptr, false);
     world.runUntil(engine::unscaledTime() + 1.0);
