@@ -85,7 +85,7 @@ MotorLevel buildMotorLevel(float halfSize) {
 
 }  // namespace cover_enemy_content
 
-ENGINE_SCENE(CoverEnemyMotorTest) {
+ENGINE_SCENE(CoverEnemyMotorTest, Fixture, "two cover enemies walking their firing points around a block") {
     using namespace cover_enemy_content;
     const MotorLevel level = buildMotorLevel(10.0f);
     cover_content::buildCoverServices(*engine::SceneObject::create("Services"));
@@ -171,4 +171,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(CoverEnemyMotorScript, CoverEnemyMotorPilot)
+ENGINE_AUTOPILOT(CoverEnemyMotorScript, CoverEnemyMotorPilot, "CoverEnemyMotorTest: the cover enemies move between their firing points")

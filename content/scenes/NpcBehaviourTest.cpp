@@ -235,7 +235,7 @@ void buildNpcBehaviourTest() {
 
 }  // namespace
 
-ENGINE_SCENE(NpcBehaviourTest) { buildNpcBehaviourTest(); }
+ENGINE_SCENE(NpcBehaviourTest, Fixture, "characters spawning, sensing, watching, patrolling, following and hunting the player") { buildNpcBehaviourTest(); }
 
 namespace {
 
@@ -345,4 +345,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(NpcBehaviour, NpcBehaviourPilot)
+ENGINE_AUTOPILOT(NpcBehaviour, NpcBehaviourPilot, "NpcBehaviourTest: walks the player past the characters and prints what they do")
