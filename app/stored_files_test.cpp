@@ -93,7 +93,8 @@ std::vector<Case> cases() {
     for (const char* field :
          {"reachability", "journal", "consent", "ads", "analytics", "remote_config", "review", "store"})
         out.push_back({"field wrong type", "platform.json", std::string("{\"") + field + "\":[null]}", Expect::Warned});
-    out.push_back({"latency huge number", "platform.json", R"({"analytics":{"latency":1e300}})", Expect::Reused});
+    // Far past any latency: a warning naming the field, the default kept.
+    out.push_back({"latency huge number", "platform.json", R"({"analytics":{"latency":1e300}})", Expect::Warned});
 
     common("remote_config_server.json", Expect::Ignored, "PlatformDemo");
     out.push_back({"values wrong type", "remote_config_server.json", R"({"values":[1]})", Expect::Ignored, "PlatformDemo"});

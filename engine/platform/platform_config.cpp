@@ -211,26 +211,29 @@ PlatformConfig readPlatformConfig(const StoredValue& root) {
 
 namespace {
 
-// Reads the text in strict mode; each problem goes to `report` as a line naming the file and the
-// field. A refused text gives every default.
-PlatformConfig readChecked(const std::string& text, const std::string& file,
-                           const std::function<void(const std::string&)>& report) {
+using Report = std::function<void(const std::string&)>;
+
+// Reads the text in strict mode; each problem goes out as a line naming the file and the field: a
+// refused text (every default) to `refused`, a bad value (its default kept) to `badValue`.
+PlatformConfig readChecked(const std::string& text, const std::string& file, const Report& refused,
+                           const Report& badValue) {
     const StoredDocument doc = StoredDocument::content(text);
     if (doc.findings().refused()) {
-        report(file + ": " + doc.findings().refusal + "; all defaults used");
+        refused(file + ": " + doc.findings().refusal + "; all defaults used");
         return PlatformConfig{};
     }
     PlatformConfig config = readPlatformConfig(doc.root());
-    for (const std::string& error : doc.errors()) report(file + ": " + error + "; default kept");
+    for (const std::string& error : doc.errors()) badValue(file + ": " + error + "; default kept");
     return config;
 }
 
 }  // namespace
 
+// A developer's copy: a bad value is a warning, text that cannot be read an error.
 PlatformConfig parsePlatformConfig(const std::string& text, const PlatformLogSink& log) {
-    return readChecked(text, "platform.json", [&](const std::string& line) {
-        if (log) log(PlatformLogLevel::Error, line);
-    });
+    return readChecked(
+        text, "platform.json", [&](const std::string& line) { if (log) log(PlatformLogLevel::Error, line); },
+        [&](const std::string& line) { if (log) log(PlatformLogLevel::Warning, line); });
 }
 
 PlatformConfig loadPlatformConfig(const std::string& dataFolder, const std::string& contentFolder,
@@ -254,8 +257,7 @@ PlatformConfig loadPlatformConfig(const std::string& dataFolder, const std::stri
             readStoredFile((fs::path(contentFolder) / "platform" / "platform.json").string(), StoredJsonLimits{}.maxBytes);
         // The shipped file is content: its problems are engine errors.
         if (file.status == StoredFileText::Status::Ok)
-            return readChecked(file.text, "platform/platform.json",
-                               [](const std::string& line) { Content::reportEngineError(line); });
+            return readChecked(file.text, "platform/platform.json", &Content::reportEngineError, &Content::reportEngineError);
     }
     return PlatformConfig{};
 }

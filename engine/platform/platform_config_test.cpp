@@ -51,8 +51,8 @@ TEST(PlatformConfigFile, ReadsValuesKeepsDefaultsAndWarnsOnBadOnes) {
     EXPECT_EQ(c.analytics.dependencyStatus, "unavailable_missing");
     EXPECT_EQ(c.remoteConfig.maxFetches, 5);
     EXPECT_DOUBLE_EQ(c.remoteConfig.windowSeconds, 60.0);
-    EXPECT_EQ(log.count(PlatformLogLevel::Error), 3u);  // latency, collection, max_fetches
-    EXPECT_EQ(log.count(PlatformLogLevel::Warning), 0u);
+    EXPECT_EQ(log.count(PlatformLogLevel::Warning), 3u);  // latency, collection, max_fetches
+    EXPECT_EQ(log.count(PlatformLogLevel::Error), 0u);
 }
 
 TEST(PlatformConfigFile, MalformedTextGivesDefaultsAndAnErrorLine) {
