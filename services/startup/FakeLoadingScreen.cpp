@@ -50,6 +50,7 @@ void FakeLoadingScreen::StartLoading() {
         return;
     }
     loadingRoutine = startRoutine(LoadRoutine());
+    if (loadingRoutine.done()) loadingRoutine = {};   // the load did not start
 }
 
 engine::Routine FakeLoadingScreen::LoadRoutine() {
