@@ -750,7 +750,9 @@ void WeaponBehavior::LookForAutoShoot() {
         return;
     }
     engine::Hit hit;
-    CrossHairController* reticle = crosshair();
+    // The tint is the look-up's own feedback: a reticle still to arrive (with the HUD's scene) is
+    // no fault yet; shots report a missing one.
+    CrossHairController* reticle = crossHeirController ? crossHeirController.get() : CrossHairController::instance.get();
     if (!engine::Physics::castRay(cameraPosition(), cameraForward(), hit, range, engine::QueryOptions{autoShootLayer}) ||
         !hit.collider) {
         if (reticle) reticle->TargetDetected(false);
