@@ -124,7 +124,7 @@ TEST(AppList, NamesEveryKindOfSceneWithItsLinePlayableFirstAndFixturesMarked) {
         lines.push_back(run.out.substr(at, end - at));
         if (end == std::string::npos) break;
     }
-    const Listed start = findListed(lines, "Start");
+    const Listed start = findListed(lines, "Startup");
     const Listed launch = findListed(lines, "LevelLaunch");
     const Listed physics = findListed(lines, "PhysicsPlayground");
     const Listed middleEast = findListed(lines, "MiddleEast");
