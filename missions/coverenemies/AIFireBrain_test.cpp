@@ -317,6 +317,16 @@ TEST(AIFireBrain, DifficultyScalesTheGunOnceAtStart) {
         EXPECT_FLOAT_EQ(gun.damage, 7.5f);
     }
     {
+        SCOPED_TRACE("a table without tiers: the neutral tier");
+        Range r([](CoverEnemyScene&) {
+            auto& scaler = SceneObject::create("Difficulty")->add<DifficultyScaler>();
+            scaler.config = engine::AssetRef<DifficultyConfig>::load("Default");
+            scaler.config->tiers.clear();
+        });
+        EXPECT_FLOAT_EQ(r.gun().damage, 5.0f);
+        EXPECT_EQ(r.gun().maxBursetSequences, 2);
+    }
+    {
         SCOPED_TRACE("no scaler");
         Range r;
         EXPECT_FLOAT_EQ(r.gun().damage, 5.0f);
