@@ -3,6 +3,6 @@
 #include "engine/core/methods.h"
 
 ENGINE_METHODS(AIFireBrain, StartFiring)
-ENGINE_FIELDS(AIFireBrain, isFiringNow, reloadTime)
+ENGINE_FIELDS(AIFireBrain, isFiringNow, reloadTime, minBurstSequences, maxBursetSequences)
 
 void AIFireBrain::StartFiring() { isFiringNow = true; }

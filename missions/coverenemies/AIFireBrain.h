@@ -11,4 +11,5 @@ public:
 
     bool isFiringNow = false;  // a burst sequence is running
     float reloadTime = 1.0f;   // seconds a reload of the brain lasts
+    int minBurstSequences = 1, maxBursetSequences = 2;  // bursts per sequence, the upper bound excluded
 };
