@@ -5,4 +5,8 @@
 
 ENGINE_FIELDS(AutoAssistController, IsFpsMode)
 
-ON_ENGINE_RESET([] { AutoAssistController::canAutoZoom = false; })
+ON_ENGINE_RESET([] {
+    AutoAssistController::canAutoZoom = false;
+    AutoAssistController::canAutoShoot = true;
+    AutoAssistController::canAutoAim = false;
+})

@@ -12,6 +12,9 @@ public:
     static inline engine::Instance<AutoAssistController> instance;
     // The camera may switch to the first-person aim view by itself (off until the settings are read).
     static inline bool canAutoZoom = false;
+    // The weapon fires by itself at an enemy under the crosshair; the view aims by itself.
+    static inline bool canAutoShoot = true;
+    static inline bool canAutoAim = false;
 
     bool IsFpsMode = false;  // the player prefers the first-person view (not stored)
 };

@@ -203,6 +203,7 @@ public:
     engine::Ref<MainMenu> MainMenuComponent;
     engine::Ref<PlayerCameraControl> CameraControlComponent;
     engine::Ref<PlayerWeapons> PlayerWeaponsComponent;
+    engine::Ref<WeaponBehavior> WeaponBehaviorComponent;  // the drawn weapon, set by the inventory
     engine::Ref<WeaponEffects> WeaponEffectsComponent;
     engine::Ref<NPCRegistry> NPCRegistryComponent;  // on the scene object "NPC Manager"
 

@@ -200,7 +200,7 @@ struct PlayerRig {
         deathEvents = world.spawn<EventCounter>("DeathEvents");
         player->onPlayerDamageEvent.bind(*damageEvents, "Count");
         player->onPlayerDeathEvents.bind(*deathEvents, "Count");
-        world.runFrames(30);  // start, the sword drawn
+        world.runFrames(40);  // start, the sword drawn, the inventory's primary draw at 0.5 s
     }
 
     // Clip names of the one-shots playing on the effects source.
@@ -970,7 +970,9 @@ TEST(FPSPlayer, AimPointIsWhereTheWeaponsAimMeetsTheWorld) {
         }
         rig.look->dzAiming = c.dzAiming;
         rig.player->raycastCrosshair = c.raycastCrosshair;
-        rig.sword->weaponLookDirection = c.look;
+        // The weapon points along its pivot: turning the holder turns the weapon's aim.
+        if (c.look.sqrMagnitude() > 0.0f)
+            rig.weapons->transform().setRotation(engine::Quaternion::lookRotation(c.look, engine::Vector3::up()));
         if (c.unarmed) rig.weapons->currentWeapon = 0;
         rig.world.frame();
         const engine::Vector3 p = rig.player->camCrosshairPos;

@@ -5,6 +5,8 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
+class WeaponBehavior;
+
 class Ironsights : public engine::Behaviour {
     ENGINE_COMPONENT(Ironsights, engine::Behaviour)
 
@@ -20,4 +22,10 @@ public:
     float rollReturnSpeed = 0.0f, rollReturnSpeedSwim = 0.0f;
     float walkStrafeRoll = 0.0f, sprintStrafeRoll = 0.0f;
     float lookRoll = 0.0f, swimLookRoll = 0.0f, btLookRoll = 0.0f;
+    // Dips of the weapon: the switch's (written by the inventory) and the climb's.
+    float switchMove = 0.0f, climbMove = 0.0f;
+    // The drawn weapon, set by the inventory on every switch.
+    engine::Ref<engine::Transform> gun;
+    engine::Ref<engine::SceneObject> gunObj;
+    engine::Ref<WeaponBehavior> WeaponBehaviorComponent;
 };

@@ -10,4 +10,7 @@ public:
     bool applyRootMotion = false;  // the animation moves the body (a dying body falls on its own)
     float tpswitchTime = 0.0f;     // the camera's last switch from third to first person
     bool weaponReloading = false;  // the current weapon's third-person reload runs
+
+    // The inventory drew a weapon: the body model shows it (its models come with the body work).
+    void SelectCurrentWeapon() {}
 };

@@ -42,6 +42,10 @@ int RanksProfiles::GetCurrentTargetXpToNextRank() const {
     return row ? row->GetTargetXp() : 0;
 }
 
+float RanksProfiles::XpFraction(int xp, int target) {
+    return target > 0 ? static_cast<float>(xp) / static_cast<float>(target) : 1.0f;
+}
+
 RankProfileInfo RanksProfiles::GetRankProfileInfo(int RankNo) const {
     const RankAssets* row = Row(RankNo);
     if (!row) return {};

@@ -46,6 +46,9 @@ struct RanksProfiles {
     // Row `RankNo`, clamped to the table (screens ask for the current rank - 1 and + 1 as well).
     RankProfileInfo GetRankProfileInfo(int RankNo) const;
     int GetTotalRanksLimit() const;
+    // What an XP bar shows: `xp` as a fraction of `target` (the next rank's), full when the table
+    // has no target (0 or less) rather than a division by it.
+    static float XpFraction(int xp, int target);
     // The rank-up: "PLAYER_RANK" + 1 through its achievement counter (saved at once).
     void NewRankAcquired();
 

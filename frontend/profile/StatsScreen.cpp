@@ -104,6 +104,5 @@ void StatsScreen::ShowRank(const RanksProfiles& ranks, const PlayerStatsProfileI
     showSprite(CurrentRankImg, current);
     showSprite(MainCurrentRankImg, current);
     showSprite(NextRankImg, ranks.GetRankProfileInfo(rank + 1).rankSprite);
-    // A table without a target (0 or less) shows the bar full rather than a division by it.
-    fill(FillBarXp, target > 0 ? static_cast<float>(xp) / static_cast<float>(target) : 1.0f);
+    fill(FillBarXp, RanksProfiles::XpFraction(xp, target));
 }

@@ -16,9 +16,9 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_runtime.h"
 #include "services/ads/AdIds.h"
+#include "services/ads/BannerAdUnit.h"
 
-ENGINE_METHODS(AdNetworkManager, Show_InterstitialAd, ShowSmallBanner, HideBanner, ShowRectBanner, HideRectBanner,
-               ShowAppOpenAd, Show_InterstitialAdAlter, DestroyAppOpenAd, AdLocation, Initialization)
+ENGINE_METHODS(AdNetworkManager, Show_InterstitialAd, ShowSmallBanner, HideBanner, HideRectBanner, ShowAppOpenAd, Show_InterstitialAdAlter, DestroyAppOpenAd, AdLocation, Initialization)
 ENGINE_FIELDS(AdNetworkManager, retryBackoffSeconds, showDebugs, isTest, isAdVisible, isPaused, isAdDisplayed, _index,
               adLocation)
 
@@ -137,6 +137,7 @@ void AdNetworkManager::Initialization() {
     RequestInterstitial(AdPriority::Hf);
     RequestRewardedInterstitial(AdPriority::Hf);
     RequestRewarded(AdPriority::Hf);
+    InitializeBanner();
     if (showDebugs) engine::logInfo("<color=green>Calling :- Initialized AD </color>");
 }
 
@@ -339,11 +340,60 @@ void AdNetworkManager::DestroyAppOpenAd() {
 void AdNetworkManager::AdLocation(std::string location) { adLocation = std::move(location); }
 
 // ------------------------------------------------------------------ banners
-// The banner units come with their own work; until then each call only says so.
-void AdNetworkManager::ShowSmallBanner() { engine::logInfo("AdNetworkManager: ShowSmallBanner (no banners yet)"); }
-void AdNetworkManager::HideBanner() { engine::logInfo("AdNetworkManager: HideBanner (no banners yet)"); }
-void AdNetworkManager::ShowRectBanner() { engine::logInfo("AdNetworkManager: ShowRectBanner (no banners yet)"); }
-void AdNetworkManager::HideRectBanner() { engine::logInfo("AdNetworkManager: HideRectBanner (no banners yet)"); }
+// The two units are made once, when the ads have started; making them again re-initialises the
+// ones there are (a medium rectangle made earlier by InitializeRectBanner stays what it is).
+void AdNetworkManager::InitializeBanner() {
+    const AdIds* ids = adId.get();
+    if (!ids) return;
+    const bool showHfFirst = true, initialized = true, enabled = true;
+    const int countryGroup = 0;
+    if (!_smartBannerAd)
+        _smartBannerAd = std::make_shared<BannerAdUnit>(engine::BannerSize::Adaptive, ids->bannerId, ids->bannerHfId,
+                                                        ids->bannerMfId, showHfFirst, initialized, enabled,
+                                                        countryGroup, engine::BannerPosition::Top);
+    _smartBannerAd->InitializeBanner();
+    if (!_rectBannerAd)
+        _rectBannerAd = std::make_shared<BannerAdUnit>(engine::BannerSize::MediumRectangle, ids->rectBannerLfId,
+                                                       ids->rectBannerHfId, ids->rectBannerMfId, showHfFirst,
+                                                       initialized, enabled, countryGroup,
+                                                       engine::BannerPosition::BottomLeft);
+    _rectBannerAd->InitializeBanner();
+}
+
+void AdNetworkManager::InitializeRectBanner(int positionX, int positionY) {
+    if (_rectBannerAd) return;
+    const bool showHfFirst = true, initialized = false, enabled = true;
+    _rectBannerAd = std::make_shared<BannerAdUnit>(engine::BannerSize::MediumRectangle, "", "", "", showHfFirst,
+                                                   initialized, enabled, 0, positionX, positionY);
+    _rectBannerAd->InitializeBanner();
+}
+
+void AdNetworkManager::ShowBanner(BannerCallback callback) {
+    if (_smartBannerAd) _smartBannerAd->ShowBanner(std::move(callback));
+    else BannerAdUnit::Report(callback, AdsResult::Skipped);
+}
+
+void AdNetworkManager::ShowRectBanner(BannerCallback callback) {
+    if (_rectBannerAd) _rectBannerAd->ShowBanner(std::move(callback));
+    else BannerAdUnit::Report(callback, AdsResult::Skipped);
+}
+
+void AdNetworkManager::ShowSmallBanner() {
+    if (_smartBannerAd) _smartBannerAd->ShowBanner({});
+}
+
+void AdNetworkManager::HideBanner() {
+    if (_smartBannerAd) _smartBannerAd->HideBanner();
+}
+
+void AdNetworkManager::HideRectBanner() {
+    if (_rectBannerAd) _rectBannerAd->HideBanner();
+}
+
+bool AdNetworkManager::IsBannerLoaded() const { return _smartBannerAd && _smartBannerAd->IsBannerLoaded(); }
+bool AdNetworkManager::IsBannerShowing() const { return _smartBannerAd && _smartBannerAd->IsBannerShowing(); }
+bool AdNetworkManager::IsRectBannerLoaded() const { return _rectBannerAd && _rectBannerAd->IsBannerLoaded(); }
+bool AdNetworkManager::IsRectBannerShowing() const { return _rectBannerAd && _rectBannerAd->IsBannerShowing(); }
 
 // ------------------------------------------------------------------ return to the foreground
 // A pause pair that one of our own full-screen ads causes arrives while its window is open and

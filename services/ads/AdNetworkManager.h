@@ -2,8 +2,10 @@
 // The ads core: asks for consent, starts the ads SDK, keeps one loaded ad per price tier of each
 // full-screen format (interstitial, rewarded, rewarded interstitial, app-open), falls through the
 // tiers when a load fails and starts again from the top after a back-off, shows the best ready
-// ad on request and an app-open ad when the app returns to the foreground. It lives on the
-// persistent services object; nothing it does reports a result to its callers.
+// ad on request and an app-open ad when the app returns to the foreground, and owns the two
+// banners (the small one across the top, the medium rectangle at the bottom left). It lives on
+// the persistent services object; nothing it does reports a result to its callers, but a
+// banner's result callback.
 //
 // Every SDK completion and ad event is handed to the main thread before it acts, and holds the
 // manager weakly, so a late one does nothing.
@@ -19,6 +21,7 @@
 #include "engine/core/enum_names.h"
 #include "engine/core/instance.h"
 #include "engine/data/assets.h"
+#include "services/ads/AdsResult.h"
 
 namespace engine {
 class FullScreenAd;
@@ -26,6 +29,7 @@ class Routine;
 enum class AdFormat;
 }  // namespace engine
 struct AdIds;
+class BannerAdUnit;
 
 class AdNetworkManager : public engine::Behaviour {
     ENGINE_COMPONENT(AdNetworkManager, engine::Behaviour)
@@ -41,12 +45,17 @@ public:
         "_instance", "no ads"};
     static AdNetworkManager* Instance();
 
+    using BannerCallback = std::function<void(AdsResult)>;
+
     // Shows (the facade's entry points; virtual so a recording core can stand in for tests)
     // The first interstitial of the tiers that can be shown; nothing with `isTest`.
     virtual void Show_InterstitialAd();
+    // The small banner without a callback; nothing before its unit exists.
     virtual void ShowSmallBanner();
     virtual void HideBanner();
-    virtual void ShowRectBanner();
+    // The medium rectangle; without its unit (ads off, or not started yet) `callback` hears
+    // `Skipped` at once.
+    virtual void ShowRectBanner(BannerCallback callback = {});
     virtual void HideRectBanner();
     // The first app-open ad of the tiers, whatever `isTest` and its own showable answer say.
     virtual void ShowAppOpenAd();
@@ -61,7 +70,18 @@ public:
     void DestroyAppOpenAd();
     void AdLocation(std::string location);
 
-    // Start-up, after the SDK started: the four formats at `Hf` (reached by name).
+    // Banners: the small banner with a result callback (`Skipped` at once without its unit), and
+    // the units' answers, false without a unit.
+    void ShowBanner(BannerCallback callback);
+    bool IsBannerLoaded() const;
+    bool IsBannerShowing() const;
+    bool IsRectBannerLoaded() const;
+    bool IsRectBannerShowing() const;
+    // A medium rectangle at a custom position with no identifiers, unless one exists; it makes no
+    // view, and the one made at start-up is then this unit re-initialised.
+    void InitializeRectBanner(int positionX, int positionY);
+
+    // Start-up, after the SDK started: the four formats at `Hf` (reached by name), then the banners.
     void Initialization();
     // Loads one format at one tier; a failure falls to the next tier, and after `Lf` the format
     // waits `retryBackoffSeconds` of scaled time and starts again at `Hf`.
@@ -89,6 +109,8 @@ public:
     bool isPaused = false;        // in the background and not back yet
     bool isAdDisplayed = false;   // an app-open ad was shown for this return to the foreground
     int _index = 0;               // counter of Show_InterstitialAdAlter
+    std::shared_ptr<BannerAdUnit> _smartBannerAd;   // the small banner, made once
+    std::shared_ptr<BannerAdUnit> _rectBannerAd;    // the medium rectangle, made once
     std::string adLocation;       // not read
 
 protected:
@@ -115,6 +137,8 @@ private:
     engine::Routine RetryAfterBackoff(engine::AdFormat format);
     void RegisterEvents(engine::AdFormat format, AdPriority priority, const std::shared_ptr<engine::FullScreenAd>& ad);
     AdMap& MapOf(engine::AdFormat format);
+    // Makes each banner unit once, else re-initialises the one there is.
+    void InitializeBanner();
 
     // The window of one of our own full-screen ads: from its show call to its close, its failure
     // to show, its destroy or a throw from show. Pause notifications inside it are the ad's own.

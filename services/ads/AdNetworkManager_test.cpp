@@ -15,6 +15,7 @@
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/input/input_source.h"
+#include "engine/platform/ads/ads_service.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_runtime.h"
 #include "engine/testing/alloc_counter.h"
@@ -23,6 +24,7 @@
 #include "player/PlayerWeapons.h"
 #include "services/ads/AdIds.h"
 #include "services/ads/AdsHandler.h"
+#include "services/ads/BannerAdUnit.h"
 #include "services/ads/RewardedOnDeath.h"
 #include "services/ads/testing/ads_test_run.h"
 
@@ -43,13 +45,6 @@ std::vector<std::string> adsCalls(const AdsTestRun& run) {
     for (const std::string& c : run.calls())
         if (c.rfind("ads ", 0) == 0) out.push_back(c);
     return out;
-}
-
-PlatformConfig withUnit(PlatformConfig c, const std::string& unit, const std::function<void(engine::AdUnitScript&)>& edit) {
-    engine::AdUnitScript script = c.ads.units.count(unit) ? c.ads.units[unit] : c.ads.defaultUnit;
-    edit(script);
-    c.ads.units[unit] = script;
-    return c;
 }
 
 void failing(engine::AdUnitScript& s) { s.load = {"no_fill"}; }
@@ -598,7 +593,14 @@ TEST_F(AdIdsCheck, BadIdentifiersLeaveTheAdsOffWithOneLine) {
         AdsHandler::instance->ShowInterstitialAd();
         AdsHandler::instance->ShowRewardedVideoAd();
         AdsHandler::instance->ShowAppOPen();
+        AdsHandler::instance->ShowAdBannerAd();
+        AdsHandler::instance->ShowRectBannerAd();
+        std::vector<AdsResult> heard;
+        run.core().ShowBanner([&](AdsResult r) { heard.push_back(r); });
+        run.core().ShowRectBanner([&](AdsResult r) { heard.push_back(r); });
+        EXPECT_EQ(heard, (std::vector<AdsResult>{AdsResult::Skipped, AdsResult::Skipped}));
         run.runFor(2.0);
+        EXPECT_FALSE(run.core().IsBannerLoaded() || run.core().IsRectBannerLoaded());
         const std::vector<std::string> lines = engine::test::textsWith(run.log, "AdNetworkManager");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
@@ -648,6 +650,179 @@ TEST(AdNetworkManager, WaitingForALoadOrABackOffAllocatesNothing) {
         SCOPED_TRACE(c.name);
         AdsTestRun run(c.config);
         run.runUntil(6.0);
+        engine::test::AllocationScope scope;
+        run.world.runFrames(300);
+        EXPECT_EQ(scope.count(), 0u);
+    }
+}
+
+// ------------------------------------------------------------------ banners
+namespace {
+
+const engine::BannerSlot* smallView(const AdsTestRun& run) {
+    return run.core()._smartBannerAd ? run.core()._smartBannerAd->mBannerAd.get() : nullptr;
+}
+const engine::BannerSlot* rectView(const AdsTestRun& run) {
+    return run.core()._rectBannerAd ? run.core()._rectBannerAd->mBannerAd.get() : nullptr;
+}
+
+bool same(const engine::BannerRect& a, const engine::BannerRect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+}  // namespace
+
+// Once the ads started, both banners are made on their first identifiers, loaded and hidden;
+// the small one falls through its high and medium identifiers to the default when those fail.
+TEST(AdNetworkManager, MakesBothBannersAtStartHiddenAndFallingThroughTheirIdentifiers) {
+    AdsTestRun run(adsTestConfig("banner_small_high_medium_failing"), [](AdNetworkManager& m) { m.showDebugs = true; });
+    run.runUntil(8.0);
+    EXPECT_EQ(run.banners("create"), (std::vector<std::string>{"…0015", "…0017", "…0016", "…0013"}));
+    ASSERT_TRUE(run.core()._smartBannerAd && run.core()._rectBannerAd);
+    EXPECT_EQ(run.core()._smartBannerAd->_impressionId, shippedAdIdentifiers()[1]);   // the default
+    EXPECT_TRUE(run.core()._smartBannerAd->mBannerIdHf.empty());
+    EXPECT_TRUE(run.core()._smartBannerAd->mBannerIdMf.empty());
+    EXPECT_TRUE(run.core().IsBannerLoaded() && run.core().IsRectBannerLoaded());
+    EXPECT_FALSE(run.core().IsBannerShowing() || run.core().IsRectBannerShowing());
+    EXPECT_FALSE(smallView(run)->displayed() || rectView(run)->displayed());
+    // The banners come after the four full-screen loads and before the debug line.
+    const auto firstCreate = run.platform->journal().find("banner", "create")[0].time;
+    EXPECT_GE(firstCreate, run.platform->journal().find("ads", "load")[3].time);
+    EXPECT_EQ(engine::test::linesExactly(run.log, "<color=green>Calling :- Initialized AD </color>"), 1);
+    run.expectSoundRun();
+}
+
+// Through the facade on the default 360 × 640 screen: the small banner across the top, the
+// medium rectangle at the bottom left; hidden together; shown again without a new load.
+TEST(AdNetworkManager, TheFacadeShowsAndHidesBothBannersWhereTheyBelong) {
+    AdsTestRun run(adsTestConfig("all_fill"), {}, "ServicesTest");
+    run.runUntil(5.0);
+    AdsHandler& facade = *AdsHandler::instance;
+    facade.ShowAdBannerAd();
+    run.world.frame();
+    ASSERT_TRUE(smallView(run) && rectView(run));
+    EXPECT_TRUE(smallView(run)->displayed());
+    EXPECT_TRUE(same(smallView(run)->rect(), {0, 0, 360, 54}));
+    facade.ShowRectBannerAd();
+    run.world.frame();
+    EXPECT_TRUE(rectView(run)->displayed());
+    EXPECT_TRUE(same(rectView(run)->rect(), {0, 390, 300, 250}));
+    EXPECT_TRUE(run.core().IsBannerShowing() && run.core().IsRectBannerShowing());
+
+    facade.HideAds();
+    run.world.frame();
+    EXPECT_FALSE(smallView(run)->displayed() || rectView(run)->displayed());
+    EXPECT_FALSE(run.core().IsBannerShowing() || run.core().IsRectBannerShowing());
+    facade.ShowAdBannerAd();
+    facade.ShowRectBannerAd();
+    run.runFor(1.0);
+    EXPECT_TRUE(smallView(run)->displayed() && rectView(run)->displayed());
+    facade.HideAdBannerAd();
+    facade.HideRectBannerAd();
+    run.world.frame();
+    EXPECT_FALSE(smallView(run)->displayed() || rectView(run)->displayed());
+    EXPECT_EQ(run.banners("load"), (std::vector<std::string>{"…0015", "…0017"}));   // one load per view
+    run.expectSoundRun();
+}
+
+// Banners asked for through the facade while they still load appear when they have loaded.
+TEST(AdNetworkManager, BannersAskedWhileLoadingAppearOnceLoaded) {
+    AdsTestRun run(adsTestConfig("banners_slow"));
+    while (!run.core()._smartBannerAd) run.world.frame();
+    AdsHandler::instance->ShowAdBannerAd();
+    AdsHandler::instance->ShowRectBannerAd();
+    run.runFor(3.0);
+    EXPECT_FALSE(smallView(run)->displayed() || rectView(run)->displayed());
+    EXPECT_FALSE(run.core().IsBannerShowing() || run.core().IsRectBannerShowing());
+    run.runFor(3.0);
+    EXPECT_TRUE(smallView(run)->displayed() && rectView(run)->displayed());
+    EXPECT_TRUE(run.core().IsBannerShowing() && run.core().IsRectBannerShowing());
+    run.expectSoundRun();
+}
+
+// Without banner units (ads off, or not started yet) a show with a callback hears Skipped at
+// once, the queries say no and the hides do nothing.
+TEST(AdNetworkManager, WithoutBannerUnitsAShowReportsSkippedAtOnce) {
+    PlatformConfig offline = adsTestConfig("all_fill");
+    offline.reachability = engine::Reachability::NotReachable;
+    struct Case { const char* name; PlatformConfig config; double at; };
+    for (const Case& c : {Case{"offline at start", offline, 5.0}, Case{"before the start", adsTestConfig("all_fill"), 0.2}}) {
+        SCOPED_TRACE(c.name);
+        AdsTestRun run(c.config);
+        run.runUntil(c.at);
+        std::vector<AdsResult> heard;
+        run.core().ShowBanner([&](AdsResult r) { heard.push_back(r); });
+        run.core().ShowRectBanner([&](AdsResult r) { heard.push_back(r); });
+        EXPECT_EQ(heard, (std::vector<AdsResult>{AdsResult::Skipped, AdsResult::Skipped}));
+        run.core().ShowSmallBanner();
+        run.core().ShowBanner({});
+        run.core().HideBanner();
+        run.core().HideRectBanner();
+        EXPECT_FALSE(run.core().IsBannerLoaded() || run.core().IsBannerShowing() || run.core().IsRectBannerLoaded() ||
+                     run.core().IsRectBannerShowing());
+        EXPECT_TRUE(run.banners("create").empty());
+    }
+}
+
+// A medium rectangle asked for before consent is settled starts nothing and makes no view; the
+// start-up re-initialises that unit instead of making one, so it stays viewless.
+TEST(AdNetworkManager, AMediumRectangleAskedBeforeConsentStaysViewless) {
+    AdsTestRun run(adsTestConfig("consent_slow"));
+    run.runUntil(0.5);
+    run.core().InitializeRectBanner(10, 20);
+    run.runFor(1.0);
+    ASSERT_TRUE(run.core()._rectBannerAd);
+    EXPECT_FALSE(run.core()._rectBannerAd->IsInitialized());
+    EXPECT_EQ(run.count("ads", "initialize"), 0);
+    run.runUntil(12.0);
+    EXPECT_TRUE(run.core()._rectBannerAd->IsInitialized());   // started once consent was settled
+    EXPECT_FALSE(run.core()._rectBannerAd->mBannerAd);
+    EXPECT_EQ(run.banners("create"), std::vector<std::string>{"…0015"});   // the small banner alone
+    std::vector<AdsResult> heard;
+    run.core().ShowRectBanner([&](AdsResult r) { heard.push_back(r); });
+    run.runFor(5.0);
+    EXPECT_TRUE(heard.empty());   // a unit there: the show waits for a view that never comes
+    EXPECT_TRUE(run.core()._rectBannerAd->isBannerNeedToShow);
+    run.expectSoundRun();
+}
+
+// The network lost right after the start: each banner tries its three identifiers and stays
+// unloaded, also once the network is back; the full-screen formats recover through their retry.
+TEST(AdNetworkManager, BannersThatFailOfflineAreNotRetried) {
+    AdsTestRun run(adsTestConfig("all_fill"));
+    while (!run.core()._smartBannerAd) run.world.frame();
+    run.tap(engine::Key::F9);   // not reachable
+    ASSERT_EQ(run.platform->reachability(), engine::Reachability::NotReachable);
+    run.runFor(10.0);
+    EXPECT_EQ(run.banners("create"),
+              (std::vector<std::string>{"…0015", "…0017", "…0016", "…0018", "…0013", "…0014"}));
+    EXPECT_FALSE(run.core().IsBannerLoaded() || run.core().IsRectBannerLoaded());
+    run.tap(engine::Key::F9);   // back on carrier data
+    run.runFor(60.0);
+    EXPECT_EQ(run.banners("create").size(), 6u);
+    EXPECT_EQ(run.banners("load").size(), 6u);
+    run.core().ShowSmallBanner();
+    run.world.frame();
+    EXPECT_FALSE(smallView(run)->displayed());
+    EXPECT_TRUE(run.core()._interstitials[AdPriority::Hf]);
+    run.expectSoundRun();
+}
+
+TEST(AdNetworkManager, DisplayedOrLoadingBannersAllocateNothingPerFrame) {
+    struct Case { const char* name; PlatformConfig config; bool displayed; };
+    PlatformConfig loading = adsTestConfig("all_fill");
+    for (const char* unit : {"test-banner-high-0015", "test-rect-banner-high-0017"})
+        loading = withUnit(loading, unit, [](engine::AdUnitScript& s) { s.latency = 20.0; });
+    for (const Case& c : {Case{"both displayed", adsTestConfig("all_fill"), true}, Case{"both loading", loading, false}}) {
+        SCOPED_TRACE(c.name);
+        AdsTestRun run(c.config);
+        while (!run.core()._smartBannerAd) run.world.frame();
+        run.runFor(1.5);
+        run.core().ShowSmallBanner();
+        run.core().ShowRectBanner();
+        run.world.frame();
+        ASSERT_EQ(smallView(run)->displayed(), c.displayed);
+        ASSERT_EQ(rectView(run)->displayed(), c.displayed);
         engine::test::AllocationScope scope;
         run.world.runFrames(300);
         EXPECT_EQ(scope.count(), 0u);

@@ -44,7 +44,7 @@ public:
     void Show_InterstitialAd() override { record("Show_InterstitialAd"); }
     void ShowSmallBanner() override { record("ShowSmallBanner"); }
     void HideBanner() override { record("HideBanner"); }
-    void ShowRectBanner() override { record("ShowRectBanner"); }
+    void ShowRectBanner(BannerCallback) override { record("ShowRectBanner"); }
     void HideRectBanner() override { record("HideRectBanner"); }
     void ShowAppOpenAd() override { record("ShowAppOpenAd"); }
     void ShowRewarded(std::function<void()> callback) override {

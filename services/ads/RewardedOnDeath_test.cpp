@@ -152,7 +152,7 @@ TEST(RewardedOnDeath, NoVideoNoRewardAndAGonePanelGrantsNothing) {
 TEST(RewardedOnDeath, ThePlayersResetEquipsTheRewardedWeapon) {
     engine::test::World world;
     ASSERT_TRUE(engine::Scenes::load("PlayerCoreTest"));
-    world.runFrames(3);
+    world.runFrames(40);  // past the inventory's primary draw at 0.5 s
     ASSERT_TRUE(FPSPlayer::instance);
     FPSPlayer& player = *FPSPlayer::instance;
     engine::Ref<RewardedOnDeath> reward = world.spawn<RewardedOnDeath>("RewardPanel");

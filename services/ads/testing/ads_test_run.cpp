@@ -18,6 +18,10 @@
 
 namespace {
 
+bool isBannerCall(const engine::JournalEntry& e) {
+    return e.service == "banner" && (e.operation == "create" || e.operation == "load" || e.operation == "destroy");
+}
+
 bool isCallIntoSdk(const engine::JournalEntry& e) {
     if (e.service != "ads" && e.service != "consent") return false;
     for (const char* op : {"update", "run form", "initialize", "initialize refused", "load", "show", "destroy"})
@@ -33,6 +37,14 @@ engine::PlatformConfig adsTestConfig(const std::string& name) {
     const std::optional<std::string> text = engine::Content::readFile("testdata/ads/" + name + ".json");
     EXPECT_TRUE(text) << "no test configuration " << name;
     return engine::parsePlatformConfig(text ? *text : std::string("{}"), {});
+}
+
+engine::PlatformConfig withUnit(engine::PlatformConfig config, const std::string& unit,
+                                const std::function<void(engine::AdUnitScript&)>& edit) {
+    engine::AdUnitScript script = config.ads.units.count(unit) ? config.ads.units[unit] : config.ads.defaultUnit;
+    edit(script);
+    config.ads.units[unit] = script;
+    return config;
 }
 
 std::vector<std::string> shippedAdIdentifiers() {
@@ -102,9 +114,15 @@ int AdsTestRun::count(const std::string& service, const std::string& operation) 
     return static_cast<int>(platform->journal().count(service, operation));
 }
 
+std::vector<std::string> AdsTestRun::banners(const std::string& operation) const {
+    std::vector<std::string> out;
+    for (const engine::JournalEntry& e : platform->journal().find("banner", operation)) out.push_back(e.arguments);
+    return out;
+}
+
 void AdsTestRun::expectSoundRun() const {
     for (const engine::JournalEntry& e : platform->journal().entries()) {
-        if (!isCallIntoSdk(e)) continue;
+        if (!isCallIntoSdk(e) && !isBannerCall(e)) continue;
         EXPECT_EQ(e.thread, "main") << e.service << " " << e.operation << " at " << e.time;
     }
     EXPECT_EQ(count("ads", "initialize refused"), 0);

@@ -23,6 +23,10 @@ class AdNetworkManager;
 // content/testdata/ads/<name>.json read as a platform configuration.
 engine::PlatformConfig adsTestConfig(const std::string& name);
 
+// `config` with the script of `unit` (or the default script) changed by `edit`.
+engine::PlatformConfig withUnit(engine::PlatformConfig config, const std::string& unit,
+                                const std::function<void(engine::AdUnitScript&)>& edit);
+
 // The shipped unit identifiers of "AdIds", whole.
 std::vector<std::string> shippedAdIdentifiers();
 
@@ -46,8 +50,10 @@ struct AdsTestRun {
     // "ads show" entries, as "<format> <masked unit>".
     std::vector<std::string> shows() const;
     int count(const std::string& service, const std::string& operation) const;
+    // The masked units of the "banner <operation>" entries ("create", "load", ...).
+    std::vector<std::string> banners(const std::string& operation) const;
 
-    // What every ads test expects of its run: every call into the SDK made on the main thread,
+    // What every ads test expects of its run: every call into the SDK (banners included) made on the main thread,
     // never a start refused for want of consent, no identifier whole in the log.
     void expectSoundRun() const;
 

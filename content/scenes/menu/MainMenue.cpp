@@ -1,0 +1,304 @@
+// The main menu: the top bar (coins, cash, medic kits, grenades, the two streak counters, rank,
+// badge and XP bar) over the screens of the router. The main screen leads to the campaign level
+// list, the player statistics (behind the short loading bar) and the achievement panel; its
+// weapons, modes, skins, shop, settings and multiplayer buttons ask for screens the menu does not
+// have yet, so they change nothing. Back from the main screen asks whether to quit.
+//
+// The menu places no app services: the start-up scene creates them and keeps them across loads,
+// so a menu started on its own runs without ads and analytics.
+#include <string>
+#include <vector>
+
+#include "content/scenes/menu/menu_kit.h"
+#include "content/templates/ui_build.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/enum_names.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/methods.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/templates.h"
+#include "engine/data/assets.h"
+#include "engine/data/content.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
+#include "frontend/menu/AchievementPanelOpner.h"
+#include "frontend/menu/AutoScroll.h"
+#include "frontend/menu/ButtonPressSoundEffect.h"
+#include "frontend/menu/MainMenueController.h"
+#include "frontend/menu/MenueScreen.h"
+#include "frontend/menu/MenueScreensController.h"
+#include "frontend/menu/ShowSmallBanner.h"
+#include "frontend/menu/loading_filler.h"
+#include "frontend/profile/PlayerStatsProfileInfo.h"
+#include "frontend/profile/RanksProfiles.h"
+#include "frontend/selection/CampainController.h"
+#include "frontend/selection/LevelDataFile.h"
+#include "frontend/selection/MenueSelectionStats.h"
+#include "services/util/SoundsManager.h"
+
+ENGINE_METHODS(ScreenButton, Open)
+ENGINE_FIELDS(ScreenButton, screen)
+ENGINE_METHODS(LevelButton, Play)
+ENGINE_FIELDS(LevelButton, level)
+
+void ScreenButton::Open() {
+    if (MenueScreensController* router = MenueScreensController::instance.get()) router->OpenNewScreen(screen);
+}
+
+// As the briefing will: the level goes into the selection asset and its environment scene
+// replaces the menu; the hand-over adds the mode and controller scenes.
+void LevelButton::Play() {
+    const LevelDataFile* chosen = level.get();
+    if (!chosen) return;
+    if (MainMenueController* hub = MainMenueController::instance.get()) hub->ModeSelected(level);
+    engine::Scenes::load(engine::enumName(chosen->environment));
+}
+
+namespace {
+
+using content_ui::widget;
+
+const engine::Color panelColour{0.05f, 0.06f, 0.09f, 0.92f};
+const engine::Color buttonColour{0.16f, 0.22f, 0.32f, 1.0f};
+
+engine::Text& label(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
+                    const std::string& text, int fontSize) {
+    auto& t = widget(parent, name, pos, size)->add<engine::Text>();
+    t.text = text;
+    t.size = fontSize;
+    t.alignment = engine::TextAlign::MiddleCenter;
+    t.catchesPointer = false;
+    return t;
+}
+
+// A button with its caption and click sound; the caller binds what it does.
+engine::Button& button(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
+                       const std::string& caption) {
+    engine::Ref<engine::SceneObject> o = widget(parent, name, pos, size);
+    o->add<engine::Image>().color = buttonColour;
+    engine::Button& b = o->add<engine::Button>();
+    o->add<ButtonPressSoundEffect>().audioClip = engine::AudioClip::find("UiClick");
+    label(*o, "Caption", {0.0f, 0.0f}, size, caption, 34);
+    return b;
+}
+
+// A full-screen menu screen under the router, inactive until the router shows it.
+MenueScreen& screen(engine::SceneObject& parent, MenueScreensController& router, MenueScreenType type) {
+    engine::Ref<engine::SceneObject> o = widget(parent, engine::enumName(type), {0.0f, -60.0f}, {1920.0f, 960.0f});
+    o->add<engine::UiGroup>();
+    MenueScreen& s = o->add<MenueScreen>();
+    s.screenType = type;
+    router.availableScreens.push_back(s);
+    o->setActive(false);
+    return s;
+}
+
+engine::Image& fillBar(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
+                       engine::Color colour) {
+    engine::Ref<engine::SceneObject> back = widget(parent, name + "Back", pos, size);
+    back->add<engine::Image>().color = {0.2f, 0.2f, 0.25f, 1.0f};
+    auto& fill = widget(*back, name, {0.0f, 0.0f}, size)->add<engine::Image>();
+    fill.color = colour;
+    fill.imageType = engine::ImageType::Filled;
+    fill.fillMethod = engine::FillMethod::Horizontal;
+    fill.setFillAmount(0.0f);
+    return fill;
+}
+
+void topBar(engine::SceneObject& canvas, MainMenueController& hub) {
+    engine::Ref<engine::SceneObject> bar = widget(canvas, "TopBar", {0.0f, 490.0f}, {1920.0f, 100.0f});
+    bar->add<engine::Image>().color = panelColour;
+    struct Counter {
+        const char* name;
+        const char* icon;
+        engine::Ref<engine::Text> MainMenueController::*text;
+    };
+    const Counter counters[] = {
+        {"Coins", "Coin", &MainMenueController::coinsTxt},
+        {"Cash", "Diamond", &MainMenueController::cashTxt},
+        {"Medics", "Medic", &MainMenueController::medicsTxt},
+        {"Grenades", "Grenade", &MainMenueController::grenadesTxt},
+        {"LauncherStreaks", "LauncherStreak", &MainMenueController::laucherStreaksTxt},
+        {"GunnerStreaks", "GunnerStreak", &MainMenueController::gunnerStreaksTxt},
+    };
+    float x = -280.0f;
+    for (const Counter& c : counters) {
+        widget(*bar, std::string(c.name) + "Icon", {x - 60.0f, 0.0f}, {56.0f, 56.0f})->add<engine::Image>().sprite = c.icon;
+        hub.*c.text = label(*bar, std::string(c.name) + "Txt", {x + 20.0f, 0.0f}, {110.0f, 60.0f}, "0", 32);
+        x += 200.0f;
+    }
+    hub.CurrentRankImg = widget(*bar, "RankBadge", {-880.0f, 0.0f}, {80.0f, 80.0f})->add<engine::Image>();
+    hub.CurrentRank = label(*bar, "RankTxt", {-800.0f, 0.0f}, {80.0f, 60.0f}, "1", 40);
+    hub.FillBarXpTopBar = fillBar(*bar, "XpBar", {-580.0f, 0.0f}, {300.0f, 24.0f}, {0.9f, 0.7f, 0.2f, 1.0f});
+}
+
+engine::Button& screenButton(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
+                             MenueScreenType type) {
+    engine::Button& b = button(parent, name, pos, size, name);
+    ScreenButton& opener = b.object().add<ScreenButton>();
+    opener.screen = type;
+    b.onClick.bind(opener, "Open");
+    return b;
+}
+
+void mainScreen(engine::SceneObject& screensRoot, MenueScreensController& router) {
+    MenueScreen& main = screen(screensRoot, router, MenueScreenType::MainGearScreen);
+    engine::SceneObject& o = main.object();
+    o.add<ShowSmallBanner>();
+    label(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, "Main Menu", 64);
+    const engine::Vector2 size{360.0f, 110.0f};
+    button(o, "Campaign", {-400.0f, 170.0f}, size, "Campaign").onClick.bind(router, "OpenLevelSelection");
+    screenButton(o, "Stats", {0.0f, 170.0f}, size, MenueScreenType::PlayerStats);
+    button(o, "Achievements", {400.0f, 170.0f}, size, "Achievements").object().add<AchievementPanelOpner>();
+    // The screens of these types are not in the menu yet: the router changes nothing.
+    struct Later {
+        const char* name;
+        MenueScreenType type;
+        engine::Vector2 pos;
+    };
+    const Later later[] = {
+        {"Weapons", MenueScreenType::WeaponSelectionScreen, {-400.0f, 20.0f}},
+        {"Modes", MenueScreenType::ModeSelectionScreens, {0.0f, 20.0f}},
+        {"Skins", MenueScreenType::CharacterSelection, {400.0f, 20.0f}},
+        {"Shop", MenueScreenType::ShopScreen, {-400.0f, -130.0f}},
+        {"Settings", MenueScreenType::Setting, {0.0f, -130.0f}},
+        {"Multiplayer", MenueScreenType::MultiplayerModeSelection, {400.0f, -130.0f}},
+    };
+    for (const Later& l : later) screenButton(o, l.name, l.pos, size, l.type);
+    button(o, "Back", {-820.0f, 380.0f}, {180.0f, 80.0f}, "Back").onClick.bind(router, "OpenLastScreen");
+}
+
+MenueScreen& statsScreen(engine::SceneObject& screensRoot, MenueScreensController& router) {
+    MenueScreen& stats = screen(screensRoot, router, MenueScreenType::PlayerStats);
+    stats.showPrerecLoadingScreen = true;
+    if (const engine::SceneObject* source = engine::Templates::get("StatsScreen")) {
+        if (engine::Ref<engine::SceneObject> copy = engine::create(*source, &stats.object().transform())) {
+            copy->setName("StatsScreen");
+            // The screen's own back button goes through the router's back stack.
+            if (engine::SceneObject* back = menu_kit::child(*copy, "BackBtn"))
+                if (auto* b = back->find<engine::Button>()) {
+                    b->onClick = engine::EventList<>();
+                    b->onClick.bind(router, "OpenLastScreen");
+                    back->add<ButtonPressSoundEffect>().audioClip = engine::AudioClip::find("UiClick");
+                }
+        }
+    }
+    return stats;
+}
+
+void campaignScreen(engine::SceneObject& screensRoot, MenueScreensController& router) {
+    MenueScreen& campaign = screen(screensRoot, router, MenueScreenType::LevelSelectionScreenCampaign);
+    engine::SceneObject& o = campaign.object();
+    router.campainController = o.add<CampainController>();
+    label(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, "Campaign", 64);
+
+    engine::Ref<engine::SceneObject> view = widget(o, "LevelList", {0.0f, 0.0f}, {1400.0f, 360.0f});
+    view->add<engine::Image>().color = panelColour;
+    engine::Ref<engine::SceneObject> content = widget(*view, "Content", {0.0f, 0.0f}, {2000.0f, 320.0f});
+    auto& scroll = view->add<engine::ScrollView>();
+    scroll.content = content->find<engine::UiRect>();
+    scroll.horizontal = true;
+    scroll.vertical = false;
+    view->add<AutoScroll>().scrollRect = scroll;
+
+    std::vector<std::string> levels = {"CampaignL1", "CampaignL2", "CampaignL3"};
+    if (engine::Content::exists("data/LevelDataFile/CoverL1.json")) levels.emplace_back("CoverL1");
+    float x = -750.0f;
+    for (const std::string& name : levels) {
+        auto asset = engine::AssetRef<LevelDataFile>::load(name);
+        if (!asset) continue;
+        engine::Button& b = button(*content, name, {x, 0.0f}, {420.0f, 260.0f}, asset->levelTitle);
+        LevelButton& play = b.object().add<LevelButton>();
+        play.level = asset;
+        b.onClick.bind(play, "Play");
+        x += 500.0f;
+    }
+    button(o, "Back", {-820.0f, 380.0f}, {180.0f, 80.0f}, "Back").onClick.bind(router, "OpenLastScreen");
+}
+
+void exitPrompt(engine::SceneObject& canvas, MenueScreensController& router, MainMenueController& hub) {
+    engine::Ref<engine::SceneObject> prompt = widget(canvas, "ExitPrompt", {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    prompt->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.6f};
+    engine::Ref<engine::SceneObject> panel = widget(*prompt, "Panel", {0.0f, 0.0f}, {760.0f, 400.0f});
+    panel->add<engine::Image>().color = panelColour;
+    label(*panel, "Question", {0.0f, 100.0f}, {700.0f, 90.0f}, "Quit the game?", 48);
+    button(*panel, "Yes", {-170.0f, -90.0f}, {260.0f, 100.0f}, "Yes").onClick.bind(hub, "ExitGame");
+    button(*panel, "No", {170.0f, -90.0f}, {260.0f, 100.0f}, "No").onClick.bind(*prompt, "setActive", engine::Value(false));
+    prompt->setActive(false);
+    router.exitScreen = prompt;
+}
+
+// The short bar before the statistics; the screen hides it again once shown.
+void loadingBar(engine::SceneObject& canvas, MenueScreensController& router, MenueScreen& statsScreen) {
+    engine::Ref<engine::SceneObject> o = widget(canvas, "LoadingBar", {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    auto& background = o->add<engine::Image>();
+    background.color = {0.02f, 0.02f, 0.04f, 1.0f};
+    loading_filler& bar = o->add<loading_filler>();
+    bar.ISPreRecLoading = true;
+    bar.Loadingbg = background;
+    bar.sprites = {"LoadingBg1", "LoadingBg2"};
+    label(*o, "Caption", {0.0f, 80.0f}, {800.0f, 80.0f}, "Loading", 48);
+    bar.filler = fillBar(*o, "Fill", {0.0f, -40.0f}, {900.0f, 36.0f}, {0.3f, 0.8f, 0.4f, 1.0f});
+    bar.percentage_val = label(*o, "Percentage", {0.0f, -110.0f}, {300.0f, 60.0f}, "0", 36);
+    o->setActive(false);
+    router._loading_Filler = bar;
+    statsScreen.onEnableEvents.bind(*o, "setActive", engine::Value(false));
+}
+
+void soundRing(engine::SceneObject& parent) {
+    engine::Ref<engine::SceneObject> o = engine::SceneObject::create("SoundsManager", parent);
+    SoundsManager& sounds = o->add<SoundsManager>();
+    for (int i = 0; i < 2; ++i) {
+        engine::AudioSource& source = o->add<engine::AudioSource>();
+        source.playOnEnable = false;
+        sounds.pooledAudioSources.push_back(source.self());
+    }
+}
+
+}  // namespace
+
+ENGINE_SCENE(MainMenue) {
+    engine::Ref<engine::SceneObject> canvas = engine::SceneObject::create("Canvas");
+    canvas->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
+    canvas->add<engine::Canvas>();
+    canvas->add<engine::PointerReceiver>();
+    canvas->add<engine::Image>().color = {0.08f, 0.1f, 0.14f, 1.0f};
+
+    // The hub's object is built inactive so its fields are set before it wakes.
+    engine::Ref<engine::SceneObject> hubObject = engine::SceneObject::create("MainMenueController", *canvas);
+    hubObject->setActive(false);
+    MainMenueController& hub = hubObject->add<MainMenueController>();
+    hub.playerWallet = engine::AssetRef<PlayerWallet>::load("PlayerWallet");
+    hub.PlayerInfo = engine::AssetRef<PlayerStatsProfileInfo>::load("PlayerStatsProfileInfo");
+    hub.RankProfileStats = engine::AssetRef<RanksProfiles>::load("RanksProfiles");
+    hub.menueStats = MenueSelectionStats::Shared();
+    topBar(*canvas, hub);
+
+    engine::Ref<engine::SceneObject> routerObject = engine::SceneObject::create("MenueScreensController", *canvas);
+    routerObject->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
+    routerObject->setActive(false);
+    MenueScreensController& router = routerObject->add<MenueScreensController>();
+    mainScreen(*routerObject, router);
+    MenueScreen& stats = statsScreen(*routerObject, router);
+    campaignScreen(*routerObject, router);
+    router.defaultScreen = router.GetScreen(MenueScreenType::MainGearScreen);
+    exitPrompt(*canvas, router, hub);
+    loadingBar(*canvas, router, stats);
+
+    soundRing(*canvas);
+    // The achievement summary's close button clicks like the rest.
+    if (engine::Ref<engine::SceneObject> achievements = engine::create("AchievementServices")) {
+        std::vector<engine::Button*> buttons;
+        achievements->findAllInChildren(buttons, true);
+        for (engine::Button* b : buttons)
+            if (!b->object().find<ButtonPressSoundEffect>())
+                b->object().add<ButtonPressSoundEffect>().audioClip = engine::AudioClip::find("UiClick");
+    }
+
+    hubObject->setActive(true);
+    routerObject->setActive(true);
+}

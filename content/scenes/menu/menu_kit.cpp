@@ -1,0 +1,35 @@
+#include "content/scenes/menu/menu_kit.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/input/input_source.h"
+#include "engine/ui/ui_rect.h"
+
+namespace menu_kit {
+
+bool Finger::tap(const engine::SceneObject& target) {
+    const engine::UiRect* rect = target.find<engine::UiRect>();
+    if (busy() || !rect) return false;
+    const auto corners = rect->worldCorners();
+    at = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    phase = 1;
+    return true;
+}
+
+void Finger::frameStart() {
+    if (phase == 1) {
+        engine::Input::source().touch(1, at, engine::TouchPhase::Began);
+        phase = 2;
+    } else if (phase == 2) {
+        engine::Input::source().touch(1, at, engine::TouchPhase::Ended);
+        phase = 0;
+    }
+}
+
+engine::SceneObject* child(const engine::SceneObject& root, std::string_view nameOrPath) {
+    engine::Transform* t = root.transform().find(nameOrPath);
+    return t ? &t->object() : nullptr;
+}
+
+}  // namespace menu_kit
