@@ -1,7 +1,9 @@
 #include "missions/Projectile.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/methods.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -14,9 +16,10 @@
 #include "player/CrossHairController.h"
 #include "player/ImpactsPoolManager.h"
 
-ENGINE_METHODS(Projectile, ReturnToPool, OnExplosiveHit)
-ENGINE_FIELDS(Projectile, Speed, Distance, Direction, Target, damage, canApplydamage, isLauncher, damageSender,
-              characterHealth, destroyTime, distanceThreshold, impactsPoolManager, _path, ended, elapsedTime)
+ENGINE_METHODS(Projectile, ReturnToPool, OnExplosiveHit, PlaySounds)
+ENGINE_FIELDS(Projectile, hitLayerMask, Speed, Distance, Direction, Target, damage, canApplydamage, isLauncher,
+              damageSender, characterHealth, soundPlayChance, audioSource, releasedSounds, destroyTime,
+              distanceThreshold, impactsPoolManager, _path, ended, elapsedTime)
 
 namespace {
 // The share of the shot's damage a direct bullet hit on a character deals.
@@ -28,6 +31,14 @@ void Projectile::onEnable() {
     elapsedTime = 0.0f;
     _path = 0.0f;
     if (!impactsPoolManager) impactsPoolManager = ImpactsPoolManager::instance.ref();
+    PlaySounds();
+}
+
+void Projectile::PlaySounds() {
+    if (!audioSource || releasedSounds.empty()) return;
+    if (engine::Random::value() > soundPlayChance) return;
+    audioSource->clip = *engine::Random::pick(releasedSounds);
+    audioSource->play();
 }
 
 void Projectile::ReturnToPool() {

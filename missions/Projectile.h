@@ -2,11 +2,17 @@
 // The pooled straight-flying bullet of the missions: the shooter has already hit its target by
 // ray; the bullet flies that distance along its forward axis, reports its arrival through the
 // record the shooter filled, and returns itself to the pool.
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/tags.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/physics.h"
 
+namespace engine {
+class AudioSource;
+}
 class BodyPartHealth;
 class CharacterHealth;
 class ImpactInteractable;
@@ -38,6 +44,8 @@ public:
     void ReturnToPool();
     // A rocket's explosive hit; nothing happens here.
     void OnExplosiveHit(engine::Vector3 hitPoint);
+    // With a source and launch sounds, at `soundPlayChance`: a random one of them plays.
+    void PlaySounds();
 
     // Set by the shooter
     engine::LayerMask hitLayerMask = engine::LayerMask::none();
@@ -52,6 +60,11 @@ public:
     engine::Ref<CharacterHealth> characterHealth;
     BulletReach onBulletReachEvent;
     engine::Hit hit;
+
+    // Launch sound
+    float soundPlayChance = 1.0f;
+    engine::Ref<engine::AudioSource> audioSource;
+    std::vector<engine::AudioClip> releasedSounds;
 
     float destroyTime = 0.3f;        // seconds of life before it returns to the pool
     float distanceThreshold = 1.0f;  // arrival is reported this far before `Distance`

@@ -8,6 +8,9 @@
 #include "engine/testing/world.h"
 #include "missions/BodyPartHealth.h"
 #include "missions/CharacterHealth.h"
+#include "missions/testing/MissionScene.h"
+#include "player/ImpactsPoolManager.h"
+#include "engine/audio/audio_source.h"
 
 namespace {
 
@@ -60,6 +63,35 @@ TEST(Projectile, ArrivalWhoseHitBoxIsGoneSkipsThatStep) {
     f.world.runFrames(5);
     EXPECT_FALSE(f.bullet->object().activeSelf());
     EXPECT_EQ(f.target->Health, 100);
+}
+
+// The pooled bullet of the mission scene: one of its two launch sounds when it is sent.
+TEST(Projectile, LaunchSoundTable) {
+    struct Case {
+        const char* name;
+        float chance;
+        bool clips;
+        bool plays;
+    };
+    for (const Case& c : {Case{"always", 1.0f, true, true}, Case{"never", 0.0f, true, false},
+                          Case{"no launch sounds", 1.0f, false, false}}) {
+        SCOPED_TRACE(c.name);
+        mission_test::MissionScene s;
+        engine::SceneObject& pooled = s.object("MissionBullets").transform().child(0).object();
+        Projectile& bullet = *pooled.find<Projectile>();
+        bullet.soundPlayChance = c.chance;
+        if (!c.clips) bullet.releasedSounds.clear();
+        pooled.setActive(true);
+        const engine::AudioSource& sound = *pooled.find<engine::AudioSource>();
+        EXPECT_EQ(sound.isPlaying(), c.plays);
+        if (c.plays) {
+            EXPECT_TRUE(sound.clip == engine::AudioClip::find("MissionBulletWhiz1") ||
+                        sound.clip == engine::AudioClip::find("MissionBulletWhiz2"));
+        }
+        EXPECT_EQ(bullet.impactsPoolManager.get(), ImpactsPoolManager::instance.get());
+        bullet.OnExplosiveHit({1.0f, 2.0f, 3.0f});  // nothing happens
+        EXPECT_TRUE(pooled.activeSelf());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/input/touch_controls.h"
+#include "engine/kits/overlays/floating_numbers.h"
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/pointer.h"
@@ -176,6 +177,9 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
 
     auto& damageTexts = root.add<DamageKillTextsController>();
     damageTexts.damageNumber = engine::Templates::get("DamageNumber");
+    // The pooled pop-ups that hits spawn, in the look of the damage-number template.
+    auto& numbers = root.add<engine::FloatingNumbers>();
+    numbers.colour = {1.0f, 0.9f, 0.2f, 1.0f};
 
     engine::Ref<engine::SceneObject> touch = widget(root, "TouchControls", {0.0f, 0.0f}, {1920.0f, 1080.0f});
     touch->add<engine::TouchRig>();

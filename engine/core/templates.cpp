@@ -121,6 +121,8 @@ void Templates::overrideBuilder(std::string_view name, TemplateBuilder builder, 
 
 bool Templates::exists(std::string_view name) { return state().builders.contains(name); }
 
+std::vector<std::string> Templates::registeredNames() { return state().builders.names(); }
+
 SceneObject* Templates::get(std::string_view name) {
     TemplateState& s = state();
     auto p = s.prototypes.find(name);

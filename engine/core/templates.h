@@ -5,7 +5,9 @@
 // point inside the copied tree are remapped to the copies (fields listed with ENGINE_FIELDS).
 // Routines and delayed calls are not copied. The copy's root is named "<name> (Clone)" and takes
 // the source root's active flag: an active copy wakes and enables inside the call.
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/detail/token_paste.h"
 #include "engine/core/scene_object.h"
@@ -24,6 +26,8 @@ public:
     static void overrideBuilder(std::string_view name, TemplateBuilder builder, const char* file = nullptr,
                                 int line = 0);
     static bool exists(std::string_view name);
+    // Every registered name, in name order.
+    static std::vector<std::string> registeredNames();
     // The prototype (built on first use); null with an engine error when no template has the name.
     static SceneObject* get(std::string_view name);
 };

@@ -1,0 +1,80 @@
+// The cover enemy a mission stage creates: its health, motor, brain and animation driver on the
+// root (in this order, so the motor's frame runs before the brain's), the navigation agent, the
+// animator, the spine aim; a gun with its muzzle on a child; head and body hit boxes. The root is
+// authored inactive: the stage configures a copy, then activates it.
+#include "content/templates/CoverRig.h"
+#include "engine/anim/animator.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/tags.h"
+#include "engine/core/templates.h"
+#include "engine/core/transform.h"
+#include "engine/kits/ik/aim_ik.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/physics/physics.h"
+#include "missions/BodyPartHealth.h"
+#include "missions/CharacterHealth.h"
+#include "missions/coverenemies/AIBrain.h"
+#include "missions/coverenemies/AIBrainAnimationsController.h"
+#include "missions/coverenemies/AIFireBrain.h"
+#include "missions/coverenemies/PlayerMovementController.h"
+
+namespace {
+
+using engine::Ref;
+using engine::SceneObject;
+using engine::Vector3;
+
+constexpr int enemiesLayer = 10;
+
+Ref<SceneObject> under(const char* name, SceneObject& parent, Vector3 localPosition) {
+    Ref<SceneObject> o = SceneObject::create(name, parent);
+    o->transform().setLocalPosition(localPosition);
+    o->setLayer(enemiesLayer);
+    return o;
+}
+
+BodyPartHealth& hitBox(SceneObject& parent, const char* name, Vector3 localPosition, Vector3 size) {
+    Ref<SceneObject> o = under(name, parent, localPosition);
+    o->add<engine::BoxCollider>().setSize(size);
+    cover_content::addModel(*o, "Box", {}, size, "CoverEnemySkin", {0.45f, 0.5f, 0.35f, 1.0f});
+    return o->add<BodyPartHealth>();
+}
+
+}  // namespace
+
+ENGINE_TEMPLATE(CoverEnemy) {
+    engine::Layers::define(enemiesLayer, "Enemies");
+    root.setActive(false);
+    root.setLayer(enemiesLayer);
+
+    auto& health = root.add<CharacterHealth>();
+    root.add<PlayerMovementController>();
+    auto& brain = root.add<AIBrain>();
+    brain.onFreExitStates = {AIStates::Reloading, AIStates::FiringIdle};
+    root.add<AIBrainAnimationsController>();
+    health.Health = 100;
+    health.onDieEvent.bind(brain, "OnPlayerDeath");
+
+    auto& agent = root.add<engine::NavAgent>();
+    agent.stoppingDistance = 0.5f;
+    root.add<engine::Animator>().setController("CoverEnemy");
+
+    // The spine chain the aim turns, with the gun held at the chest.
+    Ref<SceneObject> spine = under("Spine", root, {0.0f, 1.0f, 0.0f});
+    Ref<SceneObject> chest = under("Chest", *spine, {0.0f, 0.35f, 0.0f});
+    Ref<SceneObject> gun = under("Gun", *chest, {0.25f, 0.0f, 0.35f});
+    gun->add<AIFireBrain>();
+    cover_content::addModel(*gun, "Box", {0.0f, 0.0f, 0.2f}, {0.08f, 0.12f, 0.6f}, "CoverEnemyGun",
+                            {0.15f, 0.15f, 0.15f, 1.0f});
+    Ref<SceneObject> muzzle = under("Muzzle", *gun, {0.0f, 0.0f, 0.5f});
+
+    auto& solver = root.add<engine::AimSolver>();
+    solver.bones = {{spine->transform(), 0.5f}, {chest->transform(), 1.0f}};
+    solver.aimTransform = muzzle->transform();
+    root.add<engine::AimDriver>().solver = solver;
+
+    auto& head = hitBox(root, "Head", {0.0f, 1.7f, 0.0f}, {0.3f, 0.3f, 0.3f});
+    head.IsHead = true;
+    head.DamageScale = 2.0f;
+    hitBox(root, "Body", {0.0f, 0.8f, 0.0f}, {0.6f, 1.3f, 0.35f});
+}

@@ -1,0 +1,5 @@
+#include "missions/coverenemies/PlayerMovementController.h"
+
+#include "engine/core/methods.h"
+
+ENGINE_FIELDS(PlayerMovementController, isInCover, canReload, canLookSteeringTarget)
