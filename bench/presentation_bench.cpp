@@ -11,6 +11,7 @@
 #include "engine/render/projection.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/gui.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/ui_rect.h"
@@ -92,6 +93,32 @@ void ParticleUpdate5000(benchmark::State& state) {
     }
 }
 BENCHMARK(ParticleUpdate5000);
+
+// A developer overlay in a scene of 5,000 objects: a press and a release reach its GUI calls.
+class BenchOverlay : public Component {
+    ENGINE_COMPONENT(BenchOverlay, Component)
+public:
+    int presses = 0;
+protected:
+    void onGui() override { presses += Gui::button(Rect(0, 0, 100, 100), "Reset") ? 1 : 0; }
+};
+
+void GuiEventsAmong5000Objects(benchmark::State& state) {
+    Engine::reset();
+    for (int r = 0; r < 50; ++r) {
+        Ref<SceneObject> root = SceneObject::create("Root" + std::to_string(r));
+        for (int i = 0; i < 99; ++i) SceneObject::create("Prop" + std::to_string(i), *root);
+    }
+    BenchOverlay& overlay = SceneObject::create("Overlay")->add<BenchOverlay>();
+    Engine::frame(1.0 / 60.0);
+    for (auto _ : state) {
+        gui::pointerEvent(true, {10, 1070});
+        gui::pointerEvent(false, {10, 1070});
+    }
+    benchmark::DoNotOptimize(overlay.presses);
+    Engine::reset();
+}
+BENCHMARK(GuiEventsAmong5000Objects)->Unit(benchmark::kMicrosecond);
 
 void Project10000(benchmark::State& state) {
     Projection p;

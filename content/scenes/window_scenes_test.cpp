@@ -41,9 +41,10 @@ struct WindowRun {
     std::map<std::string, display::FramePixels> captures;   // screenshots/ of the run, by file name
 };
 
-// Runs a scene in a window; `onFrame` may look at the scene while a watched frame is drawn.
+// Runs a scene in a window; `onFrame` may look at the scene while a watched frame is drawn, and
+// keeps that frame's pixels by returning true (without it every watched frame is kept).
 WindowRun runWindowed(const char* scene, const char* autopilot, int frames, std::vector<std::uint64_t> watch,
-                      std::function<void(std::uint64_t)> onFrame = nullptr) {
+                      std::function<bool(std::uint64_t)> onFrame = nullptr) {
     WindowRun out;
     const std::string previousRoot = Content::root();
     Runner::Options o;
@@ -56,8 +57,7 @@ WindowRun runWindowed(const char* scene, const char* autopilot, int frames, std:
     o.dataDir = (fs::temp_directory_path() / ("window_scenes_" + std::to_string(::getpid()))).string();
     fs::remove_all(o.dataDir);
     display::watchFrames(std::move(watch), [&](std::uint64_t f, const display::FramePixels& p) {
-        out.frames[f] = p;
-        if (onFrame) onFrame(f);
+        if (!onFrame || onFrame(f)) out.frames[f] = p;
     });
     {
         LogCapture log;
@@ -119,10 +119,11 @@ TEST(WindowPlayerScene, ShowsTheLevelTheHealthBarAndFollowsTheCamera) {
     PixelBox bar;
     std::uint32_t sky = 0;
     const WindowRun run = runWindowed("PlayerCoreTest", "PlayerCoreTest", 600, {60, 540}, [&](std::uint64_t f) {
-        if (f != 60) return;
-        for (const Graphic* g : Graphic::all())
-            if (g->object().name() == "HealthBar")
-                if (const UiRect* r = g->object().find<UiRect>()) bar = boxOf(*r);
+        if (f == 60)
+            for (const Graphic* g : Graphic::all())
+                if (g->object().name() == "HealthBar")
+                    if (const UiRect* r = g->object().find<UiRect>()) bar = boxOf(*r);
+        return true;
     });
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, 0) << run.firstError;
@@ -156,15 +157,28 @@ TEST(WindowPlayerScene, ShowsTheLevelTheHealthBarAndFollowsTheCamera) {
 
 TEST(WindowUiScene, TextsReachThePixelsInsideTheirRects) {
     ENGINE_REQUIRE_DISPLAY();
-    // The banner slides in and out on the wall clock, so several frames are looked at, each with
-    // the label rects of its own moment.
+    // The banner slides in and out on the wall clock: on a loaded machine it may show for only a
+    // few frames, and which ones is not known ahead. So every frame is watched and the first few
+    // with a label wholly on screen are kept, each with the label rects of its own moment. A frame
+    // advances the clock by at most a third of a second, so the banner's second on screen spans
+    // at least two frames.
     std::vector<std::uint64_t> watched;
-    for (std::uint64_t f = 20; f < 120; f += 10) watched.push_back(f);
+    for (std::uint64_t f = 1; f < 120; ++f) watched.push_back(f);
     std::map<std::uint64_t, std::vector<PixelBox>> labels;
     const WindowRun run = runWindowed("UiDemo", nullptr, 120, watched, [&](std::uint64_t f) {
+        if (labels.size() >= 4) return false;
+        std::vector<PixelBox> boxes;
+        bool onScreen = false;
         for (const Graphic* g : Graphic::all())
             if (const Text* t = dynamic_cast<const Text*>(g); t && !t->text.empty() && t->isActiveAndEnabled())
-                if (const UiRect* r = t->object().find<UiRect>()) labels[f].push_back(boxOf(*r));
+                if (const UiRect* r = t->object().find<UiRect>()) {
+                    boxes.push_back(boxOf(*r));
+                    const PixelBox& b = boxes.back();
+                    onScreen |= b.x0 >= 0 && b.y0 >= 0 && b.x1 <= kWidth && b.y1 <= kHeight && b.x1 > b.x0 && b.y1 > b.y0;
+                }
+        if (!onScreen) return false;
+        labels[f] = std::move(boxes);
+        return true;
     });
     ASSERT_EQ(run.status, 0);
     ASSERT_FALSE(labels.empty());

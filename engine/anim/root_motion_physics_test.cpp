@@ -65,6 +65,8 @@ TEST(AnimRootMotionPhysics, AKinematicBodyIsMovedThroughTheBody) {
     world.runFrames(2);    // each moveTo lands in the next physics step
     EXPECT_NEAR(body.position().z, 2.0f + 2.0f * 2.0f / 60.0f, 0.1f);
     EXPECT_NEAR(body.position().x, 0.0f, 1e-4f);
+    // The transform is where the last step took the body, one frame's move behind its target.
+    EXPECT_NEAR(lift->transform().position().z, body.position().z - 2.0f / 60.0f, 1e-3f);
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ struct Core {
     CallList frameCalls;
     CallList lateCalls;
     CallList physicsCalls;
+    CallList guiCalls;
 
     // Components waiting for their start; an entry is stale once the component died or left
     // the queue (its start sequence no longer matches).

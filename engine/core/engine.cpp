@@ -52,6 +52,7 @@ void resetCore() {
     k.frameCalls.clear();
     k.lateCalls.clear();
     k.physicsCalls.clear();
+    k.guiCalls.clear();
     k.startQueue.clear();
     k.startBatch.clear();
     k.destroyObjects.clear();

@@ -84,6 +84,7 @@ static void addToLists(Component& c) {
     if (c.hasHook(Hook::Frame)) k.frameCalls.add(&c);
     if (c.hasHook(Hook::LateFrame)) k.lateCalls.add(&c);
     if (c.hasHook(Hook::PhysicsStep)) k.physicsCalls.add(&c);
+    if (c.hasHook(Hook::Gui)) k.guiCalls.add(&c);
 }
 
 static void removeFromLists(Component& c) {
@@ -91,9 +92,16 @@ static void removeFromLists(Component& c) {
     if (c.hasHook(Hook::Frame)) k.frameCalls.remove(&c);
     if (c.hasHook(Hook::LateFrame)) k.lateCalls.remove(&c);
     if (c.hasHook(Hook::PhysicsStep)) k.physicsCalls.remove(&c);
+    if (c.hasHook(Hook::Gui)) k.guiCalls.remove(&c);
 }
 
 }  // namespace detail
+
+void detail::eachGuiComponent(void (*fn)(Component& component)) {
+    core().guiCalls.run([fn](Component& c) {
+        if (!c.isDestroyMarked()) fn(c);
+    });
+}
 
 void detail::componentWentLive(Component& c) {
     if (c.isDestroyMarked()) return;

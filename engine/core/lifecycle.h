@@ -27,6 +27,9 @@ namespace detail {
 // pre-order; stops when fn returns true.
 using ObjectVisitor = bool (*)(SceneObject& object, void* context);
 void visitObjects(bool includeInactive, ObjectVisitor fn, void* context);
+// Every started, enabled component on an active object whose type overrides onGui, in the order
+// of per-frame calls (execution order, then creation); changes during the walk count from the next.
+void eachGuiComponent(void (*fn)(Component& component));
 // When exactly one instance of a type (with derived types) lives: it, if a lookup would find it.
 Component* soleInstance(const TypeInfo& type, bool includeInactive);
 // With few instances: the first in search order, from the per-type instance lists (answered is

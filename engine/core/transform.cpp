@@ -73,6 +73,12 @@ void Transform::changed() {
     markSubtree(all & ~s.suppressed);
 }
 
+void Transform::markChildrenMoved() {
+    const ConsumerState& s = consumers();
+    const uint32_t all = s.count >= 32 ? 0xffffffffu : ((1u << s.count) - 1u);
+    for (Transform* c : children_) c->markSubtree(all);
+}
+
 Transform::ConsumerId Transform::registerChangeConsumer() {
     ConsumerState& s = consumers();
     if (s.count >= 32) {

@@ -98,6 +98,9 @@ public:
     // Moves the consumer's changed transforms into `out` (cleared first; keeps its capacity).
     static void drainChanges(ConsumerId consumer, std::vector<Transform*>& out);
     bool hasChangedFor(ConsumerId consumer) const { return (changedFor_ >> consumer) & 1u; }
+    // Records the descendants for every consumer, this one's own write-back scope or not: for a
+    // consumer whose write-back of this transform carries objects it must sync itself.
+    void markChildrenMoved();
     // While alive, writes do not mark transforms for this consumer (its own write-backs).
     class ConsumerWriteScope {
     public:

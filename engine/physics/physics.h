@@ -275,7 +275,9 @@ public:
     void setSpin(Vector3 radPerSecond);
     Vector3 position() const;
     Quaternion rotation() const;
-    void moveTo(Vector3 p);     // kinematic: moves during the next step, pushing what it meets
+    // Kinematic: moves during the next step, pushing what it meets; the transform (with its
+    // children) follows at that step. Dynamic: teleports like a transform write.
+    void moveTo(Vector3 p);
     void turnTo(Quaternion q);
     bool sleeping() const;
     void sleep();
@@ -305,6 +307,7 @@ private:
     phys::BodyDesc desc_;
     phys::BodyId id_ = phys::kNone;
     int depth_ = 0;
+    bool moved_ = false;  // a kinematic move waits for the step to reach the transform
 };
 
 // What every joint shares: it joins this object's body to another body (none: the world) from

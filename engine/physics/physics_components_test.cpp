@@ -287,6 +287,39 @@ TEST_F(PhysicsComponents, SpringCarriesABoxBehindADragger) {
     EXPECT_FALSE(spring.active());
 }
 
+// A moving platform: what it carries follows it to where the step took it.
+TEST_F(PhysicsComponents, KinematicMovesReachTheTransformAndWhatItCarries) {
+    Ref<SceneObject> lift = boxObject("Lift", {0, 1, 0}, {2, 0.2f, 2});
+    RigidBody& body = lift->add<RigidBody>();
+    body.setKinematic(true);
+    Ref<SceneObject> lamp = SceneObject::create("Lamp", *lift);   // no physics of its own
+    lamp->transform().setLocalPosition({0, 1, 0});
+    Ref<SceneObject> gate = boxObject("Gate", {3, 1, 0}, {0.5f, 0.5f, 0.5f});
+    gate->transform().setParent(&lift->transform());
+    gate->add<RigidBody>().setKinematic(true);   // a body of its own, never moved itself
+    step();
+
+    body.moveTo({0.5f, 1, 0});
+    body.turnTo(Quaternion::fromEuler(0, 90, 0));
+    EXPECT_NEAR(lift->transform().position().x, 0.0f, 1e-6f) << "it moves during the next step";
+    step();
+    EXPECT_NEAR(lift->transform().position().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(lift->transform().euler().y, 90.0f, 1e-2f);
+    EXPECT_NEAR((lamp->transform().position() - Vector3{0.5f, 2, 0}).magnitude(), 0.0f, 1e-4f);
+    const Vector3 gateAt = gate->transform().position();   // 3 m along the turned lift
+    EXPECT_NEAR((gateAt - lift->transform().transformPoint({3, 0, 0})).magnitude(), 0.0f, 1e-4f);
+    Hit hit;
+    ASSERT_TRUE(Physics::castRay(gateAt + Vector3{0, 3, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object.get(), gate.get()) << "the carried body is where its transform went";
+    EXPECT_NEAR(hit.distance, 2.75f, 1e-3f);
+    EXPECT_NEAR(body.velocity().x, 0.5f * 60.0f, 0.5f) << "the move keeps its implied velocity";
+
+    // Without a move the kinematic body and its transform stay as they are.
+    step();
+    EXPECT_NEAR(lift->transform().position().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(gate->find<RigidBody>()->position().x, gateAt.x, 1e-4f);
+}
+
 TEST_F(PhysicsComponents, MeshCollidersFollowTheContentWinding) {
     // One triangle in the z = 0 plane; clockwise seen from -z faces -z.
     for (Mesh::Winding winding : {Mesh::Winding::Clockwise, Mesh::Winding::CounterClockwise}) {

@@ -213,6 +213,7 @@ void PhysicsSystem::bodyEnabled(RigidBody& b) {
         w.teleportBody(b.id_, worldPose(b.transform()));
         w.setBodyActive(b.id_, true);
     }
+    b.moved_ = false;  // it starts where its transform is
     b.depth_ = 0;
     for (Transform* t = b.transform().parent(); t; t = t->parent()) ++b.depth_;
     writeOrder_.push_back(&b);
@@ -294,9 +295,15 @@ void PhysicsSystem::writeBack() {
     phys::World& w = *world_;
     Transform::ConsumerWriteScope own(consumer_);
     for (RigidBody* b : writeOrder_) {
-        if (b->desc_.kinematic || w.sleeping(b->id_)) continue;
+        // A kinematic body reaches its transform only after a move of its own: it keeps the
+        // implied velocity (no teleport back), and what it carries follows into the world at the
+        // next sync.
+        const bool moved = b->moved_;
+        b->moved_ = false;
+        if (b->desc_.kinematic ? !moved : w.sleeping(b->id_)) continue;
         phys::Pose p = w.bodyPose(b->id_);
         b->transform().setPositionAndRotation(p.position, p.rotation);
+        if (b->desc_.kinematic) b->transform().markChildrenMoved();
     }
 }
 
@@ -630,11 +637,13 @@ void RigidBody::moveTo(Vector3 p) {
     if (!id_) return;
     PhysicsSystem::instance().sync();
     PhysicsSystem::instance().world().moveBodyTo(id_, p);
+    if (desc_.kinematic) moved_ = true;
 }
 void RigidBody::turnTo(Quaternion q) {
     if (!id_) return;
     PhysicsSystem::instance().sync();
     PhysicsSystem::instance().world().turnBodyTo(id_, q);
+    if (desc_.kinematic) moved_ = true;
 }
 bool RigidBody::sleeping() const { return id_ && PhysicsSystem::instance().world().sleeping(id_); }
 void RigidBody::sleep() { BODY_WORLD(sleep(id_)); }

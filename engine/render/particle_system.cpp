@@ -16,6 +16,9 @@ namespace {
 struct Systems {
     std::vector<ParticleSystem*> enabled;
     std::vector<ParticleSystem*> scratch;
+    // The child systems of one control call; no call on them reaches game code, so one list
+    // serves every call and keeps its capacity.
+    std::vector<ParticleSystem*> children;
     std::uint64_t seeded = 0;   // systems seeded since the engine started
 };
 
@@ -98,42 +101,36 @@ void ParticleSystem::onDisable() {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
-void ParticleSystem::children(std::vector<ParticleSystem*>& out) const {
+const std::vector<ParticleSystem*>& ParticleSystem::children() const {
+    std::vector<ParticleSystem*>& out = systems().children;
     out.clear();
     object().findAllInChildren<ParticleSystem>(out, false);
     out.erase(std::remove(out.begin(), out.end(), this), out.end());
+    return out;
 }
 
 void ParticleSystem::play(bool withChildren) {
     sim_.play();
     if (!withChildren) return;
-    std::vector<ParticleSystem*> kids;
-    children(kids);
-    for (ParticleSystem* k : kids) k->sim_.play();
+    for (ParticleSystem* k : children()) k->sim_.play();
 }
 
 void ParticleSystem::stop(bool withChildren, bool clearParticles) {
     sim_.stop(clearParticles);
     if (!withChildren) return;
-    std::vector<ParticleSystem*> kids;
-    children(kids);
-    for (ParticleSystem* k : kids) k->sim_.stop(clearParticles);
+    for (ParticleSystem* k : children()) k->sim_.stop(clearParticles);
 }
 
 void ParticleSystem::pause(bool withChildren) {
     sim_.pause();
     if (!withChildren) return;
-    std::vector<ParticleSystem*> kids;
-    children(kids);
-    for (ParticleSystem* k : kids) k->sim_.pause();
+    for (ParticleSystem* k : children()) k->sim_.pause();
 }
 
 void ParticleSystem::clear(bool withChildren) {
     sim_.clear();
     if (!withChildren) return;
-    std::vector<ParticleSystem*> kids;
-    children(kids);
-    for (ParticleSystem* k : kids) k->sim_.clear();
+    for (ParticleSystem* k : children()) k->sim_.clear();
 }
 
 void ParticleSystem::emit(int count) { sim_.emit(count); }
@@ -141,9 +138,7 @@ void ParticleSystem::emit(int count) { sim_.emit(count); }
 bool ParticleSystem::hasLive(bool withChildren) const {
     if (sim_.particleCount() > 0) return true;
     if (!withChildren) return false;
-    std::vector<ParticleSystem*> kids;
-    children(kids);
-    for (const ParticleSystem* k : kids)
+    for (const ParticleSystem* k : children())
         if (k->sim_.particleCount() > 0) return true;
     return false;
 }

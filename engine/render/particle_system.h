@@ -59,7 +59,8 @@ protected:
     void onDisable() override;
 
 private:
-    void children(std::vector<ParticleSystem*>& out) const;
+    // The descendants' systems (this one's left out), in a list shared by every control call.
+    const std::vector<ParticleSystem*>& children() const;
     void deliverHits();
     ParticleSim sim_;
     bool seeded_ = false;

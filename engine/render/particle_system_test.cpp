@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 
 namespace engine {
@@ -46,6 +47,35 @@ TEST(ParticleSystem, HasLiveCountsChildrenAndChildrenFollowTheParent) {
     EXPECT_TRUE(parent.hasLive());   // the sparks live longer
     world.runUntil(1.5);
     EXPECT_FALSE(parent.hasLive());
+}
+
+// An impact effect replayed from a pool: the control calls that reach its children allocate
+// nothing once the effect has played.
+TEST(ParticleSystem, ControlCallsWithChildrenAllocateNothing) {
+    test::World world;
+    Ref<SceneObject> root = SceneObject::create("Impact");
+    ParticleSystem& impact = root->add<ParticleSystem>();
+    impact.settings() = burst(5, 0.2f);
+    for (const char* name : {"Sparks", "Smoke"}) {
+        ParticleSystem& child = SceneObject::create(name, *root)->add<ParticleSystem>();
+        child.settings() = burst(3, 1.0f);
+    }
+    world.runFrames(3);
+    impact.play();   // the first call sizes the list of children
+
+    test::AllocationScope scope;
+    int live = 0;
+    for (int i = 0; i < 50; ++i) {
+        impact.stop(true, true);
+        impact.play();
+        impact.pause();
+        impact.play();
+        impact.clear();
+        live += impact.hasLive();   // asks the children too: the parent has none
+    }
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(live, 0);
+    for (ParticleSystem* ps : ParticleSystem::all()) EXPECT_TRUE(ps->isPlaying()) << ps->object().name();
 }
 
 std::vector<std::string> hitLog;

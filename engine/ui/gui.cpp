@@ -31,17 +31,10 @@ ON_ENGINE_RESET(resetGui)
 
 bool inside(const Rect& r, Vector2 p) { return p.x >= r.xMin() && p.x < r.xMax() && p.y >= r.yMin() && p.y < r.yMax(); }
 
+// The GUI call list holds only the components that override onGui, so a pass costs nothing
+// for the rest of the scene.
 void callAll() {
-    detail::visitObjects(
-        false,
-        [](SceneObject& o, void*) {
-            for (std::size_t i = 0; i < o.componentCount(); ++i) {
-                Component& c = o.componentAt(i);
-                if (c.hasHook(Hook::Gui) && c.isActiveAndEnabled() && !c.isDestroyMarked()) c.onGui();
-            }
-            return false;
-        },
-        nullptr);
+    detail::eachGuiComponent([](Component& c) { c.onGui(); });
 }
 
 Color tinted(const Color& c) {

@@ -11,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/testing/case_name.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/gui.h"
@@ -258,6 +259,54 @@ TEST(UiGui, LabelsDrawEachFrameAndButtonsClickOnRelease) {
     EXPECT_EQ(menu->presses, 1);   // released outside
 }
 
+std::vector<std::string> guiLog;
+
+// Logs its GUI calls, and whether its start came first.
+class GuiWatcher : public Component {
+    ENGINE_COMPONENT(GuiWatcher, Component)
+protected:
+    void onStart() override { started_ = true; }
+    void onGui() override { guiLog.push_back(object().name() + (started_ ? "" : " before its start")); }
+
+private:
+    bool started_ = false;
+};
+
+class EarlyGuiWatcher : public GuiWatcher {
+    ENGINE_COMPONENT(EarlyGuiWatcher, GuiWatcher)
+};
+ENGINE_EXECUTION_ORDER(EarlyGuiWatcher, -10)
+
+// Adds a watcher on a new object during its per-frame call, after the start sweeps.
+class WatcherSpawner : public Component {
+    ENGINE_COMPONENT(WatcherSpawner, Component)
+protected:
+    void onFrame() override {
+        if (!spawned_) SceneObject::create("Latecomer")->add<GuiWatcher>();
+        spawned_ = true;
+    }
+
+private:
+    bool spawned_ = false;
+};
+
+// GUI calls go like per-frame calls: by execution order, then creation, and only once started.
+TEST(UiGui, CallsFollowTheExecutionOrderOfStartedComponents) {
+    test::World world;
+    guiLog.clear();
+    world.spawn<GuiWatcher>("First");
+    world.spawn<EarlyGuiWatcher>("Second");
+    Ref<SceneObject> third = world.spawnObject("Third");
+    third->add<GuiWatcher>();
+    world.spawn<WatcherSpawner>("Spawner");
+    world.frame();
+    EXPECT_EQ(guiLog, (std::vector<std::string>{"Second", "First", "Third"}));
+    guiLog.clear();
+    third->setActive(false);
+    world.frame();
+    EXPECT_EQ(guiLog, (std::vector<std::string>{"Second", "First", "Latecomer"}));
+}
+
 }  // namespace
 }  // namespace engine
 
@@ -313,20 +362,66 @@ ENGINE_METHODS(engine::UiClickCounter, Count)
 namespace engine {
 namespace {
 
-// A panel copied with its button: the copy's click reaches the copy's counter.
-TEST(UiButtonWidget, CopiedButtonsCallTheCopiedTarget) {
+// One event list of a widget: binds it to a target and raises it.
+struct CopiedListCase {
+    const char* name;
+    void (*bind)(SceneObject& control, UiClickCounter& target);
+    void (*raise)(SceneObject& control);
+};
+
+void PrintTo(const CopiedListCase& c, std::ostream* os) { *os << c.name; }
+
+template <class W>
+W& widget(SceneObject& o) {
+    W* w = o.find<W>();
+    return w ? *w : o.add<W>();
+}
+
+#define UI_RELAY_CASE(list)                                                                               \
+    CopiedListCase{"PointerRelay_" #list,                                                                 \
+                   [](SceneObject& o, UiClickCounter& t) { widget<PointerRelay>(o).list.bind(t, "Count"); }, \
+                   [](SceneObject& o) { widget<PointerRelay>(o).list.raise(); }}
+
+const CopiedListCase kCopiedLists[] = {
+    {"Button", [](SceneObject& o, UiClickCounter& t) { widget<Button>(o).onClick.bind(t, "Count"); },
+     [](SceneObject& o) { widget<Button>(o).onClick.raise(); }},
+    {"Toggle", [](SceneObject& o, UiClickCounter& t) { widget<Toggle>(o).onValueChanged.bind(t, "Count"); },
+     [](SceneObject& o) { widget<Toggle>(o).setOn(true); }},
+    {"Slider", [](SceneObject& o, UiClickCounter& t) { widget<Slider>(o).onValueChanged.bind(t, "Count"); },
+     [](SceneObject& o) { widget<Slider>(o).setValue(0.5f); }},
+    {"ScrollView", [](SceneObject& o, UiClickCounter& t) { widget<ScrollView>(o).onValueChanged.bind(t, "Count"); },
+     [](SceneObject& o) { widget<ScrollView>(o).onValueChanged.raise({0, 0.5f}); }},
+    UI_RELAY_CASE(down),
+    UI_RELAY_CASE(up),
+    UI_RELAY_CASE(click),
+    UI_RELAY_CASE(dragBegan),
+    UI_RELAY_CASE(dragged),
+    UI_RELAY_CASE(dragEnded),
+};
+#undef UI_RELAY_CASE
+
+class UiWidgetCopy : public ::testing::TestWithParam<CopiedListCase> {};
+
+// A panel copied with its widget: the copy's event reaches the copy's counter, the prototype's
+// still reaches the prototype's.
+TEST_P(UiWidgetCopy, EventListsCallTheCopiedTarget) {
     test::World world;
     Ref<SceneObject> panel = SceneObject::create("Panel");
     UiClickCounter& counter = panel->add<UiClickCounter>();
-    Ref<SceneObject> close = SceneObject::create("Close", *panel);
-    close->add<Button>().onClick.bind(counter, "Count");
+    Ref<SceneObject> control = SceneObject::create("Control", *panel);
+    control->add<UiRect>();
+    GetParam().bind(*control, counter);
 
     Ref<SceneObject> copy = create(*panel);
     ASSERT_TRUE(copy);
-    copy->transform().find("Close")->object().find<Button>()->onClick.raise();
+    GetParam().raise(copy->transform().find("Control")->object());
     EXPECT_EQ(copy->find<UiClickCounter>()->clicks, 1);
     EXPECT_EQ(counter.clicks, 0);
+    GetParam().raise(*control);
+    EXPECT_EQ(counter.clicks, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widgets, UiWidgetCopy, ::testing::ValuesIn(kCopiedLists), test::caseName<CopiedListCase>);
 
 }  // namespace
 }  // namespace engine

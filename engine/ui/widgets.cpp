@@ -10,8 +10,13 @@
 
 #include "engine/core/reset.h"
 
-// A click bound inside a template reaches the copy's target, not the prototype's.
+// An event bound inside a template reaches the copy's target, not the prototype's: every
+// widget's event lists are published, so copies remap them.
 ENGINE_FIELDS(engine::Button, onClick)
+ENGINE_FIELDS(engine::Toggle, onValueChanged)
+ENGINE_FIELDS(engine::Slider, onValueChanged)
+ENGINE_FIELDS(engine::ScrollView, onValueChanged)
+ENGINE_FIELDS(engine::PointerRelay, down, up, click, dragBegan, dragged, dragEnded)
 
 namespace engine {
 namespace {
