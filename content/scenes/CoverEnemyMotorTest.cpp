@@ -23,7 +23,6 @@
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
 #include "engine/nav/nav_config.h"
-#include "engine/nav/nav_source.h"
 #include "engine/physics/physics.h"
 #include "missions/BodyPartHealth.h"
 #include "missions/coverenemies/AIBrain.h"
@@ -39,16 +38,6 @@ namespace {
 using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
-
-void solid(const char* name, Vector3 centre, Vector3 size, int area, const char* material, engine::Color colour) {
-    Ref<SceneObject> o = SceneObject::create(name);
-    o->transform().setPosition(centre);
-    o->add<engine::BoxCollider>().setSize(size);
-    auto& source = o->add<engine::NavSource>();
-    source.setBox({}, size);
-    source.area = area;
-    greybox::look(*o, "Box", size, material, colour);
-}
 
 TargetSpot& spot(AIWaypointsManager& manager, const char* name, Vector3 at) {
     Ref<SceneObject> o = SceneObject::create(name, manager.object());
@@ -81,9 +70,9 @@ Ref<SceneObject> stageEnemy(const char* name, Vector3 position, AIWaypointsManag
 
 MotorLevel buildMotorLevel(float halfSize) {
     MotorLevel level;
-    solid("Floor", {0.0f, -0.5f, 0.0f}, {2 * halfSize, 1.0f, 2 * halfSize}, 0, "CoverEnemyFloor",
+    greybox::solid("Floor", {0.0f, -0.5f, 0.0f}, {2 * halfSize, 1.0f, 2 * halfSize}, 0, "CoverEnemyFloor",
           {0.5f, 0.52f, 0.48f, 1.0f});
-    solid("Block", {0.0f, 1.0f, 0.0f}, {4.0f, 2.0f, 4.0f}, engine::NavAreaTable::notWalkable, "CoverEnemyBlock",
+    greybox::solid("Block", {0.0f, 1.0f, 0.0f}, {4.0f, 2.0f, 4.0f}, engine::NavAreaTable::notWalkable, "CoverEnemyBlock",
           {0.45f, 0.35f, 0.3f, 1.0f});
     AIWaypointsManager& manager = SceneObject::create("Waypoints")->add<AIWaypointsManager>();
     level.manager = manager;

@@ -5,6 +5,7 @@
 // "RewardItemRow"; the shipped weapons sit in the block of their rank gate.
 #include <string>
 
+#include "content/templates/RankUpPanel.h"
 #include "content/templates/ui_build.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
@@ -117,7 +118,7 @@ ENGINE_TEMPLATE(RewardItemRow) {
     row.ItemQuantity = label(root, "QuantityTxt", {260.0f, 0.0f}, {140.0f, 70.0f}, 32);
 }
 
-ENGINE_TEMPLATE(RankUpPanel) {
+void rankup_content::buildRankUpPanel(engine::SceneObject& root) {
     root.add<engine::UiRect>();
     stretch(root);
     root.add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.85f};
@@ -159,3 +160,5 @@ ENGINE_TEMPLATE(RankUpPanel) {
     buildPreview(root, shift);
     root.setActive(false);
 }
+
+ENGINE_TEMPLATE(RankUpPanel) { rankup_content::buildRankUpPanel(root); }

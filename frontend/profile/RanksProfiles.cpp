@@ -18,7 +18,8 @@ const std::string& rankKey() {
 
 int RanksProfiles::GetCurrentRank() const {
     const int stored = engine::Prefs::getInt(rankKey(), 0);
-    engine::logInfo("Current rank" + rankKey() + " == " + std::to_string(stored));
+    // Read every frame by XP bars: the line is built only when the log takes it.
+    engine::logInfo([&] { return "Current rank" + rankKey() + " == " + std::to_string(stored); });
     return std::clamp(stored, 0, topRank);
 }
 
@@ -37,7 +38,7 @@ std::string RanksProfiles::GetCurrentRankName() const {
 
 int RanksProfiles::GetCurrentTargetXpToNextRank() const {
     const int rank = GetCurrentRank();
-    engine::logInfo("Currebt Randk ==" + std::to_string(rank));
+    engine::logInfo([&] { return "Currebt Randk ==" + std::to_string(rank); });
     const RankAssets* row = Row(rank);
     return row ? row->GetTargetXp() : 0;
 }
