@@ -222,6 +222,8 @@ Ref<AIMotorController> walker(const char* name, Vector3 at) {
     o->transform().setPosition(at);
     o->add<NavAgent>().speed = runSpeed;
     auto& motor = o->add<AIMotorController>();
+    // The demo walker drives the motor's path helpers; the motor's own behaviour stays off.
+    motor.setEnabled(false);
     o->add<PatrolDemoWalker>();
     greybox::look(*o, "Capsule", {0.6f, 0.9f, 0.6f}, "PatrolWalker", {0.25f, 0.4f, 0.7f, 1}, {0, 0.9f, 0});
     return motor;
