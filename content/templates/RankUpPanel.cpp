@@ -22,6 +22,7 @@
 
 namespace {
 
+using content_ui::label;
 using content_ui::widget;
 
 constexpr int previewedRanks = 5;                         // blocks for rank indices 0 .. 4
@@ -32,16 +33,6 @@ void stretch(engine::SceneObject& o) {
     rect.lo = {0.0f, 0.0f};
     rect.hi = {1.0f, 1.0f};
     rect.grow = {0.0f, 0.0f};
-}
-
-engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
-                    int fontSize, const char* text = "") {
-    auto& t = widget(parent, name, pos, size)->add<engine::Text>();
-    t.text = text;
-    t.size = fontSize;
-    t.alignment = engine::TextAlign::MiddleCenter;
-    t.catchesPointer = false;
-    return t;
 }
 
 engine::Image& image(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size) {

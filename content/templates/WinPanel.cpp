@@ -21,17 +21,8 @@
 
 namespace {
 
+using content_ui::label;
 using content_ui::widget;
-
-engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
-                    int fontSize, const char* text = "") {
-    auto& t = widget(parent, name, pos, size)->add<engine::Text>();
-    t.text = text;
-    t.size = fontSize;
-    t.alignment = engine::TextAlign::MiddleCenter;
-    t.catchesPointer = false;
-    return t;
-}
 
 engine::Button& button(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
     engine::Ref<engine::SceneObject> o = widget(parent, name, pos, {300.0f, 100.0f});

@@ -1,6 +1,7 @@
 #include "frontend/profile/RanksProfiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "engine/core/log.h"
@@ -45,6 +46,16 @@ int RanksProfiles::GetCurrentTargetXpToNextRank() const {
 
 float RanksProfiles::XpFraction(int xp, int target) {
     return target > 0 ? static_cast<float>(xp) / static_cast<float>(target) : 1.0f;
+}
+
+void RanksProfiles::WriteXpText(std::string& text, double wholeXp, int target) {
+    char buffer[400];   // the longest double in fixed notation has 309 digits
+    // + 0.0 turns a -0 into 0.
+    auto written = std::to_chars(buffer, buffer + sizeof(buffer) - 12, wholeXp + 0.0, std::chars_format::fixed, 0);
+    char* end = written.ec == std::errc() ? written.ptr : buffer;
+    *end++ = '/';
+    end = std::to_chars(end, buffer + sizeof(buffer), target).ptr;
+    text.assign(buffer, end);
 }
 
 RankProfileInfo RanksProfiles::GetRankProfileInfo(int RankNo) const {

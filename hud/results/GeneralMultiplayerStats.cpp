@@ -1,7 +1,6 @@
 #include "hud/results/GeneralMultiplayerStats.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -159,13 +158,5 @@ engine::Routine GeneralMultiplayerStats::PopulateStats() {
 }
 
 void GeneralMultiplayerStats::WriteXpText(double xp, int target) {
-    engine::Text* label = CurrentTotalXp.get();
-    if (!label) return;
-    char buffer[400];   // the longest double in fixed notation has 309 digits
-    // + 0.0 turns a floored -0 into 0.
-    auto written = std::to_chars(buffer, buffer + sizeof(buffer) - 12, std::floor(xp) + 0.0, std::chars_format::fixed, 0);
-    char* end = written.ec == std::errc() ? written.ptr : buffer;
-    *end++ = '/';
-    end = std::to_chars(end, buffer + sizeof(buffer), target).ptr;
-    label->text.assign(buffer, end);
+    if (engine::Text* label = CurrentTotalXp.get()) RanksProfiles::WriteXpText(label->text, std::floor(xp), target);
 }
