@@ -1,6 +1,7 @@
 // One cover enemy on a 20 × 20 m walkable floor, with its brain and animation driver at work. Its
-// motor is switched off and the gun is a stand-in: the tests, and the autopilot
-// "CoverEnemyBrainScript", write their fields directly (engaging, cover, reloads, the ends of burst sequences) and kill the
+// motor is switched off and the scene has no pools, so its gun's bursts send nothing: the tests,
+// and the autopilot "CoverEnemyBrainScript", write their fields directly (engaging, cover, reloads,
+// the ends of burst sequences, alongside the gun's own) and kill the
 // enemy through its body hit box at 8 s; the autopilot prints the brain's state and the driver's
 // bools once a second.
 #include <string>
