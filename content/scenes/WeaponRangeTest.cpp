@@ -102,7 +102,9 @@ void character(const Place& spot, int side, const char* bodyMaterial, Color colo
     Ref<SceneObject> root = block(spot.name, spotAt(spot, 1.0f), {0.8f, 2.0f, 0.5f}, 13, "Flesh", colour);
     auto& health = root->add<AIDamageComponent>();
     health.hitPoints = 5000;
+    root->add<engine::Animator>().setController("NpcBasic");
     auto& motor = root->add<AIMotorController>();
+    motor.activateOnStart = false;  // a dummy: it never starts a behaviour
     motor.factionNum = side;
     motor.CharacterDamageComponent = health;
     struct Part {
