@@ -139,7 +139,7 @@ void buildNpcLooksTest() {
 
 }  // namespace
 
-ENGINE_SCENE(NpcLooksTest) { buildNpcLooksTest(); }
+ENGINE_SCENE(NpcLooksTest, Fixture, "characters taking random rigs, materials, heads and names, and the turret gunner leaning to its target") { buildNpcLooksTest(); }
 
 namespace {
 
@@ -176,4 +176,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(NpcLooks, NpcLooksPilot)
+ENGINE_AUTOPILOT(NpcLooks, NpcLooksPilot, "NpcLooksTest: prints the looks each character takes and the gunner's lean")
