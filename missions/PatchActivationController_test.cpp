@@ -147,7 +147,8 @@ TEST(PatchActivationController, CountingRules) {
         EXPECT_EQ(s.stage->enemyCount, -1);
         EXPECT_FALSE(s.stage->isPending());
     }
-    for (const char* level : {"CoverRifleLevel", "CoverLauncherLevel"}) {  // final with one external target
+    for (const char* level : {"CoverRifleLevel", "CoverSniperLevel", "CoverMGLevel",
+                              "CoverLauncherLevel"}) {  // final with one external target: any gun
         Stage s(level);
         engine::LogCapture log;
         s.stage->isFinalPatch = true;
@@ -156,6 +157,20 @@ TEST(PatchActivationController, CountingRules) {
         s.release();
         EXPECT_TRUE(hasLine(log, "1enemyCount"));
         EXPECT_TRUE(s.director->playLastMagAnimation && s.director->playSimpleSlowMo) << level;
+    }
+    {  // final with one created enemy: no death ever leaves 1, so the finish is never armed
+        Stage s("CoverRifleLevel");
+        engine::LogCapture quiet;
+        s.stage->isFinalPatch = true;
+        EnemyClassification one;
+        one.enemyPrefab = {engine::Ref<engine::SceneObject>(engine::Templates::get("StageDummyA"))};
+        s.stage->enemyClassificationObjects = {one};
+        s.release();
+        EXPECT_EQ(s.stage->enemyCount, 1);
+        s.stage->OnEnemyDeath();
+        s.seconds(2.0f);
+        EXPECT_FALSE(s.director->playLastMagAnimation || s.director->playSimpleSlowMo);
+        EXPECT_TRUE(hasLine(quiet, "win.................!"));
     }
     {  // nothing to count: never cleared
         Stage s("CoverRifleLevel");
