@@ -87,9 +87,10 @@ TEST(NpcCombatTest, TheCharactersShootSwingAndFleeAtThePlayer) {
 
 TEST(NpcCombatTest, SteadyFramesOfTheFightAllocateNothing) {
     Fight fight;
-    // Past the pools' filling and the first bursts; the next 5 s hold the soldier's shots, two
-    // rifleman bursts of bullets, the companion's shots and the zombie's swings.
-    fight.world.runUntil(28.5);
+    // Past the pools' filling and the walk to the companion (routine frames reach their most in
+    // use by then); the next 5 s hold the soldier's shots, two rifleman bursts of bullets, a fleer
+    // burst, the companion's shots and the zombie's swings.
+    fight.world.runUntil(36.0);
     engine::Log::setEnabled(false);  // the driver's own lines are not the game's frames
     engine::test::AllocationScope allocations;
     fight.world.runFrames(300);
