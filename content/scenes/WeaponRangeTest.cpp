@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/scenes/greybox.h"
+#include "content/scenes/weapon_kit.h"
 #include "content/scenes/match/touch_rig.h"
 #include "content/templates/GameplayServices.h"
 #include "content/templates/PlayerCoreServices.h"
@@ -156,76 +157,49 @@ void buildTargets() {
     trigger.setTrigger(true);
 }
 
-// A weapon of the range, its model drawn on the weapon camera's layer.
-WeaponBehavior& weapon(PlayerWeapons& weapons, const char* name, int clip, int reserve, float fireRate) {
-    Ref<SceneObject> o = SceneObject::create(name, weapons.object());
-    o->setActive(false);
-    o->add<engine::Animator>().setController("WeaponObject");
-    Ref<SceneObject> model = SceneObject::create("Model", *o);
-    model->setLayer(8);
-    model->add<engine::Animator>().setController("WeaponModel");
-    greybox::look(*model, "Box", {0.08f, 0.12f, 0.5f}, "RangeGun", {0.2f, 0.2f, 0.22f, 1}, {0.2f, -0.2f, 0.4f})
-        ->setLayer(8);
-    auto& w = o->add<WeaponBehavior>();
-    w.weaponMesh = model;
-    w.haveWeapon = true;
-    w.bulletsPerClip = clip;
-    w.bulletsLeft = clip;
-    w.ammo = reserve;
-    w.fireRate = fireRate;
-    w.fireSnd = engine::AudioClip::find("Shot");
-    w.noammoSnd = engine::AudioClip::find("CoverEmptyClick");
-    w.bulletMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11));
-    weapons.weaponOrder.push_back(o);
-    return w;
-}
 
 // The range's inventory in place of the rig's own weapons.
 void equipRange(SceneObject& rig) {
-    auto* weapons = rig.findInChildren<PlayerWeapons>(true);
+    PlayerWeapons* weapons = weapon_kit::emptyInventory(rig);
     if (!weapons) return;
     SceneObject& holder = weapons->object();
-    for (const auto& o : weapons->weaponOrder)
-        if (o) engine::destroyNow(*o);
-    weapons->weaponOrder.clear();
-    for (int i = 0; i < 3; ++i) holder.add<engine::AudioSource>().playOnEnable = false;
     weapons->changesnd = engine::AudioClip::find("UiClick");
 
-    weapon(*weapons, "EmptyHands", 0, 0, 0.5f).unarmed = true;
-    WeaponBehavior& pistol = weapon(*weapons, "Pistol", 12, 36, 0.3f);
+    weapon_kit::addWeapon(*weapons, "EmptyHands", 0, 0, 0.5f).unarmed = true;
+    WeaponBehavior& pistol = weapon_kit::addWeapon(*weapons, "Pistol", 12, 36, 0.3f);
     pistol.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestPistol");
     pistol.semiAuto = true;
-    WeaponBehavior& knife = weapon(*weapons, "Knife", 1, 0, 0.5f);
+    WeaponBehavior& knife = weapon_kit::addWeapon(*weapons, "Knife", 1, 0, 0.5f);
     knife.meleeSwingDelay = 0.3f;
     knife.range = 2.0f;
     knife.damage = 50.0f;
     knife.meleeSnd = engine::AudioClip::find("UiClick");
-    WeaponBehavior& rifle = weapon(*weapons, "Rifle", 30, 90, 0.097f);
+    WeaponBehavior& rifle = weapon_kit::addWeapon(*weapons, "Rifle", 30, 90, 0.097f);
     rifle.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestRifle");
     rifle.fireModeSelectable = rifle.burstAndAuto = rifle.useRecoilIncrease = true;
     rifle.shotSpread = 0.02f;
     rifle.offhandMeleeAttack = true;
-    WeaponBehavior& shotgun = weapon(*weapons, "Shotgun", 8, 24, 0.9f);
+    WeaponBehavior& shotgun = weapon_kit::addWeapon(*weapons, "Shotgun", 8, 24, 0.9f);
     shotgun.projectileCount = 8;
     shotgun.shotSpread = 0.05f;
     shotgun.damage = 5.0f;
     shotgun.semiAuto = true;
-    WeaponBehavior& dropRifle = weapon(*weapons, "DropRifle", 30, 60, 0.12f);
+    WeaponBehavior& dropRifle = weapon_kit::addWeapon(*weapons, "DropRifle", 30, 60, 0.12f);
     dropRifle.weaponDropObj = engine::Templates::get("RangeRifleDrop");
-    WeaponBehavior& sniper = weapon(*weapons, "Sniper", 5, 10, 1.2f);
+    WeaponBehavior& sniper = weapon_kit::addWeapon(*weapons, "Sniper", 5, 10, 1.2f);
     sniper.isSniper = sniper.semiAuto = true;
     sniper.damage = 80.0f;
-    WeaponBehavior& launcher = weapon(*weapons, "Launcher", 1, 3, 1.0f);
+    WeaponBehavior& launcher = weapon_kit::addWeapon(*weapons, "Launcher", 1, 3, 1.0f);
     launcher.isRPG = true;
     launcher.RpgPrefab = engine::Templates::get("RangeRocket");
-    WeaponBehavior& bow = weapon(*weapons, "Bow", 1, 10, 0.5f);
+    WeaponBehavior& bow = weapon_kit::addWeapon(*weapons, "Bow", 1, 10, 0.5f);
     bow.doReload = false;
     bow.fireOnRelease = bow.pullProjectileForce = true;
     bow.projectilePoolIndex = arrowEntry;
     bow.projectileForce = 25.0f;
     bow.tpWeaponAnimType = 6;
     for (const char* name : {"Grenade", "StickyGrenade"}) {
-        WeaponBehavior& grenade = weapon(*weapons, name, 0, 0, 0.5f);
+        WeaponBehavior& grenade = weapon_kit::addWeapon(*weapons, name, 0, 0, 0.5f);
         grenade.doReload = false;
         grenade.isThrowable = grenade.fireOnRelease = true;
         grenade.cycleSelect = false;

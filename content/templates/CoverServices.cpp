@@ -3,6 +3,7 @@
 #include "content/templates/CoverServices.h"
 
 #include "content/templates/CoverRig.h"
+#include "content/templates/CrossHairHud.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/kits/overlays/damage_indicators.h"
@@ -10,7 +11,6 @@
 #include "frontend/selection/MenueSelectionStats.h"
 #include "missions/Projectile.h"
 #include "missions/killcam/GameEffectsController.h"
-#include "player/CrossHairController.h"
 #include "player/ImpactObjects.h"
 #include "player/ImpactsPoolManager.h"
 
@@ -59,7 +59,7 @@ ImpactsPoolManager& cover_content::addPools(engine::SceneObject& root, std::span
 
 void cover_content::buildCoverServices(engine::SceneObject& root) {
     addPools(root, poolEntries);
-    engine::SceneObject::create("CrossHair", root)->add<CrossHairController>();
+    hud_content::buildCrossHair(root);
     engine::SceneObject::create("DamageIndicators", root)->add<engine::DamageIndicatorManager>();
     engine::SceneObject::create("GameEffectsController", root)->add<GameEffectsController>().menueStats =
         MenueSelectionStats::Shared();
