@@ -38,10 +38,7 @@ using namespace player_test;
 
 using engine::test::linesWith;
 
-float yawOf(const engine::Transform& t) {
-    const float y = t.euler().y;
-    return y > 180.0f ? y - 360.0f : y;
-}
+using player_test::yawOf;
 
 // A rig whose player does not aim on its own, settled for a second in first person.
 struct ViewRig : CameraRig {
