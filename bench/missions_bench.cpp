@@ -1,9 +1,15 @@
 // Mission benchmarks (budgets in the names' comments).
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
+#include "content/scenes/CoverEnemyMotorTest.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scenes.h"
+#include "engine/data/content.h"
+#include "engine/nav/nav.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/particle_system.h"
@@ -11,6 +17,10 @@
 #include "missions/CharacterHealth.h"
 #include "missions/ImpactInteractable.h"
 #include "missions/Projectile.h"
+#include "missions/coverenemies/AIBrain.h"
+#include "missions/coverenemies/AIWaypointsManager.h"
+#include "missions/coverenemies/TargetSpot.h"
+#include "missions/killcam/GameEffectsController.h"
 #include "player/ImpactObjects.h"
 #include "player/ImpactsPoolManager.h"
 
@@ -70,4 +80,72 @@ void BM_PlayerBulletsInFlight256(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerBulletsInFlight256)->Unit(benchmark::kMicrosecond);
 
+// One frame of 20 cover enemies walking between the firing points of a 40 × 40 m level, each with
+// a path search per walking frame (target under 0.5 ms in a Release build).
+std::vector<Ref<PlayerMovementController>> benchWalkers;
+
+void BM_CoverEnemiesWalking20(benchmark::State& state) {
+    Engine::reset();
+    Content::setRoot(SHOOTER_SOURCE_DIR "/content");
+    Log::setConsole(LogConsole::None);
+    Nav::setCacheFolder("");
+    Scenes::load("CoverEnemiesBenchLevel");
+    Engine::frame(1.0 / 60.0);
+    Engine::frame(1.0 / 60.0);
+    if (benchWalkers.size() != 20 || Nav::meshCount() != 1) {
+        state.SkipWithError("the cover enemies' level did not load");
+    } else {
+        int frame = 0;
+        auto walk = [&] {
+            for (size_t i = 0; i < benchWalkers.size(); ++i)
+                if (benchWalkers[i] && !benchWalkers[i]->isMoving && (frame + static_cast<int>(i)) % 30 == 0)
+                    benchWalkers[i]->SetUpNewMoveState(playerMoveState::Move);
+            ++frame;
+        };
+        for (int i = 0; i < 120; ++i) {
+            walk();
+            Engine::frame(1.0 / 60.0);
+        }
+        int moving = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            walk();
+            state.ResumeTiming();
+            Engine::frame(1.0 / 60.0);
+            state.PauseTiming();
+            for (const auto& m : benchWalkers) moving += m && m->isMoving;
+            state.ResumeTiming();
+        }
+        state.counters["walking"] = benchmark::Counter(moving, benchmark::Counter::kAvgIterations);
+    }
+    benchWalkers.clear();
+    Engine::reset();
+    Log::resetForTests();
+}
+BENCHMARK(BM_CoverEnemiesWalking20)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
+
+// The motor level at 40 × 40 m with 36 extra firing points and 20 enemies started ready.
+ENGINE_SCENE(CoverEnemiesBenchLevel) {
+    const cover_enemy_content::MotorLevel level = cover_enemy_content::buildMotorLevel(20.0f);
+    SceneObject::create("Director")->add<GameEffectsController>();
+    AIWaypointsManager& manager = *level.manager;
+    for (int i = 0; i < 36; ++i) {
+        Ref<SceneObject> o = SceneObject::create("Extra" + std::to_string(i), manager.object());
+        o->transform().setPosition({-15.0f + static_cast<float>(i % 6) * 6.0f, 0.0f, -15.0f + static_cast<float>(i / 6) * 6.0f});
+        manager.targetPoints.emplace_back(o->add<TargetSpot>());
+    }
+    benchWalkers.clear();
+    for (int i = 0; i < 20; ++i) {
+        Ref<SceneObject> e = cover_enemy_content::stageEnemy(("Walker" + std::to_string(i)).c_str(),
+                                                             {-12.0f + static_cast<float>(i % 5) * 6.0f, 0.0f,
+                                                              -16.0f + static_cast<float>(i / 5) * 4.0f},
+                                                             manager, nullptr, playerMoveState::Idle,
+                                                             {playerMoveState::Move}, nullptr);
+        if (!e) continue;
+        e->find<AIBrain>()->initialState = AIStates::FiringIdle;
+        e->setActive(true);
+        benchWalkers.emplace_back(e->find<PlayerMovementController>());
+    }
+}

@@ -15,6 +15,10 @@
 #include "engine/render/particle_system.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
+#include "enemies/AIDamageComponent.h"
+#include "engine/core/lifecycle.h"
 #include "player/ImpactsPoolManager.h"
 #include "player/ZirObjectPool.h"
 
@@ -138,5 +142,35 @@ BENCHMARK(BM_PoolHandOut)
     ->Args({static_cast<int>(HandOut::OneShotSound), 4})
     ->Args({static_cast<int>(HandOut::OneShotSound), 1000})
     ->Unit(benchmark::kMicrosecond);
+
+// One 8-pellet shotgun shot into the range's enemy dummy: the spray of each pellet, its ray, the
+// damage entries of the body part or the character and the pooled flesh impacts and sounds.
+// Budget: 25 µs.
+void BM_ShotgunShot(benchmark::State& state) {
+    engine::Engine::reset();
+    engine::Content::setRoot(SHOOTER_SOURCE_DIR "/content");
+    engine::Log::setConsole(engine::LogConsole::None);
+    engine::Scenes::load("WeaponRangeTest");
+    runFrames(150);
+    PlayerWeapons* weapons = FPSPlayer::instance ? FPSPlayer::instance->PlayerWeaponsComponent.get() : nullptr;
+    if (weapons) weapons->startRoutine(weapons->SelectWeapon(4, false, false, false));
+    runFrames(60);
+    WeaponBehavior* shotgun = weapons ? weapons->CurrentWeaponBehaviorComponent.get() : nullptr;
+    engine::SceneObject* enemy = engine::findObject("Enemy");
+    AIDamageComponent* health = enemy ? enemy->find<AIDamageComponent>() : nullptr;
+    if (!shotgun || shotgun->projectileCount != 8 || !health) {
+        state.SkipWithError("the range has no shotgun drawn or no dummy");
+    } else {
+        for (auto _ : state) {
+            shotgun->bulletsLeft = 8;
+            health->hitPoints = 1000000;
+            shotgun->startRoutine(shotgun->FireOneShot());
+        }
+        if (health->hitPoints >= 1000000) state.SkipWithError("the pellets missed the dummy");
+    }
+    engine::Engine::reset();
+    engine::Log::resetForTests();
+}
+BENCHMARK(BM_ShotgunShot)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

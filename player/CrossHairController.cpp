@@ -7,8 +7,9 @@
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/time.h"
+#include "engine/ui/graphics.h"
 
-ENGINE_METHODS(CrossHairController, ActivateReticle, ActivateHitMarker, ShowKillFlash)
+ENGINE_METHODS(CrossHairController, ActivateReticle, ActivateHitMarker, ShowKillFlash, TargetDetected)
 
 namespace {
 constexpr float killFlashSeconds = 0.4f;
@@ -44,6 +45,18 @@ void CrossHairController::ActivateHitMarker() {
     hitMarketAlpha = 1.0f;
     hitMarkerOpacity = 1.0f;
     if (HitMarkSfx) HitMarkSfx->play();
+}
+
+void CrossHairController::TargetDetected(bool isTarget) {
+    const engine::Color tint = isTarget ? hitMarkColor : normalColor;
+    for (const engine::Ref<engine::Image>& part : crossHeirImageComponents) {
+        engine::Image* image = part.get();
+        if (!image) continue;
+        const engine::Color c = image->color;
+        const float dr = c.r - tint.r, dg = c.g - tint.g, db = c.b - tint.b, da = c.a - tint.a;
+        if (dr * dr + dg * dg + db * db + da * da < 1e-10f) break;
+        image->color = tint;
+    }
 }
 
 void CrossHairController::ShowKillFlash() {

@@ -1,13 +1,18 @@
 #pragma once
-// The scene's reticle: a pulse at every shot, a fading hit marker, a growing kill flash. The
-// component holds the sizes, opacities and times the reticle's images show.
+// The scene's reticle: a pulse at every shot, a fading hit marker, a growing kill flash and a
+// tint while an auto-shoot target is under it. The component holds the sizes, opacities and times
+// the reticle's images show.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/instance.h"
 #include "engine/core/routine.h"
+#include "engine/math/color.h"
 
 namespace engine {
 class AudioSource;
-}
+class Image;
+}  // namespace engine
 
 class CrossHairController : public engine::Behaviour {
     ENGINE_COMPONENT(CrossHairController, engine::Behaviour)
@@ -18,6 +23,9 @@ public:
     void ActivateReticle(bool isFiring);
     void ActivateHitMarker();
     void ShowKillFlash();
+    // Tints the reticle's images with `hitMarkColor` (a target) or `normalColor`; the walk stops at
+    // the first image that already has the tint.
+    void TargetDetected(bool isTarget);
 
     // Tuning
     engine::Ref<engine::AudioSource> HitMarkSfx;  // optional
@@ -26,6 +34,9 @@ public:
     float animationSpeedMoving = 50.0f, reticleScaleMoving = 10.0f;
     float perFireReticleTime = 0.2f;
     float hitMarketAlphsSlowDown = 1.0f;
+    engine::Color hitMarkColor{1.0f, 0.0f, 0.0f, 1.0f};
+    engine::Color normalColor{0.5f, 0.5f, 0.5f, 1.0f};
+    std::vector<engine::Ref<engine::Image>> crossHeirImageComponents;  // the reticle's tinted parts
 
     // What the reticle shows
     float animationSpeed = 1.0f, reticleScale = 1.0f;

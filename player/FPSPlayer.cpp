@@ -63,6 +63,12 @@ ENGINE_FIELDS(FPSPlayer, hitPoints, maximumHitPoints, invulnerable, bulletTimeAc
 namespace {
 // Objects the use ray picks up or activates carry this tag.
 const bool usableTagDefined = (engine::Tags::define("Usable"), true);
+// The surfaces that choose impact effects, sounds and bullet marks; "PickUp" also keeps marks off.
+const bool surfaceTagsDefined = [] {
+    for (const char* surface : {"Dirt", "Metal", "Wood", "Stone", "Flesh", "Glass", "Water", "PickUp"})
+        engine::Tags::define(surface);
+    return true;
+}();
 }  // namespace
 
 namespace {

@@ -1002,7 +1002,12 @@ TEST(FPSRigidBodyWalker, WhatCancelsTheSprint) {
         {"aiming", [](WalkerRig&) { WalkerRig::hold("Zoom"); }, true},
         {"climbing", [](WalkerRig& r) { r.walker->climbing = true; }, false},
         {"swimming", [](WalkerRig& r) { r.walker->swimming = true; }, false},
-        {"a melee swing", [](WalkerRig& r) { r.rifle->meleeActive = true; }, false},
+        {"a melee swing",
+         [](WalkerRig& r) {
+             r.rifle->meleeActive = true;
+             r.rifle->lastMeleeTime = engine::time();
+         },
+         false},
         {"back input", [](WalkerRig&) { WalkerRig::hold("Forward", false); WalkerRig::hold("Back"); }, false},
     };
     for (const Case& c : cases) {

@@ -194,10 +194,13 @@ TEST(PlayerCameraControl, AutomaticViewWhileFiring) {
         AutoAssistController::canAutoZoom = true;
         rig.camera->thirdPersonActive = true;
         rig.camera->userOrientedFire = false;
+        // The weapon's fire state lasts while it counts down (auto-shoot sets it).
+        rig.weapon(Rifle).currentFireState = 1.0f;
         rig.weapon(Rifle).isFiring = true;
         engine::LogCapture log;
         rig.frames(30);
         EXPECT_FALSE(rig.camera->thirdPersonActive);
+        rig.weapon(Rifle).currentFireState = 0.0f;
         rig.weapon(Rifle).isFiring = false;
         rig.frames(1);
         EXPECT_TRUE(rig.camera->thirdPersonActive);

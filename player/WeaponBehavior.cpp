@@ -1,4 +1,5 @@
-// The weapon's set-up, draw and per-frame state; the shot is in WeaponBehaviorFiring.cpp.
+// The weapon's set-up, draw and per-frame state; the trigger handling and the shot are in
+// WeaponBehaviorFiring.cpp.
 #include "player/WeaponBehavior.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@
 #include "player/TPSUIController.h"
 
 ENGINE_EXECUTION_ORDER(WeaponBehavior, -10)
-ENGINE_METHODS(WeaponBehavior, RefileAmmo, CancelWeaponPull, SetupAimButtons)
+ENGINE_METHODS(WeaponBehavior, RefileAmmo, CancelWeaponPull, SetupAimButtons, Fire, FireOneShot, DisableScope)
 // The links inside a weapon's own tree (remapped when a rig is copied), and the numbers scenes
 // and tests set by name.
 ENGINE_FIELDS(WeaponBehavior, weaponMesh, muzzleFlash, FPmuzzleRenderer, TPmuzzleRenderer, muzzleLightObj,
@@ -238,6 +239,15 @@ void WeaponBehavior::onFrame() {
     else if (const engine::Transform* flash = muzzleFlash.get())
         origin = flash->position() - flash->forward() * shotOriginDist;
     updatePitches();
+    // Sprinting builds up a delay before the weapon may fire again, at most `fireDelay`.
+    const bool sprinting = FPSWalkerComponent && FPSWalkerComponent->sprintActive;
+    currentFireTime = std::clamp(currentFireTime + (sprinting ? engine::frameTime() : -engine::frameTime()), 0.0f,
+                                 std::max(fireDelay, 0.0f));
+    if (FPSPlayerComponent && FPSPlayerComponent->IsDead()) {
+        if (doReleaseFire && PlayerWeaponsComponent) PlayerWeaponsComponent->offhandThrowActive = false;
+        return;
+    }
+    triggerHandling();
 }
 
 void WeaponBehavior::updatePitches() {
@@ -249,4 +259,8 @@ void WeaponBehavior::updatePitches() {
     }
 }
 
-void WeaponBehavior::onLateFrame() {}
+void WeaponBehavior::onLateFrame() {
+    LookForAutoShoot();
+    currentFireState = std::clamp(currentFireState - engine::frameTime(), 0.0f, 1.0f);
+    isFiring = currentFireState > 0.0f;
+}

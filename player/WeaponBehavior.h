@@ -312,6 +312,7 @@ private:
     void playOnFirst(const engine::AudioClip& clip);
     void showHudAmmo();
     // Trigger handling, step by step.
+    void triggerHandling();
     void sniperButton();
     void fireModeButton();
     void emptyClick();
@@ -321,19 +322,26 @@ private:
     void burstRunning();
     void cycleFireMode();
     // The gate's parts.
+    bool meleeRunning() const;
+    bool bulletByBullet() const;
     bool gateRefuses();
     bool underWaterRefuses();
     bool reloadGateOpen() const;
     bool movementGateOpen() const;
     void fireOnClock();
+    void shoot();
     // Shot parts.
-    void meleeSwing();
-    bool takeRound();
-    void shootPellet(bool offhandMelee, float tpOffset);
-    void meleeCast(bool offhandMelee);
-    void bulletRays(float tpOffset);
-    void launchProjectile(float tpOffset);
+    engine::Vector3 cameraForward() const;
+    engine::Vector3 cameraPosition() const;
+    engine::Vector3 lookDirectionOrCamera() const;
+    CrossHairController* crosshair();
+    void meleeSwing(bool offhand);
+    void takeRound();
+    void meleeCast(bool offhand, bool thirdPersonView);
+    void bulletRays(bool thirdPersonView, float tpOffset);
+    void launchProjectile(bool thirdPersonView, float tpOffset);
     void launchRocket(const engine::Hit& hit);
+    void refreshHitTime();
     void hitProps(engine::SceneObject& o);
     void hitCharacters(engine::SceneObject& o, engine::Vector3 dir);
     void hitEffects(const engine::Hit& hit, bool melee);
@@ -342,4 +350,5 @@ private:
     bool linked = false;
     bool meleeShot = false;          // the shot under way is a melee swing
     bool offhandMeleeShot = false;   // the shot under way is the off-hand bash
+    bool movementBlocked = false;    // the movement state blocked the weapon this frame
 };

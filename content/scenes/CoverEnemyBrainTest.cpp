@@ -1,6 +1,6 @@
-// One cover enemy on a 20 × 20 m walkable floor, with its brain and animation driver at work. The
-// real motor and gun come later: until then the tests, and the autopilot "CoverEnemyBrainScript",
-// write their fields directly (engaging, cover, reloads, the ends of burst sequences) and kill the
+// One cover enemy on a 20 × 20 m walkable floor, with its brain and animation driver at work. Its
+// motor is switched off and the gun is a stand-in: the tests, and the autopilot
+// "CoverEnemyBrainScript", write their fields directly (engaging, cover, reloads, the ends of burst sequences) and kill the
 // enemy through its body hit box at 8 s; the autopilot prints the brain's state and the driver's
 // bools once a second.
 #include <string>
@@ -42,6 +42,8 @@ ENGINE_SCENE(CoverEnemyBrainTest) {
 
     if (Ref<SceneObject> enemy = engine::create("CoverEnemy", {}, engine::Quaternion::identity())) {
         enemy->setName("Enemy");
+        // The brain is shown on its own: its tests and the autopilot play the motor's part.
+        if (auto* motor = enemy->find<PlayerMovementController>()) motor->setEnabled(false);
         enemy->setActive(true);
     }
     greybox::viewCamera({0.0f, 4.0f, -8.0f}, {0.0f, 1.0f, 0.0f});

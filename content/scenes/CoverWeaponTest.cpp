@@ -41,27 +41,17 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-Ref<SceneObject> target(const char* name, Vector3 position) {
-    Ref<SceneObject> o = SceneObject::create(name);
-    o->transform().setPosition(position);
-    return o;
-}
 
-Ref<SceneObject> part(const char* name, SceneObject& parent, Vector3 localPosition) {
-    Ref<SceneObject> o = SceneObject::create(name, parent);
-    o->transform().setLocalPosition(localPosition);
-    return o;
-}
 
 // A character with a body hit box (0.8 m wide, 1.5 m tall) and a head hit box that doubles the damage.
 void dummy(const char* name, Vector3 position) {
-    Ref<SceneObject> root = target(name, position);
+    Ref<SceneObject> root = cover_content::placed(name, position);
     root->add<CharacterHealth>();
-    Ref<SceneObject> body = part("Body", *root, {0.0f, 0.75f, 0.0f});
+    Ref<SceneObject> body = cover_content::part("Body", *root, {0.0f, 0.75f, 0.0f});
     body->add<engine::BoxCollider>().setSize({0.8f, 1.5f, 0.4f});
     body->add<BodyPartHealth>();
     cover_content::addModel(*body, "Box", {}, {0.8f, 1.5f, 0.4f}, "CoverDummy", {0.7f, 0.55f, 0.4f, 1.0f});
-    Ref<SceneObject> head = part("Head", *root, {0.0f, 1.75f, 0.0f});
+    Ref<SceneObject> head = cover_content::part("Head", *root, {0.0f, 1.75f, 0.0f});
     head->add<engine::SphereCollider>().setRadius(0.2f);
     auto& headBox = head->add<BodyPartHealth>();
     headBox.IsHead = true;
@@ -73,7 +63,7 @@ void buildTargets() {
     dummy("Dummy", {0.5f, 0.0f, 20.0f});
     dummy("FarDummy", {-4.0f, 0.0f, 40.0f});
 
-    Ref<SceneObject> drum = target("Drum", {-2.0f, 0.0f, 15.0f});
+    Ref<SceneObject> drum = cover_content::placed("Drum", {-2.0f, 0.0f, 15.0f});
     drum->add<CharacterHealth>().Health = 50;
     drum->add<engine::BoxCollider>().setSize({0.6f, 1.0f, 0.6f});
     drum->find<engine::BoxCollider>()->setCenter({0.0f, 0.5f, 0.0f});
@@ -81,7 +71,7 @@ void buildTargets() {
     cover_content::addModel(*drum, "Cylinder", {0.0f, 0.5f, 0.0f}, {0.6f, 0.5f, 0.6f}, "CoverDrum",
                             {0.7f, 0.1f, 0.1f, 1.0f});
 
-    Ref<SceneObject> wall = target("Wall", {4.0f, 0.0f, 20.0f});
+    Ref<SceneObject> wall = cover_content::placed("Wall", {4.0f, 0.0f, 20.0f});
     auto& wallBox = wall->add<engine::BoxCollider>();
     wallBox.setSize({2.0f, 3.0f, 0.3f});
     wallBox.setCenter({0.0f, 1.5f, 0.0f});
@@ -89,7 +79,7 @@ void buildTargets() {
     cover_content::addModel(*wall, "Box", {0.0f, 1.5f, 0.0f}, {2.0f, 3.0f, 0.3f}, "CoverWall",
                             {0.45f, 0.5f, 0.55f, 1.0f});
 
-    Ref<SceneObject> friendly = target("Friendly", {-4.0f, 0.0f, 10.0f});
+    Ref<SceneObject> friendly = cover_content::placed("Friendly", {-4.0f, 0.0f, 10.0f});
     auto& capsule = friendly->add<engine::CapsuleCollider>();
     capsule.setCenter({0.0f, 0.9f, 0.0f});
     capsule.setHeight(1.8f);

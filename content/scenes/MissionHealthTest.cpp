@@ -49,17 +49,7 @@ using engine::Vector3;
 
 constexpr int groundLayer = 9;
 
-Ref<SceneObject> placed(const char* name, Vector3 position) {
-    Ref<SceneObject> o = SceneObject::create(name);
-    o->transform().setPosition(position);
-    return o;
-}
 
-Ref<SceneObject> part(const char* name, SceneObject& parent, Vector3 localPosition) {
-    Ref<SceneObject> o = SceneObject::create(name, parent);
-    o->transform().setLocalPosition(localPosition);
-    return o;
-}
 
 engine::AudioSource& source(SceneObject& o, const char* clip) {
     auto& s = o.add<engine::AudioSource>();
@@ -71,7 +61,7 @@ engine::AudioSource& source(SceneObject& o, const char* clip) {
 // A hit box of `size` at `localPosition`, drawn as a box.
 BodyPartHealth& hitBox(SceneObject& character, const char* name, Vector3 localPosition, Vector3 size, float scale,
                        engine::Color colour) {
-    Ref<SceneObject> o = part(name, character, localPosition);
+    Ref<SceneObject> o = cover_content::part(name, character, localPosition);
     o->add<engine::BoxCollider>().setSize(size);
     cover_content::addModel(*o, "Box", {}, size, "MissionCharacter", colour);
     auto& box = o->add<BodyPartHealth>();
@@ -81,7 +71,7 @@ BodyPartHealth& hitBox(SceneObject& character, const char* name, Vector3 localPo
 
 // A character standing on the ground with one body hit box.
 CharacterHealth& character(const char* name, Vector3 position, engine::Color colour) {
-    Ref<SceneObject> root = placed(name, position);
+    Ref<SceneObject> root = cover_content::placed(name, position);
     auto& health = root->add<CharacterHealth>();
     hitBox(*root, "Body", {0.0f, 0.75f, 0.0f}, {0.8f, 1.5f, 0.4f}, 1.0f, colour);
     return health;
@@ -94,27 +84,27 @@ engine::UiRect& hudBar(SceneObject& hud, const char* name, engine::Vector2 pos) 
 }
 
 void buildEnemy(SceneObject& hud) {
-    Ref<SceneObject> root = placed("Enemy", {0.5f, 0.0f, 12.0f});
+    Ref<SceneObject> root = cover_content::placed("Enemy", {0.5f, 0.0f, 12.0f});
     auto& health = root->add<CharacterHealth>();
     health.UseHitReaction = true;
     health.hitLayer = 3;
     root->add<engine::Animator>().setController("MissionEnemy");
     source(*root, "MissionEnemyDie1");  // plays the die sounds
     health.dieSounds = {engine::AudioClip::find("MissionEnemyDie1"), engine::AudioClip::find("MissionEnemyDie2")};
-    health.dieSound = source(*part("DieSound", *root, {}), "MissionEnemyFall");
+    health.dieSound = source(*cover_content::part("DieSound", *root, {}), "MissionEnemyFall");
     const engine::Color skin{0.7f, 0.55f, 0.4f, 1.0f};
     hitBox(*root, "Body", {0.0f, 0.75f, 0.0f}, {0.8f, 1.5f, 0.4f}, 1.0f, skin);
     hitBox(*root, "Head", {0.0f, 1.75f, 0.0f}, {0.35f, 0.35f, 0.35f}, 2.0f, skin).IsHead = true;
     hitBox(*root, "Arm", {0.6f, 1.1f, 0.0f}, {0.2f, 0.7f, 0.2f}, 0.5f, skin);
     root->add<HealthBar>().HealthbarPrefab = hudBar(hud, "EnemyHealthBar", {0.0f, 300.0f});
-    auto& blood = part("Blood", *root, {0.0f, 0.5f, 0.0f})->add<BloodSpatter>();
+    auto& blood = cover_content::part("Blood", *root, {0.0f, 0.5f, 0.0f})->add<BloodSpatter>();
     blood.bloodSpatterPrefab = engine::Templates::get("BloodDecal");
     blood.bloodSpatterMask = engine::LayerMask::of(groundLayer);
 }
 
 // Eleven bodies, from the pelvis up and out, each a box with its own collider.
 void buildRagdoll() {
-    Ref<SceneObject> root = placed("RagdollDummy", {-3.0f, 0.0f, 25.0f});
+    Ref<SceneObject> root = cover_content::placed("RagdollDummy", {-3.0f, 0.0f, 25.0f});
     root->add<RagdollController>();
     struct Bone {
         const char* name;
@@ -129,7 +119,7 @@ void buildRagdoll() {
         {"LowerLegR", {0.1f, 0.25f, 0.0f}, {0.1f, 0.4f, 0.1f}},
     };
     for (const Bone& bone : bones) {
-        Ref<SceneObject> o = part(bone.name, *root, bone.at);
+        Ref<SceneObject> o = cover_content::part(bone.name, *root, bone.at);
         o->add<engine::BoxCollider>().setSize(bone.size);
         o->add<engine::RigidBody>().setMass(5.0f);
         cover_content::addModel(*o, "Box", {}, bone.size, "MissionRagdoll", {0.6f, 0.6f, 0.65f, 1.0f});
@@ -140,7 +130,7 @@ void buildCharacters(SceneObject& hud) {
     buildEnemy(hud);
     character("Boss", {-5.0f, 0.0f, 12.0f}, {0.5f, 0.2f, 0.2f, 1.0f}).isBoss = true;
 
-    Ref<SceneObject> drum = placed("Drum", {-2.5f, 0.0f, 8.0f});
+    Ref<SceneObject> drum = cover_content::placed("Drum", {-2.5f, 0.0f, 8.0f});
     drum->add<CharacterHealth>().Health = 50;
     drum->add<DrumBlast>();
     auto& drumBox = drum->add<engine::BoxCollider>();
@@ -161,7 +151,7 @@ void buildCharacters(SceneObject& hud) {
     barUser.healthBar = hudBar(hud, "BarUserHealthBar", {0.0f, 340.0f});
     barUser.originalBarScale = 200.0f;
     barUser.totalHealth = 100.0f;
-    barUser.deathBloodSfx = source(*part("BloodSfx", barUser.object(), {}), "MissionBloodSplat");
+    barUser.deathBloodSfx = source(*cover_content::part("BloodSfx", barUser.object(), {}), "MissionBloodSplat");
 
     buildRagdoll();
 }
@@ -211,16 +201,16 @@ ENGINE_TEMPLATE(MissionBullet) {
 
 ENGINE_SCENE(MissionHealthTest) {
     engine::Layers::define(groundLayer, "Ground");
-    Ref<SceneObject> ground = placed("Ground", {0.0f, -0.5f, 0.0f});
+    Ref<SceneObject> ground = cover_content::placed("Ground", {0.0f, -0.5f, 0.0f});
     ground->setLayer(groundLayer);
     ground->add<engine::BoxCollider>().setSize({60.0f, 1.0f, 100.0f});
     cover_content::addModel(*ground, "Box", {}, {60.0f, 1.0f, 100.0f}, "CoverFloor", {0.5f, 0.5f, 0.45f, 1.0f});
 
     // The scaler first, so every character finds it when it is enabled.
-    auto& scaler = placed("Difficulty", {})->add<DifficultyScaler>();
+    auto& scaler = cover_content::placed("Difficulty", {})->add<DifficultyScaler>();
     scaler.config = engine::AssetRef<DifficultyConfig>::load("Default");
     scaler.currentLevel = 1;
-    placed("Level", {})->add<Level>();
+    cover_content::placed("Level", {})->add<Level>();
 
     Ref<SceneObject> hud = engine::create("CoverHudHub");
     cover_content::buildCoverServices(*SceneObject::create("Services"));
@@ -229,7 +219,7 @@ ENGINE_SCENE(MissionHealthTest) {
         buildKillBadges(*hud);
         buildCharacters(*hud);
     }
-    Ref<SceneObject> bullets = placed("MissionBullets", {0.0f, 1.5f, 1.0f});
+    Ref<SceneObject> bullets = cover_content::placed("MissionBullets", {0.0f, 1.5f, 1.0f});
     for (int i = 0; i < 2; ++i) engine::create("MissionBullet", {0.0f, 1.5f, 1.0f}, engine::Quaternion::identity(), &bullets->transform());
 }
 

@@ -12,6 +12,7 @@
 #include "content/scenes/greybox.h"
 #include "content/templates/GameplayServices.h"
 #include "content/templates/PlayerCoreServices.h"
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/autopilot.h"
 #include "engine/core/log.h"
@@ -37,11 +38,14 @@ using engine::Vector3;
 
 }  // namespace
 
-// A character for the registry: its motor, 100 hit points, a body capsule on the enemy body-part
+// A character for the registry: its animator, its motor (never started), 100 hit points, a body capsule on the enemy body-part
 // layer and a voice source.
 ENGINE_TEMPLATE(RegistryTestNpc) {
     root.setLayer(13);
+    // Standing characters: the driver below asks for their targets, they never start a behaviour.
+    root.add<engine::Animator>().setController("NpcBasic");
     auto& motor = root.add<AIMotorController>();
+    motor.activateOnStart = false;
     auto& health = root.add<AIDamageComponent>();
     health.hitPoints = 100;
     motor.CharacterDamageComponent = health;

@@ -20,8 +20,6 @@
 #include "engine/core/transform.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_config.h"
-#include "engine/nav/nav_source.h"
-#include "engine/physics/physics.h"
 #include "enemies/AIMotorController.h"
 #include "enemies/MWaypointGroup.h"
 #include "enemies/WanderRegion.h"
@@ -33,16 +31,6 @@ namespace {
 using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
-
-void solid(const char* name, Vector3 centre, Vector3 size, int area, const char* material, engine::Color colour) {
-    Ref<SceneObject> o = SceneObject::create(name);
-    o->transform().setPosition(centre);
-    o->add<engine::BoxCollider>().setSize(size);
-    auto& source = o->add<engine::NavSource>();
-    source.setBox({}, size);
-    source.area = area;
-    greybox::look(*o, "Box", size, material, colour);
-}
 
 Ref<MWaypointGroup> path(const char* name, std::initializer_list<std::pair<const char*, Vector3>> points) {
     Ref<SceneObject> o = SceneObject::create(name);
@@ -66,9 +54,9 @@ WanderRegion& region(const char* name, Vector3 centre) {
 
 PatrolLevel buildPatrolLevel() {
     PatrolLevel level;
-    solid("Floor", {0, -0.5f, 0}, {2 * floorHalf, 1, 2 * floorHalf}, 0, "PatrolFloor", {0.55f, 0.56f, 0.52f, 1});
-    solid("Block", {0, 1, 0}, {4, 2, 4}, engine::NavAreaTable::notWalkable, "PatrolBlock", {0.5f, 0.3f, 0.28f, 1});
-    solid("Island", {40, -0.5f, 0}, {8, 1, 8}, 0, "PatrolFloor", {0.55f, 0.56f, 0.52f, 1});
+    greybox::solid("Floor", {0, -0.5f, 0}, {2 * floorHalf, 1, 2 * floorHalf}, 0, "PatrolFloor", {0.55f, 0.56f, 0.52f, 1});
+    greybox::solid("Block", {0, 1, 0}, {4, 2, 4}, engine::NavAreaTable::notWalkable, "PatrolBlock", {0.5f, 0.3f, 0.28f, 1});
+    greybox::solid("Island", {40, -0.5f, 0}, {8, 1, 8}, 0, "PatrolFloor", {0.55f, 0.56f, 0.52f, 1});
 
     level.pathABC = path("PathABC", {{"A", {-22, 0, 18}}, {"B", {-14, 0, 23}}, {"C", {-6, 0, 18}}});
     level.pathTwo = path("PathTwo", {{"Two 1", {18, 0, 6}}, {"Two 2", {24, 0, 18}}});
@@ -234,6 +222,8 @@ Ref<AIMotorController> walker(const char* name, Vector3 at) {
     o->transform().setPosition(at);
     o->add<NavAgent>().speed = runSpeed;
     auto& motor = o->add<AIMotorController>();
+    // The demo walker drives the motor's path helpers; the motor's own behaviour stays off.
+    motor.setEnabled(false);
     o->add<PatrolDemoWalker>();
     greybox::look(*o, "Capsule", {0.6f, 0.9f, 0.6f}, "PatrolWalker", {0.25f, 0.4f, 0.7f, 1}, {0, 0.9f, 0});
     return motor;

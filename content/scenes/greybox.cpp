@@ -2,6 +2,8 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/nav/nav_source.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
@@ -13,6 +15,18 @@ std::shared_ptr<engine::Material> material(const char* name, engine::Color color
     auto m = engine::Material::create(name);
     m->setColor(color);
     return m;
+}
+
+engine::Ref<engine::SceneObject> solid(const char* name, engine::Vector3 centre, engine::Vector3 size, int area,
+                                       const char* materialName, engine::Color color) {
+    engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name);
+    o->transform().setPosition(centre);
+    o->add<engine::BoxCollider>().setSize(size);
+    auto& source = o->add<engine::NavSource>();
+    source.setBox({}, size);
+    source.area = area;
+    look(*o, "Box", size, materialName, color);
+    return o;
 }
 
 engine::Ref<engine::SceneObject> look(engine::SceneObject& parent, const char* mesh, engine::Vector3 size,

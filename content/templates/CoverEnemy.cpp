@@ -1,7 +1,8 @@
 // The cover enemy a mission stage creates: its health, motor, brain and animation driver on the
 // root (in this order, so the motor's frame runs before the brain's), the navigation agent, the
-// animator, the spine aim; a gun with its muzzle on a child; head and body hit boxes. The root is
-// authored inactive: the stage configures a copy, then activates it.
+// animator, the spine aim and its path line; a gun with its muzzle on a child; head and body hit
+// boxes; the HUD marker's pivot and the focus highlight. The root is authored inactive: the stage
+// configures a copy, then activates it.
 #include "content/templates/CoverRig.h"
 #include "engine/anim/animator.h"
 #include "engine/core/scene_object.h"
@@ -11,6 +12,7 @@
 #include "engine/kits/ik/aim_ik.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/physics.h"
+#include "engine/render/line.h"
 #include "missions/BodyPartHealth.h"
 #include "missions/CharacterHealth.h"
 #include "missions/coverenemies/AIBrain.h"
@@ -48,7 +50,10 @@ ENGINE_TEMPLATE(CoverEnemy) {
     root.setLayer(enemiesLayer);
 
     auto& health = root.add<CharacterHealth>();
-    root.add<PlayerMovementController>();
+    auto& motor = root.add<PlayerMovementController>();
+    motor.sprintSpeed = 4.0f;
+    motor.walkSpeed = 2.0f;
+    motor.possibleStatesOnExitCover = {playerMoveState::Move, playerMoveState::Idle};
     auto& brain = root.add<AIBrain>();
     brain.onFreExitStates = {AIStates::Reloading, AIStates::FiringIdle};
     root.add<AIBrainAnimationsController>();
@@ -56,7 +61,8 @@ ENGINE_TEMPLATE(CoverEnemy) {
     health.onDieEvent.bind(brain, "OnPlayerDeath");
 
     auto& agent = root.add<engine::NavAgent>();
-    agent.stoppingDistance = 0.5f;
+    agent.radius = 0.4f;
+    agent.stoppingDistance = 0.5f;  // the motor's arrival test compares a straight distance with it
     root.add<engine::Animator>().setController("CoverEnemy");
 
     // The spine chain the aim turns, with the gun held at the chest.
@@ -77,4 +83,17 @@ ENGINE_TEMPLATE(CoverEnemy) {
     head.IsHead = true;
     head.DamageScale = 2.0f;
     hitBox(root, "Body", {0.0f, 0.8f, 0.0f}, {0.6f, 1.3f, 0.35f});
+
+    // The path it walks, drawn for debugging.
+    auto& path = root.add<engine::Line>();
+    path.startColor = path.endColor = {1.0f, 0.6f, 0.1f, 1.0f};
+
+    // The HUD marker's pivot over the head, and the highlight shown while the player aims.
+    Ref<SceneObject> pivot = under("HudPivot", root, {0.0f, 2.2f, 0.0f});
+    motor.hudNavigationPivot = pivot;
+    cover_content::addModel(*pivot, "Sphere", {}, {0.15f, 0.15f, 0.15f}, "CoverEnemyMarker", {1.0f, 0.2f, 0.2f, 1.0f});
+    Ref<SceneObject> focus = under("FocusFx", root, {0.0f, 1.0f, 0.0f});
+    motor.playerFocusEffect = focus;
+    cover_content::addModel(*focus, "Capsule", {}, {0.9f, 1.1f, 0.9f}, "CoverEnemyFocus", {1.0f, 0.9f, 0.3f, 0.35f});
+    focus->setActive(false);
 }

@@ -46,9 +46,7 @@ constexpr int rifleSlot = 1;
 constexpr int triggerLayer = 2;  // trigger volumes stay out of the shot rays
 
 Ref<SceneObject> under(const char* name, SceneObject& parent, Vector3 localPosition) {
-    Ref<SceneObject> o = SceneObject::create(name, parent);
-    o->transform().setLocalPosition(localPosition);
-    return o;
+    return cover_content::part(name, parent, localPosition);
 }
 
 Ref<engine::Transform> place(const char* name, SceneObject& parent, Vector3 localPosition) {
@@ -155,6 +153,18 @@ void weaponParts(WeaponControl& w, SceneObject& player) {
 }
 
 }  // namespace
+
+Ref<SceneObject> cover_content::placed(const char* name, Vector3 position) {
+    Ref<SceneObject> o = SceneObject::create(name);
+    o->transform().setPosition(position);
+    return o;
+}
+
+Ref<SceneObject> cover_content::part(const char* name, SceneObject& parent, Vector3 localPosition) {
+    Ref<SceneObject> o = SceneObject::create(name, parent);
+    o->transform().setLocalPosition(localPosition);
+    return o;
+}
 
 void cover_content::addModel(SceneObject& parent, const char* mesh, Vector3 localPosition, Vector3 scale,
                              const char* material, engine::Color colour) {

@@ -32,6 +32,10 @@ private:
     bool started_ = false;
 };
 
+// A new root object `name` at `position`; a new child of `parent` at `localPosition`.
+engine::Ref<engine::SceneObject> placed(const char* name, engine::Vector3 position);
+engine::Ref<engine::SceneObject> part(const char* name, engine::SceneObject& parent, engine::Vector3 localPosition);
+
 // What the cover scenes show: a child "Model" of `parent` drawing a built-in mesh ("Box",
 // "Capsule", ...) at `localPosition` with `scale`, in the shared material `material` of `colour`.
 void addModel(engine::SceneObject& parent, const char* mesh, engine::Vector3 localPosition, engine::Vector3 scale,

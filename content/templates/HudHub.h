@@ -12,4 +12,8 @@ enum class TouchRigKind { FirstPerson, Cover };
 // Builds the hub and its widgets, panels, in-match ad object and touch rig below `root`.
 void buildHudHub(engine::SceneObject& root, bool withHealthTexts, bool withShade,
                  TouchRigKind rig = TouchRigKind::FirstPerson);
+
+// Completes the win panel object `panel` of the HUD below `hudRoot`: the panel's component and
+// widgets, its rank-up panel, the pause panel's restart and home buttons, the loading overlay.
+void buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneObject& panel, engine::SceneObject& pausePanel);
 }  // namespace hud_content

@@ -5,6 +5,7 @@
 // "RewardItemRow"; the shipped weapons sit in the block of their rank gate.
 #include <string>
 
+#include "content/templates/RankUpPanel.h"
 #include "content/templates/ui_build.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+using content_ui::label;
 using content_ui::widget;
 
 constexpr int previewedRanks = 5;                         // blocks for rank indices 0 .. 4
@@ -31,16 +33,6 @@ void stretch(engine::SceneObject& o) {
     rect.lo = {0.0f, 0.0f};
     rect.hi = {1.0f, 1.0f};
     rect.grow = {0.0f, 0.0f};
-}
-
-engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
-                    int fontSize, const char* text = "") {
-    auto& t = widget(parent, name, pos, size)->add<engine::Text>();
-    t.text = text;
-    t.size = fontSize;
-    t.alignment = engine::TextAlign::MiddleCenter;
-    t.catchesPointer = false;
-    return t;
 }
 
 engine::Image& image(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size) {
@@ -117,7 +109,7 @@ ENGINE_TEMPLATE(RewardItemRow) {
     row.ItemQuantity = label(root, "QuantityTxt", {260.0f, 0.0f}, {140.0f, 70.0f}, 32);
 }
 
-ENGINE_TEMPLATE(RankUpPanel) {
+void rankup_content::buildRankUpPanel(engine::SceneObject& root) {
     root.add<engine::UiRect>();
     stretch(root);
     root.add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.85f};
@@ -159,3 +151,5 @@ ENGINE_TEMPLATE(RankUpPanel) {
     buildPreview(root, shift);
     root.setActive(false);
 }
+
+ENGINE_TEMPLATE(RankUpPanel) { rankup_content::buildRankUpPanel(root); }

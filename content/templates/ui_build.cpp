@@ -1,6 +1,7 @@
 #include "content/templates/ui_build.h"
 
 #include "engine/core/scene_object.h"
+#include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 
 engine::Ref<engine::SceneObject> content_ui::widget(engine::SceneObject& parent, const std::string& name,
@@ -10,4 +11,14 @@ engine::Ref<engine::SceneObject> content_ui::widget(engine::SceneObject& parent,
     rect.pos = pos;
     rect.grow = size;
     return o;
+}
+
+engine::Text& content_ui::label(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos,
+                                engine::Vector2 size, int fontSize, const std::string& text) {
+    auto& t = widget(parent, name, pos, size)->add<engine::Text>();
+    t.text = text;
+    t.size = fontSize;
+    t.alignment = engine::TextAlign::MiddleCenter;
+    t.catchesPointer = false;
+    return t;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Small builders the HUD and menu content shares: a named UI rect under a parent.
+// Small builders the HUD and menu content shares: a named UI rect under a parent, a label.
 #include <string>
 
 #include "engine/core/ref.h"
@@ -7,10 +7,14 @@
 
 namespace engine {
 class SceneObject;
+class Text;
 }
 
 namespace content_ui {
 // A child object of `parent` carrying a UI rect at `pos` with `size`.
 engine::Ref<engine::SceneObject> widget(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos,
                                         engine::Vector2 size);
+// A centred text on its own widget that lets pointers through to what lies below.
+engine::Text& label(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
+                    int fontSize, const std::string& text = "");
 }  // namespace content_ui

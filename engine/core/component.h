@@ -138,6 +138,8 @@ public:
     void stopRoutine(const RoutineHandle& handle);
     void stopRoutine(std::string_view method);
     void stopAllRoutines();
+    // A routine started by that name is running (diagnostics, content drivers).
+    bool isRoutineRunning(std::string_view method) const;
 
     // Delayed calls of a published method, in scaled seconds; never inside the caller.
     void callLater(std::string_view method, float seconds);

@@ -494,4 +494,13 @@ void Component::stopRoutine(std::string_view method) {
 
 void Component::stopAllRoutines() { stopHost(*this); }
 
+bool Component::isRoutineRunning(std::string_view method) const {
+    const Scheduler& s = sched();
+    for (uint32_t i = routineHead_; i != kNone; i = s.records[i].hostNext) {
+        const Record& r = s.records[i];
+        if (r.live && !r.stopRequested && r.name && method == r.name) return true;
+    }
+    return false;
+}
+
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "frontend/profile/RankShiftcontroller.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "engine/core/format.h"
@@ -127,14 +126,6 @@ engine::Routine RankShiftcontroller::RankUp() {
 }
 
 void RankShiftcontroller::WriteXpText(float xp, int target) {
-    engine::Text* label = NextRankXp.get();
-    if (!label) return;
-    char buffer[64];   // the longest float in fixed notation has 39 digits
-    // + 0.0 turns a truncated -0 into 0.
-    auto written = std::to_chars(buffer, buffer + sizeof(buffer) - 12, std::trunc(static_cast<double>(xp)) + 0.0,
-                                 std::chars_format::fixed, 0);
-    char* end = written.ec == std::errc() ? written.ptr : buffer;
-    *end++ = '/';
-    end = std::to_chars(end, buffer + sizeof(buffer), target).ptr;
-    label->text.assign(buffer, end);
+    if (engine::Text* label = NextRankXp.get())
+        RanksProfiles::WriteXpText(label->text, std::trunc(static_cast<double>(xp)), target);
 }

@@ -1,6 +1,7 @@
 #include "frontend/profile/RanksProfiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "engine/core/log.h"
@@ -18,7 +19,8 @@ const std::string& rankKey() {
 
 int RanksProfiles::GetCurrentRank() const {
     const int stored = engine::Prefs::getInt(rankKey(), 0);
-    engine::logInfo("Current rank" + rankKey() + " == " + std::to_string(stored));
+    // Read every frame by XP bars: the line is built only when the log takes it.
+    engine::logInfo([&] { return "Current rank" + rankKey() + " == " + std::to_string(stored); });
     return std::clamp(stored, 0, topRank);
 }
 
@@ -37,13 +39,23 @@ std::string RanksProfiles::GetCurrentRankName() const {
 
 int RanksProfiles::GetCurrentTargetXpToNextRank() const {
     const int rank = GetCurrentRank();
-    engine::logInfo("Currebt Randk ==" + std::to_string(rank));
+    engine::logInfo([&] { return "Currebt Randk ==" + std::to_string(rank); });
     const RankAssets* row = Row(rank);
     return row ? row->GetTargetXp() : 0;
 }
 
 float RanksProfiles::XpFraction(int xp, int target) {
     return target > 0 ? static_cast<float>(xp) / static_cast<float>(target) : 1.0f;
+}
+
+void RanksProfiles::WriteXpText(std::string& text, double wholeXp, int target) {
+    char buffer[400];   // the longest double in fixed notation has 309 digits
+    // + 0.0 turns a -0 into 0.
+    auto written = std::to_chars(buffer, buffer + sizeof(buffer) - 12, wholeXp + 0.0, std::chars_format::fixed, 0);
+    char* end = written.ec == std::errc() ? written.ptr : buffer;
+    *end++ = '/';
+    end = std::to_chars(end, buffer + sizeof(buffer), target).ptr;
+    text.assign(buffer, end);
 }
 
 RankProfileInfo RanksProfiles::GetRankProfileInfo(int RankNo) const {

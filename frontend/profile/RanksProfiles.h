@@ -49,6 +49,10 @@ struct RanksProfiles {
     // What an XP bar shows: `xp` as a fraction of `target` (the next rank's), full when the table
     // has no target (0 or less) rather than a division by it.
     static float XpFraction(int xp, int target);
+    // What an XP bar's figures show: `wholeXp` (already a whole number, any size) + "/" + target,
+    // written into `text`'s own storage, so a text reserved once is rewritten every frame without
+    // allocating.
+    static void WriteXpText(std::string& text, double wholeXp, int target);
     // The rank-up: "PLAYER_RANK" + 1 through its achievement counter (saved at once).
     void NewRankAcquired();
 

@@ -202,6 +202,7 @@ TEST(AIBrainAnimationsController, MissingAnimatorOrAimIsLeftOut) {
     engine::destroyNow(*copy->find<engine::AimDriver>());
     engine::destroyNow(*copy->find<engine::AimSolver>());
     engine::destroyNow(*copy->find<engine::Animator>());
+    copy->find<PlayerMovementController>()->setEnabled(false);  // the brain scene has no cover player
     copy->setActive(true);
     s.frames(2);
     AIBrainAnimationsController& d = *copy->find<AIBrainAnimationsController>();

@@ -305,7 +305,8 @@ TEST(AIBrain, CyclingEnemiesAllocateNothing) {
     std::vector<engine::SceneObject*> enemies{&s.enemy()};
     for (int i = 1; i < 20; ++i)
         enemies.push_back(&CoverEnemyScene::spawnEnemy({static_cast<float>(i % 5) * 2.0f - 4.0f, 0.0f,
-                                                        static_cast<float>(i / 5) * 2.0f}));
+                                                        static_cast<float>(i / 5) * 2.0f},
+                                                        false));
     auto cycle = [&](int frame) {
         for (size_t i = 0; i < enemies.size(); ++i) {
             AIBrain& brain = *enemies[i]->find<AIBrain>();

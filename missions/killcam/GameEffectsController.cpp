@@ -3,7 +3,7 @@
 #include "engine/core/methods.h"
 #include "engine/core/reset.h"
 
-ENGINE_FIELDS(GameEffectsController, playLastMagAnimation, requestedLaunchPoint)
+ENGINE_FIELDS(GameEffectsController, playLastMagAnimation, onPlayingFinalBullet, requestedLaunchPoint)
 
 bool GameEffectsController::isPlayingFinalBullet = false;
 

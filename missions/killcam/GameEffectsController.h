@@ -27,6 +27,8 @@ public:
 
     // The next killing shot on the last enemy becomes the final bullet (set by the final stage).
     bool playLastMagAnimation = false;
+    // Raised when the final bullet starts; listeners join at run time.
+    engine::EventList<> onPlayingFinalBullet;
 
     // What the last request handed over, and how many requests ran to their end.
     engine::Ref<engine::Transform> requestedLaunchPoint;

@@ -8,6 +8,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/templates.h"
 #include "engine/math/quaternion.h"
+#include "frontend/selection/MenueSelectionStats.h"
 #include "missions/CharacterHealth.h"
 #include "missions/coverenemies/AIBrain.h"
 #include "missions/coverenemies/AIBrainAnimationsController.h"
@@ -27,6 +28,7 @@ T& required(T* p) {
 CoverEnemyScene::CoverEnemyScene(const std::function<void(CoverEnemyScene&)>& beforeStart, std::string_view scene,
                                  std::string_view enemy)
     : enemyName(enemy) {
+    MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load("CoverRifleLevel");
     engine::Scenes::load(scene);
     world.frame();  // the load applies at the end of this frame
     if (beforeStart) beforeStart(*this);
@@ -43,9 +45,11 @@ AIFireBrain& CoverEnemyScene::gun() const { return required(enemy().findInChildr
 CharacterHealth& CoverEnemyScene::health() const { return required(enemy().find<CharacterHealth>()); }
 engine::Animator& CoverEnemyScene::animator() const { return required(enemy().find<engine::Animator>()); }
 
-engine::SceneObject& CoverEnemyScene::spawnEnemy(engine::Vector3 position) {
+engine::SceneObject& CoverEnemyScene::spawnEnemy(engine::Vector3 position, bool motorOn) {
     engine::Ref<engine::SceneObject> copy = engine::create("CoverEnemy", position, engine::Quaternion::identity());
-    if (copy) copy->setActive(true);
+    if (!copy) return required(copy.get());
+    if (!motorOn) copy->find<PlayerMovementController>()->setEnabled(false);
+    copy->setActive(true);
     return required(copy.get());
 }
 

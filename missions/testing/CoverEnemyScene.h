@@ -2,7 +2,8 @@
 // The cover enemy test scenes loaded in a fresh engine, for the tests of the cover enemies: the
 // enemy "Enemy" with its brain, driver, motor, gun, health and animator. `beforeStart` runs once
 // the scene is built and woken, before anything starts; the scene has then run two frames, so
-// every component has started and the brain has run one frame.
+// every component has started and the brain has run one frame. The cover player's rig, where the
+// scene has one, plays the rifle level.
 #include <functional>
 #include <string_view>
 
@@ -36,8 +37,9 @@ public:
     CharacterHealth& health() const;
     engine::Animator& animator() const;
 
-    // A copy of the "CoverEnemy" template at `position`, activated.
-    static engine::SceneObject& spawnEnemy(engine::Vector3 position);
+    // A copy of the "CoverEnemy" template at `position`, activated; without `motorOn` its motor is
+    // switched off first (the brain's tests play the motor's part).
+    static engine::SceneObject& spawnEnemy(engine::Vector3 position, bool motorOn = true);
 
     engine::test::World world;
 

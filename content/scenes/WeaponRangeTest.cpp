@@ -1,0 +1,485 @@
+// WeaponRangeTest: the first-person player rig on a firing range with eleven weapons (empty hands,
+// a pistol, a knife, a rifle with burst in its mode cycle, a shotgun, a droppable rifle, a sniper,
+// a launcher, a bow and two grenades), the HUD with its reticle and aim buttons, the gameplay
+// services (hub and both pools, the player's pool with arrows and grenades), the shot effects with
+// flesh and metal impacts, and targets round the player: props on layers 0 and 1 (breakable,
+// explosive, hanging), a wall 1 m beside him, an enemy dummy with body and head parts, an ally, a
+// box that falls and a trigger volume in front of a breakable. The autopilot "WeaponRange" fires
+// every slot in each mode, throws two off-hand grenades (held and by the button) and drops a
+// weapon, reporting what each did.
+#include <cmath>
+#include <string>
+
+#include "content/scenes/greybox.h"
+#include "content/scenes/match/touch_rig.h"
+#include "content/templates/GameplayServices.h"
+#include "content/templates/PlayerCoreServices.h"
+#include "content/templates/ui_build.h"
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/autopilot.h"
+#include "engine/core/format.h"
+#include "engine/core/lifecycle.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/templates.h"
+#include "engine/core/time.h"
+#include "engine/data/assets.h"
+#include "engine/data/prefs.h"
+#include "engine/input/input.h"
+#include "engine/input/input_source.h"
+#include "engine/input/touch_controls.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/ui_rect.h"
+#include "enemies/AIDamageComponent.h"
+#include "enemies/AIMotorController.h"
+#include "enemies/LocationDamage.h"
+#include "player/AppleFall.h"
+#include "player/ArrowObject.h"
+#include "player/BreakableObject.h"
+#include "player/ExplosiveObject.h"
+#include "player/FPSPlayer.h"
+#include "player/GrenadeObject.h"
+#include "player/PlayerWeapons.h"
+#include "player/SmoothMouseLook.h"
+#include "player/TPSUIController.h"
+#include "player/WeaponBehavior.h"
+#include "player/WeaponEffects.h"
+#include "player/ZirObjectPool.h"
+
+namespace {
+
+using engine::Color;
+using engine::Ref;
+using engine::SceneObject;
+using engine::Vector3;
+
+// Slots of the range's inventory.
+enum Slot { Hands, Pistol, Knife, Rifle, Shotgun, DropRifle, Sniper, Launcher, Bow, Grenade, Sticky };
+
+// The player's pool entries this scene adds: grenades after the shared ones.
+constexpr int arrowEntry = 1;
+constexpr int grenadeEntry = 5;
+
+// Where each target stands: the yaw the pilot turns to, its distance and height.
+struct Place {
+    const char* name;
+    float yaw;
+    float distance;
+};
+constexpr Place breakableSpot{"Breakable", -40.0f, 8.0f};
+constexpr Place explosiveSpot{"Explosive", -25.0f, 8.0f};
+constexpr Place appleSpot{"Apple", -12.0f, 8.0f};
+constexpr Place enemySpot{"Enemy", 0.0f, 10.0f};
+constexpr Place allySpot{"Ally", 8.0f, 10.0f};
+constexpr Place boxSpot{"FallingBox", 20.0f, 6.0f};
+constexpr Place glassSpot{"Glass", 32.0f, 9.0f};
+constexpr float eyeHeight = 1.89f;
+
+Vector3 spotAt(const Place& p, float height = eyeHeight) {
+    const float rad = p.yaw * 3.14159265f / 180.0f;
+    return {std::sin(rad) * p.distance, height, std::cos(rad) * p.distance};
+}
+
+Ref<SceneObject> block(const char* name, Vector3 at, Vector3 size, int layer, const char* tag, Color colour) {
+    Ref<SceneObject> o = SceneObject::create(name);
+    o->transform().setPosition(at);
+    o->setLayer(layer);
+    if (tag) o->setTag(tag);
+    o->add<engine::BoxCollider>().setSize(size);
+    greybox::look(*o, "Box", size, (std::string("Range") + name).c_str(), colour);
+    return o;
+}
+
+// A dummy character: the root collider carries its health and an enabled motor; a body and a head
+// part (twice the damage) stand on it, tagged as flesh.
+void character(const Place& spot, int side, const char* bodyMaterial, Color colour) {
+    Ref<SceneObject> root = block(spot.name, spotAt(spot, 1.0f), {0.8f, 2.0f, 0.5f}, 13, "Flesh", colour);
+    auto& health = root->add<AIDamageComponent>();
+    health.hitPoints = 5000;
+    auto& motor = root->add<AIMotorController>();
+    motor.factionNum = side;
+    motor.CharacterDamageComponent = health;
+    struct Part {
+        const char* name;
+        float height;
+        HitBodyType kind;
+        float multiplier;
+    };
+    for (const Part& p : {Part{"Body", 1.3f, HitBodyType::Body, 1.0f}, Part{"Head", eyeHeight, HitBodyType::Head, 2.0f}}) {
+        Ref<SceneObject> part = SceneObject::create(p.name, *root);
+        part->transform().setPosition(spotAt(spot, p.height) - Vector3{0, 0, 0.3f});
+        part->setLayer(13);
+        part->setTag("Flesh");
+        part->add<engine::BoxCollider>().setSize({0.5f, p.kind == HitBodyType::Head ? 0.3f : 0.6f, 0.3f});
+        greybox::look(*part, "Box", {0.5f, p.kind == HitBodyType::Head ? 0.3f : 0.6f, 0.3f}, bodyMaterial, colour);
+        auto& receiver = part->add<LocationDamage>();
+        receiver.AIComponent = motor;
+        receiver.bodyHitType = p.kind;
+        receiver.damageMultiplier = p.multiplier;
+    }
+}
+
+void buildTargets() {
+    // The props reach from below the third-person camera's line (1.55 m) to above the eyes (1.89 m).
+    block("Breakable", spotAt(breakableSpot, 1.7f), {1, 1.2f, 1}, 0, "Wood", {0.55f, 0.38f, 0.22f, 1})
+        ->add<BreakableObject>();
+    block("Explosive", spotAt(explosiveSpot, 1.6f), {0.8f, 1.4f, 0.8f}, 0, "Metal", {0.7f, 0.15f, 0.1f, 1})
+        ->add<ExplosiveObject>();
+    Ref<SceneObject> apple = block("Apple", spotAt(appleSpot, 1.7f), {1.2f, 0.8f, 1.2f}, 0, "Wood", {0.2f, 0.6f, 0.2f, 1});
+    apple->add<engine::RigidBody>().setUseGravity(false);
+    apple->add<engine::AudioSource>().clip = engine::AudioClip::find("BulletImpact");
+    apple->find<engine::AudioSource>()->playOnEnable = false;
+    apple->add<AppleFall>();
+    // The wall 1 m to the player's right: the knife's and the near third-person shot's target.
+    block("Wall", {1.3f, 1.5f, 0.0f}, {0.3f, 3.0f, 1.6f}, 0, "Stone", {0.6f, 0.6f, 0.62f, 1})->add<BreakableObject>();
+    character(enemySpot, 2, "RangeEnemy", {0.6f, 0.2f, 0.18f, 1});
+    character(allySpot, 1, "RangeAlly", {0.2f, 0.3f, 0.6f, 1});
+    Ref<SceneObject> box = block("FallingBox", spotAt(boxSpot, 2.0f), {1.2f, 1.2f, 1.2f}, 0, "Wood", {0.8f, 0.7f, 0.3f, 1});
+    // It rests on a post until a shot knocks it off.
+    block("Post", spotAt(boxSpot, 0.7f), {0.3f, 1.4f, 0.3f}, 0, "Stone", {0.5f, 0.5f, 0.5f, 1});
+    box->add<engine::RigidBody>().setMass(1.0f);
+    block("Glass", spotAt(glassSpot), {1.2f, 2.4f, 0.1f}, 1, "Glass", {0.7f, 0.85f, 0.9f, 1})->add<BreakableObject>();
+    // A trigger volume in front of the glass, off the shots' layers.
+    Ref<SceneObject> zone = SceneObject::create("TriggerZone");
+    zone->transform().setPosition(spotAt({"TriggerZone", glassSpot.yaw, glassSpot.distance - 2.0f}));
+    zone->setLayer(2);
+    auto& trigger = zone->add<engine::BoxCollider>();
+    trigger.setSize({2, 3, 1});
+    trigger.setTrigger(true);
+}
+
+// A weapon of the range, its model drawn on the weapon camera's layer.
+WeaponBehavior& weapon(PlayerWeapons& weapons, const char* name, int clip, int reserve, float fireRate) {
+    Ref<SceneObject> o = SceneObject::create(name, weapons.object());
+    o->setActive(false);
+    o->add<engine::Animator>().setController("WeaponObject");
+    Ref<SceneObject> model = SceneObject::create("Model", *o);
+    model->setLayer(8);
+    model->add<engine::Animator>().setController("WeaponModel");
+    greybox::look(*model, "Box", {0.08f, 0.12f, 0.5f}, "RangeGun", {0.2f, 0.2f, 0.22f, 1}, {0.2f, -0.2f, 0.4f})
+        ->setLayer(8);
+    auto& w = o->add<WeaponBehavior>();
+    w.weaponMesh = model;
+    w.haveWeapon = true;
+    w.bulletsPerClip = clip;
+    w.bulletsLeft = clip;
+    w.ammo = reserve;
+    w.fireRate = fireRate;
+    w.fireSnd = engine::AudioClip::find("Shot");
+    w.noammoSnd = engine::AudioClip::find("CoverEmptyClick");
+    w.bulletMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11));
+    weapons.weaponOrder.push_back(o);
+    return w;
+}
+
+// The range's inventory in place of the rig's own weapons.
+void equipRange(SceneObject& rig) {
+    auto* weapons = rig.findInChildren<PlayerWeapons>(true);
+    if (!weapons) return;
+    SceneObject& holder = weapons->object();
+    for (const auto& o : weapons->weaponOrder)
+        if (o) engine::destroyNow(*o);
+    weapons->weaponOrder.clear();
+    for (int i = 0; i < 3; ++i) holder.add<engine::AudioSource>().playOnEnable = false;
+    weapons->changesnd = engine::AudioClip::find("UiClick");
+
+    weapon(*weapons, "EmptyHands", 0, 0, 0.5f).unarmed = true;
+    WeaponBehavior& pistol = weapon(*weapons, "Pistol", 12, 36, 0.3f);
+    pistol.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestPistol");
+    pistol.semiAuto = true;
+    WeaponBehavior& knife = weapon(*weapons, "Knife", 1, 0, 0.5f);
+    knife.meleeSwingDelay = 0.3f;
+    knife.range = 2.0f;
+    knife.damage = 50.0f;
+    knife.meleeSnd = engine::AudioClip::find("UiClick");
+    WeaponBehavior& rifle = weapon(*weapons, "Rifle", 30, 90, 0.097f);
+    rifle.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestRifle");
+    rifle.fireModeSelectable = rifle.burstAndAuto = rifle.useRecoilIncrease = true;
+    rifle.shotSpread = 0.02f;
+    rifle.offhandMeleeAttack = true;
+    WeaponBehavior& shotgun = weapon(*weapons, "Shotgun", 8, 24, 0.9f);
+    shotgun.projectileCount = 8;
+    shotgun.shotSpread = 0.05f;
+    shotgun.damage = 5.0f;
+    shotgun.semiAuto = true;
+    WeaponBehavior& dropRifle = weapon(*weapons, "DropRifle", 30, 60, 0.12f);
+    dropRifle.weaponDropObj = engine::Templates::get("RangeRifleDrop");
+    WeaponBehavior& sniper = weapon(*weapons, "Sniper", 5, 10, 1.2f);
+    sniper.isSniper = sniper.semiAuto = true;
+    sniper.damage = 80.0f;
+    WeaponBehavior& launcher = weapon(*weapons, "Launcher", 1, 3, 1.0f);
+    launcher.isRPG = true;
+    launcher.RpgPrefab = engine::Templates::get("RangeRocket");
+    WeaponBehavior& bow = weapon(*weapons, "Bow", 1, 10, 0.5f);
+    bow.doReload = false;
+    bow.fireOnRelease = bow.pullProjectileForce = true;
+    bow.projectilePoolIndex = arrowEntry;
+    bow.projectileForce = 25.0f;
+    bow.tpWeaponAnimType = 6;
+    for (const char* name : {"Grenade", "StickyGrenade"}) {
+        WeaponBehavior& grenade = weapon(*weapons, name, 0, 0, 0.5f);
+        grenade.doReload = false;
+        grenade.isThrowable = grenade.fireOnRelease = true;
+        grenade.cycleSelect = false;
+        grenade.projectilePoolIndex = grenadeEntry;
+        grenade.projectileForce = 12.0f;
+        grenade.tpWeaponAnimType = 7;
+        weapons->grenadeOrder.push_back(weapons->weaponOrder.back());
+    }
+
+    // The shot effects: flesh and metal impacts with their sounds.
+    auto& effects = holder.add<WeaponEffects>();
+    effects.fleshImpact = engine::Templates::get("PooledFleshImpact") ? engine::create("PooledFleshImpact") : nullptr;
+    effects.metalImpact = engine::Templates::get("PooledMetalImpact") ? engine::create("PooledMetalImpact") : nullptr;
+    effects.fleshImpactSounds = {engine::AudioClip::find("BulletImpact")};
+    effects.metalImpactSounds = {engine::AudioClip::find("BulletImpact")};
+    effects.defaultImpactSounds = {engine::AudioClip::find("BulletImpact")};
+    effects.fleshImpactSoundsMelee = {engine::AudioClip::find("UiClick")};
+}
+
+// The HUD's first-person touch controls, with buttons for the fire mode, the bash and the weapon
+// slots 1 to 8.
+void addTouchControls(SceneObject& hud) {
+    engine::Transform* touch = hud.transform().find("TouchControls");
+    if (!touch) return;
+    match::addFpsTouchControls(touch->object());
+    auto button = [&](const char* name, const char* input, engine::Vector2 at) {
+        Ref<SceneObject> b = content_ui::widget(touch->object(), name, at, {110.0f, 110.0f});
+        b->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.35f};
+        b->add<engine::TouchButton>().buttonName = input;
+    };
+    button("FireModeBtn", "Fire Mode", {380.0f, 380.0f});
+    button("MeleeBtn", "Melee Attack", {380.0f, 200.0f});
+    for (int slot = 1; slot <= 8; ++slot) {
+        const std::string name = "Weapon" + std::to_string(slot) + "Btn";
+        button(name.c_str(), ("Select Weapon " + std::to_string(slot)).c_str(),
+               {-860.0f + 120.0f * static_cast<float>(slot), 460.0f});
+    }
+}
+
+void buildAimButtons() {
+    Ref<SceneObject> o = SceneObject::create("AimButtons");
+    auto& buttons = o->add<TPSUIController>();
+    buttons.sniperZoomButton = SceneObject::create("SniperZoomButton", *o);
+    buttons.simpleZoomButton = SceneObject::create("SimpleZoomButton", *o);
+}
+
+// Pooled projectiles of the range: a body that flies, a box to hit with.
+void flyingBody(SceneObject& root, Vector3 size, const char* material, Color colour) {
+    root.setActive(false);
+    root.add<engine::BoxCollider>().setSize(size);
+    auto& body = root.add<engine::RigidBody>();
+    body.setMass(0.2f);
+    greybox::look(root, "Box", size, material, colour);
+}
+
+void buildWeaponRange() {
+    Ref<SceneObject> floor = SceneObject::create("Floor");
+    floor->transform().setPosition({0, -0.5f, 0});
+    floor->add<engine::BoxCollider>().setSize({40, 1, 40});
+    greybox::look(*floor, "Box", {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
+    buildTargets();
+    player_content::buildPlayerSceneParts(false);
+    if (Ref<SceneObject> hud = engine::create("PlayerCoreHud")) addTouchControls(*hud);
+    buildAimButtons();
+    Ref<SceneObject> services = SceneObject::create("Services");
+    player_content::buildPlayerCoreServices(*services, false, false);
+    Ref<SceneObject> rig = engine::create("PlayerCoreRig");
+    if (!rig) return;
+    gameplay_content::addWeaponCamera(*rig);
+    equipRange(*rig);
+    rig->setActive(true);
+    Ref<SceneObject> gameplay = gameplay_content::placeGameplayServices(rig.get());
+    if (ZirObjectPool* pool = gameplay ? gameplay->findInChildren<ZirObjectPool>(true) : nullptr) {
+        pool->objRegistry[arrowEntry].prefab = engine::Templates::get("RangeArrow");
+        pool->objRegistry[arrowEntry].poolSize = 3;
+        pool->objRegistry.resize(grenadeEntry + 1);
+        pool->objRegistry[grenadeEntry].prefab = engine::Templates::get("RangeGrenade");
+        pool->objRegistry[grenadeEntry].poolSize = 3;
+    }
+}
+
+}  // namespace
+
+ENGINE_TEMPLATE(RangeArrow) {
+    flyingBody(root, {0.05f, 0.05f, 0.6f}, "RangeArrow", {0.6f, 0.5f, 0.3f, 1});
+    root.find<engine::RigidBody>()->setUseGravity(false);
+    root.add<ArrowObject>();
+}
+ENGINE_TEMPLATE(RangeGrenade) {
+    flyingBody(root, {0.15f, 0.15f, 0.15f}, "RangeGrenade", {0.25f, 0.35f, 0.2f, 1});
+    root.add<ExplosiveObject>().objectPoolIndex = grenadeEntry;
+    root.add<GrenadeObject>();
+}
+ENGINE_TEMPLATE(RangeRocket) {
+    root.setActive(false);
+    greybox::look(root, "Cylinder", {0.15f, 0.4f, 0.15f}, "RangeRocket", {0.5f, 0.5f, 0.45f, 1});
+}
+ENGINE_TEMPLATE(RangeRifleDrop) {
+    flyingBody(root, {0.1f, 0.15f, 0.7f}, "RangeGun", {0.2f, 0.2f, 0.22f, 1});
+    root.setActive(true);
+}
+
+ENGINE_SCENE(WeaponRangeTest) { buildWeaponRange(); }
+
+namespace {
+
+std::string fixed(float v) { return engine::toText(v, "F2"); }
+
+void say(const std::string& text) { engine::logInfo("[WeaponRange] " + text); }
+
+// The pilot's script: every slot fired in its modes at the targets, the grenades, a drop.
+class WeaponRangePilot : public engine::Autopilot {
+public:
+    void frameStart() override {
+        FPSPlayer* player = FPSPlayer::instance.get();
+        PlayerWeapons* weapons = player ? player->PlayerWeaponsComponent.get() : nullptr;
+        SmoothMouseLook* look = player ? player->MouseLookComponent.get() : nullptr;
+        if (!weapons || !look) return;
+        frame = static_cast<int>(engine::frameCount()) + 1;  // the frame about to run
+        auto at = [&](int f) { return frame == f; };
+        // A control held from one frame to another, each with its own finger.
+        auto hold = [&](const char* control, int from, int to) {
+            if (at(from)) touch(control, engine::TouchPhase::Began);
+            if (at(to)) touch(control, engine::TouchPhase::Ended);
+        };
+        auto press = [&](const char* control, int f) { hold(control, f, f + 2); };
+        auto aim = [&](const Place& p, int f) {
+            if (at(f)) look->rotationX = p.yaw;
+        };
+
+        if (at(100)) weapons->UpgradeGrenadesQuantity(3);
+        // Pistol: three presses at the breakable crate.
+        aim(breakableSpot, 150);
+        for (int f : {170, 200, 230}) press("FireBtn", f);
+        if (at(260)) report(*weapons, "pistol at the crate");
+        // Rifle: automatic, then semi and burst presses at the enemy.
+        press("Weapon3Btn", 280);
+        aim(enemySpot, 290);
+        hold("FireBtn", 400, 460);
+        if (at(470)) report(*weapons, "rifle automatic at the enemy");
+        press("FireModeBtn", 480);
+        hold("FireBtn", 500, 560);
+        press("FireModeBtn", 580);
+        hold("FireBtn", 600, 680);
+        if (at(690)) report(*weapons, "rifle semi and burst");
+        press("FireModeBtn", 700);
+        press("MeleeBtn", 730);
+        if (at(760)) report(*weapons, "rifle off-hand bash");
+        // Shotgun at the enemy, the knife at the wall beside the player.
+        press("Weapon4Btn", 780);
+        press("FireBtn", 880);
+        if (at(900)) report(*weapons, "shotgun at the enemy");
+        press("Weapon2Btn", 920);
+        if (at(1000)) look->rotationX = 90.0f;
+        press("FireBtn", 1010);
+        if (at(1060)) report(*weapons, "knife at the wall");
+        // The droppable rifle at the falling box; the sniper at the ally by its button.
+        press("Weapon5Btn", 1080);
+        aim(boxSpot, 1090);
+        hold("FireBtn", 1170, 1180);
+        if (at(1220)) report(*weapons, "rifle at the box");
+        press("Weapon6Btn", 1240);
+        aim(allySpot, 1250);
+        if (at(1330)) engine::Input::source().mouseDown(0);
+        if (at(1350)) engine::Input::source().mouseUp(0);
+        if (at(1380)) report(*weapons, "sniper at the ally");
+        // The launcher at the explosive, with its rocket template and without.
+        press("Weapon7Btn", 1400);
+        aim(explosiveSpot, 1410);
+        press("FireBtn", 1490);
+        if (at(1500)) report(*weapons, "launcher with its template");
+        if (at(1505) && weapons->CurrentWeaponBehaviorComponent) {
+            weapons->CurrentWeaponBehaviorComponent->RpgPrefab = nullptr;
+            weapons->CurrentWeaponBehaviorComponent->bulletsLeft = 1;
+        }
+        press("FireBtn", 1560);
+        if (at(1570)) report(*weapons, "launcher from the pools");
+        // The bow: a pull of 1 s and the release, at the hanging prop.
+        press("Weapon8Btn", 1590);
+        aim(appleSpot, 1600);
+        hold("FireBtn", 1680, 1740);
+        if (at(1790)) report(*weapons, "bow at the hanging prop");
+        // The pistol drops the hanging prop; then the off-hand grenades: held, then by the button.
+        press("Weapon1Btn", 1810);
+        press("FireBtn", 1880);
+        aim(glassSpot, 1895);
+        hold("GrenadeBtn", 1900, 1960);
+        if (at(2000)) report(*weapons, "grenade held");
+        if (at(2040)) weapons->CustomGrenadeThrow();
+        if (at(2150)) report(*weapons, "grenade by the button");
+        // Through the trigger volume at the glass, then a drop of the droppable rifle.
+        press("FireBtn", 2200);
+        if (at(2215)) report(*weapons, "pistol through the trigger at the glass");
+        press("Weapon5Btn", 2230);
+        if (at(2300)) weapons->DropWeapon(DropRifle);
+        if (at(2390)) report(*weapons, "dropped the rifle");
+    }
+
+private:
+    static engine::Vector2 centreOf(const char* control) {
+        const std::string path = std::string("TouchControls/") + control;
+        const engine::UiRect* rect = nullptr;
+        for (size_t sc = 0; sc < engine::Scenes::count() && !rect; ++sc)
+            for (size_t i = 0; i < engine::Scenes::at(sc).rootCount() && !rect; ++i)
+                if (engine::Transform* t = engine::Scenes::at(sc).root(i).transform().find(path))
+                    rect = t->object().find<engine::UiRect>();
+        if (!rect) return {};
+        const auto corners = rect->worldCorners();
+        return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    }
+    void touch(const char* control, engine::TouchPhase phase) {
+        const std::string name = control;
+        int finger = 1;
+        for (char c : name) finger = (finger * 31 + c) % 97;  // one finger per control
+        engine::Input::source().touch(finger + 1, centreOf(control), phase);
+    }
+
+    void report(PlayerWeapons& weapons, const std::string& what) {
+        const WeaponBehavior* w = weapons.CurrentWeaponBehaviorComponent.get();
+        std::string line = what + ": slot " + std::to_string(weapons.currentWeapon);
+        if (w) line += ", rounds " + std::to_string(w->bulletsLeft) + "/" + std::to_string(w->ammo);
+        line += ", weapons " + std::to_string(weapons.totalWeapons);
+        if (const WeaponBehavior* grenade = weapons.GrenadeWeaponBehaviorComponent.get())
+            line += ", grenades " + std::to_string(grenade->ammo) + " (stored " +
+                    std::to_string(engine::Prefs::getInt("grenades", 0)) + ")";
+        if (w && w->projectile)
+            line += ", launched " + w->projectile->name() + (w->projectile->activeSelf() ? " (flying)" : "");
+        if (const FPSPlayer* player = FPSPlayer::instance.get())
+            if (const SmoothMouseLook* look = player->MouseLookComponent.get())
+                line += ", yaw " + fixed(look->rotationX);
+        if (const engine::Camera* main = engine::Camera::main())
+            line += ", facing " + fixed(main->transform().forward().x) + "," + fixed(main->transform().forward().z);
+        say(line);
+        std::string targets;
+        for (const char* name : {"Breakable", "Explosive", "Wall", "Glass"}) {
+            const SceneObject* o = engine::findObject(name);
+            const BreakableObject* b = o ? o->find<BreakableObject>() : nullptr;
+            const ExplosiveObject* e = o ? o->find<ExplosiveObject>() : nullptr;
+            if (b || e) targets += std::string(" ") + name + " " + fixed(b ? b->hitPoints : e->hitPoints);
+        }
+        for (const char* name : {"Enemy", "Ally"}) {
+            const SceneObject* o = engine::findObject(name);
+            const AIDamageComponent* health = o ? o->find<AIDamageComponent>() : nullptr;
+            if (health) targets += std::string(" ") + name + " " + std::to_string(health->hitPoints);
+        }
+        if (const SceneObject* box = engine::findObject("FallingBox"))
+            targets += " box at " + fixed(box->transform().position().x) + "," + fixed(box->transform().position().y);
+        if (const SceneObject* apple = engine::findObject("Apple"))
+            if (const engine::RigidBody* body = apple->find<engine::RigidBody>())
+                targets += body->useGravity() ? " apple falling" : " apple hanging";
+        say("targets:" + targets);
+    }
+
+    int frame = 0;
+};
+
+}  // namespace
+
+ENGINE_AUTOPILOT(WeaponRange, WeaponRangePilot)

@@ -1,0 +1,106 @@
+// The test characters of the first-person modes, authored inactive so that a scene sets their
+// side and behaviour before it activates them: "TestSoldier" (ranged), "TestZombie" (melee
+// hunter started by its launcher) and "TestCompanion" (the player's side, answers the use action).
+// Each has a navigation agent, the "NpcBasic" animator on a small humanoid skeleton, 100 hit
+// points, a weapon brain and body-part colliders on layer 13.
+#include "content/scenes/greybox.h"
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/tags.h"
+#include "engine/core/templates.h"
+#include "engine/core/transform.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/physics/physics.h"
+#include "enemies/AIAttackBrainController.h"
+#include "enemies/AIDamageComponent.h"
+#include "enemies/AIMotorController.h"
+#include "enemies/LocationDamage.h"
+
+namespace {
+
+using engine::Ref;
+using engine::SceneObject;
+using engine::Vector3;
+
+// Character colliders carry the surface tag "Flesh".
+const bool fleshTagDefined = (engine::Tags::define("Flesh"), true);
+
+constexpr int wallLayer = 9;
+constexpr int bodyPartLayer = 13;
+
+Ref<SceneObject> bone(const char* name, SceneObject& parent, Vector3 local) {
+    Ref<SceneObject> b = SceneObject::create(name, parent);
+    b->transform().setLocalPosition(local);
+    return b;
+}
+
+void bodyPart(SceneObject& part, AIMotorController& motor, HitBodyType kind, Vector3 size, float multiplier) {
+    part.setLayer(bodyPartLayer);
+    part.setTag("Flesh");
+    part.add<engine::BoxCollider>().setSize(size);
+    auto& hit = part.add<LocationDamage>();
+    hit.AIComponent = motor;
+    hit.bodyHitType = kind;
+    hit.damageMultiplier = multiplier;
+}
+
+AIMotorController& character(SceneObject& root, engine::Color colour) {
+    root.setActive(false);
+    auto& agent = root.add<engine::NavAgent>();
+    agent.radius = 0.35f;
+    agent.height = 1.8f;
+    auto& animator = root.add<engine::Animator>();
+    animator.setController("NpcBasic");
+    root.add<AIDamageComponent>().hitPoints = 100;
+    root.add<AIAttackBrainController>();
+    auto& motor = root.add<AIMotorController>();
+    motor.sightDetectionLayer = engine::LayerMask::of(wallLayer);
+    motor.searchMask = engine::LayerMask::of(wallLayer);
+
+    Ref<SceneObject> hips = bone("Hips", root, {0, 0.95f, 0});
+    Ref<SceneObject> spine = bone("Spine", *hips, {0, 0.15f, 0});
+    Ref<SceneObject> chest = bone("Chest", *spine, {0, 0.2f, 0});
+    Ref<SceneObject> upper = bone("UpperChest", *chest, {0, 0.15f, 0});
+    Ref<SceneObject> neck = bone("Neck", *upper, {0, 0.15f, 0});
+    Ref<SceneObject> head = bone("Head", *neck, {0, 0.12f, 0});
+    bodyPart(*hips, motor, HitBodyType::Body, {0.4f, 0.3f, 0.25f}, 1.0f);
+    bodyPart(*chest, motor, HitBodyType::Body, {0.45f, 0.45f, 0.28f}, 1.0f);
+    bodyPart(*head, motor, HitBodyType::Head, {0.22f, 0.25f, 0.22f}, 2.0f);
+    for (const auto& [name, x] : {std::pair{"LeftUpperLeg", -0.12f}, std::pair{"RightUpperLeg", 0.12f}}) {
+        Ref<SceneObject> leg = bone(name, *hips, {x, -0.45f, 0});
+        bodyPart(*leg, motor, HitBodyType::Body, {0.16f, 0.9f, 0.16f}, 0.75f);
+    }
+    animator.setBoneMap("DemoHumanoid");
+    greybox::look(root, "Capsule", {0.6f, 0.9f, 0.5f}, "NpcBody", colour, {0, 0.9f, 0});
+    return motor;
+}
+
+}  // namespace
+
+ENGINE_TEMPLATE(TestSoldier) {
+    AIMotorController& motor = character(root, {0.35f, 0.42f, 0.3f, 1});
+    motor.factionNum = 2;
+}
+
+ENGINE_TEMPLATE(TestZombie) {
+    AIMotorController& motor = character(root, {0.45f, 0.55f, 0.35f, 1});
+    root.find<AIAttackBrainController>()->isMeleeAttack = true;
+    motor.factionNum = 2;
+    motor.huntPlayer = true;
+    motor.activateOnStart = false;
+    motor.shootRange = 1.8f;
+}
+
+ENGINE_TEMPLATE(TestCompanion) {
+    AIMotorController& motor = character(root, {0.25f, 0.35f, 0.6f, 1});
+    motor.factionNum = 1;
+    motor.followOnUse = true;
+    motor.stayFx1 = engine::AudioClip::find("CompanionStay1");
+    motor.stayFx2 = engine::AudioClip::find("CompanionStay2");
+    motor.followFx1 = engine::AudioClip::find("CompanionFollow1");
+    motor.followFx2 = engine::AudioClip::find("CompanionFollow2");
+    motor.moveToFx1 = engine::AudioClip::find("CompanionMoveTo1");
+    motor.moveToFx2 = engine::AudioClip::find("CompanionMoveTo2");
+    motor.jokeFx = engine::AudioClip::find("CompanionJoke");
+}
