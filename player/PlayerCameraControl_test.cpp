@@ -30,7 +30,9 @@
 #include "player/WorldRecenter.h"
 #include "player/testing/CameraRig.h"
 
-namespace {
+// A named namespace: its using-directive stays inside this file even when test files are
+// compiled in one batch.
+namespace camera_control_test {
 
 using engine::Vector3;
 using player_test::CameraRig;
@@ -699,4 +701,4 @@ TEST(PlayerCameraControl, SteadyFramesAllocateNothing) {
     EXPECT_LT(rig.camera->currentDistance, 0.0f) << "the sweep met the wall";
 }
 
-}  // namespace
+}  // namespace camera_control_test
