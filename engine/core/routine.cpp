@@ -259,9 +259,6 @@ RoutineHandle startOn(Component& host, Routine::Handle h, const char* name) {
         // routine never grows the list in a steady frame.
         if (s.freeRecords.capacity() < s.records.capacity()) s.freeRecords.reserve(s.records.capacity());
         index = static_cast<uint32_t>(s.records.size() - 1);
-        // Every record can be free at once: the free list grows with the records, here, so that
-        // ending routines never allocates (a frame where more end than ever before included).
-        if (s.freeRecords.capacity() < s.records.capacity()) s.freeRecords.reserve(s.records.capacity());
     }
     Record& r = s.records[index];
     r.h = h;

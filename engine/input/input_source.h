@@ -48,11 +48,6 @@ struct InputEvent {
 // screen queue events here; the frame's input sampling applies them in order.
 class InputSource {
 public:
-    // Room for a busy frame's events from the start, so that the first frame with more events
-    // than any before does not allocate mid-game.
-    static constexpr std::size_t reservedEvents = 64;
-    InputSource() { events_.reserve(reservedEvents); }
-
     void keyDown(Key key);
     void keyUp(Key key);
     void mouseMove(Vector2 position);
