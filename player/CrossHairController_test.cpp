@@ -25,8 +25,8 @@ using engine::Color;
 using engine::Ref;
 using engine::SceneObject;
 
-const Color grey{0.5f, 0.5f, 0.5f, 1.0f};
-const Color red{1.0f, 0.0f, 0.0f, 1.0f};
+const Color partGrey{0.5f, 0.5f, 0.5f, 1.0f};
+const Color markRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 // A crosshair as the HUD builds it: a 100 x 100 reticle of four grey parts, a centre dot
 // (centreReticleScale 0.5), a hit marker with its group, a punch tween and a sound (fade 2 per
@@ -53,7 +53,7 @@ struct Reticle {
         reticle = rect("Reticle", *root, {100, 100});
         for (int i = 0; i < 4; ++i) {
             parts.push_back(rect(("Part" + std::to_string(i)).c_str(), *reticle, {10, 30}));
-            if (with.partImages || i != 1) parts.back()->add<engine::Image>().color = grey;
+            if (with.partImages || i != 1) parts.back()->add<engine::Image>().color = partGrey;
         }
         dot = rect("Dot", *root, {6, 6});
         marker = rect("HitMarker", *root, {40, 40});
@@ -229,10 +229,10 @@ TEST(CrossHairTint, TheWalkStopsAtTheFirstImageAlreadyTinted) {
         std::vector<Color> after;
     };
     const Case cases[] = {
-        {"all grey, a target", {grey, grey, grey, grey}, true, {red, red, red, red}},
-        {"first red, a target", {red, grey, grey, grey}, true, {red, grey, grey, grey}},
-        {"second red, a target", {grey, red, grey, grey}, true, {red, red, grey, grey}},
-        {"first and third red, no target", {red, grey, red, grey}, false, {grey, grey, red, grey}},
+        {"all grey, a target", {partGrey, partGrey, partGrey, partGrey}, true, {markRed, markRed, markRed, markRed}},
+        {"first red, a target", {markRed, partGrey, partGrey, partGrey}, true, {markRed, partGrey, partGrey, partGrey}},
+        {"second red, a target", {partGrey, markRed, partGrey, partGrey}, true, {markRed, markRed, partGrey, partGrey}},
+        {"first and third red, no target", {markRed, partGrey, markRed, partGrey}, false, {partGrey, partGrey, markRed, partGrey}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,9 +289,9 @@ TEST(CrossHairParts, MissingPartsAreOneErrorEachAndSkipTheirSteps) {
     r.cross->ShowKillFlash();
     EXPECT_EQ(engine::test::linesExactly(log, "showing kill flash"), 1);
     r.cross->TargetDetected(true);
-    EXPECT_EQ(r.partColor(0), red);
-    EXPECT_EQ(r.partColor(2), red);
-    EXPECT_EQ(r.partColor(3), red);
+    EXPECT_EQ(r.partColor(0), markRed);
+    EXPECT_EQ(r.partColor(2), markRed);
+    EXPECT_EQ(r.partColor(3), markRed);
     r.world.runFrames(30);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 2);
 
