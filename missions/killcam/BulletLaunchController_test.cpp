@@ -508,6 +508,7 @@ TEST(VirtualCamInstance, FirstWokenStays) {
 
 TEST(BulletLaunchController, FlightAndLookAtAllocateNothing) {
     KillCamScene s;
+    GameEffectsController::instance->slowMoTime = 3.0f;
     s.realSeconds(1.0);
     s.launch(KillCamScene::hitOn("KillTarget/Head"));
     s.world.frame();
@@ -518,7 +519,9 @@ TEST(BulletLaunchController, FlightAndLookAtAllocateNothing) {
         EXPECT_EQ(allocations.count(), 0u) << "flight";
     }
     s.untilArrived();
-    s.world.runFrames(2);
+    // Inside the ease-out's hold, held for 3 s here, once its first blur tween has ended (the tween
+    // runner grows its free list once, when its first tween ends) and before the win panel.
+    s.realSeconds(0.6);
     {
         engine::test::AllocationScope allocations;
         s.world.runFrames(120);
