@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
@@ -62,6 +64,13 @@ engine::Vector3 normalised(engine::Vector3 v) {
 
 void push(engine::RigidBody& body, engine::Vector3 impulse) { body.push(impulse, engine::ForceKind::Impulse); }
 
+// A debug line built on the stack: reused characters log without allocating.
+void logValue(const char* text, int value) {
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%s%d", text, value);
+    engine::logInfo(std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- lifecycle
@@ -70,6 +79,9 @@ void push(engine::RigidBody& body, engine::Vector3 impulse) { body.push(impulse,
 void AIDamageComponent::onWake() {
     maxHitPoint = static_cast<float>(hitPoints);
     tempMaxHp = hitPoints;
+    // Once in the object's life, however often it is reused.
+    onCharacterDamage.remove(*this, &AIDamageComponent::OnHealthChanged);
+    onCharacterDamage.add(*this, &AIDamageComponent::OnHealthChanged);
 }
 
 void AIDamageComponent::onEnable() {
@@ -80,9 +92,8 @@ void AIDamageComponent::onEnable() {
         const float factor = isBoss ? tier.bossHealthMultiplier : tier.healthMultiplier;
         hitPoints = static_cast<int>(std::trunc(static_cast<float>(hitPoints) * factor));
         maxHitPoint = static_cast<float>(hitPoints);
-        engine::logInfo(std::string(isBoss ? "Boss Zombie Difficulty Increased new HP == "
-                                           : "Zombie Difficulty Increased new HP == ") +
-                        std::to_string(hitPoints));
+        logValue(isBoss ? "Boss Zombie Difficulty Increased new HP == " : "Zombie Difficulty Increased new HP == ",
+                 hitPoints);
     }
 
     if (IndicatorComponent) IndicatorComponent->setActive(true);
@@ -99,9 +110,6 @@ void AIDamageComponent::onEnable() {
     ragdollActive = false;
     worldMarker = object().findInChildren<engine::WorldMarker>(true);
 
-    // Added once however often the object is reused.
-    onCharacterDamage.remove(*this, &AIDamageComponent::OnHealthChanged);
-    onCharacterDamage.add(*this, &AIDamageComponent::OnHealthChanged);
     callLater("RegisterHealthBar", 1.0f);
     callLater("PlayActivationTaunt", 0.25f);
     BuildDropTable();
@@ -111,7 +119,7 @@ void AIDamageComponent::onStart() { AimIkComponent = find<engine::AimSolver>(); 
 
 void AIDamageComponent::onDisable() {
     hitPoints = tempMaxHp;
-    engine::logInfo("Difficulty Debug Hp Reset == " + std::to_string(hitPoints));
+    logValue("Difficulty Debug Hp Reset == ", hitPoints);
 }
 
 void AIDamageComponent::onDestroy() { mySequence.kill(); }
@@ -481,8 +489,10 @@ void AIDamageComponent::DisableMe() {
 
 void AIDamageComponent::ResetMe() {
     hitPoints = tempMaxHp;
-    engine::logInfo("Difficulty debug default HP == " + std::to_string(tempMaxHp) + "__" + std::to_string(hitPoints));
-    engine::logInfo("Difficulty Debug Hp Reset == " + std::to_string(hitPoints));
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "Difficulty debug default HP == %d__%d", tempMaxHp, hitPoints);
+    engine::logInfo(std::string_view(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1))));
+    logValue("Difficulty Debug Hp Reset == ", hitPoints);
     AIMotorController* motor = AIComponent.get();
     engine::Animator* animator = motor ? motor->AnimatorComponent.get() : nullptr;
     if (animator) animator->setLayerWeight(deathLayer, 1.0f);

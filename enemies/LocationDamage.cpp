@@ -11,7 +11,9 @@
 #include "player/FPSPlayer.h"
 #include "player/ZirObjectPool.h"
 
-ENGINE_FIELDS(LocationDamage, damageMultiplier, damageForce, sloMoKillChance, sloMoTime)
+// The links too, so that a copy of a character points at its own motor.
+ENGINE_FIELDS(LocationDamage, AIComponent, myTransform, thisRigidBody, bodyHitType, damageMultiplier, damageForce,
+              sloMoKillChance, sloMoTime)
 
 void LocationDamage::onEnable() {
     headShotState = false;
