@@ -27,6 +27,7 @@
 #include "engine/ui/ui_rect.h"
 #include "enemies/AIAttackBrainController.h"
 #include "enemies/AIMotorController.h"
+#include "enemies/AimIkReferencesController.h"
 #include "enemies/DifficultyScaler.h"
 #include "enemies/NPCRegistry.h"
 #include "enemies/Timed.h"
@@ -41,6 +42,7 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/GameManagerController.h"
 #include "player/ImpactsPoolManager.h"
+#include "player/WeaponEffects.h"
 #include "player/ZirObjectPool.h"
 
 ENGINE_METHODS(AIDamageComponent, DisableMe, DestroyMe, ShowDropable, ApplyDissolveEffect, RegisterHealthBar,
@@ -449,7 +451,12 @@ void AIDamageComponent::IgnorePlayerCapsule(engine::SceneObject& root) const {
 }
 
 // The brain's aim target goes back to the scene's pool.
-void AIDamageComponent::ReleaseAimTarget() const {}
+void AIDamageComponent::ReleaseAimTarget() const {
+    const AIMotorController* motor = AIComponent.get();
+    const AIAttackBrainController* brain = motor ? motor->NPCAttackComponent.get() : nullptr;
+    if (!brain || !brain->AIMIK) return;
+    if (AimIkRef* target = brain->AIMIK->find<AimIkRef>()) target->IsAvailable = true;
+}
 
 void AIDamageComponent::ScheduleRemoval(float seconds) { callLater(destroyOnDeath ? "DestroyMe" : "DisableMe", seconds); }
 
@@ -510,6 +517,8 @@ void AIDamageComponent::ResetMe() {
 
 void AIDamageComponent::DestroyMe() {
     engine::logError("Destroying");
+    // Marks and arrows stuck in the body go back to the player's pools first.
+    WeaponEffects::FreePooledObjects(object());
     engine::destroy(object());
 }
 

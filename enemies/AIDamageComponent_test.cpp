@@ -25,6 +25,7 @@
 #include "engine/testing/world.h"
 #include "enemies/AIAttackBrainController.h"
 #include "enemies/AIMotorController.h"
+#include "enemies/AimIkReferencesController.h"
 #include "enemies/DifficultyScaler.h"
 #include "enemies/LocationDamage.h"
 #include "enemies/NPCRegistry.h"
@@ -384,6 +385,9 @@ TEST(AIDamageComponent, RagdollDeathHandsOverToThePhysicsAndDropsTheGun) {
     ASSERT_EQ(hp.bodies.size(), 6u);
     EXPECT_TRUE(hp.ragdollState);
     const Vector3 gunAt = hp.gunObj->position();
+    Ref<SceneObject> aimTarget = rig.world.spawnObject("AimTarget");
+    aimTarget->add<AimIkRef>().IsAvailable = false;
+    npc->NPCAttackComponent->AIMIK = aimTarget;
     const size_t enemies = rig.registry->enemyNPCs.size();
     ASSERT_GT(enemies, 0u);
     hit(hp, 500.0f, true, rig.playerObj->transform(), bodyNamed(*npc, "Chest"));
@@ -392,6 +396,7 @@ TEST(AIDamageComponent, RagdollDeathHandsOverToThePhysicsAndDropsTheGun) {
     EXPECT_FALSE(npc->AnimatorComponent->enabled());
     EXPECT_FALSE(npc->agent->enabled());
     EXPECT_EQ(rig.registry->enemyNPCs.size(), enemies - 1);
+    EXPECT_TRUE(aimTarget->find<AimIkRef>()->IsAvailable) << "the aim target goes back to its pool";
     rig.frames(1);
     for (const auto& body : hp.bodies) EXPECT_FALSE(body->isKinematic());
     ASSERT_TRUE(hp.gunInst);
