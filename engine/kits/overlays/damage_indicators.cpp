@@ -27,10 +27,9 @@ bool playerDamageHasListeners() { return !listeners().empty(); }
 
 bool raisePlayerDamage(float, SceneObject* sender) {
     if (listeners().empty()) return false;
-    if (sender) {
-        const auto snapshot = listeners();
-        for (DamageIndicatorManager* m : snapshot) m->showFor(*sender);
-    }
+    // By index, without a copy: a hit allocates nothing, and showing never adds or drops a listener.
+    if (sender)
+        for (std::size_t i = 0; i < listeners().size(); ++i) listeners()[i]->showFor(*sender);
     return true;
 }
 
