@@ -77,7 +77,11 @@ struct Stage {
         stage->object().setActive(true);
         world.frame();
     }
-    void seconds(float s) { world.runFrames(static_cast<int>(s * 60.0f / engine::timeScale() + 0.5f)); }
+    // Frames until `s` more seconds of game time have passed (the stage's beat changes the scale).
+    void seconds(float s) {
+        const float end = engine::time() + s - 0.0001f;
+        while (engine::time() < end) world.frame();
+    }
 };
 
 // A final stage of two: the first death arms the finish for the level's gun, the second clears it
@@ -119,9 +123,10 @@ TEST(PatchActivationController, FinalStageArmsTheFinishByLevelGunAndWins) {
         EXPECT_TRUE(s.stage->isPending("LookforExternalSlomo"));
         EXPECT_TRUE(s.stage->isPending("OnDisableEvent"));
         s.seconds(0.25f);
-        EXPECT_EQ(s.director->independentEffectRequests, 1);
         EXPECT_EQ(cleared, 0);
-        s.seconds(0.8f);
+        s.seconds(0.3f);
+        EXPECT_FLOAT_EQ(engine::timeScale(), 0.1f);  // the stage's slow-motion beat holds
+        s.seconds(0.5f);
         EXPECT_EQ(cleared, 1);
         EXPECT_FALSE(hasLine(log, "win.................!"));
         s.seconds(0.8f);
@@ -147,7 +152,8 @@ TEST(PatchActivationController, CountingRules) {
         EXPECT_EQ(s.stage->enemyCount, -1);
         EXPECT_FALSE(s.stage->isPending());
     }
-    for (const char* level : {"CoverRifleLevel", "CoverLauncherLevel"}) {  // final with one external target
+    for (const char* level : {"CoverRifleLevel", "CoverSniperLevel", "CoverMGLevel",
+                              "CoverLauncherLevel"}) {  // final with one external target: any gun
         Stage s(level);
         engine::LogCapture log;
         s.stage->isFinalPatch = true;
@@ -156,6 +162,20 @@ TEST(PatchActivationController, CountingRules) {
         s.release();
         EXPECT_TRUE(hasLine(log, "1enemyCount"));
         EXPECT_TRUE(s.director->playLastMagAnimation && s.director->playSimpleSlowMo) << level;
+    }
+    {  // final with one created enemy: no death ever leaves 1, so the finish is never armed
+        Stage s("CoverRifleLevel");
+        engine::LogCapture quiet;
+        s.stage->isFinalPatch = true;
+        EnemyClassification one;
+        one.enemyPrefab = {engine::Ref<engine::SceneObject>(engine::Templates::get("StageDummyA"))};
+        s.stage->enemyClassificationObjects = {one};
+        s.release();
+        EXPECT_EQ(s.stage->enemyCount, 1);
+        s.stage->OnEnemyDeath();
+        s.seconds(2.0f);
+        EXPECT_FALSE(s.director->playLastMagAnimation || s.director->playSimpleSlowMo);
+        EXPECT_TRUE(hasLine(quiet, "win.................!"));
     }
     {  // nothing to count: never cleared
         Stage s("CoverRifleLevel");
@@ -174,6 +194,7 @@ TEST(PatchActivationController, DelaysStretchWithTheScaleAndSurviveDeactivation)
     s.stage->externalEnemiesCount = 1;
     s.stage->dieEventWait = 1.0f;
     s.stage->onPatchDieEvent.add([&] { s.stage->object().setActive(false); });
+    s.director->isMagAnimationPlaying = true;  // no beat: the scale stays where the test puts it
     s.release();
     engine::setTimeScale(0.5f);
     s.stage->OnEnemyDeath();
@@ -195,7 +216,7 @@ TEST(PatchActivationController, BeatSkippedWhileMagAnimationPlaysAndMissingDirec
         s.director->isMagAnimationPlaying = true;
         s.stage->OnEnemyDeath();
         s.seconds(0.5f);
-        EXPECT_EQ(s.director->independentEffectRequests, 0);
+        EXPECT_EQ(engine::timeScale(), 1.0f);  // no beat
     }
     {
         Stage s("CoverRifleLevel", false, false);

@@ -7,6 +7,7 @@
 #include "engine/core/templates.h"
 #include "engine/kits/overlays/damage_indicators.h"
 #include "engine/render/particle_system.h"
+#include "frontend/selection/MenueSelectionStats.h"
 #include "missions/Projectile.h"
 #include "missions/killcam/GameEffectsController.h"
 #include "player/CrossHairController.h"
@@ -58,5 +59,6 @@ void cover_content::buildCoverServices(engine::SceneObject& root) {
     }
     engine::SceneObject::create("CrossHair", root)->add<CrossHairController>();
     engine::SceneObject::create("DamageIndicators", root)->add<engine::DamageIndicatorManager>();
-    engine::SceneObject::create("GameEffectsController", root)->add<GameEffectsController>();
+    engine::SceneObject::create("GameEffectsController", root)->add<GameEffectsController>().menueStats =
+        MenueSelectionStats::Shared();
 }
