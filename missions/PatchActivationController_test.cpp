@@ -223,11 +223,18 @@ TEST(PatchActivationController, BeatSkippedWhileMagAnimationPlaysAndMissingDirec
         engine::LogCapture log;
         s.stage->isFinalPatch = true;
         s.stage->externalEnemiesCount = 2;
+        // A second stage of the same scene, cleared too: each says it once.
+        engine::Ref<engine::SceneObject> other = s.world.spawnObject("Other stage");
+        PatchActivationController& second = other->add<PatchActivationController>();
+        second.externalEnemiesCount = 1;
         s.release();
         s.stage->OnEnemyDeath();
         s.stage->OnEnemyDeath();
+        second.OnEnemyDeath();
         s.seconds(2.0f);
-        EXPECT_GE(linesWith(log, engine::LogLevel::Error, "GameEffectsController"), 1);
+        EXPECT_EQ(linesWith(log, engine::LogLevel::Error, "GameEffectsController"), 2);
+        EXPECT_EQ(linesWith(log, engine::LogLevel::Error, "\"Stage\": no GameEffectsController"), 1);
+        EXPECT_EQ(linesWith(log, engine::LogLevel::Error, "\"Other stage\": no GameEffectsController"), 1);
         EXPECT_EQ(log.count(engine::LogLevel::Warning), 1);
         EXPECT_EQ(linesWith(log, engine::LogLevel::Warning, "LevelSelectionController"), 1);
         EXPECT_TRUE(hasLine(log, "win.................!"));

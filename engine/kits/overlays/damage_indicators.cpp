@@ -27,9 +27,12 @@ bool playerDamageHasListeners() { return !listeners().empty(); }
 
 bool raisePlayerDamage(float, SceneObject* sender) {
     if (listeners().empty()) return false;
-    // By index, without a copy: a hit allocates nothing, and showing never adds or drops a listener.
-    if (sender)
-        for (std::size_t i = 0; i < listeners().size(); ++i) listeners()[i]->showFor(*sender);
+    if (sender) {
+        // A copy, as a listener may switch off while shown to; kept to reuse its room.
+        static std::vector<DamageIndicatorManager*> snapshot;
+        snapshot.assign(listeners().begin(), listeners().end());
+        for (DamageIndicatorManager* m : snapshot) m->showFor(*sender);
+    }
     return true;
 }
 
