@@ -245,8 +245,8 @@ void buildFireRange(int enemies, int bullets) {
     greybox::solid("Floor", {0.0f, -0.5f, 0.0f}, {2 * halfSize, 1.0f, 2 * halfSize}, 0, "CoverEnemyFloor",
                    {0.5f, 0.52f, 0.48f, 1.0f});
     const Vector3 targetAt{0.0f, 0.0f, 4.0f - halfSize};
-    Ref<SceneObject> wall = greybox::solid("MetalWall", {0.0f, 1.5f, 2.5f - halfSize}, {2 * halfSize - 4.0f, 3.0f, 0.4f},
-                                           engine::NavAreaTable::notWalkable, "CoverMetal", {0.6f, 0.62f, 0.66f, 1.0f});
+    Ref<SceneObject> wall = greybox::solid("MetalWall", {0.0f, 1.5f, 2.5f - halfSize},
+                                           {2 * halfSize - 4.0f, 3.0f, 0.4f}, engine::NavAreaTable::notWalkable, "CoverMetal", {0.6f, 0.62f, 0.66f, 1.0f});
     wall->add<ImpactInteractable>().impactObject = ImpactObjects::Metal;
 
     AIWaypointsManager& manager = SceneObject::create("Waypoints")->add<AIWaypointsManager>();
