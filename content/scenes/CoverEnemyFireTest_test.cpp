@@ -19,11 +19,11 @@
 #include "missions/testing/CoverEnemyScene.h"
 #include "services/startup/testing/log_switch_guard.h"
 
-namespace {
+namespace cover_enemy_fire_range_test {
 
 using cover_enemy_test::CoverEnemyScene;
 
-constexpr float frame = 1.0f / 60.0f;
+constexpr float frameSeconds = 1.0f / 60.0f;
 
 // One enemy of the range as the tests follow it.
 struct Follow {
@@ -41,7 +41,7 @@ struct Follow {
     void step() {
         if (gun->isFiringNow != wasFiring && wasFiring && !motor->isInCover) exits.insert(brain->currentState);
         wasFiring = gun->isFiringNow;
-        if (brain->isReloading) reloadFor += frame;
+        if (brain->isReloading) reloadFor += frameSeconds;
         // A reload that ends engaged ran its full time; one broken off by cover does not count.
         if (wasReloading && !brain->isReloading && brain->getEngaged) reloads.push_back(reloadFor);
         if (!brain->isReloading) reloadFor = 0.0f;
@@ -99,7 +99,7 @@ TEST(CoverEnemyFireRange, AMinuteOfFiringReloadingAndShifting) {
         EXPECT_FALSE(f.exits.empty());
         for (const AIStates exit : f.exits) EXPECT_TRUE(exit == AIStates::Reloading || exit == AIStates::FiringIdle);
         ASSERT_FALSE(f.reloads.empty());
-        for (const float length : f.reloads) EXPECT_NEAR(length, f.gun->reloadTime, 2.5f * frame);
+        for (const float length : f.reloads) EXPECT_NEAR(length, f.gun->reloadTime, 2.5f * frameSeconds);
         EXPECT_GE(f.spots.size(), 2u);
         EXPECT_GT(f.shotsAfterShift, 0);
     }
@@ -136,4 +136,4 @@ TEST(CoverEnemyFireRange, TwentyFiringEnemiesAllocateNothing) {
     EXPECT_GT(robotShots, 0);
 }
 
-}  // namespace
+}  // namespace cover_enemy_fire_range_test

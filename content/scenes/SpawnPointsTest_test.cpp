@@ -18,7 +18,7 @@
 #include "modes/botmatch/SpawnPoint.h"
 #include "player/FPSPlayer.h"
 
-namespace {
+namespace spawn_points_scene_test {
 
 using engine::Vector3;
 
@@ -98,4 +98,4 @@ TEST(SpawnPointsScene, NothingIsAllocatedOnceThePlayerIsPlaced) {
     EXPECT_EQ(allocations.count(), 0u);
 }
 
-}  // namespace
+}  // namespace spawn_points_scene_test

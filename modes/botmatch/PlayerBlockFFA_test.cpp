@@ -21,7 +21,7 @@
 #include "modes/botmatch/MultiplayerPool.h"
 #include "modes/botmatch/MultiplayerPoolIdentifier.h"
 
-namespace {
+namespace launch_npc_test {
 
 using engine::Ref;
 using engine::SceneObject;
@@ -155,4 +155,4 @@ TEST(PlayerBlockFFA, ACopyWithoutMotorBrainOrIdentifierGetsWhatApplies) {
     EXPECT_TRUE(ava->activeSelf());
 }
 
-}  // namespace
+}  // namespace launch_npc_test

@@ -16,13 +16,12 @@
 #include "modes/botmatch/SpawnPoint.h"
 #include "player/SmoothMouseLook.h"
 
-namespace {
+namespace player_placement_test {
 
 using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-constexpr float frame = 1.0f / 60.0f;
 
 // A player body (kinematic, as a death leaves it) at (0, 1, 0) facing yaw 30, his look, and four
 // spawn points along x with the yaws 0, 90, 270 and 300.
@@ -263,4 +262,4 @@ TEST(PlayerPositinUpdater, BadSceneDataTable) {
     }
 }
 
-}  // namespace
+}  // namespace player_placement_test
