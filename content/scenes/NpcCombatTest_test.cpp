@@ -107,7 +107,7 @@ TEST(NpcCombatTest, ACopiedCharacterOwnsItsBodyParts) {
     const AIMotorController* own = copy->find<AIMotorController>();
     std::vector<LocationDamage*> parts;
     copy->findAllInChildren<LocationDamage>(parts, true);
-    ASSERT_EQ(parts.size(), 5u);
+    ASSERT_EQ(parts.size(), 6u);  // head, hips, chest, two legs and the ragdoll's arm
     for (const LocationDamage* part : parts) EXPECT_EQ(part->AIComponent.get(), own) << part->object().name();
 }
 
