@@ -137,6 +137,7 @@ struct PlayerRig {
             Ref<SceneObject> w = child(name, *holder);
             auto& b = w->add<WeaponBehavior>();
             b.haveWeapon = true;
+            b.unarmed = std::string_view(name) == "Hands";  // nothing to reload
             w->setActive(false);
             weapons->weaponOrder.push_back(w);
         }

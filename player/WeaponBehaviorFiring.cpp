@@ -270,7 +270,7 @@ void WeaponBehavior::offhandMelee() {
             lastMeleeTime = now;
             meleeBlendState = true;
             lastFireTime = nextFireTime = 0.0;
-            if (Ironsights* sights = IronsightsComponent.get()) sights->reloading = false;
+            setReloading(false);
             engine::logError("firing from here");
             if (empty) PlayAudioAtPos::PlayClipAt(noammoSnd, transform().position(), 1.0f, 0.0f, 1.0f, 1.0f, 10.0f);
             Fire();
@@ -414,7 +414,7 @@ void WeaponBehavior::shoot() {
     stopRoutine("FireOneShot");
     startRoutine("FireOneShot");
     stopRoutine("Reload");
-    if (Ironsights* sights = IronsightsComponent.get()) sights->reloading = false;
+    setReloading(false);
     if (engine::AudioSource* other = otherfx.get()) other->clip = engine::AudioClip();
     if (!melee) {
         ++bulletsJustFired;

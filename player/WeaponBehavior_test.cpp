@@ -901,3 +901,262 @@ TEST(WeaponBehavior, AutomaticAndShotgunFireIntoTheDummyAllocateNothing) {
     EXPECT_LT(e.health->hitPoints, 1000000);
 }
 
+
+// ---------------------------------------------------------------- reload
+
+
+TEST(WeaponBehavior, AMagazineReloadFillsFromTheReserveByTable) {
+    struct Case {
+        int left, reserve;
+        bool starts;
+        int leftAfter, reserveAfter;
+    };
+    const Case cases[] = {{5, 100, true, 30, 75}, {5, 10, true, 15, 0}, {5, 0, false, 5, 0}, {30, 50, false, 30, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + "/" + std::to_string(c.reserve));
+        Range rig;
+        rig.ready(Rifle);
+        WeaponBehavior& rifle = rig.held();
+        rifle.bulletsLeft = c.left;
+        rifle.ammo = c.reserve;
+        rig.input->reloadPress = true;
+        rig.frames(1);
+        rig.input->reloadPress = false;
+        EXPECT_EQ(rig.sights->reloading, c.starts);
+        rig.runUntil(engine::unscaledTime() + 1.8);
+        EXPECT_FALSE(rig.sights->reloading);
+        EXPECT_EQ(rifle.bulletsLeft, c.leftAfter);
+        EXPECT_EQ(rifle.ammo, c.reserveAfter);
+        EXPECT_EQ(rig.hudAmmo(), std::to_string(c.leftAfter) + "/" + std::to_string(c.reserveAfter));
+    }
+}
+
+TEST(WeaponBehavior, TheButtonRefusesAHeldTriggerOrAShotWithinTheFireRate) {
+    for (const bool trigger : {true, false}) {
+        SCOPED_TRACE(trigger ? "trigger held" : "just fired");
+        Range rig;
+        rig.ready(Pistol);
+        WeaponBehavior& pistol = rig.held();
+        pistol.bulletsLeft = 5;
+        if (trigger) {
+            pistol.bulletsLeft = 0;  // nothing to fire
+            rig.input->fireHold = true;
+        } else {
+            pistol.Fire();
+        }
+        EXPECT_FALSE(pistol.CheckForReload());
+        EXPECT_FALSE(rig.sights->reloading);
+    }
+}
+
+TEST(WeaponBehavior, AnEmptyMagazineReloadsByItselfUnlessHiddenOrWithoutReserve) {
+    struct Case {
+        const char* name;
+        std::function<void(Range&)> setUp;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"empty magazine", [](Range&) {}, true},
+        {"no reserve", [](Range& r) { r.held().ammo = 0; }, false},
+        {"hidden", [](Range& r) { r.walker->hideWeapon = true; }, false},
+        {"a switch runs", [](Range& r) { r.weapons->switching = true; }, false},
+        {"not ready", [](Range& r) {
+             r.held().startTime = engine::time();
+             r.held().readyTimeAmt = 5.0f;
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Range rig;
+        rig.ready(Rifle);
+        rig.held().bulletsLeft = 0;
+        c.setUp(rig);
+        rig.frames(1);
+        EXPECT_EQ(rig.sights->reloading, c.starts);
+    }
+}
+
+TEST(WeaponBehavior, ABulletByBulletReloadInsertsOneStepPerReloadTime) {
+    struct Case {
+        int step, reserve;
+        int leftAfter, reserveAfter;
+    };
+    for (const Case& c : {Case{1, 10, 8, 5}, Case{0, 10, 8, 5}, Case{1, 2, 5, 0}}) {
+        SCOPED_TRACE("step " + std::to_string(c.step) + ", reserve " + std::to_string(c.reserve));
+        Range rig;
+        rig.weapon(Shotgun).bulletsToReload = c.step;
+        rig.weapon(Shotgun).reloadTime = 0.5f;
+        rig.ready(Shotgun);
+        WeaponBehavior& shotgun = rig.held();
+        shotgun.bulletsLeft = 3;
+        shotgun.ammo = c.reserve;
+        rig.input->reloadPress = true;
+        rig.frames(1);
+        rig.input->reloadPress = false;
+        EXPECT_EQ(shotgun.bulletsLeft, 4) << "the first bullet goes in at once";
+        EXPECT_EQ(rig.hudAmmo(), "4/" + std::to_string(c.reserve - 1));
+        int previous = shotgun.bulletsLeft;
+        for (int i = 0; i < 240; ++i) {
+            rig.frames(1);
+            ASSERT_LE(shotgun.bulletsLeft - previous, 1) << "never two inserts in one frame";
+            previous = shotgun.bulletsLeft;
+        }
+        EXPECT_EQ(shotgun.bulletsLeft, c.leftAfter);
+        EXPECT_EQ(shotgun.ammo, c.reserveAfter);
+        EXPECT_FALSE(rig.sights->reloading);
+        EXPECT_EQ(shotgun.bulletsReloaded, c.reserve < 5 ? 0 : shotgun.bulletsReloaded);
+        EXPECT_EQ(rig.hudAmmo(), std::to_string(c.leftAfter) + "/" + std::to_string(c.reserveAfter));
+    }
+}
+
+TEST(WeaponBehavior, ASprintCancelsAMagazineReloadOrCompletesAnAutomaticOnePastHalf) {
+    struct Case {
+        const char* name;
+        bool automatic;
+        double at;  // share of the reload time
+        bool hide;
+        int leftAfter;
+    };
+    const Case cases[] = {
+        {"automatic past half", true, 0.6, false, 30},
+        {"button past half", false, 0.6, false, 0},
+        {"automatic before half", true, 0.3, false, 0},
+        {"hidden", false, 0.6, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Range rig;
+        rig.ready(Rifle);
+        WeaponBehavior& rifle = rig.held();
+        rifle.bulletsLeft = 0;
+        if (c.automatic) {
+            rig.frames(1);
+        } else {
+            rig.input->reloadPress = true;
+            rig.frames(1);
+            rig.input->reloadPress = false;
+        }
+        ASSERT_TRUE(rig.sights->reloading);
+        rig.runUntil(engine::unscaledTime() + c.at * rifle.reloadTime);
+        if (c.hide) {
+            rig.walker->hideWeapon = true;
+        } else {
+            rig.walker->sprintActive = rig.walker->moving = true;
+        }
+        rig.frames(1);
+        EXPECT_FALSE(rig.sights->reloading);
+        EXPECT_EQ(rifle.bulletsLeft, c.leftAfter);
+    }
+}
+
+TEST(WeaponBehavior, PuttingTheWeaponAwayMidReloadClearsTheSharedFlag) {
+    for (const bool wholeObject : {true, false}) {
+        SCOPED_TRACE(wholeObject ? "the holder deactivated" : "the component disabled");
+        Range rig;
+        rig.ready(Rifle);
+        WeaponBehavior& rifle = rig.held();
+        rifle.bulletsLeft = 0;
+        rig.frames(1);
+        ASSERT_TRUE(rig.sights->reloading);
+        if (wholeObject)
+            rig.holder->setActive(false);
+        else
+            rifle.setEnabled(false);
+        rig.frames(1);
+        EXPECT_EQ(rig.sights->reloading, !wholeObject);
+        rig.runUntil(engine::unscaledTime() + 2.0);
+        EXPECT_FALSE(rig.sights->reloading);
+        EXPECT_EQ(rifle.bulletsLeft, wholeObject ? 0 : 30) << "a disabled component's routine runs on";
+        if (wholeObject) {
+            rig.holder->setActive(true);
+            rig.runUntil(engine::unscaledTime() + 2.0);
+            EXPECT_EQ(rifle.bulletsLeft, 30) << "the weapon reloads again";
+        }
+    }
+}
+
+TEST(WeaponBehavior, MovementDecidesWhetherTheWeaponMayShootByTable) {
+    struct Case {
+        const char* name;
+        std::function<void(Range&)> setUp;
+        bool canShoot;
+    };
+    const Case cases[] = {
+        {"standing", [](Range&) {}, true},
+        {"sprinting forward", [](Range& r) {
+             r.walker->sprintActive = r.walker->moving = true;
+             r.walker->inputY = 1.0f;
+         }, false},
+        {"sprinting sideways, forward-only sprint", [](Range& r) {
+             r.walker->sprintActive = r.walker->moving = true;
+             r.walker->inputX = 1.0f;
+         }, true},
+        {"sprinting sideways, any direction", [](Range& r) {
+             r.walker->sprintActive = r.walker->moving = true;
+             r.walker->forwardSprintOnly = false;
+             r.walker->inputX = 1.0f;
+         }, false},
+        {"prone strafe", [](Range& r) {
+             r.walker->prone = true;
+             r.walker->inputX = 1.0f;
+         }, false},
+        {"sprinting, aimed", [](Range& r) {
+             r.walker->sprintActive = r.walker->moving = true;
+             r.walker->inputY = 1.0f;
+             r.player->zoomed = true;
+         }, true},
+        {"climbing", [](Range& r) {
+             r.walker->hideWeapon = r.walker->climbing = true;
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Range rig;
+        rig.ready(Rifle);
+        c.setUp(rig);
+        rig.frames(2);
+        EXPECT_EQ(rig.held().canShoot, c.canShoot);
+        EXPECT_EQ(rig.held().sprintState, c.canShoot);
+    }
+}
+
+TEST(WeaponBehavior, AClimbLowersAGunLessThanAKnife) {
+    for (const int slot : {Rifle, Knife}) {
+        Range rig;
+        rig.ready(slot);
+        rig.walker->hideWeapon = rig.walker->climbing = true;
+        rig.frames(1);
+        EXPECT_FLOAT_EQ(rig.sights->climbMove, slot == Knife ? -1.4f : -0.4f);
+        rig.walker->hideWeapon = rig.walker->climbing = false;
+        rig.frames(1);
+        EXPECT_FLOAT_EQ(rig.sights->climbMove, 0.0f);
+    }
+}
+
+TEST(WeaponBehavior, TheSprintPoseStartsAndEndsOnceAndThePistolRecovers) {
+    Range rig;
+    rig.ready(Pistol);
+    WeaponBehavior& pistol = rig.held();
+    pistol.PistolSprintAnim = true;
+    pistol.recoveryTimeAmt = 0.2f;
+    rig.walker->sprintActive = rig.walker->moving = true;
+    rig.walker->inputY = 1.0f;
+    rig.frames(10);
+    EXPECT_TRUE(pistol.sprintAnimState);
+    const float started = rig.weapons->sprintSwitchTime;
+    EXPECT_GT(started, 2.0f);
+    rig.frames(5);
+    EXPECT_FLOAT_EQ(rig.weapons->sprintSwitchTime, started) << "once";
+    rig.walker->sprintActive = rig.walker->moving = false;
+    rig.walker->inputY = 0.0f;
+    rig.frames(1);
+    EXPECT_FALSE(pistol.sprintAnimState);
+    EXPECT_GT(rig.weapons->sprintSwitchTime, started);
+    EXPECT_FLOAT_EQ(pistol.recoveryTime, engine::time());
+    const int before = rounds(pistol);
+    pistol.Fire();
+    EXPECT_EQ(rounds(pistol), before) << "the pistol recovers 0.2 s first";
+    rig.runUntil(engine::unscaledTime() + 0.25);
+    pistol.Fire();
+    EXPECT_EQ(rounds(pistol), before - 1);
+}
