@@ -2,5 +2,5 @@
 #include "engine/core/scenes.h"
 
 namespace {
-const bool startSceneSet = (engine::Scenes::setStartScene("Start"), true);
+const bool startSceneSet = (engine::Scenes::setStartScene("Startup"), true);
 }

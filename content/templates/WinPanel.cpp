@@ -2,6 +2,7 @@
 // header, six rows, bar and continue button, the button row (next mission, restart, home, double
 // reward) that the breakdown and the rank-up panel lead to, and the rank-up panel itself. The
 // loading overlay sits on top of the whole HUD, so the pause panel's restart shows it too.
+#include "content/scenes/startup/startup_content.h"
 #include "content/templates/HudHub.h"
 #include "content/templates/RankUpPanel.h"
 #include "content/templates/ui_build.h"
@@ -128,7 +129,7 @@ void hud_content::buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneO
 
     engine::Ref<engine::SceneObject> loading = widget(hudRoot, "LoadingScreen", {0.0f, 0.0f}, {1920.0f, 1080.0f});
     loading->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 1.0f};
-    label(*loading, "LoadingTxt", {0.0f, 0.0f}, {800.0f, 100.0f}, 48, "Loading...");
+    startup_content::captionAndTips(*loading, {0.0f, 0.0f}, "Loading");
     loading->setActive(false);
     win.LoadingScreen = loading;
 }

@@ -76,7 +76,8 @@ const char* Runner::usage() {
            "  --help              this text\n"
            "tools/play adds --window when a display is present (DISPLAY or WAYLAND_DISPLAY set) and\n"
            "neither flag is given. Without arguments it plays the start scene: in a window for a person\n"
-           "to play, with no autopilot and no time limit; headless for ten seconds.\n";
+           "to play, with no autopilot and no time limit; headless, the road autopilot GameRoad\n"
+           "(--autopilot GameRoad --seconds 300 --seed 1), which ends at the game's quit.\n";
 }
 
 std::optional<Runner::Options> Runner::parse(const std::vector<std::string>& argv, std::string& error) {

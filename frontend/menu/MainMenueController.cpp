@@ -19,7 +19,6 @@
 #include "frontend/profile/StoredInt.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "frontend/shop/OfferPanelsController.h"
-#include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/InAppReviewOnce.h"
 #include "services/util/Invoker.h"
@@ -54,13 +53,7 @@ void MainMenueController::HideBanners() {
     AdsHandler* facade = AdsHandler::instance.get();
     if (!facade) return;
     if (InAppReviewOnce* review = InAppReviewOnce::Instance.get()) review->TryShowReview();
-    AdNetworkManager* ads = facade->adManager.get();
-    if (!ads) {
-        engine::logError("AdsHandler.HideBanner: adManager is not set");
-        return;
-    }
-    ads->HideBanner();
-    ads->HideRectBanner();
+    facade->HideAds();
 }
 
 void MainMenueController::onStart() {

@@ -31,6 +31,7 @@
 #include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
 #include "services/ads/InAppReviewOnce.h"
+#include "services/ads/testing/ads_call_recorder.h"
 
 namespace {
 
@@ -143,15 +144,6 @@ class RecordingReview : public InAppReviewOnce {
 public:
     int asked = 0;
     void TryShowReview() override { ++asked; }
-};
-
-class RecordingCore : public AdNetworkManager {
-    ENGINE_COMPONENT(RecordingCore, AdNetworkManager)
-
-public:
-    std::vector<std::string> calls;
-    void HideBanner() override { calls.emplace_back("HideBanner"); }
-    void HideRectBanner() override { calls.emplace_back("HideRectBanner"); }
 };
 
 // The hub (inactive until the menu is entered) with the shipped assets, the top bar, the rank
@@ -333,7 +325,7 @@ TEST(MainMenueController, WithTheFacadeTheBannersHideAndTheReviewIsAsked) {
         SCOPED_TRACE("facade, core and review service");
         Hub h;
         auto facade = service<AdsHandler>(h.world, "AppServices");
-        engine::Ref<RecordingCore> core = facade->object().add<RecordingCore>();
+        engine::Ref<AdsCallRecorder> core = facade->object().add<AdsCallRecorder>();
         facade->adManager = core;
         auto review = service<RecordingReview>(h.world, "Review");
         h.world.frame();

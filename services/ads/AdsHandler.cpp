@@ -54,6 +54,12 @@ void AdsHandler::onStart() {
 }
 
 // ------------------------------------------------------------------ forwarding
+AdsHandler* AdsHandler::ForStep(const char* caller) {
+    AdsHandler* facade = instance.get();
+    if (!facade) engine::logError(std::string(caller) + ": no ads facade (AdsHandler.instance); skipped");
+    return facade;
+}
+
 AdNetworkManager* AdsHandler::ads(const char* operation) const {
     AdNetworkManager* core = adManager.get();
     if (!core) engine::logError(std::string("AdsHandler.") + operation + ": adManager is not set");

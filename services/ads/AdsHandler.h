@@ -47,6 +47,9 @@ public:
     // The first facade that started; it stays for the run and a later copy removes its object.
     static inline engine::Instance<AdsHandler, engine::At::Start, engine::Keep::FirstAcrossLoads> instance;
     static RewardedEvent OnRewardedAdCompleteEvent;
+    // The facade for a caller's ad step, or null with the error line "<caller>: no ads facade
+    // (AdsHandler.instance); skipped" (a scene run alone, or before the facade started).
+    static AdsHandler* ForStep(const char* caller);
 
     // Designer-set
     engine::Ref<engine::SceneObject> adLoadingCanvas;  // cover shown around the paused interstitial

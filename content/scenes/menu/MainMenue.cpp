@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/scenes/menu/menu_kit.h"
+#include "content/scenes/startup/startup_content.h"
 #include "content/templates/ui_build.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -241,7 +242,7 @@ void loadingBar(engine::SceneObject& canvas, MenueScreensController& router, Men
     bar.ISPreRecLoading = true;
     bar.Loadingbg = background;
     bar.sprites = {"LoadingBg1", "LoadingBg2"};
-    label(*o, "Caption", {0.0f, 80.0f}, {800.0f, 80.0f}, "Loading", 48);
+    startup_content::captionAndTips(*o, {0.0f, 80.0f}, "Loading");
     bar.filler = fillBar(*o, "Fill", {0.0f, -40.0f}, {900.0f, 36.0f}, {0.3f, 0.8f, 0.4f, 1.0f});
     bar.percentage_val = label(*o, "Percentage", {0.0f, -110.0f}, {300.0f, 60.0f}, "0", 36);
     o->setActive(false);

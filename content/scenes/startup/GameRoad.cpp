@@ -1,0 +1,151 @@
+// The game's road as a player takes it, from the first scene: the start-up and loading scenes
+// pass by themselves; in the menu the road reads the top bar, opens the campaign list (the
+// mission leg is not played yet), goes back, reads the statistics, goes back to the quit prompt
+// and quits with "Yes". Its lines bypass the game log, which the start-up switches off.
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "content/scenes/menu/menu_kit.h"
+#include "engine/core/app.h"
+#include "engine/core/autopilot.h"
+#include "engine/core/enum_names.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/ui/graphics.h"
+#include "frontend/achievements/AchievementManager.h"
+#include "frontend/menu/MainMenueController.h"
+#include "frontend/menu/MenueScreen.h"
+#include "frontend/menu/MenueScreensController.h"
+#include "frontend/profile/PlayerStatsProfileInfo.h"
+#include "frontend/profile/RanksProfiles.h"
+#include "frontend/profile/StatsScreen.h"
+
+namespace {
+
+void say(const std::string& text) { engine::logAlways(engine::LogLevel::Info, "[GameRoad] " + text); }
+
+std::string textOf(const engine::Ref<engine::Text>& t) { return t ? t->text : std::string("(none)"); }
+
+std::string shownScreen(const MenueScreensController& router) {
+    if (router.exitScreen && router.exitScreen->activeSelf()) return router.exitScreen->name();
+    for (const auto& screen : router.availableScreens)
+        if (screen && screen->object().activeSelf()) return std::string(engine::enumName(screen->screenType));
+    return "nothing";
+}
+
+// The shown screen over the one under it on the back stack.
+std::string stackTop(const MenueScreensController& router) {
+    const auto& stack = router.screensStack;
+    std::string line = shownScreen(router);
+    if (stack.size() >= 2 && stack[stack.size() - 2])
+        line += " over " + std::string(engine::enumName(stack[stack.size() - 2]->screenType));
+    return line;
+}
+
+std::string profile() {
+    const MainMenueController* hub = MainMenueController::instance.get();
+    if (!hub) return "no menu hub";
+    const int coins = hub->playerWallet ? hub->playerWallet->GetCoins() : 0;
+    const int rank = hub->RankProfileStats ? hub->RankProfileStats->GetCurrentRank() + 1 : 0;
+    const int xp = hub->PlayerInfo ? hub->PlayerInfo->GetPlayerXp() : 0;
+    return "coins " + std::to_string(coins) + ", rank " + std::to_string(rank) + ", xp " + std::to_string(xp);
+}
+
+void reportStats(const MenueScreensController& router) {
+    const MenueScreen* screen = router.GetScreen(MenueScreenType::PlayerStats);
+    const StatsScreen* stats = screen ? screen->object().findInChildren<StatsScreen>(true) : nullptr;
+    if (!stats) return say("no statistics screen");
+    say("stats: kills " + textOf(stats->KillTxt) + ", deaths " + textOf(stats->DeathsTxt) + ", K/D " +
+        textOf(stats->KDTxt) + ", victories " + textOf(stats->VictoriesTxt) + ", losses " +
+        textOf(stats->LossesTxt) + ", MVP " + textOf(stats->MVpTxt) + ", rank " + textOf(stats->CurrentRankMainTxt) +
+        " " + textOf(stats->CurrentRankIconNameTxt) + ", xp " + textOf(stats->CurrentTotalXp));
+}
+
+// One tap in the menu: the button's path under the router (or the canvas), how long the road
+// waits after it, and what it writes then.
+struct Step {
+    const char* path;
+    bool underCanvas;
+    double settle;
+    void (*report)(const MenueScreensController&);
+};
+
+const Step kSteps[] = {
+    {"MainGearScreen/Campaign", false, 1.0,
+     [](const MenueScreensController& r) {
+         say("the mission leg (CoverL1, rank-up, next mission) is not played yet");
+         say(stackTop(r) + ", " + profile());
+     }},
+    {"LevelSelectionScreenCampaign/Back", false, 1.0, [](const MenueScreensController& r) { say(stackTop(r)); }},
+    {"MainGearScreen/Stats", false, 1.8, reportStats},
+    {"PlayerStats/StatsScreen/BackBtn", false, 1.0, [](const MenueScreensController& r) { say(stackTop(r)); }},
+    {"MainGearScreen/Back", false, 1.0, [](const MenueScreensController& r) { say(stackTop(r)); }},
+    {"ExitPrompt/Panel/Yes", true, 1.0, nullptr},
+};
+
+class GameRoad : public engine::Autopilot {
+public:
+    void frameStart() override { finger.frameStart(); }
+
+    void frameEnd() override {
+        MenueScreensController* router = MenueScreensController::instance.get();
+        if (!router) {
+            arrived = false;
+            return;
+        }
+        const double now = engine::unscaledTime();
+        if (!arrived) {
+            // A new menu: wait for its main screen to fade in.
+            arrived = true;
+            nextAt = now + 1.0;
+            return;
+        }
+        if (now < nextAt || finger.busy() || step > std::size(kSteps)) return;
+        if (closeSummary(now)) return;
+        if (step == 0) {
+            say("menu: " + shownScreen(*router) + ", " + profile());
+        } else if (const Step& done = kSteps[step - 1]; done.report) {
+            done.report(*router);
+        }
+        if (step == std::size(kSteps)) {
+            ++step;
+            return;
+        }
+        const Step& s = kSteps[step++];
+        const engine::SceneObject* root = &router->object();
+        if (s.underCanvas && root->transform().parent()) root = &root->transform().parent()->object();
+        const engine::SceneObject* target = menu_kit::child(*root, s.path);
+        if (!target || !finger.tap(*target)) {
+            say(std::string("no button ") + s.path + "; the road ends here");
+            engine::App::quit();
+            return;
+        }
+        nextAt = now + s.settle;
+    }
+
+private:
+    // The achievement summary comes over the menu when something can be claimed: it is read and
+    // closed before the road goes on.
+    bool closeSummary(double now) {
+        AchievementManager* achievements = AchievementManager::Instance.get();
+        if (!achievements || !achievements->achievementSummaryPanel ||
+            !achievements->achievementSummaryPanel->activeInHierarchy())
+            return false;
+        say("achievement summary: " + textOf(achievements->summaryMessageText));
+        if (const engine::SceneObject* close = menu_kit::child(*achievements->achievementSummaryPanel, "CloseBtn"))
+            finger.tap(*close);
+        nextAt = now + 0.5;
+        return true;
+    }
+
+    menu_kit::Finger finger;
+    size_t step = 0;
+    double nextAt = 0.0;
+    bool arrived = false;
+};
+
+}  // namespace
+
+ENGINE_AUTOPILOT(GameRoad, GameRoad)
