@@ -22,10 +22,7 @@
 //   game.lock                   only its digits are read (engine/core/runner_processes_test.cpp)
 // Written but never read back by the game: log.txt and log.previous.txt, analytics_events.jsonl
 // and analytics_events.1.jsonl, purchases.jsonl, screenshots/.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -34,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/app_process.h"
 #include "engine/testing/temp_folder.h"
 
 namespace {
@@ -95,7 +93,8 @@ std::vector<Case> cases() {
     for (const char* field :
          {"reachability", "journal", "consent", "ads", "analytics", "remote_config", "review", "store"})
         out.push_back({"field wrong type", "platform.json", std::string("{\"") + field + "\":[null]}", Expect::Warned});
-    out.push_back({"latency huge number", "platform.json", R"({"analytics":{"latency":1e300}})", Expect::Reused});
+    // Far past any latency: a warning naming the field, the default kept.
+    out.push_back({"latency huge number", "platform.json", R"({"analytics":{"latency":1e300}})", Expect::Warned});
 
     common("remote_config_server.json", Expect::Ignored, "PlatformDemo");
     out.push_back({"values wrong type", "remote_config_server.json", R"({"values":[1]})", Expect::Ignored, "PlatformDemo"});
@@ -110,56 +109,19 @@ std::vector<Case> cases() {
     return out;
 }
 
-struct AppRun {
-    bool exited = false;
-    int status = -1;
-    std::string out;
-};
+using engine::test::AppRun;
 
 AppRun runApp(const std::string& data, const char* scene, int frames) {
-    const std::string app = (fs::read_symlink("/proc/self/exe").parent_path() / "app").string();
-    std::vector<std::string> args = {app, "--data", data, "--frames", std::to_string(frames)};
+    std::vector<std::string> args = {"--data", data, "--frames", std::to_string(frames)};
     if (scene) args.insert(args.end(), {"--scene", scene});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string outPath = data + ".out";
-    AppRun run;
-    // Only exec-safe calls between fork and exec.
-    const pid_t pid = fork();
-    if (pid < 0) return run;
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        execv(app.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exited = WIFEXITED(status);
-    run.status = run.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
-    run.out = engine::test::fileText(outPath);
-    return run;
-}
-
-// Output lines that speak of `file`.
-std::vector<std::string> linesAbout(const std::string& out, const std::string& file) {
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; at < out.size(); at = end + 1) {
-        end = out.find('\n', at);
-        if (end == std::string::npos) end = out.size();
-        const std::string line = out.substr(at, end - at);
-        if (line.find(file) != std::string::npos) lines.push_back(line);
-    }
-    return lines;
+    return engine::test::runApp(args, data + ".out");
 }
 
 class AppStoredFiles : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AppStoredFiles, TheGameRunsTheFileIsHandledAndTheNextRunIsClean) {
     const Case& c = GetParam();
-    ASSERT_TRUE(fs::exists(fs::read_symlink("/proc/self/exe").parent_path() / "app")) << "build the app target";
+    ASSERT_TRUE(fs::exists(engine::test::appPath())) << "build the app target";
     engine::test::TempFolder folder;
     const std::string data = folder.file("data");
     fs::create_directories(data);
@@ -170,7 +132,7 @@ TEST_P(AppStoredFiles, TheGameRunsTheFileIsHandledAndTheNextRunIsClean) {
     const AppRun first = runApp(data, c.scene, c.scene ? 1200 : 300);
     ASSERT_TRUE(first.exited) << "ended by signal " << -first.status << "\n" << first.out.substr(0, 4000);
     EXPECT_TRUE(first.status == 0 || first.status == 1) << first.status;
-    const std::vector<std::string> about = linesAbout(first.out, c.file);
+    const std::vector<std::string> about = first.linesWith(c.file);
 
     std::vector<fs::path> aside;
     for (const auto& e : fs::directory_iterator(data))
@@ -210,7 +172,7 @@ TEST_P(AppStoredFiles, TheGameRunsTheFileIsHandledAndTheNextRunIsClean) {
     ASSERT_TRUE(next.exited) << next.out.substr(0, 4000);
     EXPECT_EQ(next.status, 0) << next.out;
     if (c.expect != Expect::Ignored && c.expect != Expect::Warned) {
-        EXPECT_TRUE(linesAbout(next.out, c.file).empty()) << next.out;
+        EXPECT_TRUE(next.linesWith(c.file).empty()) << next.out;
         EXPECT_EQ(next.out.find("Warning: "), std::string::npos) << next.out;
     }
 }

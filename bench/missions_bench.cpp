@@ -126,22 +126,27 @@ BENCHMARK(BM_CoverEnemiesWalking20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// The motor level at 40 × 40 m with 36 extra firing points and 20 enemies started ready.
+// The motor level at 40 × 40 m with 36 extra firing points; 20 enemies, each given one of them
+// first (as a stage would) and not firing.
 ENGINE_SCENE(CoverEnemiesBenchLevel) {
     const cover_enemy_content::MotorLevel level = cover_enemy_content::buildMotorLevel(20.0f);
     SceneObject::create("Director")->add<GameEffectsController>();
     AIWaypointsManager& manager = *level.manager;
+    std::vector<TargetSpot*> extra;
     for (int i = 0; i < 36; ++i) {
         Ref<SceneObject> o = SceneObject::create("Extra" + std::to_string(i), manager.object());
-        o->transform().setPosition({-15.0f + static_cast<float>(i % 6) * 6.0f, 0.0f, -15.0f + static_cast<float>(i / 6) * 6.0f});
-        manager.targetPoints.emplace_back(o->add<TargetSpot>());
+        o->transform().setPosition(
+            {-15.0f + static_cast<float>(i % 6) * 6.0f, 0.0f, -15.0f + static_cast<float>(i / 6) * 6.0f});
+        extra.push_back(&o->add<TargetSpot>());
+        manager.targetPoints.emplace_back(*extra.back());
     }
     benchWalkers.clear();
     for (int i = 0; i < 20; ++i) {
         Ref<SceneObject> e = cover_enemy_content::stageEnemy(("Walker" + std::to_string(i)).c_str(),
                                                              {-12.0f + static_cast<float>(i % 5) * 6.0f, 0.0f,
                                                               -16.0f + static_cast<float>(i / 5) * 4.0f},
-                                                             manager, nullptr, playerMoveState::Idle,
+                                                             manager, extra[static_cast<size_t>(35 - i)],
+                                                             playerMoveState::Idle,
                                                              {playerMoveState::Move}, nullptr);
         if (!e) continue;
         e->find<AIBrain>()->initialState = AIStates::FiringIdle;

@@ -423,6 +423,7 @@ engine::Routine AIMotorController::AttackTarget() {
         } else {
             timeout = now + 6.0f;
             if (dist <= shootRange) {
+                if (!turning) StartTurn(false, lastVisibleTargetPosition, 20.0f, 0.2f, true);
                 if (!isStrafing) {
                     speedAmt = 0.0f;
                     SetSpeed(0.0f);
@@ -440,7 +441,29 @@ engine::Routine AIMotorController::AttackTarget() {
             }
             InitializeAnim();
             speedAmt = runSpeed;
-            inAttackMode = false;
+            // The angle between the facing and the flat line from the eye to the aim point.
+            engine::Vector3 towards = lastVisibleTargetPosition - (transform().position() + engine::Vector3::up() * eyeHeight);
+            towards.y = 0.0f;
+            const engine::Vector3 forward = transform().forward();
+            const float angle = forward.sqrMagnitude() * towards.sqrMagnitude() < 1e-15f
+                                    ? 0.0f
+                                    : engine::Vector3::angle(forward, towards);
+            if (dist < shootRange && (angle < shootAngle || isSniperEnemy)) {
+                if (attackFinished) {
+                    const engine::RoutineHandle burst = startRoutine("Shoot");
+                    co_await burst;
+                } else {
+                    speedAmt = 0.0f;
+                    SetSpeed(0.0f);
+                    if (engine::NavAgent* stopping = agent.get())
+                        if (stopping->isActiveAndEnabled()) stopping->stopped = true;
+                    StopStrafing();
+                    DebugError("Stopping Agent");
+                }
+                inAttackMode = true;
+            } else {
+                inAttackMode = false;
+            }
         }
 
         if (animInit)

@@ -150,6 +150,7 @@ TEST(AIMotorBehaviours, AWandererWithOneRegionStopsAtItsFirstPoint) {
         m.WanderRegions = {region};
         m.factionNum = 2;
         m.attackRange = 1.0f;
+        m.walkSpeed = 5.0f;
     });
     ASSERT_FALSE(npc->WanderWayPointGroup.empty());
     const Vector3 first = npc->WanderWayPointGroup.front();
@@ -516,7 +517,9 @@ TEST(AIMotorBehaviours, MissingLinksAreNamedOncePerActivation) {
         npc->object().setActive(true);
         rig.seconds(1);
         EXPECT_EQ(engine::test::linesExactly(log, r.line), 2 + (r.parts.agent ? 0 : 1));
-        EXPECT_EQ(log.count(engine::LogLevel::Error), engine::test::linesWith(log, engine::LogLevel::Error, ": no "));
+        // Besides the weapon's per-frame line about its missing aim solver.
+        EXPECT_EQ(log.count(engine::LogLevel::Error) - engine::test::linesExactly(log, "AimIK not available"),
+                  engine::test::linesWith(log, engine::LogLevel::Error, ": no "));
     }
 }
 

@@ -27,7 +27,8 @@
 #include "player/WeaponBehavior.h"
 
 ENGINE_METHODS(AIMotorController, AddToRegistry, ChangeFaction, CommandNPC, PopulateRegion, UpdateRegion, ResetMe,
-               SpawnNPC, StandWatch, Patrol, LookForClosestAvailableTokens, AttackTarget, LookForNPCIfItGetsStuck,
+               SpawnNPC, StandWatch, Patrol, LookForClosestAvailableTokens, AttackTarget, Shoot, StrafeAroundPlayer,
+               ActivateFleeBehavior, ReAttackTarget, LookForNPCIfItGetsStuck,
                StopStrafing, HuntTargetEnemy, HideIntroDisplay, CollectTokenHeadHunt, InitializeAnim, ReloadSFX,
                UnloadSFX, ReshaftSFX)
 // Every link (clones remap them) and the fields spawners set by name.
@@ -530,6 +531,8 @@ void AIMotorController::CommandNPC() {
     if (now - commandedTime > 0.5f) {
         orderedMove = cancelRotate = false;
         commandedTime = now;
+        if (attackFinished && !turning && playerTransform)
+            StartTurn(false, playerTransform->position(), 10.0f, 2.0f, false);
     }
     const bool jokeOn = jokeFx && now - jokePlaying <= jokeFx.length();
     // Toggle: a follower stays where it stands, anyone else follows.

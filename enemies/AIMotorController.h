@@ -53,6 +53,19 @@ public:
     engine::Routine Patrol();
     engine::Routine LookForClosestAvailableTokens();
     engine::Routine AttackTarget();
+    // The burst: stance, the brain's fire, reload, roar and, by chance, flight.
+    engine::Routine Shoot();
+    // Strafes to `strafePoint` facing the target, every frame until stopped by name.
+    engine::Routine StrafeAroundPlayer();
+    // Turn towards `point` (or the target when attacking) by `speed` x frame time, yaw only, for
+    // at most `limit` s; restarted by name through StartTurn.
+    engine::Routine RotateTowards(engine::Vector3 point, float speed, float limit, bool attacking);
+    engine::Routine RotateTowardsSimple(engine::Vector3 point, float speed, float limit, bool attacking);
+    // Flight along the wander points or the shuffled path, then the return as a hunter.
+    engine::Routine ActivateFleeBehavior();
+    void ReAttackTarget();
+    // A reachable mesh point within `radius` of `centre` (60 tries), else the current patrol point.
+    engine::Vector3 FindStrafePoint(engine::Vector3 centre, float radius);
     // Called by name 8 s after activation: starts a melee NPC that its launcher left standing.
     void LookForNPCIfItGetsStuck();
 
@@ -248,6 +261,7 @@ protected:
     void onEnable() override;
     void onStart() override;
     void onFrame() override;
+    void onDisable() override;
 
 private:
     void AddToSideList();
@@ -276,6 +290,15 @@ private:
     enum class MissingLink { Hub, Camera, Player, Capsule, Inventory, Animator, Agent };
     void ReportMissing(MissingLink which, const char* link);
     bool WithinSixSecondsOfHit() const;
+    void StartTurn(bool simple, engine::Vector3 point, float speed, float limit, bool attacking);
+    bool TurnStep(engine::Vector3 point, float speed, bool attacking);
+    // What a flight takes away, put back when the character is switched off while fleeing.
+    struct FleeSaved {
+        float attackRange = 0.0f, listenRange = 0.0f;
+        bool huntPlayer = false, walkOnPatrol = false, standWatch = false;
+    };
+    FleeSaved fleeSaved;
+    bool fleeing = false;
     void PrepareSightLine();
     void SightBlockedLine();
 

@@ -13,4 +13,11 @@ struct Rigs {
     engine::Ref<engine::SceneObject> Mesh;          // the object drawing this look
     std::string RendererMaterial;                   // material name
     std::vector<engine::Ref<engine::SceneObject>> HeadGroups;  // may be empty
+
+    // A copied bot keeps its looks on its own objects.
+    template <class Remap>
+    void remapRefs(Remap remap, void* context) {
+        static_cast<engine::RefBase&>(Mesh) = remap(Mesh, context);
+        for (auto& head : HeadGroups) static_cast<engine::RefBase&>(head) = remap(head, context);
+    }
 };

@@ -10,8 +10,10 @@
 #include "engine/kits/overlays/damage_indicators.h"
 #include "engine/math/quaternion.h"
 #include "missions/BodyPartHealth.h"
+#include "missions/BreakableBarrier.h"
 #include "missions/CharacterHealth.h"
 #include "missions/ImpactInteractable.h"
+#include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/PlayerHealth.h"
 #include "player/CrossHairController.h"
 #include "player/ImpactsPoolManager.h"
@@ -72,21 +74,32 @@ void Projectile::Arrive() {
     switch (reach.kind) {
         case BulletReach::Kind::None: break;
         case BulletReach::Kind::Player: ArriveFromPlayer(reach); break;
+        case BulletReach::Kind::Enemy:
+        case BulletReach::Kind::Robot: ArriveFromEnemy(reach); break;
     }
+}
+
+// The damage event with the shooter as sender, and the indicator pointing at `damageSender`.
+void Projectile::ShowPlayerHit(const BulletReach& reach) {
+    if (engine::playerDamageHasListeners()) engine::raisePlayerDamage(reach.damage, reach.shooter.get());
+    // The player's own bullets have no sender to point at.
+    if (damageSender)
+        if (auto* indicators = engine::findFirstOfType<engine::DamageIndicatorManager>())
+            indicators->showFor(*damageSender);
+}
+
+void Projectile::SpawnImpact(const BulletReach& reach) {
+    if (reach.impact && impactsPoolManager)
+        impactsPoolManager->SpawnPooledObj(static_cast<int>(reach.impact->impactObject), reach.hit.point,
+                                           engine::Quaternion::lookRotation(reach.hit.normal));
 }
 
 void Projectile::ArriveFromPlayer(const BulletReach& reach) {
     if (reach.playerHealth) {
-        if (engine::playerDamageHasListeners()) engine::raisePlayerDamage(reach.damage, reach.shooter.get());
-        // The player's own bullets have no sender to point at.
-        if (damageSender)
-            if (auto* indicators = engine::findFirstOfType<engine::DamageIndicatorManager>())
-                indicators->showFor(*damageSender);
+        ShowPlayerHit(reach);
         reach.playerHealth->TakeDamage(reach.damage);
     }
-    if (reach.impact && impactsPoolManager)
-        impactsPoolManager->SpawnPooledObj(static_cast<int>(reach.impact->impactObject), reach.hit.point,
-                                           engine::Quaternion::lookRotation(reach.hit.normal));
+    SpawnImpact(reach);
     if (reach.hitBox) {
         if (CrossHairController::instance) CrossHairController::instance->ActivateHitMarker();
         reach.hitBox->TakeDamage(reach.damage, nullptr, reach.hit);
@@ -96,4 +109,26 @@ void Projectile::ArriveFromPlayer(const BulletReach& reach) {
         if (canApplydamage) reach.characterHealth->Deal(directHitDamage, damageSender.get(), reach.hit);
         if (isLauncher) OnExplosiveHit(reach.hit.point);
     }
+}
+
+// An enemy's or a robot's bullet: the robot hurts the player through the player's own health and
+// never wears down a barrier.
+void Projectile::ArriveFromEnemy(const BulletReach& reach) {
+    const bool robot = reach.kind == BulletReach::Kind::Robot;
+    if (reach.playerHealth) {
+        ShowPlayerHit(reach);
+        if (!robot)
+            reach.playerHealth->TakeDamage(reach.damage);
+        else if (reach.playerHealth->healthReference)
+            reach.playerHealth->healthReference->Takedamage(reach.damage);
+    }
+    SpawnImpact(reach);
+    if (reach.barrier && !robot) reach.barrier->TakeDamage(reach.damage);
+    if (reach.hitBox) {
+        reach.hitBox->TakeDamage(reach.damage, nullptr, reach.hit);
+        ended = true;
+    }
+    if (reach.characterHealth && canApplydamage)
+        reach.characterHealth->Deal(directHitDamage, damageSender.get(), reach.hit);
+    if (isLauncher) OnExplosiveHit(reach.hit.point);
 }

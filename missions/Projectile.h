@@ -14,6 +14,7 @@ namespace engine {
 class AudioSource;
 }
 class BodyPartHealth;
+class BreakableBarrier;
 class CharacterHealth;
 class ImpactInteractable;
 class ImpactsPoolManager;
@@ -25,6 +26,8 @@ struct BulletReach {
     enum class Kind {
         None,    // raises nothing
         Player,  // the cover player's shot: damage indicator, player hit, impact, hit box, character
+        Enemy,   // a cover enemy's shot: damage indicator, player hit, impact, barrier, hit box, character
+        Robot,   // a robot's shot: as an enemy's, the player hit through its health, no barrier
     };
     Kind kind = Kind::None;
     engine::Hit hit;
@@ -34,6 +37,7 @@ struct BulletReach {
     engine::Ref<PlayerHealth> playerHealth;
     engine::Ref<CharacterHealth> characterHealth;
     engine::Ref<ImpactInteractable> impact;
+    engine::Ref<BreakableBarrier> barrier;  // on the hit collider or a parent
 };
 
 class Projectile : public engine::Behaviour {
@@ -82,4 +86,7 @@ protected:
 private:
     void Arrive();
     void ArriveFromPlayer(const BulletReach& reach);
+    void ArriveFromEnemy(const BulletReach& reach);
+    void ShowPlayerHit(const BulletReach& reach);
+    void SpawnImpact(const BulletReach& reach);
 };

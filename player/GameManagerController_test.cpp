@@ -213,6 +213,6 @@ TEST_F(GameManagerControllerBadRanks, ARankTableThatIsNoJsonLeavesTheSceneLevel)
     hubObject->add<GameManagerController>().rankProfile = engine::AssetRef<RanksProfiles>::load("RanksProfiles");
     hubObject->setActive(true);
     EXPECT_EQ(difficulty->currentLevel, 7);
-    EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, "malformed JSON"), 1)
+    EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, "not valid JSON at line"), 1)
         << "the asset loader reports the bad file";
 }

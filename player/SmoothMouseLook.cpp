@@ -68,9 +68,13 @@ void SmoothMouseLook::setUpFilter() {
     const MenueSelectionStats* selection = menueStats.get();
     const LevelDataFile* level = selection ? selection->selectedLevel.get() : nullptr;
     engine::LookupTableFilter* filter = cameraFilter.get();
-    if (!level || !filter) {
-        engine::logError(object().path() + (filter ? ": no level is selected" : ": no colour filter is linked") +
-                         "; the view plays without the level's colour look-up");
+    if (!filter) {
+        engine::logError(object().path() + ": no colour filter is linked; the view plays without the level's colour look-up");
+        return;
+    }
+    if (!level) {
+        // A scene played without a level chosen in the menu (a test or a demo): nothing is wrong.
+        engine::logInfo(object().path() + ": no level is selected; the view plays without the level's colour look-up");
         return;
     }
     filter->picture = level->Luttexture;

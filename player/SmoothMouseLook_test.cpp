@@ -258,7 +258,7 @@ TEST_F(SmoothMouseLookBadSelection, ASelectionFileThatIsNoJsonLeavesTheViewUnfil
     engine::LogCapture log;
     CameraRig rig(CameraRig::Options{false, true});
     rig.frames(30);
-    EXPECT_TRUE(log.contains("malformed JSON")) << "the asset loader reports the bad file";
+    EXPECT_TRUE(log.contains("not valid JSON at line")) << "the asset loader reports the bad file";
     EXPECT_EQ(linesWith(log, "colour look-up"), 1);
     EXPECT_FALSE(rig.look->isPending("ApplyFilter"));
     EXPECT_TRUE(rig.filter->table().isIdentity());

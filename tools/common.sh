@@ -17,11 +17,23 @@ install_packages() {
     fi
 }
 
-# build_tree DIR BUILD_TYPE [cmake args...]
-build_tree() {
+# configure_tree DIR BUILD_TYPE [cmake args...]
+configure_tree() {
     local dir="$1" type="$2"; shift 2
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" -- -j"${JOBS:-$(nproc)}"
+}
+
+# build_tree DIR BUILD_TYPE [cmake args...]: every target.
+build_tree() {
+    configure_tree "$@"
+    cmake --build "$1" -- -j"${JOBS:-$(nproc)}"
+}
+
+# build_target DIR BUILD_TYPE TARGET [cmake args...]: only TARGET and what it needs.
+build_target() {
+    local dir="$1" type="$2" target="$3"; shift 3
+    configure_tree "$dir" "$type" "$@"
+    cmake --build "$dir" --target "$target" -- -j"${JOBS:-$(nproc)}"
 }

@@ -53,7 +53,8 @@ void buildPopup(engine::SceneObject& canvas) {
 
 }  // namespace
 
-ENGINE_SCENE(AchievementsTest) {
+ENGINE_SCENE(AchievementsTest, Fixture,
+             "the achievement registry, a stand-in achievement screen and the pop-up") {
     engine::Ref<engine::SceneObject> canvas = engine::SceneObject::create("Canvas");
     canvas->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
     canvas->add<engine::Canvas>();
@@ -118,4 +119,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(Achievements, AchievementsPilot)
+ENGINE_AUTOPILOT(Achievements, AchievementsPilot,
+                 "AchievementsTest: raises counters from a fresh store, opens the summary and claims")

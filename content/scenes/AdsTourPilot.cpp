@@ -105,4 +105,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(AdsTour, AdsTourPilot)
+ENGINE_AUTOPILOT(AdsTour, AdsTourPilot, "ServicesTest: a tour of the ads core (interstitials, the free reward, offline back-off, an app-open ad)")

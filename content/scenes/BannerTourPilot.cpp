@@ -84,4 +84,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(BannerTour, BannerTourPilot)
+ENGINE_AUTOPILOT(BannerTour, BannerTourPilot, "ServicesTest: a tour of the banners (the small one, the medium rectangle, a tap, hidden and shown again)")

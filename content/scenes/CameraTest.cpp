@@ -166,8 +166,11 @@ void buildCameraTest(bool withAssist) {
 
 }  // namespace
 
-ENGINE_SCENE(CameraTest) { buildCameraTest(true); }
-ENGINE_SCENE(CameraTestNoAssist) { buildCameraTest(false); }
+ENGINE_SCENE(CameraTest, Fixture,
+             "the player camera: three wall spots, five weapons, the aim assist and the camera button") {
+    buildCameraTest(true);
+}
+ENGINE_SCENE(CameraTestNoAssist, Fixture, "CameraTest without the aim assist") { buildCameraTest(false); }
 
 namespace {
 
@@ -318,4 +321,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(CameraTest, CameraPilot)
+ENGINE_AUTOPILOT(CameraTest, CameraPilot,
+                 "CameraTest: looks round, toggles the view, orbits, walks to the spots and fires")

@@ -70,4 +70,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(CoinFly, CoinFlyPilot)
+ENGINE_AUTOPILOT(CoinFly, CoinFlyPilot,
+                 "PlayerCoreTest: flies two rewards into the wallet and reads the counters")

@@ -1,6 +1,7 @@
 // One cover enemy on a 20 × 20 m walkable floor, with its brain and animation driver at work. Its
-// motor is switched off and the gun is a stand-in: the tests, and the autopilot
-// "CoverEnemyBrainScript", write their fields directly (engaging, cover, reloads, the ends of burst sequences) and kill the
+// motor is switched off and the scene has no pools, so its gun's bursts send nothing: the tests,
+// and the autopilot "CoverEnemyBrainScript", write their fields directly (engaging, cover, reloads,
+// the ends of burst sequences, alongside the gun's own) and kill the
 // enemy through its body hit box at 8 s; the autopilot prints the brain's state and the driver's
 // bools once a second.
 #include <string>
@@ -33,7 +34,7 @@ using engine::Vector3;
 
 }  // namespace
 
-ENGINE_SCENE(CoverEnemyBrainTest) {
+ENGINE_SCENE(CoverEnemyBrainTest, Fixture, "one cover enemy with its brain and animation driver on a floor") {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0.0f, -0.5f, 0.0f});
     floor->add<engine::BoxCollider>().setSize({20.0f, 1.0f, 20.0f});
@@ -159,4 +160,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(CoverEnemyBrainScript, CoverEnemyBrainPilot)
+ENGINE_AUTOPILOT(CoverEnemyBrainScript, CoverEnemyBrainPilot, "CoverEnemyBrainTest: drives the brain through cover, reloads and bursts, then kills the enemy")

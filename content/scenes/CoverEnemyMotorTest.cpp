@@ -1,7 +1,8 @@
 // Two cover enemies walking their stage's firing points on a 20 × 20 m floor around a 4 × 4 m
 // block: four points near the floor's corners and two behind the block, handed out by one
 // waypoint manager; the cover player stands at the south edge (its aim shows the enemies' focus
-// highlights). The gun is still a stand-in, so moves come from reload starts. Its autopilot
+// highlights). The guns fire their bursts at him, and moves come from the reload starts that the
+// bursts' ends and the autopilot bring. Its autopilot
 // "CoverEnemyMotorScript" raises reload starts and zoom changes and kills one enemy on a
 // timetable, and prints each enemy's state, point and position once a second.
 #include "content/scenes/CoverEnemyMotorTest.h"
@@ -85,7 +86,7 @@ MotorLevel buildMotorLevel(float halfSize) {
 
 }  // namespace cover_enemy_content
 
-ENGINE_SCENE(CoverEnemyMotorTest) {
+ENGINE_SCENE(CoverEnemyMotorTest, Fixture, "two cover enemies walking their firing points around a block") {
     using namespace cover_enemy_content;
     const MotorLevel level = buildMotorLevel(10.0f);
     cover_content::buildCoverServices(*engine::SceneObject::create("Services"));
@@ -171,4 +172,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(CoverEnemyMotorScript, CoverEnemyMotorPilot)
+ENGINE_AUTOPILOT(CoverEnemyMotorScript, CoverEnemyMotorPilot, "CoverEnemyMotorTest: the cover enemies move between their firing points")

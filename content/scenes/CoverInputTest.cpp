@@ -58,7 +58,8 @@ void ZoomRecorder::OnZoomedInOut(bool status) {
     Note(status ? 't' : 'f');
 }
 
-ENGINE_SCENE(CoverInputTest) {
+ENGINE_SCENE(CoverInputTest, Fixture,
+             "the cover player with its camera rig and HUD, for the cover input") {
     engine::Ref<engine::SceneObject> floor = engine::SceneObject::create("Floor");
     floor->transform().setPosition({0.0f, -0.5f, 0.0f});
     floor->add<engine::BoxCollider>().setSize({40.0f, 1.0f, 40.0f});
@@ -151,4 +152,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(CoverInputScript, CoverInputPilot)
+ENGINE_AUTOPILOT(CoverInputScript, CoverInputPilot,
+                 "CoverInputTest: walks, aims, fires from cover, melees, rolls, dies and recovers")

@@ -92,7 +92,8 @@ void buildTargets() {
 
 }  // namespace
 
-ENGINE_SCENE(CoverWeaponTest) {
+ENGINE_SCENE(CoverWeaponTest, Fixture,
+             "the cover player facing dummies, a drum and a wall, for the cover weapons") {
     Ref<SceneObject> floor = SceneObject::create("Floor");
     floor->transform().setPosition({0.0f, -0.5f, 0.0f});
     floor->add<engine::BoxCollider>().setSize({60.0f, 1.0f, 100.0f});
@@ -213,4 +214,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(CoverWeaponScript, CoverWeaponPilot)
+ENGINE_AUTOPILOT(CoverWeaponScript, CoverWeaponPilot,
+                 "CoverWeaponTest: aims and fires bursts, fires blind and switches guns")

@@ -109,7 +109,8 @@ void buildWall() {
 
 }  // namespace
 
-ENGINE_SCENE(GunMagazineTest) {
+ENGINE_SCENE(GunMagazineTest, Fixture,
+             "the cover player's rifle facing an enemy kit and a wall, for the magazine and reloads") {
     Ref<SceneObject> floor = placed("Floor", {0.0f, -0.5f, 0.0f});
     floor->add<engine::BoxCollider>().setSize({60.0f, 1.0f, 100.0f});
     cover_content::addModel(*floor, "Box", {}, {60.0f, 1.0f, 100.0f}, "CoverFloor", {0.5f, 0.5f, 0.45f, 1.0f});
@@ -194,4 +195,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(GunMagazineScript, GunMagazinePilot)
+ENGINE_AUTOPILOT(GunMagazineScript, GunMagazinePilot,
+                 "GunMagazineTest: fires bursts, reloads and turns the camera over the kit and the wall")

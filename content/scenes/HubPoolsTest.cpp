@@ -56,15 +56,26 @@ gameplay_content::ServicesOptions variant(bool rank, bool difficulty, int audioO
 
 }  // namespace
 
-ENGINE_SCENE(HubPoolsTest) { buildHubPoolsTest(variant(true, true, 4), false); }
-ENGINE_SCENE(HubPoolsTestNoRank) { buildHubPoolsTest(variant(false, true, 4), false); }
-ENGINE_SCENE(HubPoolsTestWithAds) { buildHubPoolsTest(variant(true, true, 4), true); }
-ENGINE_SCENE(HubPoolsTestNoDifficulty) { buildHubPoolsTest(variant(true, false, 4), false); }
-ENGINE_SCENE(HubPoolsTestOneObjectAudio) { buildHubPoolsTest(variant(true, true, 1), false); }
+ENGINE_SCENE(HubPoolsTest, Fixture,
+             "the player rig with the HUD, the gameplay hub, the difficulty service and the impact pools") {
+    buildHubPoolsTest(variant(true, true, 4), false);
+}
+ENGINE_SCENE(HubPoolsTestNoRank, Fixture, "HubPoolsTest with a hub without rank table") {
+    buildHubPoolsTest(variant(false, true, 4), false);
+}
+ENGINE_SCENE(HubPoolsTestWithAds, Fixture, "HubPoolsTest with the ads facade") {
+    buildHubPoolsTest(variant(true, true, 4), true);
+}
+ENGINE_SCENE(HubPoolsTestNoDifficulty, Fixture, "HubPoolsTest without the difficulty service") {
+    buildHubPoolsTest(variant(true, false, 4), false);
+}
+ENGINE_SCENE(HubPoolsTestOneObjectAudio, Fixture, "HubPoolsTest with one object in each pooled audio entry") {
+    buildHubPoolsTest(variant(true, true, 1), false);
+}
 
 // Added on top of a HubPoolsTest scene: a second hub with a rank table, looking through the
 // cameras of the player already there.
-ENGINE_SCENE(HubPoolsTestSecondHub) {
+ENGINE_SCENE(HubPoolsTestSecondHub, Fixture, "a second gameplay hub, loaded on top of a HubPoolsTest scene") {
     Ref<SceneObject> hubObject = SceneObject::create("SecondHub");
     auto& hub = hubObject->add<GameManagerController>();
     hub.rankProfile = engine::AssetRef<RanksProfiles>::load("RanksProfiles");
@@ -132,4 +143,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(ImpactStorm, ImpactStormPilot)
+ENGINE_AUTOPILOT(ImpactStorm, ImpactStormPilot,
+                 "HubPoolsTest: hands out pooled impacts and sounds every frame")

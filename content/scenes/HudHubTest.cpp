@@ -114,8 +114,11 @@ void buildScene() {
 
 }  // namespace
 
-ENGINE_SCENE(HudHubTest) { buildScene(); }
-ENGINE_SCENE(HudHubTestWithAds) {
+ENGINE_SCENE(HudHubTest, Fixture,
+             "the HUD hub with a player holding one weapon of each kind the ammunition tile tells apart") {
+    buildScene();
+}
+ENGINE_SCENE(HudHubTestWithAds, Fixture, "HudHubTest with the ads and analytics facade") {
     engine::create("AppServices");
     buildScene();
 }

@@ -199,7 +199,7 @@ ENGINE_TEMPLATE(MissionBullet) {
     bullet.releasedSounds = {engine::AudioClip::find("MissionBulletWhiz1"), engine::AudioClip::find("MissionBulletWhiz2")};
 }
 
-ENGINE_SCENE(MissionHealthTest) {
+ENGINE_SCENE(MissionHealthTest, Fixture, "the mission characters' health: enemies, a boss, a drum, a car and a ragdoll") {
     engine::Layers::define(groundLayer, "Ground");
     Ref<SceneObject> ground = cover_content::placed("Ground", {0.0f, -0.5f, 0.0f});
     ground->setLayer(groundLayer);
@@ -353,4 +353,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(MissionHealthScript, MissionHealthPilot)
+ENGINE_AUTOPILOT(MissionHealthScript, MissionHealthPilot, "MissionHealthTest: hits, kills and heals the mission characters")

@@ -151,10 +151,14 @@ void buildCourse() {
 
 }  // namespace
 
-ENGINE_SCENE(MovementTest) { buildCourse(); }
+ENGINE_SCENE(MovementTest, Fixture,
+             "the first-person movement course: ladders, ledges, steps, ramps, a tunnel, a moving platform") {
+    buildCourse();
+}
 
 // The course with 40 character stand-ins spread over the open middle of the floor.
-ENGINE_SCENE(MovementTestCrowd) {
+ENGINE_SCENE(MovementTestCrowd, Fixture,
+             "MovementTest with 40 character stand-ins, for the benchmark") {
     buildCourse();
     for (int i = 0; i < 40; ++i) {
         Ref<SceneObject> o = SceneObject::create("Character");
@@ -320,4 +324,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(MovementTest, MovementPilot)
+ENGINE_AUTOPILOT(MovementTest, MovementPilot,
+                 "MovementTest: walks, sprints, crouches, leans, jumps, climbs, falls and rides the platform")

@@ -58,11 +58,11 @@ TEST(MovementTest, TheCourseRunsEveryMove) {
     EXPECT_NEAR(FPSPlayer::instance->hitPoints, 88.0f, 0.4f);
     EXPECT_FALSE(course.walker().playerParented);
     EXPECT_EQ(course.walker().transform().parent(), nullptr);
-    // Besides the camera's per-frame diagnostics: the look's colour look-up and the first draw.
+    // Besides the camera's per-frame diagnostics: the first draw (no level selected is information).
     int errors = 0;
     for (const engine::LogLine& l : log.lines())
         errors += l.level == engine::LogLevel::Error && l.text.find("user defined") == std::string::npos;
-    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(errors, 1);
 }
 
 TEST(MovementTest, SteadyFramesOfTheCourseAllocateNothing) {

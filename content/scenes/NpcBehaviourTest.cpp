@@ -186,6 +186,8 @@ void buildNpcBehaviourTest() {
         gameplay_content::addWeaponCamera(*rig);
         rig->setActive(true);
         gameplay_content::placeGameplayServices(rig.get());
+        // The scene shows behaviour, not a fight: the soldiers' shots do not wear the player down.
+        if (FPSPlayer* player = rig->findInChildren<FPSPlayer>(true)) player->invulnerable = true;
     }
 
     const Ref<MWaypointGroup> abc = path("PathABC", {{"A", {-4, 0, 8}}, {"B", {4, 0, 14}}, {"C", {12, 0, 8}}});
@@ -235,7 +237,7 @@ void buildNpcBehaviourTest() {
 
 }  // namespace
 
-ENGINE_SCENE(NpcBehaviourTest) { buildNpcBehaviourTest(); }
+ENGINE_SCENE(NpcBehaviourTest, Fixture, "characters spawning, sensing, watching, patrolling, following and hunting the player") { buildNpcBehaviourTest(); }
 
 namespace {
 
@@ -345,4 +347,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(NpcBehaviour, NpcBehaviourPilot)
+ENGINE_AUTOPILOT(NpcBehaviour, NpcBehaviourPilot, "NpcBehaviourTest: walks the player past the characters and prints what they do")

@@ -173,8 +173,13 @@ void buildNpcRegistryTest(bool crowd) {
 
 }  // namespace
 
-ENGINE_SCENE(NpcRegistryTest) { buildNpcRegistryTest(false); }
-ENGINE_SCENE(NpcRegistryTestCrowd) { buildNpcRegistryTest(true); }
+ENGINE_SCENE(NpcRegistryTest, Fixture,
+             "the NPC registry with characters of several sides around the player, asked for targets") {
+    buildNpcRegistryTest(false);
+}
+ENGINE_SCENE(NpcRegistryTestCrowd, Fixture, "NpcRegistryTest with 200 characters of mixed sides") {
+    buildNpcRegistryTest(true);
+}
 
 namespace {
 
@@ -251,4 +256,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(NpcRegistry, NpcRegistryPilot)
+ENGINE_AUTOPILOT(NpcRegistry, NpcRegistryPilot,
+                 "NpcRegistryTest: walks the player past the characters, crouches and lies prone")

@@ -262,7 +262,9 @@ void buildPatrolTest() {
 
 }  // namespace
 
-ENGINE_SCENE(PatrolTest) { buildPatrolTest(); }
+ENGINE_SCENE(PatrolTest, Fixture, "characters walking designer paths and wandering through wander regions") {
+    buildPatrolTest();
+}
 
 namespace {
 
@@ -286,4 +288,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(Patrol, PatrolPilot)
+ENGINE_AUTOPILOT(Patrol, PatrolPilot,
+                 "PatrolTest: moves the player stand-in between two spots every 5 s")

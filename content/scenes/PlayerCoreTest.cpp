@@ -268,10 +268,15 @@ void buildPlayerCoreScene(bool withAdsHandler) {
 
 }  // namespace
 
-ENGINE_SCENE(PlayerCoreTest) { buildPlayerCoreScene(false); }
+ENGINE_SCENE(PlayerCoreTest, Fixture,
+             "the first-person player rig and HUD on a floor with two attacker templates") {
+    buildPlayerCoreScene(false);
+}
 
 // The same scene with the app's ads and analytics facade, as a match started from the menu has it.
-ENGINE_SCENE(PlayerCoreTestWithAds) { buildPlayerCoreScene(true); }
+ENGINE_SCENE(PlayerCoreTestWithAds, Fixture, "PlayerCoreTest with the ads and analytics facade") {
+    buildPlayerCoreScene(true);
+}
 
 namespace {
 
@@ -321,4 +326,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(PlayerCoreTest, PlayerCorePilot)
+ENGINE_AUTOPILOT(PlayerCoreTest, PlayerCorePilot,
+                 "PlayerCoreTest: the player hit, healed, killed by a soldier and reset")

@@ -76,11 +76,11 @@ RankShiftcontroller* buildRankUpScene() {
 
 }  // namespace
 
-ENGINE_SCENE(RankUpTest) { buildRankUpScene(); }
+ENGINE_SCENE(RankUpTest, Fixture, "the rank-up panel over the test rank table") { buildRankUpScene(); }
 
 // The preview on its own, playing its rank-3 block at once: the designers' way of checking a
 // block without a rank-up.
-ENGINE_SCENE(RankUpPreviewTest) {
+ENGINE_SCENE(RankUpPreviewTest, Fixture, "the rank-up panel's preview in its designers' test mode") {
     RankShiftcontroller* shift = buildRankUpScene();
     RankedPreviewItemsHandler* preview = shift ? shift->RankRewardsHandler.get() : nullptr;
     if (!preview) return;
@@ -151,4 +151,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(RankUp, RankUpPilot)
+ENGINE_AUTOPILOT(RankUp, RankUpPilot,
+                 "RankUpTest: one rank-up from a fresh store, closed with the continue button")

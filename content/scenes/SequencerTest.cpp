@@ -38,7 +38,8 @@ GeneralScript& script(const char* name, SequencerProbe& probe) {
 
 ENGINE_METHODS(SequencerProbe, Heard)
 
-ENGINE_SCENE(SequencerTest) {
+ENGINE_SCENE(SequencerTest, Fixture,
+             "the scene event sequencer: delayed, looped and disable events, a fade, a radio broadcast") {
     SequencerProbe& probe = engine::SceneObject::create("Probe")->add<SequencerProbe>();
     std::vector<engine::Ref<engine::SceneObject>> start;
 

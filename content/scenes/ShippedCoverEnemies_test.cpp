@@ -17,6 +17,8 @@
 #include "engine/nav/nav_source.h"
 #include "engine/physics/physics.h"
 #include "engine/testing/world.h"
+#include "enemies/DifficultyConfig.h"
+#include "missions/coverenemies/AIFireBrain.h"
 #include "missions/coverenemies/PlayerMovementController.h"
 #include "missions/coverenemies/TargetSpot.h"
 
@@ -30,6 +32,9 @@ ENGINE_SCENE(OffMeshSpotTestScene) {
     off->transform().setPosition({7.0f, 0.0f, 0.0f});
     off->add<TargetSpot>();
 }
+
+// A gun whose rate bounds are left at 0: the check below must name it.
+ENGINE_TEMPLATE(ZeroRateCoverGunTest) { root.add<AIFireBrain>().minfireRate = 0.0f; }
 
 namespace {
 
@@ -69,6 +74,31 @@ TEST(ShippedCoverEnemies, EveryFiringPointLiesOnTheMesh) {
         }
     }
     EXPECT_EQ(offenders, std::vector<std::string>{"OffMeshSpotTestScene: BesideTheFloor"});
+}
+
+// A gun's drawn rate never reaches 0 under any tier of the shipped difficulty table (a rate of 0
+// would fire every frame).
+TEST(ShippedCoverEnemies, EveryGunKeepsAFireRateAtEveryTier) {
+    engine::test::World world;
+    const engine::AssetRef<DifficultyConfig> config = engine::AssetRef<DifficultyConfig>::load("Default");
+    ASSERT_TRUE(config);
+    ASSERT_FALSE(config->tiers.empty());
+    int guns = 0;
+    std::vector<std::string> offenders;
+    for (const std::string& name : engine::Templates::registeredNames()) {
+        const engine::SceneObject* prototype = engine::Templates::get(name);
+        if (!prototype) continue;
+        std::vector<AIFireBrain*> found;
+        prototype->findAllInChildren(found, true);
+        for (const AIFireBrain* gun : found) {
+            ++guns;
+            bool slow = false;
+            for (const DifficultyTier& tier : config->tiers) slow |= !(gun->minfireRate * tier.fireRateMultiplier > 0.0f);
+            if (slow) offenders.push_back(name);
+        }
+    }
+    EXPECT_GE(guns, 3);
+    EXPECT_EQ(offenders, std::vector<std::string>{"ZeroRateCoverGunTest"});
 }
 
 }  // namespace

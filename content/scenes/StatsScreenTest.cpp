@@ -18,7 +18,7 @@
 #include "frontend/profile/PlayerStatsProfileInfo.h"
 #include "frontend/profile/StatsScreen.h"
 
-ENGINE_SCENE(StatsScreenTest) {
+ENGINE_SCENE(StatsScreenTest, Fixture, "the statistics screen on its own canvas") {
     engine::Ref<engine::SceneObject> canvas = engine::SceneObject::create("Canvas");
     canvas->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
     canvas->add<engine::Canvas>();
@@ -118,4 +118,5 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(StatsScreen, StatsScreenPilot)
+ENGINE_AUTOPILOT(StatsScreen, StatsScreenPilot,
+                 "StatsScreenTest: shows the screen, records six bot matches and shows it again")

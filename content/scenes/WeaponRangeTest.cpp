@@ -102,7 +102,9 @@ void character(const Place& spot, int side, const char* bodyMaterial, Color colo
     Ref<SceneObject> root = block(spot.name, spotAt(spot, 1.0f), {0.8f, 2.0f, 0.5f}, 13, "Flesh", colour);
     auto& health = root->add<AIDamageComponent>();
     health.hitPoints = 5000;
+    root->add<engine::Animator>().setController("NpcBasic");
     auto& motor = root->add<AIMotorController>();
+    motor.activateOnStart = false;  // a dummy: it never starts a behaviour
     motor.factionNum = side;
     motor.CharacterDamageComponent = health;
     struct Part {
@@ -326,7 +328,7 @@ ENGINE_TEMPLATE(RangeRifleDrop) {
     root.setActive(true);
 }
 
-ENGINE_SCENE(WeaponRangeTest) { buildWeaponRange(); }
+ENGINE_SCENE(WeaponRangeTest, Fixture, "the player on a firing range with eleven weapons and targets") { buildWeaponRange(); }
 
 namespace {
 
@@ -482,4 +484,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(WeaponRange, WeaponRangePilot)
+ENGINE_AUTOPILOT(WeaponRange, WeaponRangePilot, "WeaponRangeTest: fires, reloads and switches through the weapons at the targets")

@@ -40,7 +40,7 @@ protected:
 
 ENGINE_METHODS(MissionEndStandIn, Win)
 
-ENGINE_SCENE(WinPanelTest) {
+ENGINE_SCENE(WinPanelTest, Fixture, "the win panel of the first campaign level on its own") {
     engine::create("AppServices");
     MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load("CampaignL1");
     engine::create("HudHub");
@@ -60,4 +60,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(WinPanel, WinPanelPilot)
+ENGINE_AUTOPILOT(WinPanel, WinPanelPilot, "WinPanelTest: plays the win panel from a fresh store")

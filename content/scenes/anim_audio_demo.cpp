@@ -217,7 +217,8 @@ Animator& animated(SceneObject& o, const char* controller) {
 
 }  // namespace
 
-ENGINE_SCENE(AnimAudioDemo) {
+ENGINE_SCENE(AnimAudioDemo, Demo,
+             "animation and audio: root motion, clip curves and events, the audio clock, a sound ring") {
     Ref<SceneObject> camera = SceneObject::create("Main Camera");
     camera->add<AudioListener>();
     camera->add<CamAndWeapAnims>();

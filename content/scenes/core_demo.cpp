@@ -156,7 +156,8 @@ protected:
 
 }  // namespace
 
-ENGINE_SCENE(CoreDemo) {
+ENGINE_SCENE(CoreDemo, Demo,
+             "the engine core: a template pool, messages, routines, a held background load, a prefs save") {
     auto poolObject = SceneObject::create("Pool");
     auto& pool = poolObject->add<DemoPool>();
     auto director = SceneObject::create("Director");
@@ -167,4 +168,6 @@ ENGINE_SCENE(CoreDemo) {
     greybox::viewCamera({0, 5, -9}, {0, 0, 4});
 }
 
-ENGINE_SCENE(CoreDemoExtra) { SceneObject::create("Extra")->add<DemoExtra>(); }
+ENGINE_SCENE(CoreDemoExtra, Fixture, "the scene CoreDemo loads in the background") {
+    SceneObject::create("Extra")->add<DemoExtra>();
+}

@@ -182,7 +182,8 @@ Ref<NavAgent> addAgent(const std::string& name, Vector3 at) {
 
 }  // namespace
 
-ENGINE_SCENE(NavPlayground) {
+ENGINE_SCENE(NavPlayground, Demo,
+             "navigation: a crowd of agents patrolling, chasing, carried and warped, checked every frame") {
     // The level: a floor with a block, a cover strip, an island out of reach and two platforms
     // joined by a 20 degree ramp.
     const float a = 20.0f * engine::deg2Rad;

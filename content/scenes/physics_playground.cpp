@@ -280,4 +280,7 @@ const std::vector<std::string>& transcript() { return lines(); }
 
 }  // namespace playground
 
-ENGINE_SCENE(PhysicsPlayground) { playground::build(); }
+ENGINE_SCENE(PhysicsPlayground, Demo,
+             "physics: stairs, ramps, a box stack, a trigger, a walker, a ragdoll, an explosion, a spring") {
+    playground::build();
+}

@@ -118,7 +118,8 @@ private:
 
 }  // namespace
 
-ENGINE_SCENE(PlatformDemo) {
+ENGINE_SCENE(PlatformDemo, Demo,
+             "the simulated platform services: consent, ads, analytics, remote configuration") {
     SceneObject::create("Platform Demo")->add<PlatformDemo>();
     // Nothing of the demo is in the world: a ground under the sky, where banners show on top.
     greybox::prop("Ground", "Box", {0, -0.5f, 10}, {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});

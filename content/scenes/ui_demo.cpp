@@ -183,7 +183,8 @@ private:
 
 }  // namespace
 
-ENGINE_SCENE(UiDemo) {
+ENGINE_SCENE(UiDemo, Demo,
+             "presentation state: a draggable radar, a slider, a scrolled list, touch controls, a tween") {
     // The HUD canvas, scaled with the screen against 1920 x 1080 by height.
     Ref<SceneObject> hud = SceneObject::create("Hud");
     hud->add<UiRect>();
@@ -308,4 +309,5 @@ public:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(UiDemo, UiDemoPilot)
+ENGINE_AUTOPILOT(UiDemo, UiDemoPilot,
+                 "UiDemo: drags, taps and holds")

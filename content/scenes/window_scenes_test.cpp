@@ -97,7 +97,7 @@ TEST_P(WindowScene, RunsWithoutAWindowError) {
 
 const SceneCase kScenes[] = {{"CoreDemo"}, {"PhysicsPlayground"}, {"NavPlayground"}, {"AnimAudioDemo"},
                              {"UiDemo"},   {"PlatformDemo"},      {"HudHubTest"},    {"ServicesTest"},
-                             {"SequencerTest"}};
+                             {"SequencerTest"}, {"NpcLooksTest"}};
 INSTANTIATE_TEST_SUITE_P(Scenes, WindowScene, ::testing::ValuesIn(kScenes), test::caseName<SceneCase>);
 
 // Screen pixels of a UI rect, from the top-left as the frame rows run.

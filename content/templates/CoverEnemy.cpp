@@ -5,6 +5,7 @@
 // configures a copy, then activates it.
 #include "content/templates/CoverRig.h"
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/tags.h"
 #include "engine/core/templates.h"
@@ -13,6 +14,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/physics.h"
 #include "engine/render/line.h"
+#include "engine/render/particle_system.h"
 #include "missions/BodyPartHealth.h"
 #include "missions/CharacterHealth.h"
 #include "missions/coverenemies/AIBrain.h"
@@ -42,9 +44,7 @@ BodyPartHealth& hitBox(SceneObject& parent, const char* name, Vector3 localPosit
     return o->add<BodyPartHealth>();
 }
 
-}  // namespace
-
-ENGINE_TEMPLATE(CoverEnemy) {
+void coverEnemy(SceneObject& root) {
     engine::Layers::define(enemiesLayer, "Enemies");
     root.setActive(false);
     root.setLayer(enemiesLayer);
@@ -69,10 +69,15 @@ ENGINE_TEMPLATE(CoverEnemy) {
     Ref<SceneObject> spine = under("Spine", root, {0.0f, 1.0f, 0.0f});
     Ref<SceneObject> chest = under("Chest", *spine, {0.0f, 0.35f, 0.0f});
     Ref<SceneObject> gun = under("Gun", *chest, {0.25f, 0.0f, 0.35f});
-    gun->add<AIFireBrain>();
+    auto& fire = gun->add<AIFireBrain>();
     cover_content::addModel(*gun, "Box", {0.0f, 0.0f, 0.2f}, {0.08f, 0.12f, 0.6f}, "CoverEnemyGun",
                             {0.15f, 0.15f, 0.15f, 1.0f});
     Ref<SceneObject> muzzle = under("Muzzle", *gun, {0.0f, 0.0f, 0.5f});
+    fire.rayDirection = muzzle->transform();
+    fire.shootSound = engine::AudioClip::find("EnemyShot");
+    auto& flash = muzzle->add<engine::ParticleSystem>();
+    cover_content::setBurst(flash, 0.05f, 1.0f, 0.15f, 4);
+    fire.shootParticle = flash;
 
     auto& solver = root.add<engine::AimSolver>();
     solver.bones = {{spine->transform(), 0.5f}, {chest->transform(), 1.0f}};
@@ -96,4 +101,23 @@ ENGINE_TEMPLATE(CoverEnemy) {
     motor.playerFocusEffect = focus;
     cover_content::addModel(*focus, "Capsule", {}, {0.9f, 1.1f, 0.9f}, "CoverEnemyFocus", {1.0f, 0.9f, 0.3f, 0.35f});
     focus->setActive(false);
+}
+
+}  // namespace
+
+ENGINE_TEMPLATE(CoverEnemy) { coverEnemy(root); }
+
+// The same enemy with a rocket launcher: slower, harder-hitting shots from the launcher pool.
+ENGINE_TEMPLATE(CoverEnemyLauncher) {
+    coverEnemy(root);
+    AIFireBrain& fire = *root.findInChildren<AIFireBrain>(true);
+    fire.isLauncherEnemy = true;
+    fire.bulletForce = 40.0f;
+    fire.damage = 20.0f;
+}
+
+// The same enemy firing the robot pool's bullets.
+ENGINE_TEMPLATE(CoverEnemyRobotBullet) {
+    coverEnemy(root);
+    root.findInChildren<AIFireBrain>(true)->isRoboBullet = true;
 }

@@ -1,8 +1,9 @@
 // The test characters of the first-person modes, authored inactive so that a scene sets their
 // side and behaviour before it activates them: "TestSoldier" (ranged), "TestZombie" (melee
 // hunter started by its launcher) and "TestCompanion" (the player's side, answers the use action).
-// Each has a navigation agent, the "NpcBasic" animator on a small humanoid skeleton, 100 hit
-// points, a weapon brain and body-part colliders on layer 13.
+// Each has a navigation agent, the "NpcBasic" animator on a small humanoid skeleton with an aim
+// solver, 100 hit points, a weapon brain (hitscan, the zombie's melee) and body-part colliders on
+// layer 13.
 #include "content/scenes/greybox.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
@@ -10,6 +11,7 @@
 #include "engine/core/tags.h"
 #include "engine/core/templates.h"
 #include "engine/core/transform.h"
+#include "engine/kits/ik/aim_ik.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/physics.h"
 #include "enemies/AIAttackBrainController.h"
@@ -72,6 +74,10 @@ AIMotorController& character(SceneObject& root, engine::Color colour) {
         bodyPart(*leg, motor, HitBodyType::Body, {0.16f, 0.9f, 0.16f}, 0.75f);
     }
     animator.setBoneMap("DemoHumanoid");
+    // The upper body aims at the target through the spine and chest.
+    auto& aim = root.add<engine::AimSolver>();
+    aim.bones = {{spine->transform(), 0.5f}, {chest->transform(), 1.0f}};
+    aim.aimTransform = upper->transform();
     greybox::look(root, "Capsule", {0.6f, 0.9f, 0.5f}, "NpcBody", colour, {0, 0.9f, 0});
     return motor;
 }
@@ -81,11 +87,19 @@ AIMotorController& character(SceneObject& root, engine::Color colour) {
 ENGINE_TEMPLATE(TestSoldier) {
     AIMotorController& motor = character(root, {0.35f, 0.42f, 0.3f, 1});
     motor.factionNum = 2;
+    AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
+    brain.useRaycast = true;
+    brain.damage = 10.0f;
+    brain.burstShots = 2;
+    brain.randomShots = 2;
 }
 
 ENGINE_TEMPLATE(TestZombie) {
     AIMotorController& motor = character(root, {0.45f, 0.55f, 0.35f, 1});
-    root.find<AIAttackBrainController>()->isMeleeAttack = true;
+    AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
+    brain.isMeleeAttack = true;
+    brain.damage = 12.0f;
+    motor.attackVariants = 3;
     motor.factionNum = 2;
     motor.huntPlayer = true;
     motor.activateOnStart = false;
@@ -103,4 +117,6 @@ ENGINE_TEMPLATE(TestCompanion) {
     motor.moveToFx1 = engine::AudioClip::find("CompanionMoveTo1");
     motor.moveToFx2 = engine::AudioClip::find("CompanionMoveTo2");
     motor.jokeFx = engine::AudioClip::find("CompanionJoke");
+    motor.fleeChance = 0.0f;
+    root.find<AIAttackBrainController>()->useRaycast = true;
 }

@@ -4,11 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include <cfloat>
+#include <limits>
+
+#include "engine/data/content_read.h"
 
 namespace engine {
-
-using nlohmann::json;
 
 float FloatCurve::evaluate(float t) const {
     if (keys.empty()) return 0.0f;
@@ -35,33 +36,30 @@ const FloatCurve* ClipDef::curve(std::string_view target) const {
 
 namespace {
 
-bool parseEventArg(const json& e, EventArg& arg, std::string& error) {
+void readEventArg(const StoredValue& e, EventArg& arg) {
     int kinds = 0;
-    if (e.contains("int")) {
+    if (auto v = e.integer("int", std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
         arg.kind = EventArg::Kind::Int;
-        arg.intValue = e.at("int").get<int>();
-        ++kinds;
+        arg.intValue = static_cast<int>(*v);
     }
-    if (e.contains("float")) {
+    if (auto v = e.number("float", -FLT_MAX, FLT_MAX)) {
         arg.kind = EventArg::Kind::Float;
-        arg.floatValue = e.at("float").get<float>();
-        ++kinds;
+        arg.floatValue = static_cast<float>(*v);
     }
-    if (e.contains("string")) {
+    if (auto v = e.text("string")) {
         arg.kind = EventArg::Kind::String;
-        arg.text = e.at("string").get<std::string>();
-        ++kinds;
+        arg.text = *v;
     }
-    if (e.contains("asset")) {
+    if (auto v = e.text("asset")) {
         arg.kind = EventArg::Kind::Asset;
-        arg.text = e.at("asset").get<std::string>();
-        ++kinds;
+        arg.text = *v;
     }
-    if (kinds > 1) {
-        error = "an event takes at most one argument";
-        return false;
-    }
-    return true;
+    for (const char* key : {"int", "float", "string", "asset"}) kinds += e.member(key).present() ? 1 : 0;
+    if (kinds > 1) e.markWrong("an event takes at most one argument");
+}
+
+float readFloat(const StoredValue& v, float fallback) {
+    return static_cast<float>(v.asNumber(-FLT_MAX, FLT_MAX).value_or(fallback));
 }
 
 }  // namespace
@@ -70,60 +68,62 @@ std::shared_ptr<const ClipDef> parseClip(std::string_view name, std::string_view
                                          std::string& error) {
     auto clip = std::make_shared<ClipDef>();
     clip->name = std::string(name);
-    try {
-        const json doc = json::parse(jsonText);
-        clip->length = doc.value("length", 1.0f);
-        clip->loop = doc.value("loop", false);
-        if (!(clip->length > 0.0f)) {
-            error = "clip '" + clip->name + "': length must be positive";
-            return nullptr;
-        }
-        if (doc.contains("curves")) {
-            for (const auto& [target, keys] : doc.at("curves").items()) {
-                FloatCurve curve;
-                curve.target = target;
-                for (const json& k : keys) curve.keys.push_back({k.at(0).get<float>(), k.at(1).get<float>()});
-                if (curve.keys.empty()) {
-                    error = "clip '" + clip->name + "': curve '" + target + "' has no keys";
-                    return nullptr;
-                }
-                std::stable_sort(curve.keys.begin(), curve.keys.end(),
-                                 [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
-                clip->curves.push_back(std::move(curve));
+    const StoredDocument doc = StoredDocument::content(jsonText);
+    const StoredValue root = doc.root();
+    clip->length = readFloat(root.member("length"), 1.0f);
+    clip->loop = root.flag("loop").value_or(false);
+    if (!(clip->length > 0.0f))
+        root.member("length").markWrong("more than 0 expected, " + JsonValue(clip->length).dump() + " found");
+    const StoredValue curves = root.member("curves");
+    if (curves.expectObject()) {
+        for (std::size_t c = 0; c < curves.size(); ++c) {
+            const StoredValue keys = curves.memberAt(c);
+            FloatCurve curve;
+            curve.target = std::string(curves.keyAt(c));
+            if (!keys.expectArray()) continue;
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const StoredValue key = keys.element(k);
+                if (!key.expectArray()) continue;
+                if (key.size() != 2) key.markWrong("a key [time, value] expected");
+                curve.keys.push_back({readFloat(key.element(0), 0.0f), readFloat(key.element(1), 0.0f)});
             }
+            if (curve.keys.empty()) keys.markWrong("a curve needs keys");
+            std::stable_sort(curve.keys.begin(), curve.keys.end(),
+                             [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+            clip->curves.push_back(std::move(curve));
         }
-        if (doc.contains("rootMotion")) {
-            const json& rm = doc.at("rootMotion");
-            if (rm.contains("velocity"))
-                for (int i = 0; i < 3; ++i) clip->rootMotion.velocity[i] = rm.at("velocity").at(i).get<float>();
-            clip->rootMotion.yawRate = rm.value("yawRate", 0.0f);
-            if (rm.contains("scale")) {
-                static const char* const keys[4] = {"x", "y", "z", "yaw"};
-                for (int i = 0; i < 4; ++i) clip->rootMotion.scale[i] = rm.at("scale").value(keys[i], "");
-            }
-        }
-        if (doc.contains("events")) {
-            for (const json& e : doc.at("events")) {
-                ClipEvent ev;
-                ev.time = e.at("time").get<float>();
-                ev.method = e.at("method").get<std::string>();
-                if (ev.method.empty()) {
-                    error = "clip '" + clip->name + "': event without a method name";
-                    return nullptr;
-                }
-                if (!parseEventArg(e, ev.arg, error)) {
-                    error = "clip '" + clip->name + "': " + error;
-                    return nullptr;
-                }
-                clip->events.push_back(std::move(ev));
-            }
-            std::stable_sort(clip->events.begin(), clip->events.end(),
-                             [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
-        }
-    } catch (const json::exception& ex) {
-        error = "clip '" + clip->name + "': " + ex.what();
-        return nullptr;
     }
+    const StoredValue rm = root.member("rootMotion");
+    if (rm.expectObject()) {
+        const StoredValue velocity = rm.member("velocity");
+        if (velocity.expectArray()) {
+            if (velocity.size() != 3) velocity.markWrong("three numbers [x, y, z] expected");
+            for (int i = 0; i < 3; ++i) clip->rootMotion.velocity[i] = readFloat(velocity.element(static_cast<std::size_t>(i)), 0.0f);
+        }
+        clip->rootMotion.yawRate = readFloat(rm.member("yawRate"), 0.0f);
+        const StoredValue scale = rm.member("scale");
+        if (scale.expectObject()) {
+            static const char* const keys[4] = {"x", "y", "z", "yaw"};
+            for (int i = 0; i < 4; ++i) clip->rootMotion.scale[i] = scale.text(keys[i]).value_or("");
+        }
+    }
+    const StoredValue events = root.member("events");
+    if (events.expectArray()) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const StoredValue e = events.element(i);
+            if (!e.expectObject()) continue;
+            ClipEvent ev;
+            ev.time = readFloat(requiredMember(e, "time"), 0.0f);
+            ev.method = requiredMember(e, "method").asText().value_or("");
+            if (ev.method.empty() && e.member("method").present()) e.member("method").markWrong("a method name expected");
+            readEventArg(e, ev.arg);
+            clip->events.push_back(std::move(ev));
+        }
+        std::stable_sort(clip->events.begin(), clip->events.end(),
+                         [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+    }
+    error = contentErrors("clip '" + clip->name + "' (clips/" + clip->name + ".json)", doc);
+    if (!error.empty()) return nullptr;
     return clip;
 }
 

@@ -44,6 +44,18 @@ ContentState& state() {
 void resetContent() { storage().clear(); }
 ON_ENGINE_RESET(resetContent)
 
+// Every clip, animator and bone map of the content, read at start.
+void checkAnimContent() {
+    std::string error;
+    for (const std::string& name : Content::list("clips", ".json"))
+        if (!AnimContent::clips().find(name, error)) Content::reportEngineError(error);
+    for (const std::string& name : Content::list("animators", ".json"))
+        if (!AnimContent::controller(name, error)) Content::reportEngineError(error);
+    for (const std::string& name : Content::list("bones", ".json"))
+        if (!AnimContent::boneMap(name, error)) Content::reportEngineError(error);
+}
+const bool kAnimChecked = (Content::addCheck(&checkAnimContent), true);
+
 }  // namespace
 
 bool isPlainContentName(std::string_view name) {

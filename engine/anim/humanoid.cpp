@@ -1,6 +1,6 @@
 #include "engine/anim/humanoid.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/data/content_read.h"
 
 namespace engine {
 
@@ -26,20 +26,20 @@ std::optional<HumanBone> humanBoneFromName(std::string_view name) {
 
 std::optional<BoneMap> BoneMap::parse(std::string_view jsonText, std::string& error) {
     BoneMap map;
-    try {
-        const nlohmann::json doc = nlohmann::json::parse(jsonText);
-        for (const auto& [bone, path] : doc.items()) {
-            const auto b = humanBoneFromName(bone);
-            if (!b) {
-                error = "bone map: unknown humanoid bone '" + bone + "'";
-                return std::nullopt;
-            }
-            map.paths[static_cast<std::size_t>(*b)] = path.get<std::string>();
+    const StoredDocument doc = StoredDocument::content(jsonText);
+    const StoredValue root = doc.root();
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        const StoredValue path = root.memberAt(i);
+        const std::string bone(root.keyAt(i));
+        const auto b = humanBoneFromName(bone);
+        if (!b) {
+            path.markWrong("a humanoid bone name expected, '" + bone + "' found");
+            continue;
         }
-    } catch (const nlohmann::json::exception& ex) {
-        error = std::string("bone map: ") + ex.what();
-        return std::nullopt;
+        if (auto text = path.asText()) map.paths[static_cast<std::size_t>(*b)] = *text;
     }
+    error = contentErrors("bone map", doc);
+    if (!error.empty()) return std::nullopt;
     return map;
 }
 

@@ -150,13 +150,17 @@ int Audio::collectVoices(VoiceState* out, int capacity) {
     return n;
 }
 
+namespace {
+const bool kMixerChecked = (Content::addCheck([] { Audio::mixer(); }), true);
+}  // namespace
+
 Mixer& Audio::mixer() {
     AudioState& s = state();
     if (!s.mixerLoaded) {
         s.mixerLoaded = true;
         std::string error;
         if (const auto text = Content::readFile("audio/mixer.json"); text && !s.mixer.load(*text, error))
-            reportEngineError(error);
+            Content::reportEngineError(error);
     }
     return s.mixer;
 }

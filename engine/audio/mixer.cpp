@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include "engine/data/content_read.h"
 
 namespace engine {
 
@@ -12,7 +12,8 @@ Mixer::Mixer() {
 }
 
 bool Mixer::load(std::string_view jsonText, std::string& error) {
-    using nlohmann::json;
+    const StoredDocument doc = StoredDocument::content(jsonText);
+    const StoredValue root = doc.root();
     std::vector<Group> groups;
     std::vector<Exposed> exposedParams;
     auto find = [&](const std::string& name) {
@@ -20,48 +21,41 @@ bool Mixer::load(std::string_view jsonText, std::string& error) {
             if (groups[i].name == name) return static_cast<int>(i);
         return -1;
     };
-    try {
-        const json doc = json::parse(jsonText);
-        for (const json& g : doc.at("groups")) {
+    const StoredValue list = requiredMember(root, "groups");
+    if (list.expectArray()) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const StoredValue g = list.element(i);
+            if (!g.expectObject()) continue;
             Group group;
-            group.name = g.at("name").get<std::string>();
-            group.authoredDb = group.db = g.value("volume", 0.0f);
-            const std::string parent = g.value("parent", "");
+            group.name = requiredMember(g, "name").asText().value_or("");
+            // Decibels: from silence up to a loud boost.
+            group.authoredDb = group.db = static_cast<float>(g.number("volume", -1000.0, 100.0).value_or(0.0));
+            const std::string parent = g.text("parent").value_or("");
             // Parents come before their children, so the tree has no cycles by construction.
             if (!parent.empty()) {
                 group.parent = find(parent);
-                if (group.parent < 0) {
-                    error = "mixer group '" + group.name + "': unknown parent '" + parent + "'";
-                    return false;
-                }
+                if (group.parent < 0) g.member("parent").markWrong("unknown parent '" + parent + "' (a parent comes first)");
             } else if (!groups.empty()) {
-                error = "mixer group '" + group.name + "': only the first group may have no parent";
-                return false;
+                g.markWrong("only the first group may have no parent");
             }
-            if (find(group.name) >= 0) {
-                error = "mixer group '" + group.name + "' declared twice";
-                return false;
-            }
+            if (!group.name.empty() && find(group.name) >= 0) g.member("name").markWrong("group '" + group.name + "' declared twice");
             groups.push_back(std::move(group));
         }
-        if (groups.empty()) {
-            error = "a mixer needs a master group";
-            return false;
-        }
-        if (doc.contains("exposed")) {
-            for (const auto& [name, groupName] : doc.at("exposed").items()) {
-                const int g = find(groupName.get<std::string>());
-                if (g < 0) {
-                    error = "exposed mixer parameter '" + name + "' names an unknown group";
-                    return false;
-                }
-                exposedParams.push_back({name, g});
-            }
-        }
-    } catch (const json::exception& ex) {
-        error = std::string("mixer: ") + ex.what();
-        return false;
+        if (list.size() == 0) list.markWrong("a mixer needs a master group");
     }
+    const StoredValue exposed = root.member("exposed");
+    if (exposed.expectObject()) {
+        for (std::size_t i = 0; i < exposed.size(); ++i) {
+            const StoredValue e = exposed.memberAt(i);
+            const std::optional<std::string> groupName = e.asText();
+            if (!groupName) continue;
+            const int g = find(*groupName);
+            if (g < 0) e.markWrong("an unknown group '" + *groupName + "'");
+            exposedParams.push_back({std::string(exposed.keyAt(i)), g});
+        }
+    }
+    error = contentErrors("audio/mixer.json", doc);
+    if (!error.empty()) return false;
     groups_ = std::move(groups);
     exposed_ = std::move(exposedParams);
     return true;

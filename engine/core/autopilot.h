@@ -20,17 +20,21 @@ public:
 class Autopilots {
 public:
     using Factory = std::unique_ptr<Autopilot> (*)();
-    static void registerFactory(std::string_view name, Factory factory);
+    // `description`: one line for the app's --list (the scene it drives and what it does there).
+    static void registerFactory(std::string_view name, Factory factory, const char* description = "");
     // Null when no autopilot has that name.
     static std::unique_ptr<Autopilot> create(std::string_view name);
     static std::vector<std::string> names();
+    static const char* description(std::string_view name);
 };
 
 }  // namespace engine
 
-// ENGINE_AUTOPILOT(Name, Type): Type derives from engine::Autopilot.
-#define ENGINE_AUTOPILOT(Name, Type)                                                                     \
+// ENGINE_AUTOPILOT(Name, Type): Type derives from engine::Autopilot. A shipped autopilot adds its
+// line for --list: ENGINE_AUTOPILOT(CameraTest, CameraPilot, "CameraTest: ...").
+#define ENGINE_AUTOPILOT(Name, Type, ...)                                                                \
     static const bool ENGINE_CAT(autopilotRegistered_, Name) =                                           \
         (::engine::Autopilots::registerFactory(                                                          \
-             #Name, +[]() -> std::unique_ptr<::engine::Autopilot> { return std::make_unique<Type>(); }), \
+             #Name, +[]() -> std::unique_ptr<::engine::Autopilot> { return std::make_unique<Type>(); }   \
+             __VA_OPT__(, __VA_ARGS__)),                                                                 \
          true);

@@ -193,19 +193,28 @@ void Engine::frame(double unscaledSeconds) {
 
 // ------------------------------------------------------------------ autopilot registry
 namespace {
-std::map<std::string, Autopilots::Factory, std::less<>>& autopilots() {
-    static std::map<std::string, Autopilots::Factory, std::less<>> m;
+struct AutopilotEntry {
+    Autopilots::Factory factory = nullptr;
+    const char* description = "";
+};
+std::map<std::string, AutopilotEntry, std::less<>>& autopilots() {
+    static std::map<std::string, AutopilotEntry, std::less<>> m;
     return m;
 }
 }  // namespace
 
-void Autopilots::registerFactory(std::string_view name, Factory factory) {
-    autopilots()[std::string(name)] = factory;
+void Autopilots::registerFactory(std::string_view name, Factory factory, const char* description) {
+    autopilots()[std::string(name)] = AutopilotEntry{factory, description ? description : ""};
 }
 
 std::unique_ptr<Autopilot> Autopilots::create(std::string_view name) {
     auto it = autopilots().find(name);
-    return it == autopilots().end() ? nullptr : it->second();
+    return it == autopilots().end() ? nullptr : it->second.factory();
+}
+
+const char* Autopilots::description(std::string_view name) {
+    auto it = autopilots().find(name);
+    return it == autopilots().end() ? "" : it->second.description;
 }
 
 std::vector<std::string> Autopilots::names() {

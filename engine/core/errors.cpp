@@ -43,7 +43,7 @@ void reportCallException(const Component& component, std::string_view kind, std:
 }
 
 namespace detail {
-void errorLine(std::string_view text) { logError(text); }
-void warningLine(std::string_view text) { logWarning(text); }
+void errorLine(std::string_view text) { logEngineDiagnostic(LogLevel::Error, text); }
+void warningLine(std::string_view text) { logEngineDiagnostic(LogLevel::Warning, text); }
 }  // namespace detail
 }  // namespace engine

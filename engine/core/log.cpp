@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -130,8 +131,11 @@ void write(LogLevel level, std::string_view fullText) {
     if (s.pending.size() > kFlushThreshold) writePendingLocked(s);
 }
 
-void writeGame(LogLevel level, std::string_view text) {
+std::atomic<std::uint64_t> g_gameErrors{0};
+
+void writeGame(LogLevel level, std::string_view text, bool counted = true) {
     if (Log::enabled()) {
+        if (counted && level == LogLevel::Error) g_gameErrors.fetch_add(1, std::memory_order_relaxed);
         write(level, text);
     } else {
         detail::logMuted(level, text);
@@ -154,6 +158,7 @@ void detail::logMuted(LogLevel level, std::string_view text) {
 void logInfo(std::string_view text) { writeGame(LogLevel::Info, text); }
 void logWarning(std::string_view text) { writeGame(LogLevel::Warning, text); }
 void logError(std::string_view text) { writeGame(LogLevel::Error, text); }
+void detail::logEngineDiagnostic(LogLevel level, std::string_view text) { writeGame(level, text, false); }
 void logEngine(std::string_view text) { write(LogLevel::Info, text); }
 void logEngineError(std::string_view text) { write(LogLevel::Error, text); }
 void logAlways(LogLevel level, std::string_view text) { write(level, text); }
@@ -242,7 +247,10 @@ void Log::resetForTests() {
     s.rotateBytes = kRotateBytes;
     s.frame = 0;
     s.realTime = 0.0;
+    g_gameErrors.store(0, std::memory_order_relaxed);
 }
+
+std::uint64_t Log::gameErrorCount() { return g_gameErrors.load(std::memory_order_relaxed); }
 
 LogCapture::LogCapture(bool includeMuted) : includeMuted_(includeMuted) {
     LogState& s = state();

@@ -66,6 +66,10 @@ public:
     // Back to the start state: on, no file (flushed first), console stderr, frame 0.
     static void resetForTests();
 
+    // Game lines written at error level since the start (or the last reset), for the run's
+    // summary; engine errors are counted apart (engineErrorCount).
+    static std::uint64_t gameErrorCount();
+
     // True when a game line at this moment would be written or captured (the callable
     // overloads use it).
     static bool wants();
@@ -102,6 +106,8 @@ using engine::LogCapture;
 
 namespace detail {
 void logMuted(LogLevel level, std::string_view text);
+// An engine diagnostic under the game switch: written like a game line, but not counted as one.
+void logEngineDiagnostic(LogLevel level, std::string_view text);
 }
 
 template <std::invocable F>

@@ -5,8 +5,9 @@
 //   ENGINE_METHODS(Door, Use, Close, Swing)      // 0 or 1 argument; routine methods too
 //   ENGINE_FIELDS(Door, openSeconds, creak, onOpened)
 // Delayed calls, messages, routines by name, animation events and event bindings reach methods
-// through these tables; clones remap the Ref and event-list fields listed here. Tables chain to
-// the base type; a derived entry overrides one of the same name.
+// through these tables; clones remap the Ref and event-list fields listed here, and lists of
+// records whose type has `void remapRefs(RefRemap, void*)`. Tables chain to the base type; a
+// derived entry overrides one of the same name.
 #include <concepts>
 #include <memory>
 #include <optional>

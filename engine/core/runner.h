@@ -3,9 +3,10 @@
 // switch, start scene, autopilot) and drives the frame loop with its clock until a quit request or
 // the frame limit, headless on the virtual 60 Hz clock or in a desktop window (--window) on the
 // wall clock. Prints scene changes, log lines, engine errors and a summary.
-// Exit status: 0 clean, 1 after any engine error, 2 bad command line, unknown scene/autopilot, a
-// window that cannot open or a data folder in use by another instance (the running game holds an
-// OS lock on its data folder).
+// Exit status: 0 clean, 1 after any engine error, 2 bad command line (a value out of its range, an
+// unknown scene, autopilot or `--arg` value, a missing content folder), a window that cannot open
+// or a data folder in use by another instance (the running game holds an OS lock on its data
+// folder).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ public:
         std::map<std::string, std::string> args;
         bool failFast = false;
         bool help = false;
+        bool list = false;  // --list: the registered scenes and autopilots
         bool window = false;  // --window: a desktop window; --headless (the default): none
     };
 
@@ -57,6 +59,11 @@ public:
     // Parses argv (without the program name); on failure returns none and sets `error`.
     static std::optional<Options> parse(const std::vector<std::string>& argv, std::string& error);
     static const char* usage();
+    // The --list text: every registered scene (playable ones first, test fixtures marked) and
+    // autopilot, one line each.
+    static std::string listing();
+    // The frame limit's range (--frames, and --seconds at 60 frames a second).
+    static constexpr int64_t maxFrames = 1'000'000'000;
     // The whole program: parse, run, exit status. `defaultContentDir` is used when neither
     // --content nor $SHOOTER_SOURCE_DIR says where the content is.
     static int main(int argc, char** argv, const char* defaultContentDir = nullptr);
@@ -83,6 +90,13 @@ public:
         void (*end)() = nullptr;
     };
     static void addRunHook(RunHook hook);
+
+    // A check of `--arg` values (read with arg()), registered by the code that reads them (the
+    // level a match starts with). Checks run before the first scene loads, with the content
+    // folder set; an error text refuses the run (exit status 2). `scene` is the scene the run
+    // starts with.
+    using ArgCheck = std::string (*)(const std::string& scene);
+    static void addArgCheck(ArgCheck check);
 
 private:
     Options options_;

@@ -159,7 +159,7 @@ TEST(RunnerProcesses, AFailedSaveMakesTheExitStatus1WithItsErrorLine) {
         EXPECT_EQ(runner.run(), 1);
         for (const std::string& p : locked) test::setImmutable(p, false);
         EXPECT_TRUE(log.contains("engine error: Prefs: save failed"));
-        EXPECT_TRUE(log.contains("summary: frames 5, engine errors 1, exit 1"));
+        EXPECT_TRUE(log.contains("summary: frames 5, engine errors 1, game errors 0, exit 1"));
         Engine::reset();
     }
 }

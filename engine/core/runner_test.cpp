@@ -49,6 +49,12 @@ const ParseCase kParseCases[] = {
     {"frames", {"--frames", "600", "--seed", "7"}, true, 600},
     {"seconds are sixty frames each", {"--seconds", "2.5"}, true, 150},
     {"args and screen", {"--arg", "level=3", "--arg", "mode=x=y", "--screen", "1280x720", "--log", "off"}, true, -1},
+    {"the largest frame count", {"--frames", "1000000000"}, true, 1000000000},
+    {"one frame past it", {"--frames", "1000000001"}, false, 0},
+    {"the shortest run is one frame", {"--seconds", "0.01"}, true, 1},
+    {"the longest run in seconds", {"--seconds", "16666666"}, true, 999999960},
+    {"the largest seed", {"--seed", "18446744073709551615"}, true, -1},
+    {"a negative frame count", {"--frames", "-5"}, false, 0},
     {"unknown flag", {"--speed", "3"}, false, 0},
     {"missing value", {"--frames"}, false, 0},
     {"bad number", {"--seed", "one"}, false, 0},
@@ -97,7 +103,19 @@ protected:
     void onFrame() override { g_clockReads.push_back(Clock::now()); }
 };
 
+// Writes two game error lines and a warning when it starts.
+class GameErrorWriter : public Component {
+    ENGINE_COMPONENT(GameErrorWriter, Component)
+protected:
+    void onStart() override {
+        logError("first game error");
+        logWarning("a warning is no error");
+        logError("second game error");
+    }
+};
+
 ENGINE_SCENE(RunnerQuiet) {}
+ENGINE_SCENE(RunnerGameErrors) { SceneObject::create("G")->add<GameErrorWriter>(); }
 ENGINE_SCENE(RunnerClock) { SceneObject::create("C")->add<ClockReader>(); }
 ENGINE_SCENE(RunnerThrowingPost) { SceneObject::create("P")->add<ThrowingPoster>(); }
 ENGINE_SCENE(RunnerFaulty) { SceneObject::create("F")->add<Faulty>(); }
@@ -177,8 +195,19 @@ TEST_F(CoreRunnerRun, AnExceptionEscapingAMainThreadCallbackIsOneEngineErrorAndT
     g_postedAfterThrow = 0;
     EXPECT_EQ(run({"--scene", "RunnerThrowingPost", "--frames", "5"}), 1);
     EXPECT_EQ(g_postedAfterThrow, 1);
-    EXPECT_EQ(test::linesWith(capture, "summary: frames 5, engine errors 1, exit 1"), 1);
+    EXPECT_EQ(test::linesWith(capture, "summary: frames 5, engine errors 1, game errors 0, exit 1"), 1);
     EXPECT_EQ(test::linesWith(capture, "exception in a main-thread callback: posted fault"), 1);
+}
+
+TEST_F(CoreRunnerRun, TheSummaryCountsGameErrorLinesApartFromEngineErrors) {
+    LogCapture capture;
+    EXPECT_EQ(run({"--scene", "RunnerGameErrors", "--frames", "3"}), 0) << "game error lines keep the exit status";
+    EXPECT_EQ(test::linesWith(capture, "summary: frames 3, engine errors 0, game errors 2, exit 0"), 1);
+    // A run with the log off writes no game lines, so it counts none.
+    Engine::reset();
+    LogCapture quiet;
+    EXPECT_EQ(run({"--scene", "RunnerGameErrors", "--frames", "3", "--log", "off"}), 0);
+    EXPECT_EQ(test::linesWith(quiet, "summary: frames 3, engine errors 0, game errors 0, exit 0"), 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ std::vector<System*>& systems();
 namespace {
 struct Registry {
     detail::BuilderRegistry<SceneBuilder> builders{"scene", "ENGINE_SCENE_OVERRIDE"};
+    std::map<std::string, SceneInfo, std::less<>> infos;
     std::string startScene;
 };
 Registry& registry() {
@@ -226,14 +227,20 @@ void CoreAccess::cancelOperation(SceneOperation& op) { op.cancelled_ = true; }
 bool CoreAccess::cancelled(const SceneOperation& op) { return op.cancelled_; }
 void CoreAccess::setProgress(SceneOperation& op, float p) { op.progress_ = p; }
 
-void Scenes::registerBuilder(std::string_view name, SceneBuilder builder, const char* file, int line) {
+void Scenes::registerBuilder(std::string_view name, SceneBuilder builder, const char* file, int line,
+                             SceneInfo info) {
     registry().builders.add(name, builder, detail::registrationPlace(file, line), false);
+    if (info.kind != SceneKind::Unsorted || *info.description) registry().infos.emplace(std::string(name), info);
 }
 void Scenes::overrideBuilder(std::string_view name, SceneBuilder builder, const char* file, int line) {
     registry().builders.add(name, builder, detail::registrationPlace(file, line), true);
 }
 bool Scenes::exists(std::string_view name) { return registry().builders.contains(name); }
 std::vector<std::string> Scenes::registeredNames() { return registry().builders.names(); }
+SceneInfo Scenes::info(std::string_view name) {
+    auto it = registry().infos.find(name);
+    return it == registry().infos.end() ? SceneInfo{} : it->second;
+}
 void Scenes::setStartScene(std::string_view name) { registry().startScene = name; }
 const std::string& Scenes::startScene() { return registry().startScene; }
 void Scenes::setChangeListener(SceneChangeListener listener) { g_listener = listener; }

@@ -67,18 +67,29 @@ private:
 using SceneBuilder = void (*)();
 using SceneChangeListener = void (*)(const std::string& change);
 
+// What a registered scene is for, as the app's --list shows it: scenes a person plays first,
+// then demos of the engine areas, scenes that only make sense inside a match (loaded by another
+// scene), and test fixtures (driven by an autopilot for a test or a golden run).
+enum class SceneKind { Playable, Demo, MatchPart, Fixture, Unsorted };
+struct SceneInfo {
+    SceneKind kind = SceneKind::Unsorted;
+    const char* description = "";
+};
+
 class Scenes {
 public:
     // Registry (content registers builders at start-up; see ENGINE_SCENE). A name registered
     // twice is an engine error at start naming both places; the first registration stays.
     static void registerBuilder(std::string_view name, SceneBuilder builder, const char* file = nullptr,
-                                int line = 0);
+                                int line = 0, SceneInfo info = {});
     // A test stand-in: replaces the scene of that name wherever and whenever it is registered
     // (see ENGINE_SCENE_OVERRIDE).
     static void overrideBuilder(std::string_view name, SceneBuilder builder, const char* file = nullptr,
                                 int line = 0);
     static bool exists(std::string_view name);
     static std::vector<std::string> registeredNames();
+    // What the registration says of the scene (Unsorted and no description when it says nothing).
+    static SceneInfo info(std::string_view name);
     // The content's start scene (the runner's default).
     static void setStartScene(std::string_view name);
     static const std::string& startScene();
@@ -110,11 +121,15 @@ void keepAcrossLoads(SceneObject& object);
 
 }  // namespace engine
 
-// ENGINE_SCENE(Name) { ...build objects... } registers a scene builder under "Name".
-#define ENGINE_SCENE(Name)                                                                                    \
-    static void ENGINE_CAT(buildScene_, Name)();                                                              \
-    static const bool ENGINE_CAT(sceneRegistered_, Name) =                                                    \
-        (::engine::Scenes::registerBuilder(#Name, &ENGINE_CAT(buildScene_, Name), __FILE__, __LINE__), true); \
+// ENGINE_SCENE(Name) { ...build objects... } registers a scene builder under "Name". A shipped
+// scene also says what it is, a SceneKind value and one line for --list:
+//     ENGINE_SCENE(PhysicsPlayground, Demo, "bodies, joints, a ragdoll and an explosion") { ... }
+#define ENGINE_SCENE(Name, ...)                                                                  \
+    static void ENGINE_CAT(buildScene_, Name)();                                                 \
+    static const bool ENGINE_CAT(sceneRegistered_, Name) =                                       \
+        (::engine::Scenes::registerBuilder(#Name, &ENGINE_CAT(buildScene_, Name), __FILE__, __LINE__ \
+                                           __VA_OPT__(, ::engine::SceneInfo{::engine::SceneKind::__VA_ARGS__})), \
+         true);                                                                                  \
     static void ENGINE_CAT(buildScene_, Name)()
 // ENGINE_SCENE_OVERRIDE(Name) { ... }: a test's stand-in for the scene "Name" of the content.
 #define ENGINE_SCENE_OVERRIDE(Name)                                                                           \

@@ -82,4 +82,42 @@ TEST(CoreTemplates, InactiveSourceGivesADormantCopyAndUnknownNameIsAnError) {
     EXPECT_EQ(engineErrorCount(), errors + 1);
 }
 
+// Records in a list that remap their own handles: those inside the copied tree follow the copy.
+struct Seat {
+    Ref<SceneObject> cushion;
+    std::vector<Ref<SceneObject>> legs;
+    template <class Remap>
+    void remapRefs(Remap remap, void* context) {
+        static_cast<RefBase&>(cushion) = remap(cushion, context);
+        for (auto& leg : legs) static_cast<RefBase&>(leg) = remap(leg, context);
+    }
+};
+
+class Bench : public Component {
+    ENGINE_COMPONENT(Bench, Component)
+public:
+    std::vector<Seat> seats;
+};
+ENGINE_FIELDS(Bench, seats)
+
+ENGINE_TEMPLATE(TestBench) {
+    auto& bench = root.add<Bench>();
+    auto cushion = SceneObject::create("Cushion", root);
+    auto leg = SceneObject::create("Leg", root);
+    bench.seats.push_back({cushion, {leg, g_outside ? Ref<SceneObject>(*g_outside) : Ref<SceneObject>{}}});
+}
+
+TEST(CoreTemplates, CloneRemapsTheHandlesOfRecordLists) {
+    test::World world;
+    auto outside = world.spawnObject("Floor");
+    g_outside = outside.get();
+    auto copy = create("TestBench");
+    ASSERT_TRUE(copy);
+    const Seat& seat = copy->find<Bench>()->seats.at(0);
+    EXPECT_EQ(seat.cushion.get(), &copy->transform().child(0).object());
+    EXPECT_EQ(seat.legs.at(0).get(), &copy->transform().child(1).object());
+    EXPECT_EQ(seat.legs.at(1).get(), outside.get());
+    g_outside = nullptr;
+}
+
 }  // namespace

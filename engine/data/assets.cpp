@@ -3,8 +3,18 @@
 namespace engine::asset_detail {
 
 void reportBadAsset(std::string_view folder, std::string_view name, std::string_view why) {
-    Content::reportEngineError("data asset '" + std::string(name) + "' in " + std::string(folder) + ": " +
-                               std::string(why));
+    Content::reportEngineError("data asset '" + std::string(name) + "' in " + std::string(folder) + "/" +
+                               std::string(name) + ".json: " + std::string(why));
+}
+
+void reportAssetErrors(std::string_view folder, std::string_view name, const StoredDocument& doc) {
+    for (const std::string& error : doc.errors()) reportBadAsset(folder, name, error);
+}
+
+void addFolderCheck(const char* folder, void (*loadName)(std::string_view name)) {
+    Content::addCheck([folder, loadName] {
+        for (const std::string& name : Content::list(folder, ".json")) loadName(name);
+    });
 }
 
 std::optional<JsonValue> readAssetDocument(std::string_view folder, std::string_view name) {
@@ -18,17 +28,12 @@ std::optional<JsonValue> readAssetDocument(std::string_view folder, std::string_
         reportBadAsset(folder, name, "missing (" + path + ")");
         return std::nullopt;
     }
-    JsonResult<JsonValue> doc = JsonValue::parse(*text);
-    if (!doc) {
-        reportBadAsset(folder, name,
-                       "malformed JSON at byte " + std::to_string(doc.error().offset) + ": " + doc.error().message);
+    const StoredDocument doc = StoredDocument::content(*text);
+    if (doc.findings().refused()) {
+        reportBadAsset(folder, name, doc.findings().refusal);
         return std::nullopt;
     }
-    if (!doc->isObject()) {
-        reportBadAsset(folder, name, "the file does not hold a JSON object");
-        return std::nullopt;
-    }
-    return std::move(*doc);
+    return doc.value();
 }
 
 }  // namespace engine::asset_detail

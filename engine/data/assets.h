@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "engine/data/content.h"
+#include "engine/data/content_read.h"
 #include "engine/data/json.h"
 
 namespace engine {
@@ -39,6 +40,10 @@ struct Entry {
 // The document of `<folder>/<name>.json`, or none after an engine error saying why.
 std::optional<JsonValue> readAssetDocument(std::string_view folder, std::string_view name);
 void reportBadAsset(std::string_view folder, std::string_view name, std::string_view why);
+// Each error of a strict asset document (its fields' kinds, ranges and rules) as an engine error.
+void reportAssetErrors(std::string_view folder, std::string_view name, const StoredDocument& doc);
+// Registers a check that loads every asset file of `folder` (run by the app at start).
+void addFolderCheck(const char* folder, void (*loadName)(std::string_view name));
 
 // A type may check or complete a freshly read instance with
 //   bool engineAssetLoaded(T&, std::string_view name, std::string& why);
@@ -94,7 +99,12 @@ public:
         // The instance exists before its fields are read, so references back to it resolve.
         e.instance = std::make_unique<T>();
         e.state = State::Loading;
-        json_detail::Codec<T>::read(*doc, *e.instance);
+        // Every field by its kind and range, and the type's own rules; a wrong field keeps its
+        // default and is an engine error naming it.
+        const StoredDocument checked = StoredDocument::contentOf(std::move(*doc));
+        if constexpr (json_detail::Record<T>) readContentRecord(checked.root(), *e.instance);
+        else json_detail::Codec<T>::read(checked.value(), *e.instance);  // a type with a codec of its own
+        reportAssetErrors(folder, e.name, checked);
         if constexpr (HasLoadedHook<T>) {
             std::string why;
             if (!engineAssetLoaded(*e.instance, std::string_view(e.name), why)) {
@@ -181,10 +191,13 @@ struct std::hash<engine::AssetRef<T>> {
 
 // Registers T (a JSON_RECORD) as a data asset type stored in content/data/<Folder>/. Place it
 // after the record, in T's namespace.
-#define ENGINE_ASSET(Type, Folder)                                             \
-    [[maybe_unused]] inline constexpr const char* engineAssetFolder(const Type*) { \
-        return "data/" Folder;                                                 \
-    }                                                                          \
+// Every asset of the folder is read when the app starts, so a content error shows at once.
+#define ENGINE_ASSET(Type, Folder)                                                                  \
+    [[maybe_unused]] inline constexpr const char* engineAssetFolder(const Type*) { return "data/" Folder; } \
+    [[maybe_unused]] inline const bool engineAssetChecked_##Type =                                  \
+        (::engine::asset_detail::addFolderCheck(                                                    \
+             "data/" Folder, +[](std::string_view name) { ::engine::AssetRef<Type>::load(name); }), \
+         true);                                                                                     \
     static_assert(sizeof(Type) > 0)
 
 // Same, for an asset type kept in its own content folder (e.g. "meshes").

@@ -68,6 +68,41 @@ bool Content::isSafeName(std::string_view name) {
     return true;
 }
 
+namespace {
+std::vector<std::function<void()>>& startChecks() {
+    static std::vector<std::function<void()>> checks;
+    return checks;
+}
+}  // namespace
+
+void Content::addCheck(std::function<void()> check) { startChecks().push_back(std::move(check)); }
+
+void Content::checkAll() {
+    for (const std::function<void()>& check : startChecks()) check();
+}
+
+bool Content::isAssetName(std::string_view name) {
+    if (name.empty() || name.size() > 255) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+std::vector<std::string> Content::list(std::string_view folder, std::string_view extension) {
+    std::vector<std::string> names;
+    if (!isSafeName(folder)) return names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(std::filesystem::path(root()) / std::string(folder), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() > extension.size() && file.ends_with(extension) && it->is_regular_file(ec))
+            names.push_back(file.substr(0, file.size() - extension.size()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::optional<std::string> Content::readFile(std::string_view relativePath) {
     if (!isSafeName(relativePath)) return std::nullopt;
     return readWholeFile(std::filesystem::path(root()) / std::string(relativePath));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -25,10 +26,21 @@ public:
     static bool exists(std::string_view relativePath);
     // A non-empty relative path of plain components ("a", "ui/icons").
     static bool isSafeName(std::string_view name);
+    // A data asset's name as a person types it: letters, digits, '_' and '-' (at most 255).
+    static bool isAssetName(std::string_view name);
+    // The names of the regular files directly in `folder` (relative to the root) that end in
+    // `extension`, without it, sorted; empty when the folder is missing.
+    static std::vector<std::string> list(std::string_view folder, std::string_view extension);
 
     // Drops every loaded data asset and named handle; they load again on next use. Called by the
     // engine reset, so tests see content as a fresh process does.
     static void reset();
+
+    // Checks of the whole content (every data asset of a registered type, the configuration
+    // files), registered by the code that reads them. The app runs them at start, before the first
+    // scene: each problem is an engine error naming its file and field.
+    static void addCheck(std::function<void()> check);
+    static void checkAll();
 
     // Missing named content is an engine error: reported here (default: an engine error line).
     static void setEngineErrorHandler(std::function<void(std::string_view)> handler);

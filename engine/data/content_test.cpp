@@ -78,8 +78,8 @@ TEST_F(ContentTest, BadAssetNamesAndFilesAreEngineErrors) {
     };
     const Row rows[] = {
         {"Nowhere", "missing (data/Ammo/Nowhere.json)"},
-        {"Broken", "malformed JSON"},
-        {"List", "does not hold a JSON object"},
+        {"Broken", "not valid JSON at line 1"},
+        {"List", "an object expected at the top level"},
         {"../../secret", "not a valid asset name"},
         {"/etc/passwd", "not a valid asset name"},
     };

@@ -1,6 +1,7 @@
 #include "engine/data/stored_json.h"
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -31,6 +32,41 @@ const char* kindName(const JsonValue& v) {
 }
 
 std::string where(const std::string& path) { return path.empty() ? std::string("the top level") : path; }
+
+// The value as the message shows it: its JSON text, cut at 40 bytes.
+std::string shown(const JsonValue& v) {
+    std::string text = v.dump();
+    if (text.size() > 40) text = text.substr(0, 40) + "...";
+    return text;
+}
+
+std::string numberText(double d) {
+    JsonValue v(d);
+    return v.dump();
+}
+
+// " between A and B", " of at least A", " of at most B" or "" for the open ends of a range.
+std::string rangeWords(double min, double max, double lowest, double highest) {
+    const bool low = min > lowest, high = max < highest;
+    if (low && high) return " between " + numberText(min) + " and " + numberText(max);
+    if (low) return " of at least " + numberText(min);
+    if (high) return " of at most " + numberText(max);
+    return {};
+}
+
+// Line and column (both from 1) of a byte offset.
+std::pair<int, int> lineAndColumn(std::string_view text, std::size_t offset) {
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
 
 }  // namespace
 
@@ -94,13 +130,21 @@ std::optional<std::int64_t> StoredValue::asInteger(std::int64_t min, std::int64_
     // A number with a fraction or exponent is still a number: too big or not whole, it is only
     // out of range.
     const double d = value_->asDouble();
+    const auto expected = [&] {
+        using L = std::numeric_limits<std::int64_t>;
+        if (min > L::min() && max < L::max())
+            return "a whole number between " + std::to_string(min) + " and " + std::to_string(max);
+        if (min > L::min()) return "a whole number of at least " + std::to_string(min);
+        if (max < L::max()) return "a whole number of at most " + std::to_string(max);
+        return std::string("a whole number");
+    };
     if (!value_->isInteger() && !(std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.007199254740992e15)) {
-        outOfRange();
+        outOfRange(expected());
         return std::nullopt;
     }
     const std::int64_t v = value_->isInteger() ? value_->asInt() : static_cast<std::int64_t>(d);
     if (v < min || v > max) {
-        outOfRange();
+        outOfRange(expected());
         return std::nullopt;
     }
     return v;
@@ -114,7 +158,8 @@ std::optional<double> StoredValue::asNumber(double min, double max) const {
     }
     const double d = value_->asDouble();
     if (!std::isfinite(d) || d < min || d > max) {
-        outOfRange();
+        using L = std::numeric_limits<double>;
+        outOfRange("a finite number" + rangeWords(min, max, -L::max(), L::max()));
         return std::nullopt;
     }
     return d;
@@ -137,7 +182,7 @@ std::optional<std::string> StoredValue::asText(std::size_t maxBytes) const {
         return std::nullopt;
     }
     if (s->size() > maxBytes) {
-        outOfRange();
+        outOfRange("a text of at most " + std::to_string(maxBytes) + " bytes");
         return std::nullopt;
     }
     return *s;
@@ -146,9 +191,12 @@ std::optional<std::string> StoredValue::asText(std::size_t maxBytes) const {
 std::optional<std::string> StoredValue::asChoice(std::initializer_list<std::string_view> allowed) const {
     std::optional<std::string> s = asText();
     if (!s) return std::nullopt;
-    for (std::string_view a : allowed)
+    std::string names;
+    for (std::string_view a : allowed) {
         if (*s == a) return s;
-    outOfRange();
+        names += (names.empty() ? "" : ", ") + std::string(a);
+    }
+    outOfRange("one of " + names);
     return std::nullopt;
 }
 
@@ -156,8 +204,9 @@ StoredValue StoredValue::lenient() const { return StoredValue(value_, path_, fin
 
 void StoredValue::markWrong(std::string_view why) const {
     if (!findings_) return;
-    if (lenient_) return markReset(why);
+    if (lenient_ && !findings_->strict) return markReset(why);
     if (findings_->wrong++ == 0) findings_->firstWrong = where(path_) + ": " + std::string(why);
+    if (findings_->strict) findings_->errors.push_back(where(path_) + ": " + std::string(why));
 }
 
 void StoredValue::markReset(std::string_view why) const {
@@ -169,7 +218,10 @@ void StoredValue::wrongKind(const char* expected) const {
     markWrong(std::string(expected) + " expected, " + kindName(*value_) + " found");
 }
 
-void StoredValue::outOfRange() const { markReset("out of range"); }
+void StoredValue::outOfRange(std::string_view expected) const {
+    if (findings_ && findings_->strict) markWrong(std::string(expected) + " expected, " + shown(*value_) + " found");
+    else markReset("out of range");
+}
 
 StoredDocument::StoredDocument()
     : root_(std::make_unique<JsonValue>(JsonValue::object())), findings_(std::make_unique<StoredFindings>()) {}
@@ -198,6 +250,45 @@ StoredDocument StoredDocument::parse(std::string_view text, const StoredJsonLimi
     }
     *doc.root_ = std::move(*parsed);
     return doc;
+}
+
+StoredDocument StoredDocument::content(std::string_view text, const StoredJsonLimits& limits) {
+    StoredDocument doc;
+    doc.findings_->strict = true;
+    if (text.size() > limits.maxBytes) {
+        doc.findings_->refusal = "larger than " + std::to_string(limits.maxBytes) + " bytes";
+        return doc;
+    }
+    JsonResult<JsonValue> parsed = JsonValue::parse(text, limits.maxDepth);
+    if (!parsed) {
+        const auto [line, column] = lineAndColumn(text, parsed.error().offset);
+        // The parser's own words without its library tag and position (given here).
+        std::string_view why = parsed.error().message;
+        if (why.starts_with("[json.exception.") && why.find("] ") != std::string_view::npos)
+            why.remove_prefix(why.find("] ") + 2);
+        if (why.starts_with("parse error at line ") && why.find(": ") != std::string_view::npos)
+            why.remove_prefix(why.find(": ") + 2);
+        doc.findings_->refusal = "not valid JSON at line " + std::to_string(line) + ", column " +
+                                 std::to_string(column) + ": " + std::string(why);
+        return doc;
+    }
+    return contentOf(std::move(*parsed));
+}
+
+StoredDocument StoredDocument::contentOf(JsonValue value) {
+    StoredDocument doc;
+    doc.findings_->strict = true;
+    if (!value.isObject()) {
+        doc.findings_->refusal = std::string("an object expected at the top level, ") + kindName(value) + " found";
+        return doc;
+    }
+    *doc.root_ = std::move(value);
+    return doc;
+}
+
+std::vector<std::string> StoredDocument::errors() const {
+    if (findings_->refused()) return {findings_->refusal};
+    return findings_->errors;
 }
 
 StoredDocument StoredDocument::refusedWith(std::string why) {

@@ -11,6 +11,11 @@
 // - a member of the right kind outside its range: it reads as absent (the caller's default) and
 //   counts as a reset; the rest of the text is kept.
 // Paths name the member in the usual way: "launches", "active.volume", "list[3].PlayerKD".
+//
+// Content (assets and configuration the game ships) is read the same way in strict mode
+// (`StoredDocument::content`): there a value outside its range is as wrong as one of the wrong
+// kind, and every problem is kept in `errors` ("path: what was expected, what was found"), so a
+// content error names its field and all of them are listed, not only the first.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -19,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/data/json.h"
 
@@ -36,6 +42,8 @@ struct StoredFindings {
     std::string firstReset;
     int wrong = 0;
     int reset = 0;
+    bool strict = false;              // content: out of range is wrong too, every problem listed
+    std::vector<std::string> errors;  // strict only: "path: why" of each problem, in reading order
 
     bool refused() const { return !refusal.empty(); }
     // Refused, or a member of the wrong kind: what was read must not be used.
@@ -105,7 +113,8 @@ private:
     StoredValue(const JsonValue* value, std::string path, StoredFindings* findings, bool lenient)
         : value_(value), path_(std::move(path)), findings_(findings), lenient_(lenient) {}
     void wrongKind(const char* expected) const;
-    void outOfRange() const;
+    // `expected` says the range, for the strict (content) reading.
+    void outOfRange(std::string_view expected) const;
 
     const JsonValue* value_ = nullptr;
     std::string path_;
@@ -117,6 +126,13 @@ private:
 class StoredDocument {
 public:
     static StoredDocument parse(std::string_view text, const StoredJsonLimits& limits = {});
+    // Content text in strict mode. Text that cannot be read is refused with its line and
+    // column ("not valid JSON at line 3, column 14: ...").
+    static StoredDocument content(std::string_view text, const StoredJsonLimits& limits = {});
+    // An already parsed content value (an object) in strict mode.
+    static StoredDocument contentOf(JsonValue value);
+    // Every problem of a strict document, refusal included, as "path: why" lines.
+    std::vector<std::string> errors() const;
     // A document that was refused before parsing (a file that could not be read).
     static StoredDocument refusedWith(std::string why);
 

@@ -58,6 +58,7 @@ struct SceneSetup {
     int boxes = 1;
     const char* text = nullptr;
     const char* worldText = nullptr;   // a world text above the first box
+    bool overlayCamera = false;        // a later screen camera of layer 8 only (a weapon camera)
     RenderTarget* target = nullptr;
     void (*spoil)(Mesh&) = nullptr;   // applied to the second box's mesh once loaded
 };
@@ -108,6 +109,14 @@ ENGINE_SCENE(DisplayTestScene) {
         t.text = g_setup.text;
         t.size = 28;
         t.color = {1, 1, 1, 1};
+    }
+    if (g_setup.overlayCamera) {
+        Ref<SceneObject> overlay = SceneObject::create("OverlayCamera");
+        overlay->transform().setPosition({0, 0, -4});
+        Camera& c = overlay->add<Camera>();
+        c.clear = CameraClear::DepthOnly;
+        c.depth = 1.0f;
+        c.cullingMask = 1u << 8;
     }
     if (g_setup.worldText) {
         Ref<SceneObject> label = SceneObject::create("WorldLabel");
@@ -207,8 +216,12 @@ TEST_F(DisplayWindow, TextGlyphsLandInsideTheLabelRect) {
     EXPECT_EQ(outside, 0);
 }
 
-TEST_F(DisplayWindow, WorldTextIsDrawnAboveItsObjectCentredOnIt) {
+class DisplayWorldText : public DisplayWindow, public ::testing::WithParamInterface<bool> {};
+
+// Drawn through the main camera also when a weapon camera of other layers draws after it.
+TEST_P(DisplayWorldText, IsDrawnAboveItsObjectCentredOnIt) {
     g_setup.worldText = "HIT 25";
+    g_setup.overlayCamera = GetParam();
     ASSERT_EQ(run(4, 3), 0);
     // Yellow glyphs in the upper middle of the picture (the box below is red, the sky blue),
     // centred on the object's place on screen (the middle column).
@@ -229,6 +242,8 @@ TEST_F(DisplayWindow, WorldTextIsDrawnAboveItsObjectCentredOnIt) {
     EXPECT_NEAR(static_cast<double>(sumX) / glyphs, 160.0, 20.0);
     EXPECT_EQ(below, 0);
 }
+INSTANTIATE_TEST_SUITE_P(Display, DisplayWorldText, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "UnderAWeaponCamera" : "Alone"; });
 
 // Meshes broken after loading: each is skipped with one error line, not one per frame.
 struct BadMeshCase {

@@ -556,17 +556,16 @@ void UiPass::draw(int screenWidth, int screenHeight, TargetCache& targets, Textu
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // World texts go with the world canvases, under everything on the screen, seen by the camera
-    // that draws to the screen last (the one whose picture stays on top).
-    if (!Text3D::all().empty()) {
+    // World texts go with the world canvases, under everything on the screen, seen by the last
+    // camera drawing to the screen that sees their layer (the one whose picture stays on top; an
+    // overlay camera of other layers, such as a first-person weapon camera, does not hide them).
+    for (Text3D* t : Text3D::all()) {
+        if (t->text.empty() || t->color.a <= 0.0f || t->isDestroyMarked() || !t->isActiveAndEnabled()) continue;
+        const std::uint32_t layerBit = 1u << (t->object().layer() & 31);
         const Camera* eye = nullptr;
         for (const Camera* c : Camera::all())
-            if (!c->target && c->isActiveAndEnabled()) eye = c;
-        for (Text3D* t : Text3D::all()) {
-            if (!eye || t->text.empty() || t->color.a <= 0.0f || t->isDestroyMarked() || !t->isActiveAndEnabled()) continue;
-            if (!(eye->cullingMask & (1u << (t->object().layer() & 31)))) continue;
-            s.drawWorldText(*t, *eye);
-        }
+            if (!c->target && c->isActiveAndEnabled() && (c->cullingMask & layerBit)) eye = c;
+        if (eye) s.drawWorldText(*t, *eye);
     }
     for (std::size_t k : s.index) {
         const Impl::Entry& e = s.entries[k];

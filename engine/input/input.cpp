@@ -42,6 +42,11 @@ public:
 };
 ENGINE_SYSTEM(InputSystem)
 
+const bool kInputChecked = (Content::addCheck([] {
+                                if (!globals().mapLoaded) Input::loadMap();
+                            }),
+                            true);
+
 }  // namespace
 
 InputSource& Input::source() { return globals().source; }
@@ -60,7 +65,7 @@ bool Input::loadMap() {
     InputMap map;
     std::string error;
     if (!InputMap::parse(*text, map, &error)) {
-        logEngineError("Input: content/input.json: " + error);
+        Content::reportEngineError(error);
         return false;
     }
     g.state.setMap(std::move(map));

@@ -1,12 +1,13 @@
 #include "engine/input/input_state.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/data/json.h"
+#include "engine/data/content_read.h"
 
 namespace engine {
 namespace {
@@ -20,15 +21,21 @@ float moveTowards(float from, float to, float step) {
     return from + (to > from ? step : -step);
 }
 
-bool readKey(const JsonValue* v, Key& out, std::string* error, const std::string& owner) {
-    if (!v) return true;
-    const std::string name = v->asString();
-    out = keyFromName(name);
-    if (out == Key::None) {
-        if (error) *error = "input \"" + owner + "\": unknown key \"" + name + "\"";
-        return false;
-    }
-    return true;
+void readKey(const StoredValue& v, Key& out) {
+    const std::optional<std::string> name = v.asText();
+    if (!name) return;
+    out = keyFromName(*name);
+    if (out == Key::None) v.markWrong("a key name expected, unknown key \"" + *name + "\" found");
+}
+
+void readIndices(const StoredValue& list, int count, std::vector<int>& out) {
+    if (!list.expectArray()) return;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (auto v = list.element(i).asInteger(0, count - 1)) out.push_back(static_cast<int>(*v));
+}
+
+float readFloat(const StoredValue& v, float min, float fallback) {
+    return static_cast<float>(v.asNumber(min, FLT_MAX).value_or(fallback));
 }
 
 // Names interned for the whole process (content names and the few the code reads).
@@ -65,60 +72,61 @@ const std::string& inputName(InputId id) {
 }
 
 bool InputMap::parse(std::string_view jsonText, InputMap& out, std::string* error) {
-    auto doc = JsonValue::parse(jsonText);
-    if (!doc) {
-        if (error) *error = doc.error().message;
-        return false;
-    }
+    const StoredDocument doc = StoredDocument::content(jsonText);
+    const StoredValue root = doc.root();
     InputMap map;
-    if (const JsonValue* buttons = doc->find("buttons")) {
-        for (const JsonValue& b : buttons->items()) {
+    const StoredValue buttons = root.member("buttons");
+    if (buttons.expectArray()) {
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const StoredValue b = buttons.element(i);
+            if (!b.expectObject()) continue;
             ButtonBinding binding;
-            binding.name = b.find("name") ? b.find("name")->asString() : std::string();
-            if (const JsonValue* keys = b.find("keys")) {
-                for (const JsonValue& k : keys->items()) {
+            binding.name = requiredMember(b, "name").asText().value_or("");
+            const StoredValue keys = b.member("keys");
+            if (keys.expectArray()) {
+                for (std::size_t k = 0; k < keys.size(); ++k) {
                     Key key = Key::None;
-                    if (!readKey(&k, key, error, binding.name)) return false;
-                    binding.keys.push_back(key);
+                    readKey(keys.element(k), key);
+                    if (key != Key::None) binding.keys.push_back(key);
                 }
             }
-            if (const JsonValue* m = b.find("mouse"))
-                for (const JsonValue& i : m->items()) binding.mouseButtons.push_back(static_cast<int>(i.asInt()));
-            if (const JsonValue* g = b.find("gamepad"))
-                for (const JsonValue& i : g->items()) binding.gamepadButtons.push_back(static_cast<int>(i.asInt()));
+            readIndices(b.member("mouse"), mouseButtonCount, binding.mouseButtons);
+            readIndices(b.member("gamepad"), gamepadButtonCount, binding.gamepadButtons);
             map.buttons.push_back(std::move(binding));
         }
     }
-    if (const JsonValue* axes = doc->find("axes")) {
-        for (const JsonValue& a : axes->items()) {
+    const StoredValue axes = root.member("axes");
+    if (axes.expectArray()) {
+        for (std::size_t i = 0; i < axes.size(); ++i) {
+            const StoredValue a = axes.element(i);
+            if (!a.expectObject()) continue;
             AxisBinding binding;
-            binding.name = a.find("name") ? a.find("name")->asString() : std::string();
-            if (!readKey(a.find("positive"), binding.positive, error, binding.name) ||
-                !readKey(a.find("negative"), binding.negative, error, binding.name) ||
-                !readKey(a.find("altPositive"), binding.altPositive, error, binding.name) ||
-                !readKey(a.find("altNegative"), binding.altNegative, error, binding.name))
-                return false;
-            if (const JsonValue* m = a.find("mouse")) {
-                const std::string which = m->asString();
-                if (which == "x") binding.source = AxisBinding::Source::MouseX;
-                else if (which == "y") binding.source = AxisBinding::Source::MouseY;
-                else if (which == "wheel") binding.source = AxisBinding::Source::Wheel;
-                else {
-                    if (error) *error = "input \"" + binding.name + "\": unknown mouse axis \"" + which + "\"";
-                    return false;
-                }
+            binding.name = requiredMember(a, "name").asText().value_or("");
+            readKey(a.member("positive"), binding.positive);
+            readKey(a.member("negative"), binding.negative);
+            readKey(a.member("altPositive"), binding.altPositive);
+            readKey(a.member("altNegative"), binding.altNegative);
+            if (auto which = a.choice("mouse", {"x", "y", "wheel"})) {
+                binding.source = *which == "x"   ? AxisBinding::Source::MouseX
+                                 : *which == "y" ? AxisBinding::Source::MouseY
+                                                 : AxisBinding::Source::Wheel;
             }
-            if (const JsonValue* g = a.find("gamepadAxis")) {
+            if (auto g = a.integer("gamepadAxis", 0, gamepadAxisCount - 1)) {
                 binding.source = AxisBinding::Source::Gamepad;
-                binding.gamepadAxis = std::clamp(static_cast<int>(g->asInt()), 0, gamepadAxisCount - 1);
+                binding.gamepadAxis = static_cast<int>(*g);
             }
-            if (const JsonValue* v = a.find("gravity")) binding.gravity = v->asFloat(binding.gravity);
-            if (const JsonValue* v = a.find("sensitivity")) binding.sensitivity = v->asFloat(binding.sensitivity);
-            if (const JsonValue* v = a.find("deadZone")) binding.deadZone = v->asFloat(binding.deadZone);
-            if (const JsonValue* v = a.find("snap")) binding.snap = v->asBool();
-            if (const JsonValue* v = a.find("invert")) binding.invert = v->asBool();
+            binding.gravity = readFloat(a.member("gravity"), 0.0f, binding.gravity);
+            binding.sensitivity = readFloat(a.member("sensitivity"), 0.0f, binding.sensitivity);
+            binding.deadZone = static_cast<float>(a.number("deadZone", 0.0, 1.0).value_or(binding.deadZone));
+            binding.snap = a.flag("snap").value_or(binding.snap);
+            binding.invert = a.flag("invert").value_or(binding.invert);
             map.axes.push_back(std::move(binding));
         }
+    }
+    const std::string errors = contentErrors("input.json", doc);
+    if (!errors.empty()) {
+        if (error) *error = errors;
+        return false;
     }
     out = std::move(map);
     return true;

@@ -1,85 +1,86 @@
 #include "engine/platform/platform_config.h"
 
+#include <cfloat>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <limits>
 
+#include "engine/data/content.h"
+#include "engine/data/content_read.h"
 #include "engine/data/stored_file.h"
 
 namespace engine {
 namespace {
 
-// Reads one optional field of an object; a value of the wrong kind keeps the default and warns.
+// Times of the simulated services (latencies, windows, cache ages): from none to about four months;
+// a larger value is a slip that would overflow the schedules.
+constexpr double kMaxSeconds = 1e7;
+
+// Reads optional fields of one object of a strict document; a value of the wrong kind or outside
+// its range keeps the default and is noted in the document, with its path.
 class FieldReader {
 public:
-    FieldReader(const JsonValue& obj, std::string path, const PlatformLogSink& log)
-        : object(obj), where(std::move(path)), sink(log) {}
+    explicit FieldReader(StoredValue v) : value(std::move(v)) {}
 
     FieldReader child(const char* key) const {
-        static const JsonValue empty = JsonValue::object();
-        const JsonValue* v = object.find(key);
-        if (!v) return {empty, where + key + ".", sink};
-        if (!v->isObject()) {
-            warn(key, "an object");
-            return {empty, where + key + ".", sink};
-        }
-        return {*v, where + key + ".", sink};
+        StoredValue c = value.member(key);
+        c.expectObject();
+        return FieldReader(c);
     }
-    const JsonValue& raw() const { return object; }
+    const StoredValue& raw() const { return value; }
 
     void read(const char* key, bool& out) const {
-        if (auto* v = find(key)) { if (v->isBool()) out = v->asBool(); else warn(key, "true or false"); }
+        if (auto v = value.flag(key)) out = *v;
     }
     void read(const char* key, double& out, double min = 0.0) const {
-        if (auto* v = find(key)) {
-            if (v->isNumber() && v->asDouble() >= min) out = v->asDouble();
-            else warn(key, "a number");
-        }
+        if (auto v = value.number(key, min, kMaxSeconds)) out = *v;
     }
     void read(const char* key, float& out) const {
-        if (auto* v = find(key)) { if (v->isNumber()) out = v->asFloat(out); else warn(key, "a number"); }
+        if (auto v = value.number(key, -FLT_MAX, FLT_MAX)) out = static_cast<float>(*v);
     }
     void read(const char* key, int& out, int min = 0) const {
-        if (auto* v = find(key)) {
-            if (v->isInteger() && v->asInt() >= min && v->asInt() <= 1000000000) out = static_cast<int>(v->asInt());
-            else warn(key, "a whole number");
-        }
+        if (auto v = value.integer(key, min, 1000000000)) out = static_cast<int>(*v);
     }
     void read(const char* key, std::size_t& out) const {
-        if (auto* v = find(key)) {
-            if (v->isInteger() && v->asInt() > 0) out = static_cast<std::size_t>(v->asInt());
-            else warn(key, "a positive whole number");
-        }
+        if (auto v = value.integer(key, 1, std::numeric_limits<std::int64_t>::max())) out = static_cast<std::size_t>(*v);
     }
     void read(const char* key, std::string& out) const {
-        if (auto* v = find(key)) { if (v->isString()) out = v->asString(); else warn(key, "text"); }
+        if (auto v = value.text(key)) out = *v;
     }
     void read(const char* key, std::vector<std::string>& out) const {
-        if (auto* v = find(key)) {
-            bool ok = v->isArray() && v->size() > 0;
-            if (ok) for (const auto& e : v->items()) ok = ok && e.isString();
-            if (ok) { out.clear(); for (const auto& e : v->items()) out.push_back(e.asString()); }
-            else warn(key, "a non-empty list of texts");
+        const StoredValue list = value.member(key);
+        if (!list.expectArray()) return;
+        if (list.size() == 0) {
+            list.markWrong("a non-empty list of texts expected, an empty list found");
+            return;
         }
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (auto t = list.element(i).asText()) texts.push_back(*t);
+        if (texts.size() == list.size()) out = std::move(texts);
     }
     template <class E, std::size_t N>
     void readEnum(const char* key, E& out, const std::pair<const char*, E> (&names)[N]) const {
-        if (auto* v = find(key)) {
-            if (const std::string* text = v->stringPtr())
-                for (const auto& [name, value] : names)
-                    if (*text == name) { out = value; return; }
-            warn(key, "one of its names");
+        const StoredValue v = value.member(key);
+        const std::optional<std::string> text = v.asText();
+        if (!text) return;
+        std::string list;
+        for (const auto& [name, e] : names) {
+            if (*text == name) {
+                out = e;
+                return;
+            }
+            list += (list.empty() ? "" : ", ") + std::string(name);
         }
+        v.markWrong("one of " + list + " expected, \"" + *text + "\" found");
     }
     void warn(std::string_view key, const char* expected) const {
-        if (sink)
-            sink(PlatformLogLevel::Warning,
-                 "platform.json: " + where + std::string(key) + " should be " + expected + "; default kept");
+        value.member(key).markWrong(std::string(expected) + " expected");
     }
 
 private:
-    const JsonValue* find(const char* key) const { return object.find(key); }
-    const JsonValue& object;
-    std::string where;
-    const PlatformLogSink& sink;
+    StoredValue value;
 };
 
 void readUnit(const FieldReader& r, AdUnitScript& unit) {
@@ -114,9 +115,9 @@ const char* reachabilityName(Reachability r) {
 
 namespace {
 
-PlatformConfig readPlatformConfig(const JsonValue& root, const PlatformLogSink& log) {
+PlatformConfig readPlatformConfig(const StoredValue& root) {
     PlatformConfig config;
-    FieldReader top(root, "", log);
+    FieldReader top(root);
     top.readEnum("reachability", config.reachability, kReachability);
     top.read("journal", config.journal);
 
@@ -149,27 +150,28 @@ PlatformConfig readPlatformConfig(const JsonValue& root, const PlatformLogSink& 
         safe.read("bottom", config.ads.safeBottom);
         readUnit(a.child("default_unit"), config.ads.defaultUnit);
         FieldReader units = a.child("units");
-        for (const std::string& name : units.raw().keys()) {
+        for (std::size_t i = 0; i < units.raw().size(); ++i) {
+            const std::string name(units.raw().keyAt(i));
             AdUnitScript unit = config.ads.defaultUnit;
             readUnit(units.child(name.c_str()), unit);
             config.ads.units[name] = unit;
         }
-        if (const JsonValue* schedule = a.raw().find("pause_schedule")) {
-            bool ok = schedule->isArray();
+        const StoredValue schedule = a.raw().member("pause_schedule");
+        if (schedule.expectArray()) {
+            bool ok = true;
             std::vector<AppPauseScheduleEntry> entries;
-            if (ok)
-                for (const auto& e : schedule->items()) {
-                    const JsonValue* at = e.find("at");
-                    const JsonValue* event = e.find("event");
-                    const std::string* name = event ? event->stringPtr() : nullptr;
-                    if (!at || !at->isNumber() || !name || (*name != "background" && *name != "foreground")) {
-                        ok = false;
-                        break;
-                    }
-                    entries.push_back({at->asDouble(), *name == "background"});
+            for (std::size_t i = 0; i < schedule.size(); ++i) {
+                const StoredValue e = schedule.element(i);
+                if (!e.expectObject()) {
+                    ok = false;
+                    continue;
                 }
+                const std::optional<double> at = requiredMember(e, "at").asNumber(0.0, kMaxSeconds);
+                const std::optional<std::string> event = requiredMember(e, "event").asChoice({"background", "foreground"});
+                if (!at || !event) ok = false;
+                else entries.push_back({*at, *event == "background"});
+            }
             if (ok) config.ads.pauseSchedule = entries;
-            else a.warn("pause_schedule", "a list of {at, event: background|foreground}");
         }
     }
     {
@@ -198,25 +200,40 @@ PlatformConfig readPlatformConfig(const JsonValue& root, const PlatformLogSink& 
         FieldReader s = top.child("store");
         s.read("default_outcome", config.store.defaultOutcome);
         s.read("latency", config.store.latency);
-        FieldReader outcomes = s.child("outcomes");
-        const JsonValue& list = outcomes.raw();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (const std::string* text = list.items()[i].stringPtr()) config.store.outcomes[list.keys()[i]] = *text;
-            else outcomes.warn(list.keys()[i], "text");
-        }
+        const StoredValue outcomes = s.child("outcomes").raw();
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            if (auto text = outcomes.memberAt(i).asText()) config.store.outcomes[std::string(outcomes.keyAt(i))] = *text;
     }
     return config;
 }
 
 }  // namespace
 
-PlatformConfig parsePlatformConfig(const std::string& text, const PlatformLogSink& log) {
-    StoredDocument doc = StoredDocument::parse(text);
+namespace {
+
+using Report = std::function<void(const std::string&)>;
+
+// Reads the text in strict mode; each problem goes out as a line naming the file and the field: a
+// refused text (every default) to `refused`, a bad value (its default kept) to `badValue`.
+PlatformConfig readChecked(const std::string& text, const std::string& file, const Report& refused,
+                           const Report& badValue) {
+    const StoredDocument doc = StoredDocument::content(text);
     if (doc.findings().refused()) {
-        if (log) log(PlatformLogLevel::Error, "platform.json: " + doc.findings().problem() + "; all defaults used");
+        refused(file + ": " + doc.findings().refusal + "; all defaults used");
         return PlatformConfig{};
     }
-    return readPlatformConfig(doc.value(), log);
+    PlatformConfig config = readPlatformConfig(doc.root());
+    for (const std::string& error : doc.errors()) badValue(file + ": " + error + "; default kept");
+    return config;
+}
+
+}  // namespace
+
+// A developer's copy: a bad value is a warning, text that cannot be read an error.
+PlatformConfig parsePlatformConfig(const std::string& text, const PlatformLogSink& log) {
+    return readChecked(
+        text, "platform.json", [&](const std::string& line) { if (log) log(PlatformLogLevel::Error, line); },
+        [&](const std::string& line) { if (log) log(PlatformLogLevel::Warning, line); });
 }
 
 PlatformConfig loadPlatformConfig(const std::string& dataFolder, const std::string& contentFolder,
@@ -228,9 +245,9 @@ PlatformConfig loadPlatformConfig(const std::string& dataFolder, const std::stri
         const std::string path = (fs::path(dataFolder) / "platform.json").string();
         StoredFileText file = readStoredFile(path, StoredJsonLimits{}.maxBytes);
         if (file.status == StoredFileText::Status::Ok) {
-            StoredDocument doc = StoredDocument::parse(file.text);
-            if (!doc.findings().refused()) return readPlatformConfig(doc.value(), log);
-            file.why = doc.findings().problem();
+            StoredDocument doc = StoredDocument::content(file.text);
+            if (!doc.findings().refused()) return parsePlatformConfig(file.text, log);
+            file.why = doc.findings().refusal;
         }
         if (file.status != StoredFileText::Status::Absent && log)
             log(PlatformLogLevel::Error, "platform.json: " + path + ": " + file.why + "; it is ignored");
@@ -238,7 +255,9 @@ PlatformConfig loadPlatformConfig(const std::string& dataFolder, const std::stri
     if (!contentFolder.empty()) {
         StoredFileText file =
             readStoredFile((fs::path(contentFolder) / "platform" / "platform.json").string(), StoredJsonLimits{}.maxBytes);
-        if (file.status == StoredFileText::Status::Ok) return parsePlatformConfig(file.text, log);
+        // The shipped file is content: its problems are engine errors.
+        if (file.status == StoredFileText::Status::Ok)
+            return readChecked(file.text, "platform/platform.json", &Content::reportEngineError, &Content::reportEngineError);
     }
     return PlatformConfig{};
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/datetime.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/reset.h"
@@ -32,8 +33,8 @@ RuntimeState& state() {
 void routeLog(PlatformLogLevel level, const std::string& line) {
     switch (level) {
         case PlatformLogLevel::Info: logInfo(line); break;
-        case PlatformLogLevel::Warning: logWarning(line); break;
-        case PlatformLogLevel::Error: logError(line); break;
+        case PlatformLogLevel::Warning: detail::warningLine(line); break;
+        case PlatformLogLevel::Error: detail::errorLine(line); break;
     }
 }
 

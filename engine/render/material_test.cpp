@@ -93,7 +93,7 @@ TEST_F(MaterialContent, MissingAndMalformedMaterials) {
         const char* fragment;
     };
     const Row rows[] = {
-        {"NotJson", R"({"shader": )", "malformed"},
+        {"NotJson", R"({"shader": )", "not valid JSON"},
         {"ShaderNumber", R"({"shader": 3})", "shader"},
         {"PropsList", R"({"properties": [1, 2]})", "not an object"},
         {"ShortColor", R"({"properties": {"_Color": {"color": [1, 0]}}})", "'_Color' colour"},

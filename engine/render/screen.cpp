@@ -1,6 +1,7 @@
 #include "engine/render/screen.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <optional>
 
 #include "engine/core/log.h"
@@ -8,6 +9,7 @@
 #include "engine/core/runner.h"
 #include "engine/core/system.h"
 #include "engine/data/content.h"
+#include "engine/data/content_read.h"
 #include "engine/data/json.h"
 
 namespace engine {
@@ -97,6 +99,7 @@ ENGINE_SYSTEM(ScreenSystem)
 void ensureQuality() {
     if (!quality().loaded) Quality::load();
 }
+const bool kQualityChecked = (Content::addCheck(&ensureQuality), true);
 
 }  // namespace
 
@@ -166,26 +169,32 @@ bool Quality::load() {
     q.levels = builtInLevels();
     const auto text = Content::readFile("quality.json");
     if (!text) return false;
-    auto doc = JsonValue::parse(*text);
-    const JsonValue* levels = doc ? doc->find("levels") : nullptr;
-    if (!levels || !levels->isArray() || levels->size() == 0) {
-        logEngineError("Quality: content/quality.json has no levels");
+    const StoredDocument doc = StoredDocument::content(*text);
+    const StoredValue levels = requiredMember(doc.root(), "levels");
+    std::vector<QualityLevel> out;
+    if (levels.expectArray()) {
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const StoredValue l = levels.element(i);
+            if (!l.expectObject()) continue;
+            QualityLevel level;
+            level.name = l.text("name").value_or(level.name);
+            level.shadowDistance = static_cast<float>(l.number("shadowDistance", 0.0, FLT_MAX).value_or(level.shadowDistance));
+            level.lodBias = static_cast<float>(l.number("lodBias", 0.0, FLT_MAX).value_or(level.lodBias));
+            level.antiAliasing = static_cast<int>(l.integer("antiAliasing", 0, 16).value_or(level.antiAliasing));
+            level.textureLevel = static_cast<int>(l.integer("textureLevel", 0, 16).value_or(level.textureLevel));
+            out.push_back(std::move(level));
+        }
+        if (levels.size() == 0) levels.markWrong("at least one level expected, an empty list found");
+    }
+    const int last = static_cast<int>(out.size()) - 1;
+    const std::optional<std::int64_t> start = out.empty() ? std::nullopt : doc.root().integer("default", 0, last);
+    const std::string errors = contentErrors("quality.json", doc);
+    if (!errors.empty()) {
+        Content::reportEngineError(errors);
         return false;
     }
-    std::vector<QualityLevel> out;
-    for (const JsonValue& l : levels->items()) {
-        QualityLevel level;
-        if (const JsonValue* v = l.find("name")) level.name = v->asString();
-        if (const JsonValue* v = l.find("shadowDistance")) level.shadowDistance = v->asFloat(level.shadowDistance);
-        if (const JsonValue* v = l.find("lodBias")) level.lodBias = v->asFloat(level.lodBias);
-        if (const JsonValue* v = l.find("antiAliasing")) level.antiAliasing = static_cast<int>(v->asInt());
-        if (const JsonValue* v = l.find("textureLevel")) level.textureLevel = static_cast<int>(v->asInt());
-        out.push_back(std::move(level));
-    }
     q.levels = std::move(out);
-    int start = static_cast<int>(q.levels.size()) - 1;
-    if (const JsonValue* d = doc->find("default")) start = static_cast<int>(d->asInt(start));
-    q.level = std::clamp(start, 0, static_cast<int>(q.levels.size()) - 1);
+    q.level = static_cast<int>(start.value_or(last));
     return true;
 }
 

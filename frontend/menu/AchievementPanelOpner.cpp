@@ -1,5 +1,6 @@
 #include "frontend/menu/AchievementPanelOpner.h"
 
+#include "engine/core/scene_object.h"
 #include "engine/ui/widgets.h"
 #include "frontend/achievements/AchievementManager.h"
 

@@ -1,5 +1,6 @@
 #include "frontend/menu/ButtonPressSoundEffect.h"
 
+#include "engine/core/scene_object.h"
 #include "engine/ui/widgets.h"
 #include "services/util/SoundsManager.h"
 

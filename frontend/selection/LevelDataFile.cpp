@@ -36,3 +36,21 @@ bool LevelDataFile::HasAlreadyPlayed() const {
 void LevelDataFile::SetLevelHasPlayed() const { engine::Prefs::setInt(PlayedKey(), 1); }
 
 void LevelDataFile::UnlockLevel() const { engine::Prefs::setInt(UnlockKey(), 1); }
+
+void engineContentRules(const LevelDataFile& level, const engine::ContentRules& rules) {
+    rules.atLeast("levelNo", level.levelNo, 1);
+    rules.atLeast("minWave", level.minWave, 0);
+    rules.notAbove("minWave", level.minWave, "maxWave", level.maxWave);
+    rules.atLeast("totalKills", level.totalKills, 0);
+    rules.atLeast("levelEndReward", level.levelEndReward, 0);
+    rules.atLeast("specialPointsReward", level.specialPointsReward, 0);
+    rules.atLeast("xpGain", level.xpGain, 0);
+    rules.atLeast("MinRankRequired", level.MinRankRequired, 0);
+    rules.atLeast("cameraFar", level.cameraFar, 0);
+    rules.atLeast("Blend", level.Blend, 0);
+}
+
+void engineContentRules(const ModesAssetFile& mode, const engine::ContentRules& rules) {
+    rules.atLeast("ModeNo", mode.ModeNo, 0);
+    rules.atLeast("MinRankRequired", mode.MinRankRequired, 0);
+}

@@ -57,6 +57,8 @@ JSON_RECORD(LevelDataFile, isFree, modeAssetFile, weaponType, isSniperMode, envi
             controllerScene, levelNo, totalKills, minWave, maxWave, nextLevel, levelEndReward,
             specialPointsReward, xpGain, UID, cameraFar, Luttexture, Blend, levelTitle, ShortDes, LevelObj,
             mapSprite, MinRankRequired, isTesting, playerSpawnPoint);
+// Numbers start at 1, counts, rewards and distances are never negative, the waves run upwards.
+void engineContentRules(const LevelDataFile& level, const engine::ContentRules& rules);
 ENGINE_ASSET(LevelDataFile, "LevelDataFile");
 
 // The prefix of every progress key: the ModesTypes name of type + number, or the sum's decimal
@@ -97,4 +99,5 @@ struct ModesAssetFile {
 };
 JSON_RECORD(ModesAssetFile, MinRankRequired, isFree, modeType, ModeUID, ModeNo, prevMode, nextMode, totalLevels,
             pushAnalyticString, HasMultiplayerModes, multiplayerModeType, isTesting);
+void engineContentRules(const ModesAssetFile& mode, const engine::ContentRules& rules);
 ENGINE_ASSET(ModesAssetFile, "ModesAssetFile");

@@ -30,3 +30,15 @@ int CustomGunsDetail::Getdamage() const {
 int CustomGunsDetail::GetBuleltsPerClip() const {
     return bulletsPerClip + engine::Prefs::getInt(key(*this, "UpdatedBulletsPerCLip")) + GetStarClipBonus();
 }
+
+void engineContentRules(const CustomGunsDetail& gun, const engine::ContentRules& rules) {
+    rules.atLeast("MinRankRequired", gun.MinRankRequired, 0);
+    rules.atLeast("damage", gun.damage, 0);
+    rules.atLeast("bulletsPerClip", gun.bulletsPerClip, 0);
+    rules.atLeast("star1_DamageBonus", gun.star1_DamageBonus, 0);
+    rules.atLeast("star1_ClipBonus", gun.star1_ClipBonus, 0);
+    rules.atLeast("star2_DamageBonus", gun.star2_DamageBonus, 0);
+    rules.atLeast("star2_ClipBonus", gun.star2_ClipBonus, 0);
+    rules.atLeast("star3_DamageBonus", gun.star3_DamageBonus, 0);
+    rules.atLeast("star3_ClipBonus", gun.star3_ClipBonus, 0);
+}

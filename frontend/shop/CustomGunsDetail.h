@@ -48,4 +48,6 @@ struct CustomGunsDetail {
 JSON_RECORD(CustomGunsDetail, MinRankRequired, WeaponSprite, weaponName, IsVipWeapon, isFree, weaponDisplayName,
             isStreakWeapon, damage, bulletsPerClip, star1_DamageBonus, star1_ClipBonus, star2_DamageBonus,
             star2_ClipBonus, star3_DamageBonus, star3_ClipBonus);
+// Damage, clip sizes, bonuses and the rank gate are never negative.
+void engineContentRules(const CustomGunsDetail& gun, const engine::ContentRules& rules);
 ENGINE_ASSET(CustomGunsDetail, "CustomGunsDetail");

@@ -26,6 +26,7 @@
 #include "missions/BodyPartHealth.h"
 #include "missions/CharacterHealth.h"
 #include "missions/coverenemies/AIBrain.h"
+#include "missions/coverenemies/AIFireBrain.h"
 #include "missions/coverenemies/AIBrainAnimationsController.h"
 #include "missions/coverenemies/AIWaypointsManager.h"
 #include "missions/coverenemies/TargetSpot.h"
@@ -491,6 +492,9 @@ TEST(PlayerMovementController, WalkingEnemiesAllocateNothing) {
     for (engine::SceneObject* o : all)
         if (PlayerMovementController* m = o->find<PlayerMovementController>()) motors.push_back(m);
     ASSERT_EQ(motors.size(), 20u);
+    // The motors on their own: without guns no burst sequence starts a routine.
+    for (PlayerMovementController* m : motors)
+        if (AIFireBrain* gun = m->object().findInChildren<AIFireBrain>()) engine::destroyNow(*gun);
     // A move for every enemy standing ready, each its own moment.
     auto step = [&](int frame) {
         for (size_t i = 0; i < motors.size(); ++i)

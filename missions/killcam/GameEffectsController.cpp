@@ -3,7 +3,9 @@
 #include "engine/core/methods.h"
 #include "engine/core/reset.h"
 
-ENGINE_FIELDS(GameEffectsController, playLastMagAnimation, onPlayingFinalBullet, requestedLaunchPoint)
+ENGINE_FIELDS(GameEffectsController, playLastMagAnimation, playSimpleSlowMo, isMagAnimationPlaying, onPlayingFinalBullet,
+              requestedLaunchPoint)
+ENGINE_METHODS(GameEffectsController, LookForEffectIndependent)
 
 bool GameEffectsController::isPlayingFinalBullet = false;
 
@@ -20,3 +22,6 @@ engine::Routine GameEffectsController::LookForSlowBullet(engine::Ref<engine::Tra
     co_await engine::nextFrame();
     if (director) ++director->slowBulletRequestsEnded;
 }
+
+// The beat itself comes with the slow-motion director; until then the request is only counted.
+void GameEffectsController::LookForEffectIndependent() { ++independentEffectRequests; }

@@ -27,6 +27,13 @@ public:
 
     // The next killing shot on the last enemy becomes the final bullet (set by the final stage).
     bool playLastMagAnimation = false;
+    // The next stage clear or final kill plays the plain slow motion (rocket-launcher levels).
+    bool playSimpleSlowMo = false;
+    // True while the final-bullet magazine animation plays: a cleared stage then adds no beat.
+    bool isMagAnimationPlaying = false;
+    // The slow-motion beat of a cleared stage (called by name).
+    void LookForEffectIndependent();
+    int independentEffectRequests = 0;
     // Raised when the final bullet starts; listeners join at run time.
     engine::EventList<> onPlayingFinalBullet;
 

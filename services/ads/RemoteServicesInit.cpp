@@ -144,14 +144,15 @@ void RemoteServicesInit::DisplayData() {
 
     const std::optional<int> deaths = parseWholeNumber(config.getText("Latest_MP_ShowAdAfterDeathCount"));
     if (!deaths) {
-        engine::logError("Remote value Latest_MP_ShowAdAfterDeathCount is not a whole number; the counts stay built-in");
+        // Also on the first launch, before any fetched value was activated: not an error.
+        engine::logInfo("Remote value Latest_MP_ShowAdAfterDeathCount is not a whole number; the counts stay built-in");
         return;
     }
     GameUtils::Latest_MP_ShowAdAfterDeathCount = *deaths;
 
     const std::optional<int> waves = parseWholeNumber(config.getText("Latest_ShowAd_AfterWavesCount"));
     if (!waves) {
-        engine::logError("Remote value Latest_ShowAd_AfterWavesCount is not a whole number; it stays built-in");
+        engine::logInfo("Remote value Latest_ShowAd_AfterWavesCount is not a whole number; it stays built-in");
         return;
     }
     GameUtils::Latest_ShowAd_AfterWavesCount = *waves;

@@ -124,7 +124,7 @@ TEST(RemoteServicesInit, CountThatDoesNotParseStopsTheCopyThere) {
         const LaunchResult second = launch(folder, c.server);
         EXPECT_EQ(second.values, c.values);
         ASSERT_EQ(second.lines.size(), 6u);
-        EXPECT_EQ(second.lines[5].rfind("Remote value ", 0), 0u) << "an error line, nothing thrown";
+        EXPECT_EQ(second.lines[5].rfind("Remote value ", 0), 0u) << "a line, nothing thrown";
     }
 }
 

@@ -65,6 +65,26 @@ protected:
     }
 };
 
+// `--arg level=<name>`: a level asset of the content; LevelLaunch cannot start without one.
+std::string checkLevelArg(const std::string& scene) {
+    if (scene != "LevelLaunch") return {};
+    const std::optional<std::string> name = engine::Runner::arg("level");
+    std::string known;
+    for (const std::string& level : engine::Content::list("data/LevelDataFile", ".json"))
+        known += (known.empty() ? "" : ", ") + level;
+    known = "the levels are " + (known.empty() ? std::string("none (no data/LevelDataFile in the content)") : known);
+    if (!name) return "LevelLaunch needs --arg level=<name>; " + known;
+    if (!engine::Content::isAssetName(*name))
+        return "--arg level=" + *name + " is refused: a level name has only letters, digits, _ and -";
+    if (!engine::Content::exists("data/LevelDataFile/" + *name + ".json"))
+        return "unknown level \"" + *name + "\" (--arg level); " + known;
+    return {};
+}
+const bool levelArgChecked = (engine::Runner::addArgCheck(&checkLevelArg), true);
+
 }  // namespace
 
-ENGINE_SCENE(LevelLaunch) { engine::SceneObject::create("LevelLaunch")->add<LevelLaunch>(); }
+ENGINE_SCENE(LevelLaunch, Playable,
+             "starts the match of a level asset: --arg level=<name> (e.g. CampaignL2, ZombieL1)") {
+    engine::SceneObject::create("LevelLaunch")->add<LevelLaunch>();
+}

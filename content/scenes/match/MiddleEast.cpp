@@ -137,7 +137,8 @@ void courtyard(SceneObject& root) {
 
 }  // namespace
 
-ENGINE_SCENE(MiddleEast) {
+ENGINE_SCENE(MiddleEast, MatchPart,
+             "the Middle East environment: the three campaign levels of the first episode") {
     level_kit::sun(50.0f, 30.0f);
     Ref<SceneObject> geometry = staticRoot("Environment");
     villageStreet(*geometry);

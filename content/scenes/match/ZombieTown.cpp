@@ -127,7 +127,8 @@ void launchPoints() {
 
 }  // namespace
 
-ENGINE_SCENE(ZombieTown) {
+ENGINE_SCENE(ZombieTown, MatchPart,
+             "the zombie town environment: one survival level with launch points on roofs and streets") {
     level_kit::sun(40.0f, -60.0f);
     Ref<SceneObject> geometry = staticRoot("Environment");
     streets(*geometry);

@@ -5,12 +5,24 @@
 #include "content/scenes/match/match_rig.h"
 #include "frontend/selection/ModeFile.h"
 
-ENGINE_SCENE(Episode1) { engine::SceneObject::create("Episode1")->add<ModeFile>(); }
+ENGINE_SCENE(Episode1, MatchPart, "the mode scene of the first campaign episode") {
+    engine::SceneObject::create("Episode1")->add<ModeFile>();
+}
 
-ENGINE_SCENE(ZombieMode) { engine::SceneObject::create("ZombieMode")->add<ModeFile>(); }
+ENGINE_SCENE(ZombieMode, MatchPart, "the mode scene of the zombie survival") {
+    engine::SceneObject::create("ZombieMode")->add<ModeFile>();
+}
 
-ENGINE_SCENE(CoverMissionMode) { engine::SceneObject::create("CoverMissionMode")->add<ModeFile>(); }
+ENGINE_SCENE(CoverMissionMode, MatchPart, "the mode scene of the cover missions") {
+    engine::SceneObject::create("CoverMissionMode")->add<ModeFile>();
+}
 
-ENGINE_SCENE(ControllerSceneMiddleEast) { match::buildControllerScene("ControllerSceneMiddleEast"); }
+ENGINE_SCENE(ControllerSceneMiddleEast, MatchPart,
+             "the campaign's controller scene: the HUD and the touch controls") {
+    match::buildControllerScene("ControllerSceneMiddleEast");
+}
 
-ENGINE_SCENE(ZombieSurvival) { match::buildControllerScene("ZombieSurvival"); }
+ENGINE_SCENE(ZombieSurvival, MatchPart,
+             "the zombie survival's controller scene: the HUD and the touch controls") {
+    match::buildControllerScene("ZombieSurvival");
+}

@@ -262,7 +262,7 @@ void soundRing(engine::SceneObject& parent) {
 
 }  // namespace
 
-ENGINE_SCENE(MainMenue) {
+ENGINE_SCENE(MainMenue, Playable, "the main menu: the top bar and its screens (campaign levels, statistics, achievements)") {
     engine::Ref<engine::SceneObject> canvas = engine::SceneObject::create("Canvas");
     canvas->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
     canvas->add<engine::Canvas>();

@@ -87,4 +87,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(MenuTour, MenuTour)
+ENGINE_AUTOPILOT(MenuTour, MenuTour, "MainMenue: walks the menu (statistics, the campaign list, back to the quit prompt)")

@@ -148,4 +148,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(GameRoad, GameRoad)
+ENGINE_AUTOPILOT(GameRoad, GameRoad, "Startup: the game's road from the logo through loading and the menu to the quit")

@@ -91,7 +91,7 @@ void captionAndTips(engine::SceneObject& panel, engine::Vector2 captionAt, const
 
 }  // namespace startup_content
 
-ENGINE_SCENE(Startup) {
+ENGINE_SCENE(Startup, Playable, "the game: the logo, then the loading screen and the main menu") {
     engine::create("AppServices");
     engine::SceneObject& c = canvas("Canvas");
     logo(c);
@@ -100,7 +100,7 @@ ENGINE_SCENE(Startup) {
     loader.LoadingWait = 10.0f;
 }
 
-ENGINE_SCENE(Loading) {
+ENGINE_SCENE(Loading, Playable, "the loading screen, then the main menu") {
     engine::SceneObject& c = canvas("Canvas");
     engine::Ref<engine::SceneObject> o = engine::SceneObject::create("LoadingScreen", c);
     o->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
@@ -115,13 +115,13 @@ ENGINE_SCENE(Loading) {
     o->setActive(true);
 }
 
-ENGINE_SCENE(SplashTest) {
+ENGINE_SCENE(SplashTest, Fixture, "the splash screen with the logo") {
     engine::SceneObject& c = canvas("Canvas");
     logo(c);
     engine::SceneObject::create("SplashScreen")->add<SplashScreen>();
 }
 
-ENGINE_SCENE(StarterTest) {
+ENGINE_SCENE(StarterTest, Fixture, "the starter screen that leads to the main menu") {
     engine::SceneObject& c = canvas("Canvas");
     engine::Ref<engine::SceneObject> o = engine::SceneObject::create("Starter", c);
     o->add<engine::UiRect>().grow = {1920.0f, 1080.0f};

@@ -161,6 +161,13 @@ struct IsRefList : std::false_type {};
 template <class T>
 struct IsRefList<std::vector<Ref<T>>> : std::true_type {};
 
+// A list of records whose type remaps its own handles: `void remapRefs(RefRemap, void*)`.
+template <class T>
+struct IsRecordList : std::false_type {};
+template <class R>
+    requires requires(R& r, RefRemap fn, void* ctx) { r.remapRefs(fn, ctx); }
+struct IsRecordList<std::vector<R>> : std::true_type {};
+
 template <class F>
 constexpr FieldKind fieldKind() {
     if constexpr (std::is_same_v<F, float>) return FieldKind::Float;
@@ -194,6 +201,10 @@ constexpr FieldEntry field(const char* name) {
             };
         } else if constexpr (kind == FieldKind::Events) {
             remap = [](Component& self, RefRemap fn, void* ctx) { (static_cast<C&>(self).*M).remapTargets(fn, ctx); };
+        } else if constexpr (IsRecordList<F>::value) {
+            remap = [](Component& self, RefRemap fn, void* ctx) {
+                for (auto& record : static_cast<C&>(self).*M) record.remapRefs(fn, ctx);
+            };
         }
         return FieldEntry{n, kind, address, remap};
     }(name, M);
