@@ -147,6 +147,7 @@ struct PlayerRig {
         sword->blockCoverage = 0.5f;
         sword->blockSound = engine::AudioClip::find("block");
         sword->bulletsPerClip = 1;
+        sword->bulletsLeft = 1;  // full: no reload of its own turns the view
 
         body = world.spawnObject("DeathBody");
         Ref<SceneObject> spine = child("Spine", *body);
@@ -844,7 +845,10 @@ TEST(FPSPlayer, NoUseTargetWhileTheHandsAreBusy) {
                       sights.reloading = true;
                       r.player->IronsightsComponent = sights;
                   }},
-             Case{"last step of a reload", [](UseRig& r) { r.sword->lastReload = true; }},
+             Case{"last step of a reload", [](UseRig& r) {
+                  r.sword->reloadLastStartTime = engine::time();
+                  r.sword->reloadLastTime = 100.0f;
+              }},
              Case{"switching weapons", [](UseRig& r) { r.weapons->switchTime = engine::time() + 100.0f; }},
              Case{"carrying an object", [](UseRig& r) { r.walker->holdingObject = true; }},
              Case{"sprinting forward", [](UseRig& r) { r.walker->canRun = true; r.walker->inputY = 1.0f; }},

@@ -360,7 +360,7 @@ bool WeaponBehavior::reloadGateOpen() const {
     if (!bulletByBullet()) return !inReload || (!doReload && ammo > 0);
     if (!doReload && ammo > 0) return true;
     if (!inReload) return bulletsLeft > 0;
-    return bulletsLeft >= 2 * bulletsToReload && engine::time() - reloadEndTime > reloadTime;
+    return bulletsLeft >= 2 * reloadStep() && engine::time() - reloadEndTime > reloadTime;
 }
 
 bool WeaponBehavior::movementGateOpen() const {

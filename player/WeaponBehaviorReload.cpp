@@ -26,6 +26,7 @@
 
 namespace {
 constexpr float thirdPersonMeshScale = 0.001f;
+constexpr float stepTimeSlack = 1e-4f;  // frame times summed in floats miss an exact step length
 }  // namespace
 
 int WeaponBehavior::reloadStep() const { return std::max(bulletsToReload, 1); }
@@ -68,12 +69,14 @@ void WeaponBehavior::reloadState() {
         const bool hidden = walker && walker->hideWeapon;
         const bool sprintedOff = walker && walker->sprintActive && !walker->sprintReload && !triggerHeld() &&
                                  !walker->cancelSprint && walker->moving;
-        const bool shotWanted = triggerHeld() && bulletByBullet() && bulletsReloaded >= 2 * bulletsToReload &&
-                                now - reloadEndTime > reloadTime;
+        // A whole step's time since the last insert: the next step is due in this very frame, and
+        // the shot goes first (the routine resumes after the frame update).
+        const bool shotWanted = triggerHeld() && bulletByBullet() && bulletsReloaded >= 2 * reloadStep() &&
+                                now - reloadEndTime + stepTimeSlack >= reloadTime;
         if (hidden || sprintedOff || shotWanted) cancelReload(now);
         return;
     }
-    if (bulletsLeft <= 0 && now - shootStartTime > fireRate && (canShoot || (walker && walker->sprintReload)) &&
+    if (bulletsLeft <= 0 && bulletsPerClip > 0 && now - shootStartTime > fireRate && (canShoot || (walker && walker->sprintReload)) &&
         ammo > 0 && !switchRunning() && !(walker && walker->hideWeapon) && readyTimeOver())
         startRoutine("Reload");
 }
@@ -138,7 +141,9 @@ void WeaponBehavior::movementState() {
                           (!walker->grounded && walker->jumping) || walker->fallingDistance > 0.75f ||
                           (triggerHeld() && !walker->prone);
     if (recovers) {
-        sprintReloadState = false;
+        // The flag belongs to the reload it was asked for with: a button or walker reload keeps
+        // it until it ends, so a cancel past half loses that reload instead of completing it.
+        if (!reloading()) sprintReloadState = false;
         recover();
     } else if ((vertical != 0.0f && walker->forwardSprintOnly) || (!walker->forwardSprintOnly && walker->moving) ||
                (horizontal != 0.0f && walker->prone)) {
@@ -261,7 +266,8 @@ engine::Routine WeaponBehavior::Reload() {
     bulletsReloaded += step;
     if (ammo <= 0) bulletsReloaded = 0;
     showHudAmmo();
-    const bool moreSteps = bulletsPerClip - bulletsLeft > step && ammo > 0;
+    // The step that fills the magazine (or empties the reserve) is the last one.
+    const bool moreSteps = bulletsNeeded > step && ammo > 0;
     startRoutine("Reload");
     fireWeaponTrigger("Reload");
     fireCameraTrigger("CamReloadSingle", 1.0f);
