@@ -5,17 +5,20 @@
 #include <vector>
 
 #include "content/scenes/CoverEnemyMotorTest.h"
+#include "content/scenes/MissionStagesTest.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
 #include "engine/data/content.h"
 #include "engine/nav/nav.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/particle_system.h"
 #include "missions/BodyPartHealth.h"
 #include "missions/CharacterHealth.h"
 #include "missions/ImpactInteractable.h"
+#include "missions/PatchActivationController.h"
 #include "missions/Projectile.h"
 #include "missions/coverenemies/AIBrain.h"
 #include "missions/coverenemies/AIWaypointsManager.h"
@@ -124,6 +127,40 @@ void BM_CoverEnemiesWalking20(benchmark::State& state) {
 }
 BENCHMARK(BM_CoverEnemiesWalking20)->Unit(benchmark::kMicrosecond);
 
+// The frame in which a stage of 10 entries creates its enemies from their templates, wires them
+// to the cover-enemy AI and runs their starts, on the stage level with its HUD and pools (target
+// under 4 ms in a Release build, a quarter of a 60 Hz frame).
+Ref<PatchActivationController> benchStage;
+
+void BM_StageRelease10(benchmark::State& state) {
+    Engine::reset();
+    Content::setRoot(SHOOTER_SOURCE_DIR "/content");
+    Log::setConsole(LogConsole::None);
+    Nav::setCacheFolder("");
+    Scenes::load("StageRelease10BenchLevel");
+    for (int i = 0; i < 30; ++i) Engine::frame(1.0 / 60.0);  // the pools fill one entry a frame
+    if (!benchStage || benchStage->enemyClassificationObjects.size() != 10) {
+        state.SkipWithError("the stage level did not load");
+    } else {
+        size_t created = 0;
+        for (auto _ : state) {
+            benchStage->ClassifyAllEnemies();
+            Engine::frame(1.0 / 60.0);
+            state.PauseTiming();
+            Transform& t = benchStage->transform();
+            created += t.childCount();
+            while (t.childCount() > 0) destroyNow(t.child(t.childCount() - 1).object());
+            Engine::frame(1.0 / 60.0);
+            state.ResumeTiming();
+        }
+        state.counters["enemies"] = benchmark::Counter(static_cast<double>(created), benchmark::Counter::kAvgIterations);
+    }
+    benchStage = {};
+    Engine::reset();
+    Log::resetForTests();
+}
+BENCHMARK(BM_StageRelease10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // The motor level at 40 × 40 m with 36 extra firing points; 20 enemies, each given one of them
@@ -153,4 +190,23 @@ ENGINE_SCENE(CoverEnemiesBenchLevel) {
         e->setActive(true);
         benchWalkers.emplace_back(e->find<PlayerMovementController>());
     }
+}
+
+// The mission stages' level with one active stage of 10 entries, riflemen and launchers in turn
+// on the eight firing points, whose own release never comes: the benchmark releases it.
+ENGINE_SCENE(StageRelease10BenchLevel) {
+    using namespace mission_stages_content;
+    const StageLevel level = buildStageLevel();
+    PatchActivationController& s = stage(level, "Stage10");
+    s.patchReleaseWait = 1e9f;
+    for (int i = 0; i < 10; ++i) {
+        const std::string at = "Spawn" + std::to_string(i);
+        s.enemyClassificationObjects.push_back(
+            entry({i % 2 ? "CoverEnemyLauncher" : "CoverEnemy"},
+                  &spawnPoint(at.c_str(), {-9.0f + 2.0f * static_cast<float>(i), 0.0f, 11.0f}),
+                  level.spots[static_cast<size_t>(i) % level.spots.size()].get(), playerMoveState::Idle,
+                  {playerMoveState::Move, playerMoveState::Crouched}, 2));
+    }
+    s.object().setActive(true);
+    benchStage = s.self();
 }

@@ -1,6 +1,7 @@
 #include "enemies/AIAttackBrainController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/anim/animator.h"
@@ -20,12 +21,16 @@
 #include "engine/render/renderer.h"
 #include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
+#include "enemies/AimIkReferencesController.h"
 #include "enemies/DifficultyScaler.h"
 #include "enemies/LocationDamage.h"
+#include "enemies/ProjectileFPS.h"
+#include "missions/BodyPartHealth.h"
 #include "missions/ImpactInteractable.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/GameManagerController.h"
+#include "player/ImpactObjects.h"
 #include "player/ImpactsPoolManager.h"
 #include "player/PlayerCameraControl.h"
 #include "player/ZirObjectPool.h"
@@ -52,6 +57,15 @@ void AIAttackBrainController::onEnable() {
                 FPSWalker = playerObj ? playerObj->find<FPSRigidBodyWalker>() : nullptr;
             }
     shootStartTime = -2.0f * fireRate;
+    // The target of the previous life goes back first, so reuse never piles aim targets up.
+    GiveBackAimTarget();
+    if (AimIkReferencesController* pool = AimIkReferencesController::instance.get()) {
+        AIMIK = pool->GetIKReference();
+        if (AIMIK) {
+            AIMIK->setName("IK-Target-Reference");
+            if (const AimIkRef* ref = AIMIK->find<AimIkRef>()) aimLoan = ref->lends;
+        }
+    }
     if (AIMotorController* motor = AIComponent.get())
         if (engine::Animator* animator = motor->AnimatorComponent.get()) animator->set("AttackAnimSpeed", shootAnimSpeed);
     if (DifficultyScaler* difficulty = DifficultyScaler::Instance.get()) {
@@ -63,6 +77,19 @@ void AIAttackBrainController::onEnable() {
         burstShots += tier.burstBonus;
     }
 }
+
+void AIAttackBrainController::GiveBackAimTarget() {
+    engine::SceneObject* held = AIMIK.get();
+    AIMIK = nullptr;
+    if (!held) return;
+    if (AimIkRef* ref = held->find<AimIkRef>()) {
+        if (ref->lends == aimLoan) ref->IsAvailable = true;
+    } else {
+        engine::destroy(*held);  // made for this brain when the pool was empty
+    }
+}
+
+void AIAttackBrainController::onDestroy() { GiveBackAimTarget(); }
 
 void AIAttackBrainController::ResetMe() {
     shooting = false;
@@ -164,28 +191,42 @@ void AIAttackBrainController::OneShot() {
                                    maxspatialDistance);
     if (engine::ParticleSystem* particles = customMuzzleFlash.get()) particles->play(false);
     if (engine::Light* light = fireLight.get()) light->intensity = fireLigDefaultIntensity;
-    // Pooled bullets are not built yet: a bullet weapon counts no shot.
-    if (!useRaycast) return;
+    if (!useRaycast) {
+        // A shot that found no bullet to launch counts nothing.
+        if (motor->targetVisible && !motor->sightBlocked && SpawnBullet()) {
+            ++shotsFired;
+            setEnabled(true);
+        }
+        return;
+    }
     HitScan();
+}
+
+void AIAttackBrainController::ShowDamageIndicator(engine::SceneObject& source) {
+    engine::raisePlayerDamage(damage, &source);
+    if (auto* indicators = engine::findFirstOfType<engine::DamageIndicatorManager>()) indicators->showFor(source);
 }
 
 void AIAttackBrainController::HurtPlayer(FPSPlayer& player, bool indicatorFirst) {
     const AIMotorController* motor = AIComponent.get();
-    const bool enemy = motor && motor->factionNum != 1;
-    auto indicate = [&] {
-        engine::raisePlayerDamage(damage, &object());
-        if (auto* indicators = engine::findFirstOfType<engine::DamageIndicatorManager>()) indicators->showFor(object());
-    };
-    if (indicatorFirst) {
-        if (!enemy) return;
-        indicate();
-        player.ApplyDamage(damage, transform(), false);
-        return;
-    }
-    // A companion never hurts the player, on this road either.
-    if (!enemy) return;
+    // A companion never hurts the player, on any road.
+    if (!motor || motor->factionNum == 1) return;
+    if (indicatorFirst) ShowDamageIndicator(object());
     player.ApplyDamage(damage, transform(), false);
-    indicate();
+    if (!indicatorFirst) ShowDamageIndicator(object());
+}
+
+const engine::Hit* AIAttackBrainController::CastPastSelf(engine::Vector3 origin, engine::Vector3 direction, float length) {
+    engine::QueryOptions options;
+    options.mask = AIComponent->searchMask;
+    options.triggers = engine::TriggerOption::Ignore;
+    hitCount = engine::Physics::castRayAll(origin, direction, hits.data(), hitCapacity, length, options);
+    const engine::Transform& self = transform();
+    for (int i = 0; i < hitCount; ++i) {
+        const engine::Transform* t = hits[static_cast<size_t>(i)].transform.get();
+        if (t && t != &self && !t->isChildOf(self)) return &hits[static_cast<size_t>(i)];
+    }
+    return nullptr;
 }
 
 void AIAttackBrainController::HitScan() {
@@ -208,15 +249,7 @@ void AIAttackBrainController::HitScan() {
     targetDir = length < 1e-5f ? engine::Vector3::zero() : toAim / length;
     hitObject = false;
 
-    engine::QueryOptions options;
-    options.mask = motor.searchMask;
-    options.triggers = engine::TriggerOption::Ignore;
-    hitCount = engine::Physics::castRayAll(rayOrigin, targetDir, hits.data(), hitCapacity, length, options);
-    const engine::Hit* hit = nullptr;
-    for (int i = 0; i < hitCount && !hit; ++i) {
-        const engine::Transform* t = hits[static_cast<size_t>(i)].transform.get();
-        if (t && t != &self && !t->isChildOf(self)) hit = &hits[static_cast<size_t>(i)];
-    }
+    const engine::Hit* hit = CastPastSelf(rayOrigin, targetDir, length);
 
     if (hit) {
         hitObject = true;
@@ -253,6 +286,88 @@ void AIAttackBrainController::HitScan() {
         if (FPSPlayer* player = targetObject.findInParents<FPSPlayer>()) HurtPlayer(*player, false);
 }
 
+// ---------------------------------------------------------------- bullets
+
+bool AIAttackBrainController::SpawnBullet() {
+    ImpactsPoolManager* pools = ImpactsPoolManager::instance.get();
+    engine::Transform* muzzle = bulletDirection.get();
+    AIMotorController* motor = AIComponent.get();
+    if (!pools || !muzzle || !motor) return false;
+    const engine::Ref<engine::SceneObject> taken = pools->GetPrefab(static_cast<int>(ImpactObjects::EnemyBullet));
+    ProjectileFPS* bullet = taken ? taken->find<ProjectileFPS>() : nullptr;
+    if (!bullet) return false;
+    bullet->Speed = bulletForce;
+    if (AIMIK) muzzle->lookAt(AIMIK->transform().position());
+    // The ring hands out bullets still in flight: such a one starts its new shot afresh.
+    if (taken->activeSelf()) bullet->RePoolMe();
+    taken->setActive(true);
+    const engine::Vector3 direction = SpreadDirection(muzzle->forward());
+    taken->transform().setPositionAndRotation(muzzle->position(), engine::Quaternion::lookRotation(direction));
+
+    const engine::Hit* hit = CastPastSelf(taken->transform().position(), taken->transform().forward(), 1000.0f);
+    ProjectileFPS::Reach& reach = bullet->onBulletReachEvent;
+    if (!hit || !hit->collider) {
+        bullet->Target = nullptr;
+        reach = {};
+        return true;
+    }
+    hitObject = true;
+    engine::SceneObject& struck = hit->collider->object();
+    bullet->Target = struck;
+    bullet->Distance = hit->distance;
+    reach.shooter = *this;
+    reach.collider = hit->collider;
+    reach.bodyPart = struck.find<LocationDamage>();
+    reach.hitBox = BodyPartHealth::Get(struck);
+    reach.player = struck.findInParents<FPSPlayer>();
+    reach.surface = struck.find<ImpactInteractable>();
+    reach.point = hit->point;
+    reach.normal = hit->normal;
+    return true;
+}
+
+engine::Vector3 AIAttackBrainController::SpreadDirection(engine::Vector3 forward) const {
+    const float m = (Error * _errorMultiplier + _additionalError) * 0.5f;
+    float a = engine::Random::range(-m, m);
+    float b = engine::Random::range(-m, m);
+    if (m > 0.1f && a * a + b * b >= m * m) {
+        const float scale = m * std::sqrt(a * a + b * b);
+        const float r1 = engine::Random::range(-1.0f, 1.0f);
+        const float r2 = engine::Random::range(-1.0f, 1.0f);
+        a = a / scale * r1;
+        b = b / scale * r2;
+    }
+    // Straight up or down, world up would turn nothing: the world forward axis serves instead.
+    const engine::Vector3 axis = forward.y > 0.99f || forward.y < -0.99f ? engine::Vector3::forward() : engine::Vector3::up();
+    const engine::Vector3 side = engine::Vector3::cross(axis, forward);
+    return engine::Quaternion::angleAxis(a, side) * (engine::Quaternion::angleAxis(b, axis) * forward);
+}
+
+void AIAttackBrainController::BulletReached(ProjectileFPS& bullet) {
+    const ProjectileFPS::Reach& reach = bullet.onBulletReachEvent;
+    AIAttackBrainController* shooter = reach.shooter.get();
+    if (!shooter || !shooter->object().activeInHierarchy() || !bullet.Target) return;
+    const float within = reach.player ? 1.5f : 3.0f;
+    if (engine::Vector3::distance(bullet.transform().position(), bullet.Target->transform().position()) > within) return;
+
+    if (ImpactsPoolManager* pools = ImpactsPoolManager::instance.get()) {
+        const ImpactObjects kind = reach.surface ? reach.surface->impactObject : ImpactObjects::Dirt;
+        pools->SpawnPooledObj(static_cast<int>(kind), reach.point, engine::Quaternion::lookRotation(reach.normal));
+    }
+    const AIMotorController* motor = shooter->AIComponent.get();
+    const int side = motor ? motor->factionNum : 0;
+    engine::Transform& from = shooter->transform();
+    const float damage = shooter->damage;  // as it is on arrival
+    if (LocationDamage* part = reach.bodyPart.get())
+        if (part->AIComponent && part->AIComponent->factionNum != side)
+            part->ApplyDamage(damage, engine::Vector3::zero(), from.position(), from, false, false, false, 0);
+    if (BodyPartHealth* box = reach.hitBox.get()) box->TakeDamage(damage, nullptr, engine::Hit{});
+    if (FPSPlayer* player = reach.player.get(); player && side != 1) {
+        if (engine::Transform* muzzle = shooter->bulletDirection.get()) shooter->ShowDamageIndicator(muzzle->object());
+        player->ApplyDamage(damage, from, false);
+    }
+}
+
 // ---------------------------------------------------------------- melee
 
 void AIAttackBrainController::MeleeHit() {
@@ -270,8 +385,7 @@ void AIAttackBrainController::MeleeHit() {
         if (motor->factionNum == 1) return;
         FPSPlayer* player = FPSPlayer::instance.get();
         if (!player) return;
-        engine::raisePlayerDamage(damage, &object());
-        if (auto* indicators = engine::findFirstOfType<engine::DamageIndicatorManager>()) indicators->showFor(object());
+        ShowDamageIndicator(object());
         player->ApplyDamage(damage, self, true);
         return;
     }

@@ -2,8 +2,9 @@
 // An enemy's weapon: bursts opened by its motor and kept up at its fire rate every frame while the
 // target stays valid, hitscan shots resolved at once (damage into other NPCs through their body
 // parts or health, into the player through FPSPlayer.ApplyDamage with the damage-direction
-// indicator), the fire sound and muzzle effects, the upper-body aim of its aim solver, the
-// difficulty tier applied at every enable, and the melee hit raised by the swing animations.
+// indicator), pooled bullets that resolve their hit on arrival, the fire sound and muzzle effects,
+// the upper-body aim of its aim solver at a target borrowed from the scene's pool, the difficulty
+// tier applied at every enable, and the melee hit raised by the swing animations.
 #include <array>
 #include <vector>
 
@@ -15,6 +16,7 @@
 class AIMotorController;
 class FPSPlayer;
 class FPSRigidBodyWalker;
+class ProjectileFPS;
 namespace engine {
 class AimSolver;
 class Light;
@@ -31,6 +33,14 @@ public:
     void Fire();
     void ResetMe();
     void CameraShakeOnFire();
+    // Launches the next pooled bullet from `bulletDirection` along the spread direction; false
+    // when none left (no pool, no bullet in it, no muzzle).
+    bool SpawnBullet();
+    // `forward` turned by a random spread of at most about the brain's bullet error.
+    engine::Vector3 SpreadDirection(engine::Vector3 forward) const;
+    // A bullet's arrival: impact, body part, hit box and player hit from the shooter recorded on
+    // it, with the shooter's damage as it is now.
+    static void BulletReached(ProjectileFPS& bullet);
     // The swing animations' event: one melee hit on the target in reach and in front.
     void MeleeHit();
 
@@ -89,10 +99,19 @@ public:
 protected:
     void onEnable() override;
     void onFrame() override;
+    void onDestroy() override;
 
 private:
+    // Marks the held aim target available again, or destroys the one made outside the pool.
+    void GiveBackAimTarget();
+    void ShowDamageIndicator(engine::SceneObject& source);
+    // The nearest hit along the ray on the motor's search layers, past the NPC's own hierarchy and
+    // trigger colliders (kept in `hits`).
+    const engine::Hit* CastPastSelf(engine::Vector3 origin, engine::Vector3 direction, float length);
     void OneShot();
     void HitScan();
     bool TargetStillValid() const;
     void HurtPlayer(FPSPlayer& player, bool indicatorFirst);
+
+    int aimLoan = 0;  // the pooled aim target's lend count when this brain took it
 };

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
@@ -19,6 +21,7 @@
 #include "enemies/AIAttackBrainController.h"
 #include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
+#include "enemies/AimIkReferencesController.h"
 #include "enemies/DifficultyScaler.h"
 #include "enemies/LocationDamage.h"
 #include "enemies/MWaypointGroup.h"
@@ -324,6 +327,88 @@ TEST(AIAttackBrain, MeleeHitsReachOnlyWhatIsInFrontAndNear) {
         brain.MeleeHit();
         EXPECT_EQ(before - player->hitPoints, r.hurts ? 12.0f : 0.0f);
     }
+}
+
+// ---------------------------------------------------------------- aim targets
+
+struct AimPoolRig {
+    NpcRig rig;
+    Ref<AimIkReferencesController> pool;
+    AimPoolRig() {
+        pool = rig.world.spawn<AimIkReferencesController>("Aim Pool");
+        for (int i = 0; i < 3; ++i)
+            pool->IkReferences.push_back(rig.world.spawnObject("Aim " + std::to_string(i))->add<AimIkRef>());
+    }
+    Ref<AIAttackBrainController> brain(int i) {
+        return *rig.npc("Npc " + std::to_string(i), {20.0f + 2.0f * static_cast<float>(i), 0, 0},
+                        [](AIMotorController& m) { m.activateOnStart = false; })
+                    ->find<AIAttackBrainController>();
+    }
+    engine::SceneObject* pooled(int i) const { return &pool->IkReferences[static_cast<size_t>(i)]->object(); }
+    static void reuse(AIAttackBrainController& brain) {
+        brain.object().setActive(false);
+        brain.object().setActive(true);
+    }
+};
+
+TEST(AimIkReferences, ThreeTargetsServeThreeBrainsAndTheFourthGetsAFreshOne) {
+    AimPoolRig a;
+    std::vector<Ref<AIAttackBrainController>> brains;
+    for (int i = 0; i < 4; ++i) brains.push_back(a.brain(i));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(brains[static_cast<size_t>(i)]->AIMIK.get(), a.pooled(i));
+        EXPECT_FALSE(a.pool->IkReferences[static_cast<size_t>(i)]->IsAvailable);
+        EXPECT_EQ(a.pooled(i)->name(), "IK-Target-Reference");
+    }
+    ASSERT_TRUE(brains[3]->AIMIK);
+    EXPECT_FALSE(brains[3]->AIMIK->find<AimIkRef>());
+    EXPECT_EQ(brains[3]->AIMIK->name(), "IK-Target-Reference");
+    EXPECT_EQ(a.pool->IkReferences.size(), 3u);
+
+    // Given back as a death does: the next activation gets it.
+    a.pool->IkReferences[1]->IsAvailable = true;
+    EXPECT_EQ(a.brain(4)->AIMIK.get(), a.pooled(1));
+}
+
+TEST(AimIkReferences, ReuseGivesTheLastTargetBackFirst) {
+    AimPoolRig a;
+    std::vector<Ref<AIAttackBrainController>> brains;
+    for (int i = 0; i < 4; ++i) brains.push_back(a.brain(i));
+    // Ten reuses of the brain outside the pool: each made object goes when the next is made.
+    AIAttackBrainController& outside = *brains[3];
+    for (int i = 0; i < 10; ++i) {
+        const Ref<engine::SceneObject> before = outside.AIMIK;
+        AimPoolRig::reuse(outside);
+        a.rig.frames(1);
+        EXPECT_FALSE(before) << "reuse " << i;
+        ASSERT_TRUE(outside.AIMIK);
+        EXPECT_FALSE(outside.AIMIK->find<AimIkRef>());
+    }
+    // A pooled one comes back to the same brain ten times over.
+    for (int i = 0; i < 10; ++i) {
+        AimPoolRig::reuse(*brains[0]);
+        EXPECT_EQ(brains[0]->AIMIK.get(), a.pooled(0));
+    }
+    EXPECT_FALSE(a.pool->IkReferences[0]->IsAvailable);
+    // A destroyed brain gives its target back.
+    engine::destroy(brains[0]->object());
+    a.rig.frames(1);
+    EXPECT_TRUE(a.pool->IkReferences[0]->IsAvailable);
+}
+
+TEST(AimIkReferences, ATargetGivenBackAtDeathAndLentAgainStaysWithItsNewBorrower) {
+    AimPoolRig a;
+    a.pool->IkReferences.resize(1);
+    Ref<AIAttackBrainController> dead = a.brain(0);
+    ASSERT_EQ(dead->AIMIK.get(), a.pooled(0));
+    dead->object().setActive(false);
+    a.pool->IkReferences[0]->IsAvailable = true;  // the death gives it back
+    Ref<AIAttackBrainController> next = a.brain(1);
+    ASSERT_EQ(next->AIMIK.get(), a.pooled(0));
+    dead->object().setActive(true);  // reused: its old loan is no longer its own
+    EXPECT_FALSE(a.pool->IkReferences[0]->IsAvailable);
+    EXPECT_NE(dead->AIMIK.get(), a.pooled(0));
+    EXPECT_EQ(next->AIMIK.get(), a.pooled(0));
 }
 
 }  // namespace

@@ -41,9 +41,12 @@ constexpr float kFixedStep = 0.02f;  // the physics step at full speed
 
 // The level's imposed gun through the hand-over; Rifle (with a warning) when it is missing.
 Enums::WeaponTypeCast levelKind() {
-    LevelSelectionController* handOver = LevelSelectionController::instance.get();
-    if (!handOver) engine::logWarning("Mission stage: no LevelSelectionController; the rifle is used");
-    return LevelWeaponType(handOver ? handOver->menuestats : engine::AssetRef<MenueSelectionStats>());
+    const LevelSelectionController* handOver = LevelSelectionController::instance.get();
+    if (!handOver) {
+        engine::logWarning("Mission stage: no LevelSelectionController; the rifle is used");
+        return Enums::WeaponTypeCast::Rifle;
+    }
+    return LevelWeaponType(handOver->menuestats);
 }
 
 }  // namespace

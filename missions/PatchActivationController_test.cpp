@@ -13,8 +13,10 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/kits/ik/aim_ik.h"
+#include "engine/math/quaternion.h"
 #include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
+#include "enemies/DifficultyScaler.h"
 #include "frontend/selection/LevelDataFile.h"
 #include "frontend/selection/LevelSelectionController.h"
 #include "frontend/selection/MenueSelectionStats.h"
@@ -33,6 +35,29 @@ using engine::test::linesWith;
 ENGINE_TEMPLATE(StageDummyA) { root.setName("StageDummyA"); }
 ENGINE_TEMPLATE(StageDummyB) { root.setName("StageDummyB"); }
 ENGINE_TEMPLATE(StageDummyC) { root.setName("StageDummyC"); }
+
+// Notes, when its object comes alive, whether the aim already had its target.
+class StageEnableProbe : public engine::Behaviour {
+    ENGINE_COMPONENT(StageEnableProbe, engine::Behaviour)
+
+public:
+    int enables = 0;
+    bool aimedAtEnable = false;
+
+protected:
+    void onEnable() override {
+        ++enables;
+        const engine::AimDriver* aim = find<engine::AimDriver>();
+        aimedAtEnable = aim && aim->target;
+    }
+};
+
+// A template whose root is authored active: its copy must still come alive only once wired.
+ENGINE_TEMPLATE(StageActiveProbe) {
+    root.setName("StageActiveProbe");
+    root.add<engine::AimDriver>();
+    root.add<StageEnableProbe>();
+}
 
 // A stage on its own with the director and the hand-over playing `level`.
 struct Stage {
@@ -61,11 +86,14 @@ TEST(PatchActivationController, FinalStageArmsTheFinishByLevelGunAndWins) {
     struct Case {
         const char* level;
         bool slowMo, lastMag;
+        int weaponType = -100;  // the asset's own value unless set
     };
     for (const Case c : {Case{"CoverRifleLevel", false, true}, Case{"CoverSniperLevel", false, true},
-                         Case{"CoverMGLevel", false, true}, Case{"CoverLauncherLevel", true, false}}) {
-        SCOPED_TRACE(c.level);
+                         Case{"CoverMGLevel", false, true}, Case{"CoverLauncherLevel", true, false},
+                         Case{"CoverLauncherLevel", false, true, 5}}) {
+        SCOPED_TRACE(std::string(c.level) + " " + std::to_string(c.weaponType));
         Stage s(c.level);
+        if (c.weaponType != -100) MenueSelectionStats::Shared()->selectedLevel->weaponType = c.weaponType;
         engine::LogCapture log;
         s.stage->isFinalPatch = true;
         s.stage->externalEnemiesCount = 2;
@@ -81,6 +109,10 @@ TEST(PatchActivationController, FinalStageArmsTheFinishByLevelGunAndWins) {
         EXPECT_EQ(s.director->playSimpleSlowMo, c.slowMo);
         EXPECT_EQ(s.director->playLastMagAnimation, c.lastMag);
         EXPECT_FALSE(s.stage->isPending());
+        // A level naming no gun plays by the rifle's rules, with one warning naming the asset.
+        const bool unknownGun = c.weaponType != -100;
+        EXPECT_EQ(log.count(engine::LogLevel::Warning), unknownGun ? 1 : 0);
+        EXPECT_EQ(linesWith(log, engine::LogLevel::Warning, c.level), unknownGun ? 1 : 0);
 
         s.stage->OnEnemyDeath();
         EXPECT_TRUE(hasLine(log, "Died Enemy 0 True False"));
@@ -115,7 +147,8 @@ TEST(PatchActivationController, CountingRules) {
         EXPECT_EQ(s.stage->enemyCount, -1);
         EXPECT_FALSE(s.stage->isPending());
     }
-    for (const char* level : {"CoverRifleLevel", "CoverLauncherLevel"}) {  // final with one external target
+    for (const char* level : {"CoverRifleLevel", "CoverSniperLevel", "CoverMGLevel",
+                              "CoverLauncherLevel"}) {  // final with one external target: any gun
         Stage s(level);
         engine::LogCapture log;
         s.stage->isFinalPatch = true;
@@ -124,6 +157,20 @@ TEST(PatchActivationController, CountingRules) {
         s.release();
         EXPECT_TRUE(hasLine(log, "1enemyCount"));
         EXPECT_TRUE(s.director->playLastMagAnimation && s.director->playSimpleSlowMo) << level;
+    }
+    {  // final with one created enemy: no death ever leaves 1, so the finish is never armed
+        Stage s("CoverRifleLevel");
+        engine::LogCapture quiet;
+        s.stage->isFinalPatch = true;
+        EnemyClassification one;
+        one.enemyPrefab = {engine::Ref<engine::SceneObject>(engine::Templates::get("StageDummyA"))};
+        s.stage->enemyClassificationObjects = {one};
+        s.release();
+        EXPECT_EQ(s.stage->enemyCount, 1);
+        s.stage->OnEnemyDeath();
+        s.seconds(2.0f);
+        EXPECT_FALSE(s.director->playLastMagAnimation || s.director->playSimpleSlowMo);
+        EXPECT_TRUE(hasLine(quiet, "win.................!"));
     }
     {  // nothing to count: never cleared
         Stage s("CoverRifleLevel");
@@ -175,6 +222,7 @@ TEST(PatchActivationController, BeatSkippedWhileMagAnimationPlaysAndMissingDirec
         s.stage->OnEnemyDeath();
         s.seconds(2.0f);
         EXPECT_GE(linesWith(log, engine::LogLevel::Error, "GameEffectsController"), 1);
+        EXPECT_EQ(log.count(engine::LogLevel::Warning), 1);
         EXPECT_EQ(linesWith(log, engine::LogLevel::Warning, "LevelSelectionController"), 1);
         EXPECT_TRUE(hasLine(log, "win.................!"));
     }
@@ -214,6 +262,71 @@ TEST(PatchActivationController, DrawIsUniformAndUnwirablePartsAreNamed) {
     }
 }
 
+// A template authored active is copied dormant, wired, then activated; the template stays as it was.
+TEST(PatchActivationController, ActiveTemplateComesAliveOnlyOnceWired) {
+    Stage s("CoverRifleLevel");
+    engine::LogCapture quiet;
+    engine::Ref<engine::SceneObject> player = s.world.spawnObject("Player");
+    s.stage->target = engine::Ref<engine::Transform>(&player->transform());
+    s.release();
+    EnemyClassification entry;
+    entry.enemyPrefab = {engine::Ref<engine::SceneObject>(engine::Templates::get("StageActiveProbe"))};
+    engine::Ref<engine::SceneObject> copy = s.stage->SetUpEnemyClassification(entry);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->activeSelf());
+    const StageEnableProbe& probe = *copy->find<StageEnableProbe>();
+    EXPECT_EQ(probe.enables, 1);
+    EXPECT_TRUE(probe.aimedAtEnable);
+    EXPECT_TRUE(engine::Templates::get("StageActiveProbe")->activeSelf());
+}
+
+// Every entry is created in the one frame the release delay ends in, in array order.
+TEST(PatchActivationController, ReleaseCreatesEveryEntryInOneFrameAfterTheWait) {
+    Stage s("CoverRifleLevel");
+    engine::LogCapture quiet;
+    s.stage->patchReleaseWait = 0.5f;
+    for (const char* name : {"StageDummyA", "StageDummyB", "StageDummyC"}) {
+        EnemyClassification e;
+        e.enemyPrefab = {engine::Ref<engine::SceneObject>(engine::Templates::get(name))};
+        s.stage->enemyClassificationObjects.push_back(e);
+    }
+    s.release();
+    EXPECT_EQ(s.stage->enemyCount, 3);
+    int frames = 0;
+    while (s.stage->transform().childCount() == 0 && frames < 120) {
+        s.world.frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 30, 1);
+    ASSERT_EQ(s.stage->transform().childCount(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(s.stage->transform().child(i).object().name().find(std::string("StageDummy") + char('A' + i)),
+                  std::string::npos);
+}
+
+// The last-mission panel comes 1.5 s of game time after the notifier; without one, nothing.
+TEST(PatchActivationController, LastMissionPanelFollowsTheNotifier) {
+    Stage s("CoverRifleLevel");
+    engine::Ref<engine::SceneObject> panel = s.world.spawnObject("LastMission");
+    panel->setActive(false);
+    s.stage->lastMissionPanel = panel;
+    int enabled = 0;
+    s.stage->onPatchEnableEvent.add([&] { ++enabled; });
+    s.release();
+    s.stage->OnEnableEvent();
+    EXPECT_EQ(enabled, 1);
+    s.stage->LastMissionNotifier();
+    s.world.runFrames(88);
+    EXPECT_FALSE(panel->activeSelf());
+    s.world.runFrames(3);
+    EXPECT_TRUE(panel->activeSelf());
+
+    s.stage->lastMissionPanel = {};
+    s.stage->LastMissionNotifier();
+    s.world.runFrames(100);
+    EXPECT_FALSE(s.stage->isPending());
+}
+
 TEST(PatchActivationController, EmptyTemplateListCreatesNothing) {
     Stage s("CoverRifleLevel");
     engine::LogCapture log;
@@ -231,11 +344,21 @@ TEST(PatchActivationController, EmptyTemplateListCreatesNothing) {
 // A real cover enemy: every part written before its starts, its death counted by the stage.
 TEST(PatchActivationController, CreatedCoverEnemyIsWiredBeforeItStarts) {
     cover_enemy_test::CoverEnemyScene scene;
+    // A tier adding one burst: the gun's start raises the stage's value.
+    auto& scaler = scene.world.spawnObject("Difficulty")->add<DifficultyScaler>();
+    scaler.config = engine::AssetRef<DifficultyConfig>::load("Default");
+    for (DifficultyTier& tier : scaler.config->tiers) {
+        tier = DifficultyTier::Neutral();
+        tier.minLevel = 0;
+        tier.maxLevel = 1000;
+        tier.burstBonus = 1;
+    }
     engine::Ref<engine::SceneObject> stageObject = scene.world.spawnObject("Stage");
     PatchActivationController& stage = stageObject->add<PatchActivationController>();
     engine::Ref<engine::SceneObject> playerTarget = scene.world.spawnObject("PlayerTarget");
     engine::Ref<engine::SceneObject> spot = scene.world.spawnObject("Spot");
     spot->transform().setPosition({3.0f, 0.0f, 4.0f});
+    spot->transform().setRotation(engine::Quaternion::fromEuler(0.0f, 90.0f, 0.0f));
     stage.target = engine::Ref<engine::Transform>(&playerTarget->transform());
     EnemyClassification entry;
     entry.enemyPrefab = {engine::Ref<engine::SceneObject>(engine::Templates::get("CoverEnemy"))};
@@ -248,6 +371,8 @@ TEST(PatchActivationController, CreatedCoverEnemyIsWiredBeforeItStarts) {
     EXPECT_EQ(copy->transform().parent(), &stageObject->transform());
     EXPECT_FLOAT_EQ(copy->transform().position().x, 3.0f);
     EXPECT_FLOAT_EQ(copy->transform().position().z, 4.0f);
+    EXPECT_NEAR(copy->transform().rotation().eulerAngles().y, 90.0f, 0.01f);
+    EXPECT_FALSE(copy->find<CharacterHealth>()->hasStarted());
     AIFireBrain& gun = *copy->findInChildren<AIFireBrain>();
     EXPECT_FALSE(gun.hasStarted());
     EXPECT_EQ(gun.minBurstSequences, 3);
@@ -260,6 +385,8 @@ TEST(PatchActivationController, CreatedCoverEnemyIsWiredBeforeItStarts) {
     EXPECT_EQ(copy->find<AIBrain>()->potentialTarget.get(), &playerTarget->transform());
     EXPECT_EQ(copy->findInChildren<engine::AimDriver>()->target.get(), &playerTarget->transform());
     scene.frames(2);
+    EXPECT_EQ(gun.minBurstSequences, 4);
+    EXPECT_EQ(gun.maxBursetSequences, 4);
     stage.enemyCount = 1;  // the stage itself counts no entry here
     copy->find<CharacterHealth>()->Deal(100000.0f, nullptr, engine::Hit{});
     EXPECT_EQ(stage.enemyCount, 0);

@@ -40,7 +40,9 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-TargetSpot& spot(AIWaypointsManager& manager, const char* name, Vector3 at) {
+}  // namespace
+
+TargetSpot& addSpot(AIWaypointsManager& manager, const char* name, Vector3 at) {
     Ref<SceneObject> o = SceneObject::create(name, manager.object());
     o->transform().setPosition(at);
     greybox::look(*o, "Cylinder", {0.5f, 0.02f, 0.5f}, "CoverSpot", {0.9f, 0.8f, 0.2f, 1.0f});
@@ -48,8 +50,6 @@ TargetSpot& spot(AIWaypointsManager& manager, const char* name, Vector3 at) {
     manager.targetPoints.emplace_back(s);
     return s;
 }
-
-}  // namespace
 
 // Creates an inactive copy of "CoverEnemy" named `name` at `position`, configured as a stage
 // configures the enemies it creates; the caller activates it.
@@ -78,9 +78,9 @@ MotorLevel buildMotorLevel(float halfSize) {
     AIWaypointsManager& manager = SceneObject::create("Waypoints")->add<AIWaypointsManager>();
     level.manager = manager;
     const float c = halfSize - 2.0f;
-    level.spots = {spot(manager, "S1", {-c, 0.0f, c}),     spot(manager, "S2", {c, 0.0f, c}),
-                   spot(manager, "S3", {c, 0.0f, -c}),     spot(manager, "S4", {-c, 0.0f, -c}),
-                   spot(manager, "Behind1", {-1.0f, 0.0f, 3.0f}), spot(manager, "Behind2", {1.0f, 0.0f, 3.0f})};
+    level.spots = {addSpot(manager, "S1", {-c, 0.0f, c}),     addSpot(manager, "S2", {c, 0.0f, c}),
+                   addSpot(manager, "S3", {c, 0.0f, -c}),     addSpot(manager, "S4", {-c, 0.0f, -c}),
+                   addSpot(manager, "Behind1", {-1.0f, 0.0f, 3.0f}), addSpot(manager, "Behind2", {1.0f, 0.0f, 3.0f})};
     return level;
 }
 

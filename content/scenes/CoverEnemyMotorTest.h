@@ -22,6 +22,9 @@ struct MotorLevel {
     std::vector<engine::Ref<TargetSpot>> spots;  // S1..S4 near the corners, then Behind1, Behind2
 };
 
+// A firing point `name` at `at` under the manager, with its look, handed out by the manager.
+TargetSpot& addSpot(AIWaypointsManager& manager, const char* name, engine::Vector3 at);
+
 // A floor of 2 × `halfSize` each way with the 4 × 4 m block; the corner points 2 m in from the
 // edges.
 MotorLevel buildMotorLevel(float halfSize);

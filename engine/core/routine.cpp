@@ -255,6 +255,9 @@ RoutineHandle startOn(Component& host, Routine::Handle h, const char* name) {
         s.freeRecords.pop_back();
     } else {
         s.records.emplace_back();
+        // Every record can come back to the free list: room for all of them now, so ending a
+        // routine never grows the list in a steady frame.
+        if (s.freeRecords.capacity() < s.records.capacity()) s.freeRecords.reserve(s.records.capacity());
         index = static_cast<uint32_t>(s.records.size() - 1);
     }
     Record& r = s.records[index];

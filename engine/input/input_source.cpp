@@ -29,6 +29,10 @@ const char* keyName(Key key) {
     return i < keyNames.size() ? keyNames[i] : "none";
 }
 
+// Room for a busy frame's events from the start, so a first chord of keys does not grow the queue
+// in the middle of play.
+InputSource::InputSource() { events_.reserve(64); }
+
 void InputSource::push(const InputEvent& e) { events_.push_back(e); }
 
 void InputSource::keyDown(Key key) { push({InputEvent::Kind::KeyDown, key, 0, TouchPhase::Began, {}, 0.0f}); }

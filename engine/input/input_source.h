@@ -61,6 +61,8 @@ public:
     void gamepadDown(int button);
     void gamepadUp(int button);
 
+    InputSource();
+
     // Hands the queued events over (in order) and empties the queue, keeping its storage.
     const std::vector<InputEvent>& pending() const { return events_; }
     void clear() { events_.clear(); }
