@@ -57,6 +57,17 @@ void PatchActivationController::recount() {
     enemyCount = externalEnemiesCount + static_cast<int>(enemyClassificationObjects.size());
 }
 
+// Without a director the stage's flags and beat are skipped, said once by each stage.
+GameEffectsController* PatchActivationController::findDirector() {
+    GameEffectsController* director = GameEffectsController::instance.get();
+    if (!director && !reportedNoDirector) {
+        reportedNoDirector = true;
+        engine::logError("Mission stage \"" + object().name() +
+                         "\": no GameEffectsController; its finish flags and slow-motion beat are skipped");
+    }
+    return director;
+}
+
 void PatchActivationController::onEnable() {
     recount();
     callLater("ClassifyAllEnemies", patchReleaseWait);
@@ -65,7 +76,7 @@ void PatchActivationController::onEnable() {
 void PatchActivationController::onStart() {
     recount();
     if (hasExternalTarget && enemyCount == 1 && isFinalPatch) {
-        if (GameEffectsController* director = GameEffectsController::instance.find("final flags not set")) {
+        if (GameEffectsController* director = findDirector()) {
             director->playSimpleSlowMo = true;
             director->playLastMagAnimation = true;
         }
@@ -152,7 +163,7 @@ void PatchActivationController::OnEnemyDeath() {
                     engine::toText(hasExternalTarget));
     if (enemyCount == 1 && isFinalPatch) {
         const bool launcher = levelKind() == Enums::WeaponTypeCast::RocketLauncher;
-        if (GameEffectsController* director = GameEffectsController::instance.find("final flags not set")) {
+        if (GameEffectsController* director = findDirector()) {
             director->playSimpleSlowMo = launcher;
             director->playLastMagAnimation = !launcher;
         }
@@ -164,7 +175,7 @@ void PatchActivationController::OnEnemyDeath() {
 }
 
 void PatchActivationController::LookforExternalSlomo() {
-    GameEffectsController* director = GameEffectsController::instance.find("stage slow motion skipped");
+    GameEffectsController* director = findDirector();
     if (director && !director->isMagAnimationPlaying) director->LookForEffectIndependent();
 }
 

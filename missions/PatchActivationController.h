@@ -10,6 +10,7 @@
 #include "missions/coverenemies/PlayerMovementController.h"
 
 class AIWaypointsManager;
+class GameEffectsController;
 class TargetSpot;
 
 // One enemy to create: a template drawn from `enemyPrefab`, where it stands and how it moves.
@@ -57,6 +58,9 @@ protected:
 
 private:
     void recount();
+    GameEffectsController* findDirector();
+
+    bool reportedNoDirector = false;
 };
 
 // A stage whose enemies are placed in the scene: it counts their deaths and raises two events.

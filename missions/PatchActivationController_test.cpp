@@ -77,7 +77,11 @@ struct Stage {
         stage->object().setActive(true);
         world.frame();
     }
-    void seconds(float s) { world.runFrames(static_cast<int>(s * 60.0f / engine::timeScale() + 0.5f)); }
+    // Frames until `s` more seconds of game time have passed (the stage's beat changes the scale).
+    void seconds(float s) {
+        const float end = engine::time() + s - 0.0001f;
+        while (engine::time() < end) world.frame();
+    }
 };
 
 // A final stage of two: the first death arms the finish for the level's gun, the second clears it
@@ -119,9 +123,10 @@ TEST(PatchActivationController, FinalStageArmsTheFinishByLevelGunAndWins) {
         EXPECT_TRUE(s.stage->isPending("LookforExternalSlomo"));
         EXPECT_TRUE(s.stage->isPending("OnDisableEvent"));
         s.seconds(0.25f);
-        EXPECT_EQ(s.director->independentEffectRequests, 1);
         EXPECT_EQ(cleared, 0);
-        s.seconds(0.8f);
+        s.seconds(0.3f);
+        EXPECT_FLOAT_EQ(engine::timeScale(), 0.1f);  // the stage's slow-motion beat holds
+        s.seconds(0.5f);
         EXPECT_EQ(cleared, 1);
         EXPECT_FALSE(hasLine(log, "win.................!"));
         s.seconds(0.8f);
@@ -189,6 +194,7 @@ TEST(PatchActivationController, DelaysStretchWithTheScaleAndSurviveDeactivation)
     s.stage->externalEnemiesCount = 1;
     s.stage->dieEventWait = 1.0f;
     s.stage->onPatchDieEvent.add([&] { s.stage->object().setActive(false); });
+    s.director->isMagAnimationPlaying = true;  // no beat: the scale stays where the test puts it
     s.release();
     engine::setTimeScale(0.5f);
     s.stage->OnEnemyDeath();
@@ -210,18 +216,25 @@ TEST(PatchActivationController, BeatSkippedWhileMagAnimationPlaysAndMissingDirec
         s.director->isMagAnimationPlaying = true;
         s.stage->OnEnemyDeath();
         s.seconds(0.5f);
-        EXPECT_EQ(s.director->independentEffectRequests, 0);
+        EXPECT_EQ(engine::timeScale(), 1.0f);  // no beat
     }
     {
         Stage s("CoverRifleLevel", false, false);
         engine::LogCapture log;
         s.stage->isFinalPatch = true;
         s.stage->externalEnemiesCount = 2;
+        // A second stage of the same scene, cleared too: each says it once.
+        engine::Ref<engine::SceneObject> other = s.world.spawnObject("Other stage");
+        PatchActivationController& second = other->add<PatchActivationController>();
+        second.externalEnemiesCount = 1;
         s.release();
         s.stage->OnEnemyDeath();
         s.stage->OnEnemyDeath();
+        second.OnEnemyDeath();
         s.seconds(2.0f);
-        EXPECT_GE(linesWith(log, engine::LogLevel::Error, "GameEffectsController"), 1);
+        EXPECT_EQ(linesWith(log, engine::LogLevel::Error, "GameEffectsController"), 2);
+        EXPECT_EQ(linesWith(log, engine::LogLevel::Error, "\"Stage\": no GameEffectsController"), 1);
+        EXPECT_EQ(linesWith(log, engine::LogLevel::Error, "\"Other stage\": no GameEffectsController"), 1);
         EXPECT_EQ(log.count(engine::LogLevel::Warning), 1);
         EXPECT_EQ(linesWith(log, engine::LogLevel::Warning, "LevelSelectionController"), 1);
         EXPECT_TRUE(hasLine(log, "win.................!"));

@@ -268,6 +268,8 @@ public:
     bool useTracers = true;
     bool spawnShell = false;
     int shellRBPoolIndex = 0;
+    float shellRotateUp = 0.25f, shellRotateSide = 0.25f;  // handed to each shell it ejects
+    int shellDuration = 5;
     engine::AudioClip fireSnd, noammoSnd, meleeSnd, pullSnd, readySnd, reloadSnd, reloadLastSnd;
     float fireVol = 0.9f;
     engine::Ref<engine::SceneObject> TPBeamProjectile;

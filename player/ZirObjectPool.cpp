@@ -13,6 +13,12 @@ void ZirObjectPool::onStart() {
     startRoutine(pool_detail::fillOnePerFrame(objRegistry, *myTransform));
 }
 
+engine::Transform* ZirObjectPool::PoolTransform() {
+    ZirObjectPool* pool = instance.get();
+    if (!pool) return nullptr;
+    return pool->myTransform ? pool->myTransform.get() : &pool->transform();
+}
+
 engine::Ref<engine::SceneObject> ZirObjectPool::SpawnPooledObj(int objRegIndex, engine::Vector3 spawnPosition,
                                                                engine::Quaternion spawnRotation) {
     MultiDimensionalPool* entry = pool_detail::entry(objRegistry, objRegIndex);

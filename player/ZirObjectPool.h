@@ -28,6 +28,9 @@ public:
     // the ring order is unchanged. Returns `obj` either way.
     engine::Ref<engine::SceneObject> RecyclePooledObj(int objRegIndex, engine::Ref<engine::SceneObject> obj);
 
+    // The pool's transform of the running scene, parent of the objects it holds; null without one.
+    static engine::Transform* PoolTransform();
+
     engine::Ref<engine::Transform> myTransform;  // parent and creation place of every pooled object
     std::vector<MultiDimensionalPool> objRegistry;
 

@@ -122,8 +122,8 @@ std::string healthOf(const char* name) {
 
 // Presses keys of the desktop bindings on a timeline and turns the main camera to the current
 // target, so the gun's aim at the screen centre finds it: a burst at the wall, a
-// burst at the dummy with the finish armed (the killing shot goes to the kill camera, whose
-// arrival the script then stands in for), blind fire from cover, a weapon switch and two sniper
+// burst at the dummy with the finish armed (the killing shot goes to the director: its magazine
+// close-up, then, with no kill camera in this scene, the kill at once), blind fire from cover, a weapon switch and two sniper
 // shots at the drum. Once a second it prints the shots, the targets' health and the impacts.
 class CoverWeaponPilot : public engine::Autopilot {
 public:
@@ -147,7 +147,6 @@ public:
         hold(Key::Tab, 1020, 1022);  // the pistol
         if (f == 1080 || f == 1140) SniperShotAt(*weapons, "Drum", 0.5f);
         PointCamera();
-        if (f == 900) KillCameraArrives();
     }
 
     void frameEnd() override {
@@ -192,13 +191,6 @@ private:
         view.lookAt(target->transform().position() + Vector3{0.0f, height, 0.0f});
         weapons.SniperFire();
         say("sniper shot at " + std::string(name));
-    }
-
-    static void KillCameraArrives() {
-        GameEffectsController* director = GameEffectsController::instance.get();
-        if (!director || !director->requestedKillEvent) return;
-        say("the kill camera's bullet arrives");
-        director->requestedKillEvent->raise();
     }
 
     // The scene has no cover probes: the script puts the player into cover by hand.

@@ -13,6 +13,7 @@
 #include "content/scenes/CoverEnemyMotorTest.h"
 #include "content/scenes/greybox.h"
 #include "content/templates/CoverRig.h"
+#include "content/templates/CoverServices.h"
 #include "content/templates/ui_build.h"
 #include "content/test/TestMarksman.h"
 #include "engine/core/component.h"
@@ -37,7 +38,6 @@
 #include "missions/coverplayer/PlayerHealth.h"
 #include "missions/killcam/GameEffectsController.h"
 #include "player/ImpactObjects.h"
-#include "player/ImpactsPoolManager.h"
 
 namespace mission_stages_content {
 
@@ -48,11 +48,7 @@ using engine::SceneObject;
 using engine::Vector3;
 using State = playerMoveState;
 
-struct PoolEntry {
-    ImpactObjects kind;
-    const char* prefab;
-    int size;
-};
+using cover_content::PoolEntry;
 
 // Up to four enemies firing at once: a missed bullet lives 3 s, the guns fire 8-15 shots a second
 // in bursts of about a second.
@@ -62,16 +58,6 @@ constexpr PoolEntry poolEntries[] = {
     {ImpactObjects::AudioSources, "PooledAudio", 12},
     {ImpactObjects::Metal, "CoverMetalImpact", 2},
 };
-
-void buildPools() {
-    auto& pools = SceneObject::create("Pools")->add<ImpactsPoolManager>();
-    pools.objRegistry.resize(static_cast<size_t>(ImpactObjects::Laucher) + 1);
-    for (const PoolEntry& e : poolEntries) {
-        MultiDimensionalPool& pool = pools.objRegistry[static_cast<size_t>(e.kind)];
-        pool.prefab = engine::Templates::get(e.prefab);
-        pool.poolSize = e.size;
-    }
-}
 
 Ref<SceneObject> buildPlayerTarget() {
     Ref<SceneObject> player = cover_content::placed("PlayerTarget", {0.0f, 0.0f, -10.0f});
@@ -112,7 +98,7 @@ StageLevel buildStageLevel() {
     input->add<InputControl>();
     SceneObject::create("HandOver")->add<LevelSelectionController>().menuestats = MenueSelectionStats::Shared();
     SceneObject::create("GameEffectsController")->add<GameEffectsController>();
-    buildPools();
+    cover_content::addPools(*SceneObject::create("Pools"), poolEntries);
     return level;
 }
 

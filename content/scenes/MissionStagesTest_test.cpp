@@ -134,7 +134,8 @@ TEST(MissionStagesScene, StagesReleaseInOrderCountDownAndChainToOneWinPanel) {
     EXPECT_FALSE(director.playSimpleSlowMo);
     headShot(*last[1]);
     EXPECT_TRUE(hasLine(log, "Died Enemy 0 True False"));
-    EXPECT_NEAR(s.gameSecondsUntil([&] { return hasLine(log, "win.................!"); }), 1.75f, oneFrame);
+    // Two chained delays, each on the uneven frames of the stage's slow-motion beat.
+    EXPECT_NEAR(s.gameSecondsUntil([&] { return hasLine(log, "win.................!"); }), 1.75f, 2 * oneFrame);
 
     // The panel opens 2 s after the request; a second request a second later opens no other.
     int openings = 0;
@@ -186,8 +187,9 @@ TEST(MissionStagesScene, ReEnabledStageRecountsAndCreatesASecondSet) {
     EXPECT_TRUE(hasLine(log, "Died Enemy 1 False False"));
     headShot(*first[1]);
     EXPECT_EQ(a.enemyCount, 0);
-    // Cleared by the first set alone: the next stage comes.
-    s.runUntil([&] { return s.stage("StageB").object().activeSelf(); }, 120);
+    // Cleared by the first set alone: the next stage comes (the stage's slow-motion beat
+    // stretches its second of game time to about 2.5 s of real time).
+    s.runUntil([&] { return s.stage("StageB").object().activeSelf(); }, 300);
 }
 
 // The placed-enemy stages: their enemies' death events are bound to them in the scene.

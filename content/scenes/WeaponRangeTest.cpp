@@ -383,7 +383,9 @@ void buildWeaponRange() {
 ENGINE_TEMPLATE(RangeArrow) {
     flyingBody(root, {0.05f, 0.05f, 0.6f}, "RangeArrow", {0.6f, 0.5f, 0.3f, 1});
     root.find<engine::RigidBody>()->setUseGravity(false);
-    root.add<ArrowObject>();
+    auto& arrow = root.add<ArrowObject>();
+    arrow.initialColSize = {0.05f, 0.05f, 0.6f};
+    arrow.rayMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11));
 }
 ENGINE_TEMPLATE(RangeGrenade) {
     flyingBody(root, {0.15f, 0.15f, 0.15f}, "RangeGrenade", {0.25f, 0.35f, 0.2f, 1});

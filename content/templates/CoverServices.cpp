@@ -7,6 +7,7 @@
 #include "engine/core/templates.h"
 #include "engine/kits/overlays/damage_indicators.h"
 #include "engine/render/particle_system.h"
+#include "frontend/selection/MenueSelectionStats.h"
 #include "missions/Projectile.h"
 #include "missions/killcam/GameEffectsController.h"
 #include "player/CrossHairController.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-struct PoolEntry {
-    ImpactObjects kind;
-    const char* prefab;
-    int size;
-};
+using cover_content::PoolEntry;
 
 // Bullets live 0.3 s and the rifle fires every 0.7 s: four cover any burst of the test guns.
 constexpr PoolEntry poolEntries[] = {
@@ -48,15 +45,22 @@ ENGINE_TEMPLATE(CoverMetalImpact) {
     cover_content::setBurst(root.add<engine::ParticleSystem>(), 0.2f, 3.0f, 0.05f, 12);
 }
 
-void cover_content::buildCoverServices(engine::SceneObject& root) {
+ImpactsPoolManager& cover_content::addPools(engine::SceneObject& root, std::span<const PoolEntry> entries) {
     auto& pools = root.add<ImpactsPoolManager>();
-    pools.objRegistry.resize(static_cast<size_t>(ImpactObjects::Laucher) + 1);
-    for (const PoolEntry& entry : poolEntries) {
-        MultiDimensionalPool& pool = pools.objRegistry[static_cast<size_t>(entry.kind)];
+    for (const PoolEntry& entry : entries) {
+        const auto index = static_cast<size_t>(entry.kind);
+        if (pools.objRegistry.size() <= index) pools.objRegistry.resize(index + 1);
+        MultiDimensionalPool& pool = pools.objRegistry[index];
         pool.prefab = engine::Templates::get(entry.prefab);
         pool.poolSize = entry.size;
     }
+    return pools;
+}
+
+void cover_content::buildCoverServices(engine::SceneObject& root) {
+    addPools(root, poolEntries);
     engine::SceneObject::create("CrossHair", root)->add<CrossHairController>();
     engine::SceneObject::create("DamageIndicators", root)->add<engine::DamageIndicatorManager>();
-    engine::SceneObject::create("GameEffectsController", root)->add<GameEffectsController>();
+    engine::SceneObject::create("GameEffectsController", root)->add<GameEffectsController>().menueStats =
+        MenueSelectionStats::Shared();
 }

@@ -70,8 +70,8 @@ void notAnEnumValue(const StoredValue& in, const detail::EnumTable& table, std::
 template <class F>
 void readField(const StoredValue& in, F& field) {
     if (!in.present()) return;
-    if constexpr (std::is_same_v<F, bool>) {
-        if (auto v = in.asFlag()) field = *v;
+    if constexpr (stored_detail::IsStoredScalar<F>) {
+        stored_detail::readStoredScalar(in, field);
     } else if constexpr (detail::NamedEnum<F>) {
         using U = std::underlying_type_t<F>;
         const auto v = in.asInteger(static_cast<std::int64_t>(std::numeric_limits<U>::min()),
@@ -84,20 +84,6 @@ void readField(const StoredValue& in, F& field) {
         std::underlying_type_t<F> raw{};
         readField(in, raw);
         field = static_cast<F>(raw);
-    } else if constexpr (std::is_integral_v<F> && sizeof(F) <= sizeof(std::int64_t) &&
-                         !(std::is_unsigned_v<F> && sizeof(F) == sizeof(std::int64_t))) {
-        using L = std::numeric_limits<F>;
-        if (auto v = in.asInteger(static_cast<std::int64_t>(L::min()), static_cast<std::int64_t>(L::max())))
-            field = static_cast<F>(*v);
-    } else if constexpr (std::is_same_v<F, float>) {
-        using L = std::numeric_limits<float>;
-        if (auto v = in.asNumber(-static_cast<double>(L::max()), static_cast<double>(L::max())))
-            field = static_cast<float>(*v);
-    } else if constexpr (std::is_same_v<F, double>) {
-        using L = std::numeric_limits<double>;
-        if (auto v = in.asNumber(-L::max(), L::max())) field = *v;
-    } else if constexpr (std::is_same_v<F, std::string>) {
-        if (auto v = in.asText()) field = std::move(*v);
     } else if constexpr (json_detail::IsVector<F>::value) {
         if (!in.expectArray()) return;
         field.clear();

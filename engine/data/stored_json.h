@@ -154,15 +154,22 @@ void readStoredRecord(const StoredValue& in, T& out);
 
 namespace stored_detail {
 
+// The plain values a stored or content field can hold: flags, whole numbers that fit 64 bits,
+// floats, doubles and text.
 template <class F>
-void readStoredField(const StoredValue& in, F& field) {
+inline constexpr bool IsStoredScalar =
+    std::is_same_v<F, bool> || std::is_same_v<F, float> || std::is_same_v<F, double> ||
+    std::is_same_v<F, std::string> ||
+    (std::is_integral_v<F> && sizeof(F) <= sizeof(std::int64_t) &&
+     !(std::is_unsigned_v<F> && sizeof(F) == sizeof(std::int64_t)));
+
+// One plain value, typed and range-checked: whole numbers must fit the field's type, floats must be
+// finite and within the float range. The field keeps its value when the read fails.
+template <class F>
+void readStoredScalar(const StoredValue& in, F& field) {
+    static_assert(IsStoredScalar<F>);
     if constexpr (std::is_same_v<F, bool>) {
         if (auto v = in.asFlag()) field = *v;
-    } else if constexpr (std::is_integral_v<F> && sizeof(F) <= sizeof(std::int64_t) &&
-                         !(std::is_unsigned_v<F> && sizeof(F) == sizeof(std::int64_t))) {
-        using L = std::numeric_limits<F>;
-        if (auto v = in.asInteger(static_cast<std::int64_t>(L::min()), static_cast<std::int64_t>(L::max())))
-            field = static_cast<F>(*v);
     } else if constexpr (std::is_same_v<F, float>) {
         using L = std::numeric_limits<float>;
         if (auto v = in.asNumber(-static_cast<double>(L::max()), static_cast<double>(L::max())))
@@ -172,6 +179,17 @@ void readStoredField(const StoredValue& in, F& field) {
         if (auto v = in.asNumber(-L::max(), L::max())) field = *v;
     } else if constexpr (std::is_same_v<F, std::string>) {
         if (auto v = in.asText()) field = std::move(*v);
+    } else {
+        using L = std::numeric_limits<F>;
+        if (auto v = in.asInteger(static_cast<std::int64_t>(L::min()), static_cast<std::int64_t>(L::max())))
+            field = static_cast<F>(*v);
+    }
+}
+
+template <class F>
+void readStoredField(const StoredValue& in, F& field) {
+    if constexpr (IsStoredScalar<F>) {
+        readStoredScalar(in, field);
     } else {
         if (in.expectObject()) readStoredRecord(in, field);
     }

@@ -785,29 +785,33 @@ GameEffectsController& killLastEnemy(WeaponScene& s) {
     return director;
 }
 
-TEST(WeaponControl, HandOverGivesTheDirectorTheLaunchPointTheHitAndTheKill) {
+TEST(WeaponControl, HandOverStartsTheFinalBulletAndHandsOnTheKill) {
     WeaponScene s;
-    GameEffectsController& director = killLastEnemy(s);
-    EXPECT_EQ(director.slowBulletRequests, 1);
-    EXPECT_EQ(director.requestedLaunchPoint.get(), s.weapons().slowmoBulletLaunchPosition.get());
-    EXPECT_EQ(director.requestedHit.collider->object().name(), "Body");
-    ASSERT_TRUE(director.requestedKillEvent);
-    EXPECT_EQ(director.requestedKillEvent->listenerCount(), 1u);
-    s.frame();
-    EXPECT_EQ(director.slowBulletRequestsEnded, 1);
-    s.frames(20);
+    engine::LogCapture log;
+    killLastEnemy(s);
+    // The rifle level's magazine close-up at almost frozen time.
+    EXPECT_TRUE(GameEffectsController::isPlayingFinalBullet);
+    EXPECT_TRUE(GameEffectsController::instance->isMagAnimationPlaying);
+    EXPECT_FLOAT_EQ(engine::timeScale(), 0.0001f);
+    s.world.runUntil(engine::unscaledTime() + 1.9);
     EXPECT_EQ(WeaponScene::health("Dummy").Health, 40);
-    director.requestedKillEvent->raise();  // the kill camera's bullet arrives
+    // This scene has no kill camera: after the close-up the kill the weapon built is dealt at once.
+    s.world.runUntil(engine::unscaledTime() + 0.2);
     EXPECT_EQ(WeaponScene::health("Dummy").Health, 0);
+    EXPECT_EQ(engine::timeScale(), 1.0f);
+    EXPECT_FALSE(BulletLaunchController::isBulletLaunched);
+    EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, "no BulletLaunchController"), 1);
 }
 
 TEST(WeaponControl, HandOverRoutineStopsWithThePlayer) {
     WeaponScene s;
-    GameEffectsController& director = killLastEnemy(s);
-    ASSERT_EQ(director.slowBulletRequests, 1);
+    killLastEnemy(s);
+    ASSERT_TRUE(GameEffectsController::isPlayingFinalBullet);
     s.player().setActive(false);
-    s.frames(3);
-    EXPECT_EQ(director.slowBulletRequestsEnded, 0);
+    s.world.runUntil(engine::unscaledTime() + 2.5);
+    // The close-up never ends: no launch, no kill.
+    EXPECT_FLOAT_EQ(engine::timeScale(), 0.0001f);
+    EXPECT_EQ(WeaponScene::health("Dummy").Health, 40);
 }
 
 // ------------------------------------------------------------------------------ steady frames
