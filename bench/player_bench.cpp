@@ -17,8 +17,10 @@
 #include "player/FPSRigidBodyWalker.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
+#include "player/WeaponEffects.h"
 #include "enemies/AIDamageComponent.h"
 #include "engine/core/lifecycle.h"
+#include "engine/physics/physics.h"
 #include "player/ImpactsPoolManager.h"
 #include "player/ZirObjectPool.h"
 
@@ -172,5 +174,38 @@ void BM_ShotgunShot(benchmark::State& state) {
     engine::Log::resetForTests();
 }
 BENCHMARK(BM_ShotgunShot)->Unit(benchmark::kMicrosecond);
+
+// One rifle hit's effects on the effects scene's wood box: the impact effect and its pooled
+// sound, a bullet mark from the ring and a tracer particle. Budget: 10 µs.
+void BM_ImpactMarkTracer(benchmark::State& state) {
+    engine::Engine::reset();
+    engine::Content::setRoot(SHOOTER_SOURCE_DIR "/content");
+    engine::Log::setConsole(engine::LogConsole::None);
+    engine::Scenes::load("WeaponEffectsTest");
+    runFrames(120);
+    WeaponEffects* effects = FPSPlayer::instance ? FPSPlayer::instance->WeaponEffectsComponent.get() : nullptr;
+    engine::SceneObject* box = engine::findObject("WoodBox");
+    engine::Collider* collider = box ? box->find<engine::Collider>() : nullptr;
+    if (!effects || !collider) {
+        state.SkipWithError("the effects scene has no shot effects or no wood box");
+    } else {
+        engine::Hit hit;
+        hit.collider = *collider;
+        hit.object = *box;
+        hit.transform = box->transform();
+        hit.normal = -box->transform().forward();
+        const engine::Vector3 from{0.0f, 1.89f, 0.0f};
+        const engine::Vector3 direction = (box->transform().position() - from).normalized();
+        hit.point = box->transform().position() + hit.normal * 0.5f;
+        for (auto _ : state) {
+            effects->ImpactEffects(*collider, hit.point, false, false, hit.normal);
+            effects->BulletMarks(hit, false);
+            effects->BulletTracers(direction, from, 0.6f, 0.3f, true);
+        }
+    }
+    engine::Engine::reset();
+    engine::Log::resetForTests();
+}
+BENCHMARK(BM_ImpactMarkTracer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
+#include "engine/kits/ik/aim_ik.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -17,6 +19,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/physics.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/log_lines.h"
 #include "enemies/AIAttackBrainController.h"
 #include "enemies/AIDamageComponent.h"
@@ -27,6 +30,7 @@
 #include "enemies/MWaypointGroup.h"
 #include "enemies/testing/NpcRig.h"
 #include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
 
 namespace {
 
@@ -182,6 +186,109 @@ TEST(AIMotorAttack, TurnsAreYawOnlyAndEndAtTheirLimitOrWhenCancelled) {
     EXPECT_FALSE(npc->turning);
 }
 
+// ---------------------------------------------------------------- stance, reload and roar
+
+TEST(AIMotorAttack, TheBurstChoosesItsStance) {
+    struct Row {
+        const char* name;
+        float strafeChance, crouchChance, targetDistance;
+        bool strafes, crouches;
+    };
+    for (const Row r : {Row{"close target strafes anyway", 0, 1, 4, true, false},
+                        Row{"crouches by chance", 0, 1, 10, false, true},
+                        Row{"stands", 0, 0, 10, false, false},
+                        Row{"strafes by chance", 1, 1, 10, true, false}}) {
+        SCOPED_TRACE(r.name);
+        NpcRig rig;
+        Ref<AIMotorController> npc = facingNpc(rig, {0, 0, -10}, 0, [&](AIMotorController& m) {
+            m.useStrafing = true;
+            m.strafeChance = r.strafeChance;
+            m.crouchChance = r.crouchChance;
+            m.strafeRadius = 2.0f;
+        });
+        npc->targetDistance = r.targetDistance;
+        npc->startRoutine("Shoot");
+        EXPECT_EQ(npc->isStrafing, r.strafes);
+        EXPECT_EQ(npc->isRoutineRunning("StrafeAroundPlayer"), r.strafes);
+        EXPECT_EQ(npc->isCrouching, r.crouches);
+    }
+}
+
+TEST(AIMotorAttack, TwoAttackVariantsAlwaysSwingTheFirst) {
+    NpcRig rig;
+    Ref<AIMotorController> zombie = facingNpc(rig, {0, 0, -1.5f}, 0, [](AIMotorController& m) {
+        m.attackVariants = 2;
+        m.find<AIAttackBrainController>()->isMeleeAttack = true;
+    });
+    for (int i = 0; i < 8; ++i) {
+        zombie->startRoutine("Shoot");
+        EXPECT_EQ(zombie->AnimatorComponent->getInt("Attack"), 1);
+        zombie->stopAllRoutines();
+        zombie->attackFinished = true;
+    }
+}
+
+TEST(AIMotorAttack, AReloadWaitsOnlyForAStandingRangedNpcBetweenShots) {
+    struct Row {
+        const char* name;
+        bool crouching, melee, windowOpen;
+        bool reloads;
+    };
+    for (const Row r : {Row{"standing", false, false, false, true}, Row{"crouching", true, false, false, false},
+                        Row{"melee", false, true, false, false}, Row{"shot window still open", false, false, true, false}}) {
+        SCOPED_TRACE(r.name);
+        NpcRig rig;
+        Ref<AIMotorController> npc = facingNpc(rig, {0, 0, -10}, 0, [&](AIMotorController& m) {
+            m.reloadChance = 1.0f;
+            m.reloadTime = 2.0f;
+            m.crouchChance = r.crouching ? 1.0f : 0.0f;
+            m.find<AIAttackBrainController>()->isMeleeAttack = r.melee;
+            m.object().add<engine::AimSolver>();  // its aim step closes the shot window
+        });
+        AIAttackBrainController& brain = *npc->find<AIAttackBrainController>();
+        brain.fireRate = r.windowOpen ? 100.0f : 0.01f;
+        npc->startRoutine("Shoot");
+        // Past the swing (0.5 s), the fire step (0.1 s) and the burst's wait (0.1 s and at most
+        // 0.75 s more); a reload lasts 2 s.
+        rig.seconds(1.6);
+        EXPECT_EQ(npc->isReloading, r.reloads);
+        EXPECT_EQ(npc->attackFinished, !r.reloads);
+    }
+}
+
+TEST(AIMotorAttack, ARoarWaitsForItsClip) {
+    for (const bool withAnimator : {true, false}) {
+        SCOPED_TRACE(withAnimator ? "the roar clip" : "no animator");
+        NpcRig rig;
+        NpcRig::Parts parts;
+        parts.animator = withAnimator;
+        Ref<AIMotorController> npc = rig.npc("Roarer", {0, 0, -10}, [](AIMotorController& m) {
+            m.activateOnStart = false;
+            m.factionNum = 2;
+            m.useStrafing = false;
+            m.crouchChance = 0.0f;
+            m.reloadChance = 0.0f;
+            m.delayShootTime = 0.1f;
+            m.shotDuration = 0.0f;
+            m.canTaunt = true;
+            m.tauntChanceAlert = 1.0f;
+        }, parts);
+        rig.seconds(1.1);
+        npc->target = rig.playerObj->transform();
+        const float roar = AIMotorController::GetAnimationPlayTime(npc->AnimatorComponent.get(), "Roar");
+        EXPECT_EQ(roar > 0.0f, withAnimator);
+        const float start = engine::time();
+        npc->startRoutine("Shoot");
+        float finished = -1.0f;
+        while (engine::time() < start + 8.0f && npc->isRoutineRunning("Shoot")) {
+            if (finished < 0.0f && npc->attackFinished) finished = engine::time();
+            rig.frames(1);
+        }
+        ASSERT_GE(finished, 0.0f);
+        EXPECT_NEAR(engine::time() - finished, roar, 0.05f);
+    }
+}
+
 // ---------------------------------------------------------------- the brain
 
 TEST(AIAttackBrain, EveryEnableScalesOnTopOfTheLastOne) {
@@ -327,6 +434,103 @@ TEST(AIAttackBrain, MeleeHitsReachOnlyWhatIsInFrontAndNear) {
         brain.MeleeHit();
         EXPECT_EQ(before - player->hitPoints, r.hurts ? 12.0f : 0.0f);
     }
+}
+
+// ---------------------------------------------------------------- hitscan aim, push, melee on NPCs
+
+// The aim point of a hitscan shot of an NPC at `at`, its target the player at the origin, whose
+// last seen point is `seen`.
+TEST(AIAttackBrain, HitscanAimTable) {
+    struct Row {
+        const char* name;
+        Vector3 at, seen;
+        bool crouched;
+        Vector3 expected;  // with no scatter; NaN x: scattered off `seen` by at most the inaccuracy
+    };
+    const float eye = 0.6f;
+    for (const Row& r : {Row{"within 2.5 m: exactly there", {0, 0, -2}, {0, 1, 0}, false, {0, 1, 0}},
+                         Row{"standing player: eye height added", {0, 0, -6}, {0, 1, 0}, false, {0, 1 + eye, 0}},
+                         Row{"crouched player: none", {0, 0, -6}, {0, 1, 0}, true, {0, 1, 0}}}) {
+        SCOPED_TRACE(r.name);
+        NpcRig rig;
+        Ref<AIMotorController> npc = facingNpc(rig, r.at, 0, [](AIMotorController& m) {
+            m.find<AIAttackBrainController>()->useRaycast = true;
+        });
+        AIAttackBrainController& brain = *npc->find<AIAttackBrainController>();
+        brain.inaccuracy = r.at.z == -2 ? 5.0f : 0.0f;  // close by, even a wide scatter is not drawn
+        rig.walker->crouched = r.crouched;
+        npc->targetEyeHeight = eye;
+        npc->lastVisibleTargetPosition = r.seen;
+        brain.Fire();
+        EXPECT_NEAR(Vector3::distance(brain.targetPos, r.expected), 0.0f, 1e-4f);
+        EXPECT_NEAR(Vector3::distance(brain.rayOrigin, r.at + Vector3{0, npc->eyeHeight, 0}), 0.0f, 1e-4f);
+    }
+}
+
+TEST(AIAttackBrain, AHitscanHitPushesTheBodyItHits) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "physics paused" : "running");
+        NpcRig rig;
+        Ref<engine::SceneObject> crate = rig.world.spawnObject("Crate");
+        crate->setLayer(npc_test::wallLayer);
+        crate->transform().setPosition({20, 1, 6});
+        crate->add<engine::BoxCollider>().setSize({1, 1, 1});
+        auto& body = crate->add<engine::RigidBody>();
+        body.setUseGravity(false);
+        body.setMass(1.0f);
+        Ref<AIMotorController> npc = rig.npc("Shooter", {20, 0, 0}, [](AIMotorController& m) {
+            m.activateOnStart = false;
+            m.find<AIAttackBrainController>()->useRaycast = true;
+        });
+        AIAttackBrainController& brain = *npc->find<AIAttackBrainController>();
+        brain.inaccuracy = 0.0f;
+        brain.force = 20.0f;
+        npc->lastVisibleTargetPosition = {20, 1, 6};
+        const float step = engine::fixedStep();
+        if (paused) engine::setFixedStep(0.0f);
+        brain.Fire();
+        engine::setFixedStep(step);
+        ASSERT_TRUE(brain.hitObject);
+        rig.seconds(0.05);
+        // force x direction / (100 x step) for one step of a 1 kg body: 0.2 m/s along the ray.
+        EXPECT_NEAR(body.velocity().z, paused ? 0.0f : 0.2f, 0.02f);
+    }
+}
+
+TEST(AIAttackBrain, AMeleeHitOnAnNpcOfAnotherSide) {
+    for (const int side : {3, 2}) {
+        SCOPED_TRACE("target side " + std::to_string(side));
+        NpcRig rig;
+        Ref<AIMotorController> victim = rig.npc("Victim", {20, 0, 1.5f}, [&](AIMotorController& m) {
+            m.activateOnStart = false;
+            m.factionNum = side;
+        });
+        Ref<AIMotorController> zombie = rig.npc("Zombie", {20, 0, 0}, [](AIMotorController& m) {
+            m.activateOnStart = false;
+            m.factionNum = 2;
+            m.shootRange = 1.8f;
+            m.find<AIAttackBrainController>()->isMeleeAttack = true;
+        });
+        AIAttackBrainController& brain = *zombie->find<AIAttackBrainController>();
+        brain.damage = 12.0f;
+        zombie->target = victim->transform();
+        zombie->TargetAIComponent = victim;
+        brain.MeleeHit();
+        EXPECT_EQ(100 - victim->find<AIDamageComponent>()->hitPoints, side != 2 ? 12 : 0);
+    }
+}
+
+TEST(AIAttackBrain, WithoutAnAimSolverEachFrameSaysSoWithoutAllocating) {
+    NpcRig rig;
+    facingNpc(rig, {0, 0, -10}, 0);  // a bullet brain: the aim step runs
+    {
+        engine::LogCapture log;
+        rig.frames(10);
+        EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, "AimIK not available"), 10);
+    }
+    engine::test::AllocationScope allocations;
+    rig.frames(60);
+    EXPECT_EQ(allocations.count(), 0u);
 }
 
 // ---------------------------------------------------------------- aim targets

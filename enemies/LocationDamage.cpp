@@ -11,7 +11,7 @@
 #include "player/FPSPlayer.h"
 #include "player/ZirObjectPool.h"
 
-ENGINE_FIELDS(LocationDamage, damageMultiplier, damageForce, sloMoKillChance, sloMoTime)
+ENGINE_FIELDS(LocationDamage, AIComponent, damageMultiplier, damageForce, sloMoKillChance, sloMoTime)
 
 void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine::Vector3 attackerPos,
                                  engine::Ref<engine::Transform> attacker, bool isPlayer, bool isExplosion,

@@ -29,22 +29,11 @@ using engine::SceneObject;
 using engine::Vector3;
 using player_test::EffectsRig;
 
-constexpr float extraDamage = 10.0f;
-
 struct ArrowRig : EffectsRig {
     ArrowRig() { begin(1.0); }
 
-    // An arrow from the pool at `from`, flying along `dir` at `speed`, as the weapon sends one.
     ArrowObject& launch(Vector3 from, Vector3 dir = {0, 0, 1}, float speed = 20.0f, float visibleDelay = 0.0f) {
-        Ref<SceneObject> o = pool->SpawnPooledObj(EffectsRig::Arrows, from, engine::Quaternion::lookRotation(dir));
-        ArrowObject& arrow = *o->find<ArrowObject>();
-        arrow.InitializeProjectile();
-        arrow.damageAddAmt = extraDamage;
-        arrow.velFactor = 0.0f;
-        arrow.objectPoolIndex = EffectsRig::Arrows;
-        arrow.visibleDelay = visibleDelay;
-        o->find<engine::RigidBody>()->setVelocity(dir * speed);
-        return arrow;
+        return launchArrow(from, dir, speed, visibleDelay);
     }
     // Runs until the arrow struck something, at most `seconds`.
     void flyUntilHit(const ArrowObject& arrow, double seconds = 2.0) {

@@ -41,24 +41,8 @@ struct ShellRig : EffectsRig {
         playerBody->setVelocity({2.0f, 1.0f, -3.0f});
         weapons->CurrentWeaponBehaviorComponent = &weapon(Rifle);
     }
-    // A shell taken from the pool, attached to the gun and ejected as the weapon does it.
     ShellEjection& eject(bool deadZone = false, bool gravity = false) {
-        Ref<SceneObject> o = pool->SpawnPooledObj(EffectsRig::Shells, holder->transform().position(), {});
-        o->transform().setParent(&holder->transform(), true);
-        ShellEjection& shell = *o->find<ShellEjection>();
-        shell.stopAllRoutines();
-        shell.playerObj = playerObj;
-        shell.dzAiming = deadZone;
-        shell.PlayerRigidbodyComponent = playerBody;
-        shell.WeaponBehaviorComponent = &weapon(Rifle);
-        shell.RigidbodyComponent = o->find<engine::RigidBody>();
-        shell.RigidbodyComponent->setUseGravity(gravity);
-        shell.RigidbodyComponent->setVelocity({});
-        shell.FPSPlayerComponent = player;
-        shell.gunObj = holder;
-        shell.RBPoolIndex = EffectsRig::Shells;
-        shell.InitializeShell();
-        return shell;
+        return ejectShell(playerBody.get(), deadZone, gravity);
     }
 };
 

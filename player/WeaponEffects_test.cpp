@@ -17,10 +17,13 @@
 #include "engine/physics/physics.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/log_lines.h"
+#include "player/ArrowObject.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/FadeOutDecals.h"
 #include "player/PlayerWeapons.h"
+#include "player/ShellEjection.h"
 #include "player/WeaponBehavior.h"
 #include "player/ZirObjectPool.h"
 #include "player/testing/EffectsRig.h"
@@ -553,6 +556,38 @@ TEST(WeaponEffectsLinks, AMissingInventoryOrWalkerIsOneErrorEachAndNoCrash) {
     EXPECT_TRUE(effects->ImpactEffects(*wall->find<engine::Collider>(), {}, false, false, {}));
     EXPECT_FLOAT_EQ(effects->hitVolumeAmt, 0.8f);
     effects->BulletTracers({0, 0, 1}, {}, 1.0f, 1.0f, true);
+}
+
+// ---------------------------------------------------------------- steady state
+
+TEST(WeaponEffectsAllocation, BusyFramesOfImpactsMarksTracersArrowsAndShellsAllocateNothing) {
+    Tracers rig;
+    Ref<SceneObject> wall = rig.box("Wall", {0, 1.89f, 8}, 0, "Wood", {6, 4, 1});
+    Ref<SceneObject> carrier = rig.world.spawnObject("PlayerBody");
+    carrier->transform().setPosition({20, 5, 20});
+    carrier->add<engine::BoxCollider>();
+    auto& carrierBody = carrier->add<engine::RigidBody>();
+    carrierBody.setUseGravity(false);
+    for (int i = 0; i < 3; ++i)  // up into the open sky, slowly: in flight the whole time
+        rig.launchArrow({static_cast<float>(i) - 1.0f, 3.0f, 2.0f}, {0, 1, 0}, 1.0f);
+    int frame = 0;
+    auto busyFrame = [&] {
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 at{static_cast<float>(i % 4) - 1.5f, 1.2f + 0.3f * static_cast<float>(i / 4), 7.5f};
+            rig.impact(*wall, at);
+            rig.effects->BulletMarks(Effects::hitOn(*wall, at), i % 2 == 1);
+            rig.effects->BulletTracers(Vector3{0.01f * static_cast<float>(i), 0, 1}.normalized(), {0, 1.89f, 0}, 0.6f,
+                                       0.3f, true);
+        }
+        if (frame % 15 == 0) rig.ejectShell(&carrierBody, false, true);
+        ++frame;
+        rig.frames(1);
+    };
+    for (int i = 0; i < 120; ++i) busyFrame();  // every ring has come round at least once
+    engine::test::AllocationScope scope;
+    for (int i = 0; i < 300; ++i) busyFrame();
+    EXPECT_EQ(scope.count(), 0u);
+    for (const auto& o : rig.entry(EffectsRig::Arrows).pooledObjs) EXPECT_FALSE(o->find<ArrowObject>()->hit);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/scenes/NpcSceneParts.h"
 #include "content/scenes/greybox.h"
 #include "content/templates/GameplayServices.h"
 #include "content/templates/PlayerCoreServices.h"
@@ -44,38 +45,11 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-constexpr int wallLayer = 9;
+using npc_scene::npc;
+using npc_scene::path;
+using npc_scene::say;
+
 constexpr int tokenLayer = 20;
-
-template <class... A>
-void say(const char* format, A... args) {
-    char line[192];
-    std::snprintf(line, sizeof line, format, args...);
-    engine::logInfo(std::string_view(line));
-}
-
-void solid(const char* name, Vector3 centre, Vector3 size, int area, int layer, const char* material,
-           engine::Color colour) {
-    Ref<SceneObject> o = SceneObject::create(name);
-    o->setLayer(layer);
-    o->transform().setPosition(centre);
-    o->add<engine::BoxCollider>().setSize(size);
-    auto& source = o->add<engine::NavSource>();
-    source.setBox({}, size);
-    source.area = area;
-    greybox::look(*o, "Box", size, material, colour);
-}
-
-Ref<MWaypointGroup> path(const char* name, std::initializer_list<std::pair<const char*, Vector3>> points) {
-    Ref<SceneObject> o = SceneObject::create(name);
-    auto& group = o->add<MWaypointGroup>();
-    for (const auto& [pointName, at] : points) {
-        Ref<SceneObject> p = SceneObject::create(pointName, *o);
-        p->transform().setPosition(at);
-        greybox::look(*p, "Sphere", {0.4f, 0.4f, 0.4f}, "PatrolPoint", {0.2f, 0.8f, 0.3f, 1}, {0, 0.2f, 0});
-    }
-    return group;
-}
 
 Ref<WanderRegion> region(const char* name, Vector3 centre, float radius) {
     Ref<SceneObject> o = SceneObject::create(name);
@@ -97,18 +71,6 @@ void token(const char* name, Vector3 at, int side) {
     c.setTrigger(true);
     o->add<CollectableTocken>().ReleasedFaction = side;
     greybox::look(*o, "Sphere", {0.4f, 0.4f, 0.4f}, "HeadHuntToken", {0.9f, 0.8f, 0.1f, 1});
-}
-
-// A copy of `templateName` set up by `setUp` and then activated, as spawners do.
-template <class F>
-Ref<AIMotorController> npc(const char* templateName, const char* name, Vector3 at, float yaw, F&& setUp) {
-    Ref<SceneObject> o = engine::create(templateName, at, engine::Quaternion::fromEuler(0, yaw, 0));
-    if (!o) return {};
-    o->setName(name);
-    AIMotorController* motor = o->find<AIMotorController>();
-    setUp(*motor);
-    o->setActive(true);
-    return *motor;
 }
 
 // Starts its zombie's behaviour on the motor after `delay` s, as a zombie launcher does.
@@ -170,25 +132,10 @@ private:
 };
 
 void buildNpcBehaviourTest() {
-    solid("Floor", {0, -0.5f, 0}, {60, 1, 60}, 0, 0, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
-    solid("Runway", {70, -0.5f, -20}, {80, 1, 12}, 0, 0, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
-    solid("Wall", {0, 1.5f, 0}, {12, 3, 0.4f}, engine::NavAreaTable::notWalkable, wallLayer, "GreyboxWall",
-          {0.5f, 0.3f, 0.28f, 1});
-    solid("LowWall", {16, 0.5f, -10}, {6, 1, 0.4f}, engine::NavAreaTable::notWalkable, wallLayer, "GreyboxWall",
-          {0.5f, 0.3f, 0.28f, 1});
-
-    player_content::buildPlayerSceneParts(false);
-    engine::create("PlayerCoreHud");
-    Ref<SceneObject> services = SceneObject::create("Services");
-    player_content::buildPlayerCoreServices(*services, false, false);
-    Ref<SceneObject> rig = engine::create("PlayerCoreRig", {0, 0, -20}, engine::Quaternion::identity());
-    if (rig) {
-        gameplay_content::addWeaponCamera(*rig);
-        rig->setActive(true);
-        gameplay_content::placeGameplayServices(rig.get());
-        // The scene shows behaviour, not a fight: the soldiers' shots do not wear the player down.
+    npc_scene::buildArena(true);
+    // The scene shows behaviour, not a fight: the soldiers' shots do not wear the player down.
+    if (Ref<SceneObject> rig = npc_scene::buildPlayer({}).rig)
         if (FPSPlayer* player = rig->findInChildren<FPSPlayer>(true)) player->invulnerable = true;
-    }
 
     const Ref<MWaypointGroup> abc = path("PathABC", {{"A", {-4, 0, 8}}, {"B", {4, 0, 14}}, {"C", {12, 0, 8}}});
     const Ref<MWaypointGroup> one = path("PathOne", {{"One", {22, 0, 20}}});

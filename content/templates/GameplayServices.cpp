@@ -14,9 +14,11 @@
 #include "engine/core/templates.h"
 #include "engine/core/transform.h"
 #include "engine/data/assets.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "enemies/DifficultyScaler.h"
+#include "enemies/ProjectileFPS.h"
 #include "frontend/profile/RanksProfiles.h"
 #include "player/GameManagerController.h"
 #include "player/ImpactObjects.h"
@@ -147,8 +149,11 @@ ENGINE_TEMPLATE(PooledKillSparks) {
 ENGINE_TEMPLATE(PooledBullet) {
     projectile(root, "Sphere", {0.05f, 0.05f, 0.05f}, "PooledBullet", {1.0f, 0.85f, 0.3f, 1.0f});
 }
+// The first-person NPCs' bullet; it flies 36 m at most (120 m/s for 0.3 s).
 ENGINE_TEMPLATE(PooledEnemyBullet) {
     projectile(root, "Sphere", {0.06f, 0.06f, 0.06f}, "PooledEnemyBullet", {1.0f, 0.3f, 0.2f, 1.0f});
+    auto& flight = root.add<ProjectileFPS>();
+    flight.projectileLaunchSounds = {engine::AudioClip::find("MissionBulletWhiz1"), engine::AudioClip::find("MissionBulletWhiz2")};
 }
 ENGINE_TEMPLATE(PooledRobotBullet) {
     projectile(root, "Sphere", {0.08f, 0.08f, 0.08f}, "PooledRobotBullet", {0.3f, 0.8f, 1.0f, 1.0f});
@@ -156,8 +161,11 @@ ENGINE_TEMPLATE(PooledRobotBullet) {
 ENGINE_TEMPLATE(PooledSpit) {
     projectile(root, "Sphere", {0.15f, 0.15f, 0.15f}, "PooledSpit", {0.4f, 0.9f, 0.2f, 1.0f});
 }
+// A rocket: pushed once as it leaves, by its body (placed first, so it is in the world by then).
 ENGINE_TEMPLATE(PooledRocket) {
     projectile(root, "Cylinder", {0.1f, 0.25f, 0.1f}, "PooledRocket", {0.25f, 0.27f, 0.22f, 1.0f});
+    root.add<engine::RigidBody>().setUseGravity(false);
+    root.add<ProjectileFPS>().isLauncher = true;
 }
 ENGINE_TEMPLATE(PooledArrow) {
     projectile(root, "Cylinder", {0.02f, 0.4f, 0.02f}, "PooledArrow", {0.5f, 0.35f, 0.2f, 1.0f});

@@ -1,8 +1,10 @@
 // The test characters of the first-person modes, authored inactive so that a scene sets their
-// side and behaviour before it activates them: "TestSoldier" (ranged), "TestZombie" (melee
-// hunter started by its launcher) and "TestCompanion" (the player's side, answers the use action).
-// Each has a navigation agent, the "NpcBasic" animator on a small humanoid skeleton with an aim
-// solver, 100 hit points, a weapon brain (hitscan, the zombie's melee) and body-part colliders on
+// side and behaviour before it activates them: "TestSoldier" (hitscan rifle with its muzzle
+// flash, light, particles and two fire sounds), "TestRifleman" (pooled bullets from its muzzle),
+// "TestSniper" (fires without facing), "TestFleer" (runs off along its path after every burst),
+// "TestZombie" (melee hunter started by its launcher) and "TestCompanion" (the player's side,
+// answers the use action). Each has a navigation agent, the "NpcBasic" animator on a small
+// humanoid skeleton with an aim solver, 100 hit points, a weapon brain and body-part colliders on
 // layer 13.
 #include "content/scenes/greybox.h"
 #include "engine/anim/animator.h"
@@ -13,6 +15,8 @@
 #include "engine/core/transform.h"
 #include "engine/kits/ik/aim_ik.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
 #include "engine/physics/physics.h"
 #include "enemies/AIAttackBrainController.h"
 #include "enemies/AIDamageComponent.h"
@@ -82,16 +86,70 @@ AIMotorController& character(SceneObject& root, engine::Color colour) {
     return motor;
 }
 
-}  // namespace
+// The rifle's muzzle at the right hand: the launch point of bullets, a flash mesh, a light and a
+// puff of particles, all at rest until a shot.
+void gun(SceneObject& root, AIAttackBrainController& brain) {
+    Ref<SceneObject> muzzle = bone("Muzzle", root, {0.2f, 1.35f, 0.55f});
+    brain.bulletDirection = muzzle->transform();
+    Ref<SceneObject> flash = greybox::look(*muzzle, "Sphere", {0.12f, 0.12f, 0.2f}, "NpcMuzzleFlash", {1, 0.8f, 0.3f, 1});
+    if (auto* mesh = flash->find<engine::Renderer>()) brain.muzzleFlash = *mesh;
+    auto& light = muzzle->add<engine::Light>();
+    light.color = {1, 0.75f, 0.4f, 1};
+    light.intensity = 0.0f;
+    light.range = 4.0f;
+    brain.fireLight = light;
+    auto& puff = muzzle->add<engine::ParticleSystem>();
+    engine::ParticleSettings& settings = puff.settings();
+    settings.loop = false;
+    settings.playOnEnable = false;
+    settings.duration = 0.1f;
+    settings.startLifetime = engine::constant(0.1f);
+    settings.startSpeed = engine::constant(1.5f);
+    settings.startSize = engine::constant(0.05f);
+    settings.rateOverTime = 0.0f;
+    settings.maxParticles = 4;
+    settings.bursts.push_back({0.0f, 4});
+    brain.customMuzzleFlash = puff;
+    brain.randomFireSounds = {engine::AudioClip::find("EnemyShot"), engine::AudioClip::find("CoverRifleShot")};
+    brain.fireVolume = 0.6f;
+}
 
-ENGINE_TEMPLATE(TestSoldier) {
-    AIMotorController& motor = character(root, {0.35f, 0.42f, 0.3f, 1});
+// A soldier with a rifle: hitscan bursts of 2 to 3 shots of 10.
+AIAttackBrainController& soldier(SceneObject& root, engine::Color colour) {
+    AIMotorController& motor = character(root, colour);
     motor.factionNum = 2;
     AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
     brain.useRaycast = true;
     brain.damage = 10.0f;
     brain.burstShots = 2;
     brain.randomShots = 2;
+    gun(root, brain);
+    return brain;
+}
+
+}  // namespace
+
+ENGINE_TEMPLATE(TestSoldier) { soldier(root, {0.35f, 0.42f, 0.3f, 1}); }
+
+ENGINE_TEMPLATE(TestRifleman) {
+    AIAttackBrainController& brain = soldier(root, {0.3f, 0.36f, 0.42f, 1});
+    brain.useRaycast = false;
+    brain.bulletForce = 120.0f;
+}
+
+ENGINE_TEMPLATE(TestSniper) {
+    AIAttackBrainController& brain = soldier(root, {0.4f, 0.38f, 0.3f, 1});
+    AIMotorController& motor = *root.find<AIMotorController>();
+    motor.isSniperEnemy = true;
+    motor.shootRange = 40.0f;
+    motor.attackRange = 45.0f;
+    brain.burstShots = 0;
+    brain.randomShots = 0;
+}
+
+ENGINE_TEMPLATE(TestFleer) {
+    soldier(root, {0.45f, 0.35f, 0.35f, 1});
+    root.find<AIMotorController>()->fleeChance = 1.0f;  // the scene gives it its path
 }
 
 ENGINE_TEMPLATE(TestZombie) {
@@ -118,5 +176,7 @@ ENGINE_TEMPLATE(TestCompanion) {
     motor.moveToFx2 = engine::AudioClip::find("CompanionMoveTo2");
     motor.jokeFx = engine::AudioClip::find("CompanionJoke");
     motor.fleeChance = 0.0f;
-    root.find<AIAttackBrainController>()->useRaycast = true;
+    AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
+    brain.useRaycast = true;
+    gun(root, brain);
 }

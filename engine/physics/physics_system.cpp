@@ -288,8 +288,15 @@ void PhysicsSystem::physicsStep(float dt) {
 
 void PhysicsSystem::writeBack() {
     if (writeOrderDirty_) {
-        std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
-                         [](const RigidBody* a, const RigidBody* b) { return a->depth_ < b->depth_; });
+        // Parents before children, keeping the enable order otherwise. An insertion sort: the list
+        // is nearly sorted (a body enabled or disabled since), and it needs no buffer, so bodies
+        // switched on and off in play allocate nothing here.
+        for (std::size_t i = 1; i < writeOrder_.size(); ++i) {
+            RigidBody* moving = writeOrder_[i];
+            std::size_t j = i;
+            for (; j > 0 && writeOrder_[j - 1]->depth_ > moving->depth_; --j) writeOrder_[j] = writeOrder_[j - 1];
+            writeOrder_[j] = moving;
+        }
         writeOrderDirty_ = false;
     }
     phys::World& w = *world_;

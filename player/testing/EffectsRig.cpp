@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/templates.h"
+#include "engine/math/quaternion.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
@@ -150,6 +151,41 @@ engine::AudioSource* EffectsRig::lastSound() const {
     const size_t last = (static_cast<size_t>(sounds.nextActive) + n - 1) % n;
     const SceneObject* o = sounds.pooledObjs[last].get();
     return o ? o->find<engine::AudioSource>() : nullptr;
+}
+
+}  // namespace player_test
+
+namespace player_test {
+
+ArrowObject& EffectsRig::launchArrow(engine::Vector3 from, engine::Vector3 dir, float speed, float visibleDelay) {
+    Ref<SceneObject> o = pool->SpawnPooledObj(Arrows, from, engine::Quaternion::lookRotation(dir));
+    ArrowObject& arrow = *o->find<ArrowObject>();
+    arrow.InitializeProjectile();
+    arrow.damageAddAmt = 10.0f;
+    arrow.velFactor = 0.0f;
+    arrow.objectPoolIndex = Arrows;
+    arrow.visibleDelay = visibleDelay;
+    o->find<engine::RigidBody>()->setVelocity(dir * speed);
+    return arrow;
+}
+
+ShellEjection& EffectsRig::ejectShell(engine::RigidBody* playerBody, bool deadZone, bool gravity) {
+    Ref<SceneObject> o = pool->SpawnPooledObj(Shells, holder->transform().position(), {});
+    o->transform().setParent(&holder->transform(), true);
+    ShellEjection& shell = *o->find<ShellEjection>();
+    shell.stopAllRoutines();
+    shell.playerObj = playerObj;
+    shell.dzAiming = deadZone;
+    shell.PlayerRigidbodyComponent = playerBody;
+    shell.WeaponBehaviorComponent = &weapon(Rifle);
+    shell.RigidbodyComponent = o->find<engine::RigidBody>();
+    shell.RigidbodyComponent->setUseGravity(gravity);
+    shell.RigidbodyComponent->setVelocity({});
+    shell.FPSPlayerComponent = player;
+    shell.gunObj = holder;
+    shell.RBPoolIndex = Shells;
+    shell.InitializeShell();
+    return shell;
 }
 
 }  // namespace player_test

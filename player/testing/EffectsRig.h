@@ -8,12 +8,15 @@
 
 #include "player/testing/WeaponRig.h"
 
+class ArrowObject;
+class ShellEjection;
 class WeaponEffects;
 class ZirObjectPool;
 struct MultiDimensionalPool;
 namespace engine {
 class AudioSource;
 class Collider;
+class RigidBody;
 }  // namespace engine
 
 namespace player_test {
@@ -36,6 +39,13 @@ struct EffectsRig : WeaponRig {
                                          const char* tag = "Untagged", engine::Vector3 scale = {1, 1, 1});
     // The audio source that played last from entry 0, or null.
     engine::AudioSource* lastSound() const;
+    // An arrow from the pool at `from`, flying along `dir` at `speed` with 10 extra damage, as the
+    // bow sends one.
+    ArrowObject& launchArrow(engine::Vector3 from, engine::Vector3 dir = {0, 0, 1}, float speed = 20.0f,
+                             float visibleDelay = 0.0f);
+    // A shell from the pool, attached to the gun and ejected as the rifle does it; `playerBody`
+    // stands in for the player's rigid body (none: the walker's).
+    ShellEjection& ejectShell(engine::RigidBody* playerBody, bool deadZone = false, bool gravity = false);
 };
 
 }  // namespace player_test

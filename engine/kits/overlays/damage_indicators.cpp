@@ -28,7 +28,9 @@ bool playerDamageHasListeners() { return !listeners().empty(); }
 bool raisePlayerDamage(float, SceneObject* sender) {
     if (listeners().empty()) return false;
     if (sender) {
-        const auto snapshot = listeners();
+        // A copy, as a listener may switch off while shown to; kept to reuse its room.
+        static std::vector<DamageIndicatorManager*> snapshot;
+        snapshot.assign(listeners().begin(), listeners().end());
         for (DamageIndicatorManager* m : snapshot) m->showFor(*sender);
     }
     return true;
