@@ -1661,7 +1661,9 @@ TEST(WeaponBehavior, SprintReloadAndFireCyclesAllocateNothing) {
     for (int slot : {Rifle, Shotgun}) {
         SCOPED_TRACE(slot == Rifle ? "rifle" : "shotgun");
         if (slot == Shotgun) rig.select(Shotgun);
-        for (int f = 0; f < 300; ++f) cycle(f);  // warm-up: every routine and pool used once
+        // Warm-up: every routine, pool and queue at its largest once (the shell-by-shell reload
+        // reaches its longest chain after a few cycles).
+        for (int f = 0; f < 900; ++f) cycle(f);
         const int before = rounds(rig.held());
         engine::test::AllocationScope scope;
         for (int f = 0; f < 600; ++f) cycle(f);
