@@ -46,7 +46,7 @@ enum class Expect {
     Reused,      // read as an empty store and used from then on
 };
 
-struct Case {
+struct StoredFileCase {
     const char* name;
     const char* file;
     std::string text;  // "<folder>": a folder in the file's place
@@ -57,8 +57,8 @@ struct Case {
 const std::string kFolder = "<folder>";
 const std::string kDeep = "{\"a\":" + std::string(10000, '[') + std::string(10000, ']') + "}";
 
-std::vector<Case> cases() {
-    std::vector<Case> out;
+std::vector<StoredFileCase> cases() {
+    std::vector<StoredFileCase> out;
     // What every JSON file gets: text that is not JSON, NaN, too deep, empty, a folder.
     auto common = [&](const char* file, Expect bad, const char* scene = nullptr) {
         out.push_back({"invalid JSON", file, "{\"a\": [1, 2", bad, scene});
@@ -117,10 +117,10 @@ AppRun runApp(const std::string& data, const char* scene, int frames) {
     return engine::test::runApp(args, data + ".out");
 }
 
-class AppStoredFiles : public ::testing::TestWithParam<Case> {};
+class AppStoredFiles : public ::testing::TestWithParam<StoredFileCase> {};
 
 TEST_P(AppStoredFiles, TheGameRunsTheFileIsHandledAndTheNextRunIsClean) {
-    const Case& c = GetParam();
+    const StoredFileCase& c = GetParam();
     ASSERT_TRUE(fs::exists(engine::test::appPath())) << "build the app target";
     engine::test::TempFolder folder;
     const std::string data = folder.file("data");
@@ -177,7 +177,7 @@ TEST_P(AppStoredFiles, TheGameRunsTheFileIsHandledAndTheNextRunIsClean) {
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& param) {
+std::string caseName(const ::testing::TestParamInfo<StoredFileCase>& param) {
     std::string n = std::string(param.param.file) + "_" + param.param.name;
     for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

@@ -117,11 +117,6 @@ void setAt(engine::JsonValue& doc, const std::string& path, engine::JsonValue va
     doc.set(head, std::move(child));
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 fs::path shippedContent() {
     const char* root = std::getenv("SHOOTER_SOURCE_DIR");
     return fs::path(root ? root : ".") / "content";
@@ -147,7 +142,7 @@ protected:
         const fs::path file = root_ / f.file;
         std::string text = f.value;
         if (*f.path) {
-            auto doc = engine::JsonValue::parse(readAll(file));
+            auto doc = engine::JsonValue::parse(engine::test::fileText(file.string()));
             ASSERT_TRUE(doc.ok()) << f.file;
             auto value = engine::JsonValue::parse(f.value);
             ASSERT_TRUE(value.ok()) << f.value;

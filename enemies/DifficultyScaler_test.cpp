@@ -125,7 +125,6 @@ protected:
     engine::test::World world;
 };
 
-}  // namespace
 
 TEST_F(DifficultyTestAssets, AFileWithoutTiersHoldsTheStandardSix) {
     engine::LogCapture log;
@@ -167,3 +166,5 @@ TEST_F(DifficultyTestAssets, BrokenTablesAreRejectedAndEnemiesKeepTheirNumbers) 
         EXPECT_EQ(tier.burstBonus, 0);
     }
 }
+
+}  // namespace

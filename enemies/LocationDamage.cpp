@@ -11,7 +11,23 @@
 #include "player/FPSPlayer.h"
 #include "player/ZirObjectPool.h"
 
-ENGINE_FIELDS(LocationDamage, AIComponent, damageMultiplier, damageForce, sloMoKillChance, sloMoTime)
+// The links too, so that a copy of a character points at its own motor.
+ENGINE_FIELDS(LocationDamage, AIComponent, myTransform, thisRigidBody, bodyHitType, damageMultiplier, damageForce,
+              sloMoKillChance, sloMoTime)
+
+void LocationDamage::onEnable() {
+    headShotState = false;
+    myTransform = transform();
+    thisRigidBody = find<engine::RigidBody>();
+}
+
+// A dead enemy's part that falls against this living one is ignored from then on.
+void LocationDamage::onCollisionEnter(const engine::Collision& collision) {
+    if (!AIComponent || !AIComponent->enabled() || !collision.collider) return;
+    const LocationDamage* other = collision.collider->object().find<LocationDamage>();
+    if (!other || !other->AIComponent || other->AIComponent->enabled()) return;
+    if (engine::Collider* own = find<engine::Collider>()) engine::Physics::ignorePair(*collision.collider, *own);
+}
 
 void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine::Vector3 attackerPos,
                                  engine::Ref<engine::Transform> attacker, bool isPlayer, bool isExplosion,
@@ -22,7 +38,8 @@ void LocationDamage::ApplyDamage(float damage, engine::Vector3 attackDir, engine
         return;
     }
     enemy->lastBodyHit = bodyHitType;
-    engine::Ref<engine::RigidBody> body(find<engine::RigidBody>());
+    if (!thisRigidBody) thisRigidBody = find<engine::RigidBody>();
+    const engine::Ref<engine::RigidBody> body = thisRigidBody;
     if (!isPlayer) {
         enemy->ApplyDamage(damage, attackDir, attackerPos, attacker, false, isExplosion, body, damageForce,
                            HitBodyType::Body, false, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // The hit receiver on one body-part collider of a first-person enemy: records the part as the
-// enemy's last hit and forwards the damage (player hits scaled by the part's multiplier).
+// enemy's last hit and forwards the damage (player hits scaled by the part's multiplier). A live
+// part stops colliding with the parts of a dead enemy that touch it.
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/math/vector3.h"
@@ -8,6 +9,7 @@
 
 class AIMotorController;
 namespace engine {
+class Collision;
 class RigidBody;
 }
 
@@ -27,7 +29,10 @@ public:
     bool headShotState = false;  // the kill sound played since the last enable
     float sloMoKillChance = 0.0f;
     float sloMoTime = 0.9f;
+    engine::Ref<engine::Transform> myTransform;
+    engine::Ref<engine::RigidBody> thisRigidBody;  // passed on as the hit body
 
 protected:
-    void onEnable() override { headShotState = false; }
+    void onEnable() override;
+    void onCollisionEnter(const engine::Collision& collision) override;
 };

@@ -15,12 +15,12 @@
 
 namespace {
 
-struct Shop {
+struct GrenadeShop {
     engine::test::World world;
     GrenadeComponentUI* tile = nullptr;
     PlayerWeapons* weapons = nullptr;
 
-    Shop() {
+    GrenadeShop() {
         engine::Prefs::setInt("grenades", 4);
         engine::Scenes::load("HudHubTest");
         world.runFrames(30);
@@ -30,13 +30,13 @@ struct Shop {
 };
 
 TEST(GrenadeComponentUI, AddsGrenadesForTheMatchOnly) {
-    Shop shop;
-    WeaponBehavior* grenade = shop.weapons->GrenadeWeaponBehaviorComponent.get();
-    ASSERT_NE(grenade, nullptr);
-    grenade->ammo = 2;
+    GrenadeShop shop;
+    WeaponBehavior* grenadeGun = shop.weapons->GrenadeWeaponBehaviorComponent.get();
+    ASSERT_NE(grenadeGun, nullptr);
+    grenadeGun->ammo = 2;
     engine::LogCapture log;
     shop.tile->BuyItem();
-    EXPECT_EQ(grenade->ammo, 5);
+    EXPECT_EQ(grenadeGun->ammo, 5);
     EXPECT_EQ(GamePlayUIController::instance->grenadesQuantityTxt->text, "5");
     EXPECT_EQ(shop.tile->messageTxt->text, "<color=white><size=70>+3</size></color> Grenade Added");
     EXPECT_TRUE(log.contains("Item Bought Requested + Grenades"));
@@ -55,16 +55,16 @@ TEST(GrenadeComponentUI, MissingWeaponsOrGrenadeWeaponGrantsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Shop shop;
-        WeaponBehavior* grenade = shop.weapons->GrenadeWeaponBehaviorComponent.get();
-        grenade->ammo = 2;
+        GrenadeShop shop;
+        WeaponBehavior* grenadeGun = shop.weapons->GrenadeWeaponBehaviorComponent.get();
+        grenadeGun->ammo = 2;
         GamePlayUIController::instance->grenadesQuantityTxt->text = "untouched";
         if (c.dropWeaponsComponent) shop.tile->playerWeaponsComponent = nullptr;
         else shop.weapons->GrenadeWeaponBehaviorComponent = nullptr;
         engine::LogCapture log;
         shop.tile->BuyItem();
         EXPECT_TRUE(log.contains(c.line));
-        EXPECT_EQ(grenade->ammo, 2);
+        EXPECT_EQ(grenadeGun->ammo, 2);
         EXPECT_EQ(GamePlayUIController::instance->grenadesQuantityTxt->text, "untouched");
     }
 }

@@ -30,7 +30,9 @@
 #include "player/WorldRecenter.h"
 #include "player/testing/CameraRig.h"
 
-namespace {
+// A named namespace: its using-directive stays inside this file even when test files are
+// compiled in one batch.
+namespace camera_control_test {
 
 using engine::Vector3;
 using player_test::CameraRig;
@@ -38,10 +40,7 @@ using namespace player_test;
 
 using engine::test::linesWith;
 
-float yawOf(const engine::Transform& t) {
-    const float y = t.euler().y;
-    return y > 180.0f ? y - 360.0f : y;
-}
+using player_test::yawOf;
 
 // A rig whose player does not aim on its own, settled for a second in first person.
 struct ViewRig : CameraRig {
@@ -702,4 +701,4 @@ TEST(PlayerCameraControl, SteadyFramesAllocateNothing) {
     EXPECT_LT(rig.camera->currentDistance, 0.0f) << "the sweep met the wall";
 }
 
-}  // namespace
+}  // namespace camera_control_test

@@ -23,10 +23,7 @@ namespace {
 
 using player_test::CameraRig;
 
-float yawOf(const engine::Transform& t) {
-    const float y = t.euler().y;
-    return y > 180.0f ? y - 360.0f : y;
-}
+using player_test::yawOf;
 
 TEST(SmoothMouseLook, InputTurnsByTheSensitivityAndTheTimeScale) {
     struct Case {

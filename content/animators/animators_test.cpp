@@ -1,7 +1,5 @@
 // Every authored controller, clip, bone map and audio table loads and validates.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,17 +10,11 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/data/content.h"
 #include "engine/audio/mixer.h"
+#include "engine/testing/temp_folder.h"
 
 namespace {
 
 const std::string kContent = std::string(SHOOTER_SOURCE_DIR) + "/content";
-
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(AnimAudioContent, ControllersClipsAndBoneMapsLoad) {
     engine::ClipLibrary clips(kContent + "/clips");
@@ -31,27 +23,27 @@ TEST(AnimAudioContent, ControllersClipsAndBoneMapsLoad) {
         if (entry.path().extension() != ".json") continue;
         SCOPED_TRACE(entry.path().filename().string());
         std::string err;
-        EXPECT_TRUE(engine::parseController(entry.path().stem().string(), readAll(entry.path()), clips, err)) << err;
+        EXPECT_TRUE(engine::parseController(entry.path().stem().string(), engine::test::fileText(entry.path().string()), clips, err)) << err;
         ++controllers;
     }
     EXPECT_GT(controllers, 0);
     for (const auto& entry : std::filesystem::directory_iterator(kContent + "/clips")) {
         SCOPED_TRACE(entry.path().filename().string());
         std::string err;
-        EXPECT_TRUE(engine::parseClip(entry.path().stem().string(), readAll(entry.path()), err)) << err;
+        EXPECT_TRUE(engine::parseClip(entry.path().stem().string(), engine::test::fileText(entry.path().string()), err)) << err;
     }
     for (const auto& entry : std::filesystem::directory_iterator(kContent + "/bones")) {
         if (entry.path().extension() != ".json") continue;
         SCOPED_TRACE(entry.path().filename().string());
         std::string err;
-        EXPECT_TRUE(engine::BoneMap::parse(readAll(entry.path()), err)) << err;
+        EXPECT_TRUE(engine::BoneMap::parse(engine::test::fileText(entry.path().string()), err)) << err;
     }
 }
 
 TEST(AnimAudioContent, MixerExposesTheSettingsVolumes) {
     engine::Mixer mixer;
     std::string err;
-    ASSERT_TRUE(mixer.load(readAll(kContent + "/audio/mixer.json"), err)) << err;
+    ASSERT_TRUE(mixer.load(engine::test::fileText(kContent + "/audio/mixer.json"), err)) << err;
     for (const char* name : {"master", "music", "sfx"}) EXPECT_TRUE(mixer.volume(name)) << name;
     EXPECT_GT(engine::AudioClip::find("Shot").length(), 0.0f);
     EXPECT_EQ(engine::AudioClip::find("MenuMusic").channels(), 2);

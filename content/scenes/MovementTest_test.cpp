@@ -13,6 +13,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/testing/alloc_counter.h"
+#include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
@@ -38,11 +39,7 @@ void setUnderWater(FPSRigidBodyWalker& walker, bool under) {
     if (under) walker.swimStartTime = walker.diveStartTime = engine::time();
 }
 
-int linesWith(const engine::LogCapture& log, const std::string& fragment) {
-    int n = 0;
-    for (const engine::LogLine& l : log.lines()) n += l.text.find(fragment) != std::string::npos;
-    return n;
-}
+using engine::test::linesWith;
 
 TEST(MovementTest, TheCourseRunsEveryMove) {
     engine::LogCapture log;

@@ -24,7 +24,7 @@
 
 namespace {
 
-AIMotorController* motor(const char* name) {
+AIMotorController* combatMotor(const char* name) {
     engine::SceneObject* o = engine::findObject(name);
     return o ? o->find<AIMotorController>() : nullptr;
 }
@@ -49,7 +49,7 @@ TEST(NpcCombatTest, TheCharactersShootSwingAndFleeAtThePlayer) {
     bool fleerHunted = false;
     while (engine::time() < 45.0f) {
         fight.world.frame();
-        if (const AIMotorController* fleer = motor("Fleer")) fleerHunted |= fleer->huntPlayer;
+        if (const AIMotorController* fleer = combatMotor("Fleer")) fleerHunted |= fleer->huntPlayer;
         const FPSPlayer* player = FPSPlayer::instance.get();
         ASSERT_TRUE(player);
         if (player->hitPoints < hitPoints && player->attacker) {
@@ -77,8 +77,8 @@ TEST(NpcCombatTest, TheCharactersShootSwingAndFleeAtThePlayer) {
     for (const engine::Ref<AimIkRef>& ref : pool->IkReferences) EXPECT_FALSE(ref->IsAvailable);
     int own = 0;
     for (const char* name : {"Soldier", "Rifleman", "Sniper", "Fleer", "Companion", "Zombie"}) {
-        ASSERT_TRUE(motor(name)) << name;
-        const AIAttackBrainController* brain = motor(name)->NPCAttackComponent.get();
+        ASSERT_TRUE(combatMotor(name)) << name;
+        const AIAttackBrainController* brain = combatMotor(name)->NPCAttackComponent.get();
         ASSERT_TRUE(brain && brain->AIMIK) << name;
         own += brain->AIMIK->find<AimIkRef>() ? 0 : 1;
     }
@@ -107,7 +107,7 @@ TEST(NpcCombatTest, ACopiedCharacterOwnsItsBodyParts) {
     const AIMotorController* own = copy->find<AIMotorController>();
     std::vector<LocationDamage*> parts;
     copy->findAllInChildren<LocationDamage>(parts, true);
-    ASSERT_EQ(parts.size(), 5u);
+    ASSERT_EQ(parts.size(), 6u);  // head, hips, chest, two legs and the ragdoll's arm
     for (const LocationDamage* part : parts) EXPECT_EQ(part->AIComponent.get(), own) << part->object().name();
 }
 

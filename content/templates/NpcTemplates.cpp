@@ -1,12 +1,16 @@
 // The test characters of the first-person modes, authored inactive so that a scene sets their
 // side and behaviour before it activates them: "TestSoldier" (hitscan rifle with its muzzle
-// flash, light, particles and two fire sounds), "TestRifleman" (pooled bullets from its muzzle),
-// "TestSniper" (fires without facing), "TestFleer" (runs off along its path after every burst),
-// "TestZombie" (melee hunter started by its launcher) and "TestCompanion" (the player's side,
-// answers the use action). Each has a navigation agent, the "NpcBasic" animator on a small
-// humanoid skeleton with an aim solver, 100 hit points, a weapon brain and body-part colliders on
+// flash, light, particles and two fire sounds; a ragdoll with its loose gun, health bar, dissolve,
+// voices and drops), "TestRifleman" (pooled bullets from its muzzle), "TestSniper" (fires without
+// facing), "TestFleer" (runs off along its path after every burst), "TestZombie" (melee hunter
+// started by its launcher), "TestCompanion" (the player's side, answers the use action), and the
+// deaths' variants "TestSingleBody" (one body, a body copy at death), "TestAnimDeath" (a ragdoll
+// that dies by its animation), "TestNoDissolve" (a ragdoll without dissolve) and "TestBossZombie".
+// Each has a navigation agent, the "NpcBasic" animator on a small humanoid skeleton with an aim
+// solver, 100 hit points, a weapon brain and body-part colliders on
 // layer 13.
 #include "content/scenes/greybox.h"
+#include "content/templates/NpcDeathParts.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/scene_object.h"
@@ -58,7 +62,9 @@ AIMotorController& character(SceneObject& root, engine::Color colour) {
     agent.height = 1.8f;
     auto& animator = root.add<engine::Animator>();
     animator.setController("NpcBasic");
-    root.add<AIDamageComponent>().hitPoints = 100;
+    auto& health = root.add<AIDamageComponent>();
+    health.hitPoints = 100;
+    health.hitLayerIndex = 6;
     root.add<AIAttackBrainController>();
     auto& motor = root.add<AIMotorController>();
     motor.sightDetectionLayer = engine::LayerMask::of(wallLayer);
@@ -129,7 +135,12 @@ AIAttackBrainController& soldier(SceneObject& root, engine::Color colour) {
 
 }  // namespace
 
-ENGINE_TEMPLATE(TestSoldier) { soldier(root, {0.35f, 0.42f, 0.3f, 1}); }
+ENGINE_TEMPLATE(TestSoldier) {
+    soldier(root, {0.35f, 0.42f, 0.3f, 1});
+    npc_death_content::addRagdoll(root);
+    npc_death_content::addDeathKit(root, true);
+    root.find<AIDamageComponent>()->ammoDropChance = 1.0f;  // always leaves its ammunition
+}
 
 ENGINE_TEMPLATE(TestRifleman) {
     AIAttackBrainController& brain = soldier(root, {0.3f, 0.36f, 0.42f, 1});
@@ -162,6 +173,7 @@ ENGINE_TEMPLATE(TestZombie) {
     motor.huntPlayer = true;
     motor.activateOnStart = false;
     motor.shootRange = 1.8f;
+    root.find<AIDamageComponent>()->isZombie = true;
 }
 
 ENGINE_TEMPLATE(TestCompanion) {
@@ -179,4 +191,48 @@ ENGINE_TEMPLATE(TestCompanion) {
     AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
     brain.useRaycast = true;
     gun(root, brain);
+}
+
+// One rigid body: dies without a ragdoll and leaves a posed body copy.
+ENGINE_TEMPLATE(TestSingleBody) {
+    AIMotorController& motor = character(root, {0.4f, 0.35f, 0.3f, 1});
+    motor.factionNum = 2;
+    root.find<AIAttackBrainController>()->useRaycast = true;
+    if (engine::Transform* hips = root.transform().find("Hips")) hips->object().add<engine::RigidBody>().setKinematic(true);
+    root.find<AIDamageComponent>()->deadReplacement = engine::Templates::get("TestSoldierDead");
+}
+
+ENGINE_TEMPLATE(TestAnimDeath) {
+    AIMotorController& motor = character(root, {0.3f, 0.3f, 0.45f, 1});
+    motor.factionNum = 2;
+    root.find<AIAttackBrainController>()->useRaycast = true;
+    npc_death_content::addRagdoll(root);
+    npc_death_content::addDeathKit(root, true);
+    root.find<AIDamageComponent>()->deathByAnimation = true;
+}
+
+ENGINE_TEMPLATE(TestNoDissolve) {
+    AIMotorController& motor = character(root, {0.45f, 0.3f, 0.3f, 1});
+    motor.factionNum = 2;
+    root.find<AIAttackBrainController>()->useRaycast = true;
+    npc_death_content::addRagdoll(root);
+    npc_death_content::addDeathKit(root, false);
+}
+
+// A boss leaves the zombie flag off, so that its kill counts as a boss kill.
+ENGINE_TEMPLATE(TestBossZombie) {
+    AIMotorController& motor = character(root, {0.55f, 0.35f, 0.35f, 1});
+    AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
+    brain.isMeleeAttack = true;
+    brain.damage = 30.0f;
+    motor.attackVariants = 3;
+    motor.factionNum = 2;
+    motor.huntPlayer = true;
+    motor.activateOnStart = false;
+    motor.shootRange = 1.8f;
+    AIDamageComponent& health = *root.find<AIDamageComponent>();
+    health.isBoss = true;
+    health.hitPoints = 300;
+    npc_death_content::addRagdoll(root);
+    npc_death_content::addDeathKit(root, true);
 }

@@ -18,7 +18,7 @@ namespace engine {
 namespace {
 
 // Builds a controller from inline clip and controller documents.
-std::shared_ptr<const AnimControllerDef> controller(std::vector<std::pair<const char*, const char*>> clips,
+std::shared_ptr<const AnimControllerDef> inlineController(std::vector<std::pair<const char*, const char*>> clips,
                                                     const std::string& json) {
     ClipLibrary lib;
     std::string err;
@@ -50,7 +50,7 @@ TEST(AnimAnimator, SpeedAndClockScaleTheAdvance) {
         {"scaled at time scale 0.0001 barely moves", 1.0f, AnimatorClock::Scaled, 0.0001f, 0.00005f},
         {"unscaled at time scale 0.0001 plays on", 1.0f, AnimatorClock::Unscaled, 0.0001f, 0.5f},
     };
-    const auto def = controller({{"Slow", R"({"length":2,"loop":true})"}},
+    const auto def = inlineController({{"Slow", R"({"length":2,"loop":true})"}},
                                 R"({"layers":[{"name":"Base","states":[{"name":"S","clip":"Slow"}]}]})");
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -72,7 +72,7 @@ TEST(AnimAnimator, NotBoundUntilItEvaluatesOnAnActiveObject) {
     auto anim = world.spawn<Animator>("Npc");
     EXPECT_FALSE(anim->bound());
     anim->object().setActive(false);
-    anim->setController(controller({{"C", R"({"length":1})"}}, R"({"layers":[{"name":"B","states":[{"name":"S","clip":"C"}]}]})"));
+    anim->setController(inlineController({{"C", R"({"length":1})"}}, R"({"layers":[{"name":"B","states":[{"name":"S","clip":"C"}]}]})"));
     world.runFrames(3);
     EXPECT_FALSE(anim->bound());
     anim->object().setActive(true);
@@ -85,7 +85,7 @@ TEST(AnimAnimator, NotBoundUntilItEvaluatesOnAnActiveObject) {
 TEST(AnimAnimator, MisusedParametersWarnOncePerName) {
     test::World world;
     auto anim = world.spawn<Animator>("Player");
-    anim->setController(controller({{"Fire", R"({"length":1,"loop":true,"curves":{"FireFree":[[0,1]]}})"}},
+    anim->setController(inlineController({{"Fire", R"({"length":1,"loop":true,"curves":{"FireFree":[[0,1]]}})"}},
                                    R"({"parameters":[{"name":"FireFree"},{"name":"Mode","kind":"int","default":2}],
                                        "layers":[{"name":"B","states":[{"name":"S","clip":"Fire"}]}]})"));
     world.frame();
@@ -117,7 +117,7 @@ public:
 };
 
 TEST(AnimAnimator, RootMotionMovesTheTransformUnlessHookedOrOff) {
-    const auto def = controller(
+    const auto def = inlineController(
         {{"Walk", R"({"length":1,"loop":true,"rootMotion":{"velocity":[0,0,2],"yawRate":90,"scale":{"z":"SPD","yaw":"Turn"}}})"}},
         R"({"parameters":[{"name":"SPD","default":1},{"name":"Turn"}],"layers":[{"name":"B","states":[{"name":"W","clip":"Walk"}]}]})");
     struct Row {
@@ -160,7 +160,7 @@ TEST(AnimAnimator, RootMotionMovesTheTransformUnlessHookedOrOff) {
 TEST(AnimAnimator, WalkingAroundTurnsTheVelocityIntoTheWorld) {
     test::World world;
     auto anim = world.spawn<Animator>("Walker");
-    anim->setController(controller({{"Walk", R"({"length":1,"loop":true,"rootMotion":{"velocity":[0,0,1]}})"}},
+    anim->setController(inlineController({{"Walk", R"({"length":1,"loop":true,"rootMotion":{"velocity":[0,0,1]}})"}},
                                    R"({"layers":[{"name":"B","states":[{"name":"W","clip":"Walk"}]}]})"));
     anim->setRootMotion(true);
     anim->transform().setEuler({0, 90, 0});   // facing +x
@@ -201,7 +201,7 @@ TEST(AnimAnimator, BonesComeFromTheBoneMap) {
 }
 
 TEST(AnimAnimator, TargetMatchingLandsTheHandAtTheEndOfTheWindow) {
-    const auto def = controller({{"Vault", R"({"length":1,"loop":false})"}},
+    const auto def = inlineController({{"Vault", R"({"length":1,"loop":false})"}},
                                 R"({"layers":[{"name":"B","states":[{"name":"V","clip":"Vault"}]}]})");
     for (const Vector3 weights : {Vector3{1, 1, 1}, Vector3{1, 0, 1}}) {
         SCOPED_TRACE(weights.y);
@@ -248,7 +248,7 @@ public:
 };
 
 TEST(AnimAnimator, IkGoalsMoveBonesAfterThePass) {
-    const auto def = controller({{"Idle", R"({"length":1,"loop":true})"}},
+    const auto def = inlineController({{"Idle", R"({"length":1,"loop":true})"}},
                                 R"({"layers":[{"name":"Base","states":[{"name":"I","clip":"Idle"}]},
                                               {"name":"Hands","ikPass":true,"states":[{"name":"I","clip":"Idle"}]}]})");
     struct Row {
@@ -277,7 +277,7 @@ TEST(AnimAnimator, IkGoalsMoveBonesAfterThePass) {
 // ---------------------------------------------------------------- reset on disable
 
 TEST(AnimAnimator, DisablingResetsUnlessKeepingState) {
-    const auto def = controller({{"Idle", R"({"length":1,"loop":true})"}, {"Die", R"({"length":1})"}},
+    const auto def = inlineController({{"Idle", R"({"length":1,"loop":true})"}, {"Die", R"({"length":1})"}},
                                 R"({"parameters":[{"name":"Dead","kind":"bool"},{"name":"Hp","kind":"int","default":3}],
                                     "layers":[{"name":"B","states":[{"name":"Idle","clip":"Idle"},{"name":"Die","clip":"Die"}],
                                     "transitions":[{"from":"Idle","to":"Die","conditions":[{"parameter":"Dead"}]}]},
@@ -307,7 +307,7 @@ TEST(AnimAnimator, DisablingResetsUnlessKeepingState) {
 TEST(AnimAnimator, ClonesPlayTheSameControllerFromTheStart) {
     test::World world;
     auto anim = world.spawn<Animator>("Zombie");
-    anim->setController(controller({{"Walk", R"({"length":1,"loop":true,"rootMotion":{"velocity":[0,0,1]}})"}},
+    anim->setController(inlineController({{"Walk", R"({"length":1,"loop":true,"rootMotion":{"velocity":[0,0,1]}})"}},
                                    R"({"parameters":[{"name":"SPD","default":0.5}],
                                        "layers":[{"name":"B","states":[{"name":"W","clip":"Walk"}]}]})"));
     anim->setRootMotion(true);
@@ -327,10 +327,10 @@ TEST(AnimAnimator, ClonesPlayTheSameControllerFromTheStart) {
 TEST(AnimAnimator, ControllerSwappedAtRunTimeStartsFresh) {
     test::World world;
     auto anim = world.spawn<Animator>("Player");
-    anim->setController(controller({{"A", R"({"length":1,"loop":true})"}},
+    anim->setController(inlineController({{"A", R"({"length":1,"loop":true})"}},
                                    R"({"layers":[{"name":"B","states":[{"name":"A","clip":"A"}]}]})"));
     world.runFrames(30);
-    anim->setController(controller({{"B", R"({"length":4,"loop":true})"}, {"Roar", R"({"length":2.5})"}},
+    anim->setController(inlineController({{"B", R"({"length":4,"loop":true})"}, {"Roar", R"({"length":2.5})"}},
                                    R"({"layers":[{"name":"B","states":[{"name":"B","clip":"B"},{"name":"R","clip":"Roar"}]}]})"));
     EXPECT_FALSE(anim->bound());
     EXPECT_EQ(anim->currentState().normalizedTime, 0.0f);

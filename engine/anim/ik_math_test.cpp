@@ -5,7 +5,7 @@
 namespace engine {
 namespace {
 
-void expectNear(Vector3 a, Vector3 b, float tol = 1e-4f) {
+void expectCloseTo(Vector3 a, Vector3 b, float tol = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
@@ -22,7 +22,7 @@ TEST(AnimIk, GoalWeightsPullTheBone) {
     for (const Row& r : {Row{0.0f, 0.0f, 0.0f}, Row{0.5f, 1.0f, 45.0f}, Row{1.0f, 2.0f, 90.0f}, Row{2.0f, 2.0f, 90.0f}}) {
         SCOPED_TRACE(r.weight);
         const Pose p = applyIkGoal(bone, goal, r.weight, r.weight);
-        expectNear(p.position, {r.x, 1, 0});
+        expectCloseTo(p.position, {r.x, 1, 0});
         EXPECT_NEAR(Quaternion::angle(bone.rotation, p.rotation), r.angle, 1e-2f);
     }
 }
@@ -83,7 +83,7 @@ TEST(AnimIk, TargetMatchingWithRotationStillLandsTheBone) {
     const Pose foot{footLocal, Quaternion::identity()};
     const Pose target{{3, 0, 0}, Quaternion::angleAxis(90.0f, Vector3::up())};
     const Pose out = matchTargetStep(root, foot, target, {1, 1, 1}, 1.0f, 1.0f);
-    expectNear(out.position + out.rotation * footLocal, target.position);
+    expectCloseTo(out.position + out.rotation * footLocal, target.position);
     EXPECT_NEAR(Quaternion::angle(out.rotation, target.rotation), 0.0f, 1e-2f);
 }
 

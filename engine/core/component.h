@@ -257,7 +257,7 @@ private:
 
 // In a .cpp: ENGINE_EXECUTION_ORDER(Type, -100) sets the type's per-frame order.
 #define ENGINE_EXECUTION_ORDER(Type, value)                                                   \
-    static const bool ENGINE_CAT(engineOrder_, __LINE__) = [] {                            \
+    static const bool ENGINE_CAT(engineOrder_, __COUNTER__) = [] {                            \
         const_cast<::engine::TypeInfo&>(Type::staticType()).order = (value);                \
         return true;                                                                        \
     }();

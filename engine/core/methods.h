@@ -128,25 +128,27 @@ bool setVector3(Component& c, std::string_view field, const Vector3& value);
 }  // namespace engine
 
 // In the type's .cpp: ENGINE_METHODS(Type, methodA, methodB, ...)
-#define ENGINE_METHODS(T, ...)                                                    \
-    static const ::engine::MethodEntry ENGINE_CAT(engineMethods_, __LINE__)[] = { \
-        ENGINE_PP_EACH(ENGINE_METHOD_ENTRY_, T, __VA_ARGS__)};                    \
-    static const bool ENGINE_CAT(engineMethodsSet_, __LINE__) =                   \
-        (::engine::detail::setMethodTable(                                        \
-             T::staticType(), ENGINE_CAT(engineMethods_, __LINE__),               \
-             static_cast<uint32_t>(sizeof(ENGINE_CAT(engineMethods_, __LINE__)) / \
-                                   sizeof(::engine::MethodEntry))),               \
+#define ENGINE_METHODS(T, ...) ENGINE_METHODS_AT_(__COUNTER__, T, __VA_ARGS__)
+#define ENGINE_METHODS_AT_(id, T, ...)                                          \
+    static const ::engine::MethodEntry ENGINE_CAT(engineMethods_, id)[] = {         \
+        ENGINE_PP_EACH(ENGINE_METHOD_ENTRY_, T, __VA_ARGS__)};                 \
+    static const bool ENGINE_CAT(engineMethodsSet_, id) =                       \
+        (::engine::detail::setMethodTable(                                     \
+             T::staticType(), ENGINE_CAT(engineMethods_, id),                   \
+             static_cast<uint32_t>(sizeof(ENGINE_CAT(engineMethods_, id)) /     \
+                                   sizeof(::engine::MethodEntry))),            \
          true);
 
 // In the type's .cpp: ENGINE_FIELDS(Type, fieldA, fieldB, ...)
-#define ENGINE_FIELDS(T, ...)                                                    \
-    static const ::engine::FieldEntry ENGINE_CAT(engineFields_, __LINE__)[] = {  \
-        ENGINE_PP_EACH(ENGINE_FIELD_ENTRY_, T, __VA_ARGS__)};                    \
-    static const bool ENGINE_CAT(engineFieldsSet_, __LINE__) =                   \
-        (::engine::detail::setFieldTable(                                        \
-             T::staticType(), ENGINE_CAT(engineFields_, __LINE__),               \
-             static_cast<uint32_t>(sizeof(ENGINE_CAT(engineFields_, __LINE__)) / \
-                                   sizeof(::engine::FieldEntry))),               \
+#define ENGINE_FIELDS(T, ...) ENGINE_FIELDS_AT_(__COUNTER__, T, __VA_ARGS__)
+#define ENGINE_FIELDS_AT_(id, T, ...)                                          \
+    static const ::engine::FieldEntry ENGINE_CAT(engineFields_, id)[] = {         \
+        ENGINE_PP_EACH(ENGINE_FIELD_ENTRY_, T, __VA_ARGS__)};                 \
+    static const bool ENGINE_CAT(engineFieldsSet_, id) =                       \
+        (::engine::detail::setFieldTable(                                     \
+             T::staticType(), ENGINE_CAT(engineFields_, id),                   \
+             static_cast<uint32_t>(sizeof(ENGINE_CAT(engineFields_, id)) /     \
+                                   sizeof(::engine::FieldEntry))),            \
          true);
 
 #include "engine/core/detail/method_tables.h"

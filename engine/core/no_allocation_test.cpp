@@ -89,4 +89,33 @@ TEST(CoreNoAllocation, SteadyFramesAllocateNothing) {
     EXPECT_EQ(detail::liveRoutineCount(), 2001);
 }
 
+// More routines end in one frame than were ever finished at once before: ending them frees their
+// records without allocating (the free list has room for every record there is).
+class Burst : public Component {
+    ENGINE_COMPONENT(Burst, Component)
+public:
+    int ended = 0;
+    Routine Wave() {
+        co_await nextFrame();  // every routine resumes together once while warming up
+        WaitSeconds wait{1.0f};
+        co_await wait;
+        ++ended;
+    }
+};
+
+TEST(CoreNoAllocation, ABurstOfRoutinesEndingTogetherAllocatesNothing) {
+    test::World world;
+    auto host = world.spawn<Burst>("Burst");
+    // More than any other test holds at once, so the records grow here whatever ran before.
+    constexpr int count = 6000;
+    for (int i = 0; i < count; ++i) host->startRoutine(host->Wave());
+    world.runFrames(30);
+    EXPECT_EQ(host->ended, 0);
+    test::AllocationScope scope;
+    world.runFrames(60);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(host->ended, count);
+    EXPECT_EQ(detail::liveRoutineCount(), 0);
+}
+
 }  // namespace

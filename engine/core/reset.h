@@ -20,4 +20,4 @@ struct ResetRegistrar {
 // ON_ENGINE_RESET(fn) or ON_ENGINE_RESET(fn, priority): at namespace scope in a .cpp; fn is a
 // void() function. Higher priorities run first (default 0).
 #define ON_ENGINE_RESET(...) \
-    static ::engine::detail::ResetRegistrar ENGINE_CAT(engineReset_, __LINE__){__VA_ARGS__};
+    static ::engine::detail::ResetRegistrar ENGINE_CAT(engineReset_, __COUNTER__){__VA_ARGS__};

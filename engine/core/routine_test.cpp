@@ -12,8 +12,8 @@ using namespace engine;
 namespace {
 
 // Hosts the routines under test; records the frame of each resume.
-class Runner : public Component {
-    ENGINE_COMPONENT(Runner, Component)
+class RoutineHost : public Component {
+    ENGINE_COMPONENT(RoutineHost, Component)
 
 public:
     std::vector<std::string> log;
@@ -83,11 +83,11 @@ public:
         }
     }
 };
-ENGINE_METHODS(Runner, Count, Other, Seconds)
+ENGINE_METHODS(RoutineHost, Count, Other, Seconds)
 
 struct RoutineCase {
     const char* name;
-    std::function<void(test::World&, Runner&)> run;
+    std::function<void(test::World&, RoutineHost&)> run;
     std::vector<std::string> expected;
 };
 
@@ -95,42 +95,42 @@ class RoutineResume : public ::testing::TestWithParam<RoutineCase> {};
 
 TEST_P(RoutineResume, ResumesOnExpectedFrames) {
     test::World world;
-    auto runner = world.spawn<Runner>("Host");
+    auto runner = world.spawn<RoutineHost>("Host");
     GetParam().run(world, *runner);
     ASSERT_TRUE(runner);
     EXPECT_EQ(runner->log, GetParam().expected);
 }
 
 const RoutineCase kRoutineCases[] = {
-    {"next frame", [](test::World& w, Runner& r) { r.startRoutine(r.NextFrameOnce()); w.runFrames(3); },
+    {"next frame", [](test::World& w, RoutineHost& r) { r.startRoutine(r.NextFrameOnce()); w.runFrames(3); },
      {"start@0", "resumed@1"}},
-    {"half second at scale 1", [](test::World& w, Runner& r) { r.startRoutine(r.Seconds(0.5f)); w.runFrames(40); },
+    {"half second at scale 1", [](test::World& w, RoutineHost& r) { r.startRoutine(r.Seconds(0.5f)); w.runFrames(40); },
      {"start@0", "resumed@31"}},
     {"half second at scale 0.5",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          setTimeScale(0.5f);
          r.startRoutine(r.Seconds(0.5f));
          w.runFrames(80);
      },
      {"start@0", "resumed@61"}},
     {"half second at scale 0 never ends",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          setTimeScale(0.0f);
          r.startRoutine(r.Seconds(0.5f));
          w.runFrames(80);
      },
      {"start@0"}},
-    {"zero seconds is the next frame", [](test::World& w, Runner& r) { r.startRoutine(r.Seconds(0.0f)); w.runFrames(3); },
+    {"zero seconds is the next frame", [](test::World& w, RoutineHost& r) { r.startRoutine(r.Seconds(0.0f)); w.runFrames(3); },
      {"start@0", "resumed@1"}},
     {"real half second at scale 0",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          setTimeScale(0.0f);
          r.startRoutine(r.RealSeconds(0.5f));
          w.runFrames(40);
      },
      {"start@0", "resumed@31"}},
     {"until then while",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          r.startRoutine(r.Until());
          w.runFrames(5);
          r.flag = true;
@@ -140,26 +140,26 @@ const RoutineCase kRoutineCases[] = {
      },
      {"until@6", "while@9"}},
     {"physics step then end of the same frame",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          setFixedStep(0.02f);
          r.startRoutine(r.Steps());
          w.runFrames(4);
      },
      {"step@3", "end of frame@3"}},
     {"started by name with an int for a float argument",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          r.startRoutine("Seconds", Value(1));
          w.runFrames(70);
      },
      {"start@0", "resumed@61"}},
     {"parent waits for its child",
-     [](test::World& w, Runner& r) { r.startRoutine(r.Parent()); w.runFrames(4); },
+     [](test::World& w, RoutineHost& r) { r.startRoutine(r.Parent()); w.runFrames(4); },
      {"child done@2", "parent resumed@2"}},
     {"stop-all inside finishes the step; a routine started after survives",
-     [](test::World& w, Runner& r) { r.startRoutine(r.StopAllInside()); w.runFrames(4); },
+     [](test::World& w, RoutineHost& r) { r.startRoutine(r.StopAllInside()); w.runFrames(4); },
      {"start@1", "step finished@1", "resumed@2"}},
     {"host object deactivated stops it",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          r.startRoutine(r.Count());
          w.runFrames(2);
          r.object().setActive(false);
@@ -169,7 +169,7 @@ const RoutineCase kRoutineCases[] = {
      },
      {"count@1", "count@2"}},
     {"host component disabled keeps it running",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          r.startRoutine(r.Count());
          w.runFrames(1);
          r.setEnabled(false);
@@ -177,7 +177,7 @@ const RoutineCase kRoutineCases[] = {
      },
      {"count@1", "count@2", "count@3"}},
     {"stop by name stops both of that name only",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          r.startRoutine("Count");
          r.startRoutine("Count");
          r.startRoutine("Other");
@@ -187,7 +187,7 @@ const RoutineCase kRoutineCases[] = {
      },
      {"count@1", "count@1", "other@1", "other@2"}},
     {"a routine method reached by a delayed call stops by its name",
-     [](test::World& w, Runner& r) {
+     [](test::World& w, RoutineHost& r) {
          r.callLater("Count", 0.0f);
          w.runFrames(3);
          r.stopRoutine("Count");
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(CoreRoutines, RoutineResume, ::testing::ValuesIn(kRouti
 
 TEST(CoreRoutines, HandleAfterEndAndRefusedStart) {
     test::World world;
-    auto runner = world.spawn<Runner>("Host");
+    auto runner = world.spawn<RoutineHost>("Host");
     RoutineHandle h = runner->startRoutine(runner->NextFrameOnce());
     EXPECT_TRUE(h);
     EXPECT_FALSE(h.done());

@@ -42,7 +42,7 @@ void unregisterSystem(System& system);
 
 // ENGINE_SYSTEM(Type) in a .cpp: one static instance, registered at start-up.
 #define ENGINE_SYSTEM(Type)                                                     \
-    static Type& ENGINE_CAT(engineSystemInstance_, __LINE__) = [] () -> Type& { \
+    static Type& ENGINE_CAT(engineSystemInstance_, __COUNTER__) = [] () -> Type& { \
         static Type instance;                                                   \
         ::engine::registerSystem(instance);                                     \
         return instance;                                                        \

@@ -224,6 +224,22 @@ TEST(InputTouches, PhasesDeltasAndTapCount) {
     EXPECT_EQ(r.input.touchById(4)->tapCount, 2);
 }
 
+// A game's first busy frame (several fingers, keys and the mouse at once) queues its events in
+// room the queue already has: a frame does not allocate because it is the busiest yet.
+TEST(InputQueue, AFreshQueueTakesABusyFrameWithoutAllocating) {
+    Rig r;
+    r.frame();
+    test::AllocationScope scope;
+    for (int i = 0; i < 5; ++i) r.source.touch(i, {10.0f * static_cast<float>(i), 5.0f}, TouchPhase::Moved);
+    r.source.keyDown(Key::W);
+    r.source.keyDown(Key::LeftShift);
+    r.source.mouseDelta({3, 1});
+    r.source.mouseDown(0);
+    EXPECT_EQ(scope.count(), 0u);
+    r.frame();
+    EXPECT_TRUE(r.source.pending().empty());
+}
+
 TEST(InputMapFile, ContentMapParsesAndBadKeysAreRejected) {
     std::ifstream file(std::string(SHOOTER_SOURCE_DIR) + "/content/input.json");
     std::stringstream text;

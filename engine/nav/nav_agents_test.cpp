@@ -12,7 +12,7 @@ namespace {
 
 using test::NavFixture;
 
-constexpr float frame = 1.0f / 60.0f;
+constexpr float agentFrame = 1.0f / 60.0f;
 
 float len(Vector3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 float dist(Vector3 a, Vector3 b) { return len({a.x - b.x, a.y - b.y, a.z - b.z}); }
@@ -87,7 +87,7 @@ TEST_F(NavAgents, ArrivalTable) {
         float lastLeft = 1e9f;
         float maxX = -1e9f;
         while (frames < 2000) {
-            world.update(frame);
+            world.update(agentFrame);
             ++frames;
             const NavAgentState s = world.state(h);
             if (frames == 1) {
@@ -110,10 +110,10 @@ TEST_F(NavAgents, ArrivalTable) {
         EXPECT_TRUE(s.hasRoute);  // stays until a reset or a new path
         EXPECT_LE(dist(s.position, goal), c.stoppingDistance + 0.05f);
         EXPECT_LE(maxX, goal.x + 0.01f);  // never past the end
-        const float expectedFrames = expectedSeconds(c, length) / frame;
+        const float expectedFrames = expectedSeconds(c, length) / agentFrame;
         EXPECT_NEAR(static_cast<float>(arrivedAt), expectedFrames, expectedFrames * 0.05f + 3.0f);
         // And it stays put.
-        for (int i = 0; i < 30; ++i) world.update(frame);
+        for (int i = 0; i < 30; ++i) world.update(agentFrame);
         EXPECT_LT(dist(world.state(h).position, s.position), 1e-4f);
         world.removeAgent(h);
     }
@@ -123,24 +123,24 @@ TEST_F(NavAgents, StoppedBrakesKeepsThePathAndResumes) {
     NavAgentParams p;
     const int h = spawn({-7, 0, 6}, p);
     world.goTo(h, {7, 0, 6});
-    for (int i = 0; i < 60; ++i) world.update(frame);
+    for (int i = 0; i < 60; ++i) world.update(agentFrame);
     ASSERT_NEAR(len(world.state(h).velocity), p.speed, 0.01f);
 
     p.stopped = true;
     world.setParams(h, p);
-    const int brakeFrames = static_cast<int>(std::ceil(p.speed / p.acceleration / frame)) + 1;
-    for (int i = 0; i < brakeFrames; ++i) world.update(frame);
+    const int brakeFrames = static_cast<int>(std::ceil(p.speed / p.acceleration / agentFrame)) + 1;
+    for (int i = 0; i < brakeFrames; ++i) world.update(agentFrame);
     NavAgentState s = world.state(h);
     EXPECT_EQ(len(s.velocity), 0.0f);
     EXPECT_TRUE(s.hasRoute);
     const float left = s.distanceLeft;
     EXPECT_GT(left, 5.0f);
-    for (int i = 0; i < 60; ++i) world.update(frame);
+    for (int i = 0; i < 60; ++i) world.update(agentFrame);
     EXPECT_EQ(world.state(h).distanceLeft, left);
 
     p.stopped = false;
     world.setParams(h, p);
-    for (int i = 0; i < 60 * 5; ++i) world.update(frame);
+    for (int i = 0; i < 60 * 5; ++i) world.update(agentFrame);
     s = world.state(h);
     EXPECT_LE(dist(s.position, {7, 0, 6}), 0.05f);
     EXPECT_EQ(len(s.velocity), 0.0f);
@@ -150,17 +150,17 @@ TEST_F(NavAgents, ClearRouteBrakesToRest) {
     NavAgentParams p;
     const int h = spawn({-7, 0, 6}, p);
     world.goTo(h, {7, 0, 6});
-    for (int i = 0; i < 60; ++i) world.update(frame);
+    for (int i = 0; i < 60; ++i) world.update(agentFrame);
     world.clearRoute(h);
     NavAgentState s = world.state(h);
     EXPECT_FALSE(s.hasRoute);
     EXPECT_FALSE(s.planning);
     EXPECT_EQ(s.distanceLeft, 0.0f);
     EXPECT_EQ(world.cornerCount(h), 0);
-    const int brakeFrames = static_cast<int>(std::ceil(p.speed / p.acceleration / frame)) + 1;
+    const int brakeFrames = static_cast<int>(std::ceil(p.speed / p.acceleration / agentFrame)) + 1;
     float previous = len(s.velocity);
     for (int i = 0; i < brakeFrames; ++i) {
-        world.update(frame);
+        world.update(agentFrame);
         const float v = len(world.state(h).velocity);
         EXPECT_LE(v, previous + 1e-4f);
         previous = v;
@@ -169,7 +169,7 @@ TEST_F(NavAgents, ClearRouteBrakesToRest) {
     // A clear while the search is pending cancels it.
     world.goTo(h, {7, 0, 6});
     world.clearRoute(h);
-    world.update(frame);
+    world.update(agentFrame);
     EXPECT_FALSE(world.state(h).hasRoute);
     EXPECT_EQ(world.pendingSearches(), 0);
 }
@@ -197,7 +197,7 @@ TEST_F(NavAgents, Placement) {
     for (const WarpCase& c : cases) {
         SCOPED_TRACE(c.name);
         world.goTo(h, {-6, 0, 6});
-        world.update(frame);
+        world.update(agentFrame);
         EXPECT_EQ(world.warp(h, c.to), c.ok);
         const NavAgentState s = world.state(h);
         EXPECT_TRUE(s.onMesh);
@@ -212,7 +212,7 @@ TEST_F(NavAgents, Placement) {
 TEST_F(NavAgents, FollowCarriesTheAgentAndKeepsItsPath) {
     const int h = spawn({-7, 0, 6});
     world.goTo(h, {7, 0, 6});
-    world.update(frame);
+    world.update(agentFrame);
     const float left = world.state(h).distanceLeft;
     world.follow(h, {-4, 0, 6});
     const NavAgentState s = world.state(h);
@@ -243,10 +243,10 @@ TEST_F(NavAgents, PathBudgetIsFirstInFirstOut) {
         ASSERT_TRUE(world.state(agents.back()).onMesh);
     }
     for (int h : agents) ASSERT_TRUE(world.goTo(h, {8, 0, -8}));
-    world.update(frame);
+    world.update(agentFrame);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(world.state(agents[static_cast<size_t>(i)]).planning, i >= 64) << i;
     EXPECT_EQ(world.pendingSearches(), 36);
-    world.update(frame);
+    world.update(agentFrame);
     for (int h : agents) EXPECT_FALSE(world.state(h).planning);
     EXPECT_EQ(world.pendingSearches(), 0);
 }
@@ -260,8 +260,8 @@ TEST_F(NavAgents, TimeStepScalesMotion) {
     NavAgentParams p;
     p.acceleration = 1000.0f;  // at cruise speed from the first frame
     const StepCase cases[] = {
-        {"full speed", frame, p.speed * 60 * frame},
-        {"half time scale", frame * 0.5f, p.speed * 30 * frame},
+        {"full speed", agentFrame, p.speed * 60 * agentFrame},
+        {"half time scale", agentFrame * 0.5f, p.speed * 30 * agentFrame},
         {"time scale zero", 0.0f, 0.0f},
     };
     for (const StepCase& c : cases) {
@@ -279,7 +279,7 @@ TEST_F(NavAgents, TimeStepScalesMotion) {
 TEST_F(NavAgents, ShiftOriginKeepsWalkingWithoutReplanning) {
     const int h = spawn({-7, 0, 6});
     world.goTo(h, {7, 0, 6});
-    for (int i = 0; i < 60; ++i) world.update(frame);
+    for (int i = 0; i < 60; ++i) world.update(agentFrame);
     const NavAgentState before = world.state(h);
     const Vector3 cornerBefore = world.corner(h, world.cornerCount(h) - 1);
     const Vector3 offset{-100, 0, 40};
@@ -290,7 +290,7 @@ TEST_F(NavAgents, ShiftOriginKeepsWalkingWithoutReplanning) {
     EXPECT_LT(dist(world.corner(h, world.cornerCount(h) - 1), {cornerBefore.x - 100, cornerBefore.y, cornerBefore.z + 40}), 1e-3f);
     EXPECT_EQ(after.distanceLeft, before.distanceLeft);
     for (int i = 0; i < 60 * 5; ++i) {
-        world.update(frame);
+        world.update(agentFrame);
         EXPECT_FALSE(world.state(h).planning);
     }
     EXPECT_LT(dist(world.state(h).position, {7 - 100, 0, 6 + 40}), 0.05f);
@@ -299,13 +299,13 @@ TEST_F(NavAgents, ShiftOriginKeepsWalkingWithoutReplanning) {
 TEST_F(NavAgents, AgentsOfAnUnloadedMeshGoOffMesh) {
     const int h = spawn({-7, 0, 6});
     world.goTo(h, {7, 0, 6});
-    world.update(frame);
+    world.update(agentFrame);
     world.removeMesh(meshId);
     const NavAgentState s = world.state(h);
     EXPECT_FALSE(s.onMesh);
     EXPECT_FALSE(s.hasRoute);
     EXPECT_FALSE(world.goTo(h, {7, 0, 6}));
-    world.update(frame);  // nothing to walk on, nothing breaks
+    world.update(agentFrame);  // nothing to walk on, nothing breaks
 }
 
 TEST_F(NavAgents, AvoidanceKeepsHeadOnAgentsApart) {
@@ -315,7 +315,7 @@ TEST_F(NavAgents, AvoidanceKeepsHeadOnAgentsApart) {
     world.goTo(b, {-7, 0, 6});
     float closest = 1e9f;
     for (int i = 0; i < 60 * 8; ++i) {
-        world.update(frame);
+        world.update(agentFrame);
         closest = std::min(closest, dist(world.state(a).position, world.state(b).position));
     }
     EXPECT_GT(closest, 0.6f);
@@ -357,8 +357,8 @@ TEST_F(NavAgents, AvoidanceSeesEveryAgentInRangeAndNoOther) {
             const Vector3 towards{r.other.x - r.walker.x, 0, r.other.z - r.walker.z};
             const float k = 3.0f / len(towards);  // 3 m straight at the other
             w.goTo(h, {r.walker.x + towards.x * k, 0, r.walker.z + towards.z * k});
-            w.update(frame);
-            w.update(frame);
+            w.update(agentFrame);
+            w.update(agentFrame);
             return w.state(h).velocity;
         };
         const Vector3 alone = walk(false), together = walk(true);
@@ -392,7 +392,7 @@ TEST_F(NavAgents, AgentsHeadingForOneUnreachableGoalEachEndWhereTheirOwnSearchWo
             ASSERT_TRUE(world.state(agents.back()).onMesh);
             world.goTo(agents.back(), r.goal);
         }
-        world.update(frame);
+        world.update(agentFrame);
         for (size_t i = 0; i < agents.size(); ++i) {
             SCOPED_TRACE(i);
             NavWorld fresh;  // the same search on its own
@@ -401,7 +401,7 @@ TEST_F(NavAgents, AgentsHeadingForOneUnreachableGoalEachEndWhereTheirOwnSearchWo
             const int h = fresh.addAgent(p, 1);
             fresh.place(h, starts[i]);
             fresh.goTo(h, r.goal);
-            fresh.update(frame);
+            fresh.update(agentFrame);
             const int n = world.cornerCount(agents[i]);
             ASSERT_EQ(n, fresh.cornerCount(h));
             EXPECT_EQ(world.state(agents[i]).routeStatus, NavPathStatus::Partial);
@@ -429,7 +429,7 @@ TEST_F(NavAgents, SearchNodeBudgetDefersTheRestInOrder) {
     world.setSearchBudget(64, 20);  // fewer nodes than the flood, more than two short walks
     std::vector<int> plannedAt(agents.size(), -1);
     for (int update = 0; update < 10; ++update) {
-        world.update(frame);
+        world.update(agentFrame);
         for (size_t i = 0; i < agents.size(); ++i)
             if (plannedAt[i] < 0 && !world.state(agents[i]).planning) plannedAt[i] = update;
     }
@@ -463,18 +463,18 @@ TEST_F(NavAgents, CornersAndDistanceLeftFollowTheWalkAndANewDestination) {
     // From the west, (8, 0, 1) and (3, 0, 3) both turn first at the block's north-west corner.
     const Vector3 east{8, 0, 1}, nearer{3, 0, 3}, eastLower{8, 0, 0.5f};
     world.goTo(h, east);
-    for (int i = 0; i < 30; ++i) world.update(frame);
+    for (int i = 0; i < 30; ++i) world.update(agentFrame);
     check(east, "walking towards the first turn");
     world.goTo(h, nearer);
-    world.update(frame);
+    world.update(agentFrame);
     check(nearer, "the same first turn, another corridor after it");
     world.goTo(h, east);
-    world.update(frame);
+    world.update(agentFrame);
     check(east, "back to the first destination");
     world.goTo(h, eastLower);
-    world.update(frame);
+    world.update(agentFrame);
     check(eastLower, "another end point");
-    for (int i = 0; i < 150; ++i) world.update(frame);
+    for (int i = 0; i < 150; ++i) world.update(agentFrame);
     check(eastLower, "past the turns");
 }
 

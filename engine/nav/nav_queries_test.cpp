@@ -31,7 +31,7 @@ protected:
 };
 NavMeshBlob* NavQueries::blob = nullptr;
 
-float dist(Vector3 a, Vector3 b) {
+float distance3(Vector3 a, Vector3 b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
@@ -67,9 +67,9 @@ TEST_F(NavQueries, NearestPointTable) {
         const auto p = world.nearestPoint(c.source, c.maxDistance, c.mask);
         ASSERT_EQ(p.has_value(), c.found);
         if (!c.found) continue;
-        EXPECT_LT(dist(p->position, c.position), 0.1f);
+        EXPECT_LT(distance3(p->position, c.position), 0.1f);
         EXPECT_NEAR(p->distance, c.distance, 0.05f);
-        EXPECT_NEAR(p->distance, dist(p->position, c.source), 1e-4f);
+        EXPECT_NEAR(p->distance, distance3(p->position, c.source), 1e-4f);
     }
 }
 
@@ -144,8 +144,8 @@ TEST_F(NavQueries, ComputePathTable) {
         }
         EXPECT_GE(static_cast<int>(path.corners.size()), c.minCorners);
         EXPECT_NEAR(path.length(), c.length, c.length * 0.01f);
-        EXPECT_LT(dist(path.corners.front(), c.from), 0.1f);
-        EXPECT_LT(dist(path.corners.back(), c.end), 0.1f);
+        EXPECT_LT(distance3(path.corners.front(), c.from), 0.1f);
+        EXPECT_LT(distance3(path.corners.back(), c.end), 0.1f);
     }
 }
 
@@ -184,11 +184,11 @@ TEST_F(NavQueries, ShiftOriginMovesEveryReportedPosition) {
     world.shiftOrigin(offset);
     const auto p = world.nearestPoint({-6 + 100, 0.5f, 6 - 50}, 1.0f, navAnyArea);
     ASSERT_TRUE(p);
-    EXPECT_LT(dist(p->position, {94, 0, -44}), 0.1f);
+    EXPECT_LT(distance3(p->position, {94, 0, -44}), 0.1f);
     NavPath path;
     ASSERT_TRUE(world.computePath({92, 0, -44}, {108, 0, -44}, navAnyArea, path));
     EXPECT_NEAR(path.length(), 16.0f, 0.16f);
-    EXPECT_LT(dist(path.corners.back(), {108, 0, -44}), 0.1f);
+    EXPECT_LT(distance3(path.corners.back(), {108, 0, -44}), 0.1f);
     // The unshifted spot is now off the mesh.
     EXPECT_FALSE(world.nearestPoint({-6, 0, 6}, 1.0f, navAnyArea));
 }

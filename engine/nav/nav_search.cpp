@@ -139,11 +139,22 @@ const NavGraph::Portal* NavGraph::portalBetween(uint32_t fromRef, uint32_t toRef
     return nullptr;
 }
 
+const NavGraph::Portal* NavGraph::memoPortal(PortalMemo& memo, const uint32_t* path, int pathCount, int i) const {
+    PortalMemo::Slot& s = memo.slot[(pathCount - 1 - i) % PortalMemo::slots];
+    if (s.from == path[i] && s.to == path[i + 1]) return &s.portal;
+    const Portal* portal = portalBetween(path[i], path[i + 1]);
+    if (!portal) return nullptr;
+    s.from = path[i];
+    s.to = path[i + 1];
+    s.portal = *portal;
+    return &s.portal;
+}
+
 // The funnel: the apex stays put while each next portal narrows the wedge between the left and
 // right edges; when a portal's side crosses the other edge, that edge's end becomes a corner and
 // the walk restarts from the portal after it.
 int NavGraph::straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
-                           int maxCorners, int* cornerApexes) const {
+                           int maxCorners, int* cornerApexes, PortalMemo* memo) const {
     if (pathCount <= 0 || maxCorners <= 0) return 0;
     int count = 0;
     if (!appendCorner(start, false, corners, count, maxCorners, cornerApexes, -1)) return count;
@@ -157,7 +168,7 @@ int NavGraph::straightPath(const float* start, const float* end, const uint32_t*
             const float* nextLeft = end;
             const float* nextRight = end;
             if (i + 1 < pathCount) {
-                const Portal* portal = portalBetween(path[i], path[i + 1]);
+                const Portal* portal = memo ? memoPortal(*memo, path, pathCount, i) : portalBetween(path[i], path[i + 1]);
                 if (!portal) return -1;
                 nextLeft = portal->left;
                 nextRight = portal->right;

@@ -43,6 +43,12 @@ public:
     uint32_t findPath(uint32_t startRef, uint32_t endRef, const float* startPos, const float* endPos,
                       const dtQueryFilter& filter, uint32_t* path, int* pathCount, int maxPath);
 
+    // A corridor's portals kept by its user (an agent) between string pulls, so that a pull along
+    // the same corridor reads them from one small table instead of from all over the mesh. Slots
+    // count from the corridor's end, which a corridor keeps while its start moves on; each slot
+    // knows the two polygons it joins. clear() before using it with another mesh.
+    struct PortalMemo;
+
     // The string-pulled corners of a corridor from `start` to `end` (both already on the
     // corridor's first and last polygon boundaries), exactly as dtNavMeshQuery::findStraightPath
     // without options gives them, from the portals kept here. Writes at most maxCorners corners
@@ -50,8 +56,9 @@ public:
     // `cornerApexes`, when given, receives per corner the corridor index the pull went on from
     // after it (-1 for the start, pathCount for the end): the corners after a turn depend on
     // nothing but that turn, the corridor beyond its index and the end.
+    // With `memo`, the portals come from it (and missing ones go into it): the same corners.
     int straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
-                     int maxCorners, int* cornerApexes = nullptr) const;
+                     int maxCorners, int* cornerApexes = nullptr, PortalMemo* memo = nullptr) const;
 
     // After a search: the reached polygon holding the point closest to `goal` (3D distance, the
     // lower reference among equals), that point in `closest`; 0 when nothing was reached.
@@ -120,6 +127,23 @@ private:
         int node;
     };
 
+public:
+    struct PortalMemo {
+        static constexpr int slots = 64;
+        struct Slot {
+            uint32_t from = 0, to = 0;  // 0: empty
+            Portal portal;
+        };
+        Slot slot[slots];
+        void clear() {
+            for (Slot& s : slot) s.from = 0;
+        }
+        // Where the pull along a corridor of `pathCount` polygons finds its first portal.
+        const Slot* first(int pathCount) const { return &slot[(pathCount - 1) % slots]; }
+    };
+
+private:
+    const Portal* memoPortal(PortalMemo& memo, const uint32_t* path, int pathCount, int i) const;
     int indexOf(uint32_t ref) const;
     const Portal* portalBetween(uint32_t fromRef, uint32_t toRef) const;
     int nodeFor(uint32_t link);

@@ -342,7 +342,8 @@ TEST(NavGraph, PartialEndsWithoutSearchingAgain) {
 }
 
 // The graph's string pull must give Detour's corners bit for bit: from random spots, from a spot
-// right on the first portal (which Detour skips), and into a corner buffer too small to hold them.
+// right on the first portal (which Detour skips), and into a corner buffer too small to hold them;
+// and the same with the portals taken from a memo that every other corridor wrote into before.
 TEST(NavGraph, StringPullMatchesDetour) {
     const NavConfig config = NavFixture::config();
     const NavMeshBlob blob = bakeNavMesh(clutteredLevel(), config);
@@ -352,6 +353,7 @@ TEST(NavGraph, StringPullMatchesDetour) {
     for (int a = 0; a < NavAreaTable::count; ++a) filter.setAreaCost(a, config.areas.cost(a));
     Lcg r{29};
     int compared = 0, cut = 0;
+    auto memo = std::make_unique<NavGraph::PortalMemo>();
     for (int i = 0; i < 200; ++i) {
         const float ext[3] = {2, 2, 2};
         const float a[3] = {r.range(-19, 19), 0, r.range(-19, 19)};
@@ -374,9 +376,12 @@ TEST(NavGraph, StringPullMatchesDetour) {
                 detour->query->findStraightPath(from, pb, path, n, want, nullptr, nullptr, &nWant, maxCorners);
                 ASSERT_TRUE(dtStatusSucceed(detour->query->closestPointOnPolyBoundary(path[0], from, s)));
                 ASSERT_TRUE(dtStatusSucceed(detour->query->closestPointOnPolyBoundary(path[n - 1], pb, e)));
-                const int nGot = graph.straightPath(s, e, path, n, got, maxCorners);
-                ASSERT_EQ(nGot, nWant) << "query " << i;
-                for (int k = 0; k < nWant * 3; ++k) ASSERT_EQ(got[k], want[k]) << "query " << i << " value " << k;
+                for (NavGraph::PortalMemo* kept : {static_cast<NavGraph::PortalMemo*>(nullptr), memo.get(), memo.get()}) {
+                    const int nGot = graph.straightPath(s, e, path, n, got, maxCorners, nullptr, kept);
+                    ASSERT_EQ(nGot, nWant) << "query " << i << (kept ? " with the memo" : "");
+                    for (int k = 0; k < nWant * 3; ++k)
+                        ASSERT_EQ(got[k], want[k]) << "query " << i << " value " << k << (kept ? " with the memo" : "");
+                }
                 ++compared;
                 if (maxCorners == 3 && nWant == 3) ++cut;
             }
@@ -403,6 +408,8 @@ TEST(NavGraph, StringPullRejectsBrokenCorridors) {
     float corners[8 * 3];
     EXPECT_EQ(graph.straightPath(pa, pb, apart, 2, corners, 8), -1);
     EXPECT_EQ(graph.straightPath(pa, pb, apart, 1, corners, 8), 2);
+    NavGraph::PortalMemo memo;
+    EXPECT_EQ(graph.straightPath(pa, pb, apart, 2, corners, 8, nullptr, &memo), -1);
 }
 
 TEST(NavGraph, RejectsUnknownPolygonsAndEmptyBuffers) {

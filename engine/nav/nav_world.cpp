@@ -103,30 +103,28 @@ struct Snap {
     float d2 = FLT_MAX;
 };
 
+// What every update reads comes first (the kept pull included), so that moving an agent touches
+// few cache lines of its record; the corner list and the filter follow.
 struct Agent {
     Agent() { corridor.init(maxPathPolys); }
     bool used = false;
+    bool onMesh = false;
+    bool hasRoute = false;
+    bool planning = false;
+    bool queued = false;
+    bool cornersDirty = false;
+    int mesh = -1;
+    int ncorners = 0;
+    NavPathStatus status = NavPathStatus::Invalid;
+    float distanceLeft = 0.0f;
     uint64_t order = 0;
     NavAgentParams p;
-    dtQueryFilter filter;
-    bool onMesh = false;
-    int mesh = -1;
     float pos[3] = {0, 0, 0};
     float vel[3] = {0, 0, 0};       // horizontal steering velocity
     float velocity[3] = {0, 0, 0};  // reported: displacement / dt
     float wanted[3] = {0, 0, 0};
     float dest[3] = {0, 0, 0};
-    bool hasRoute = false;
-    bool planning = false;
-    bool queued = false;
-    NavPathStatus status = NavPathStatus::Invalid;
-    float distanceLeft = 0.0f;
     dtPathCorridor corridor;
-    float corners[maxAgentCorners * 3] = {};
-    unsigned char cornerFlags[maxAgentCorners] = {};
-    dtPolyRef cornerPolys[maxAgentCorners] = {};
-    int ncorners = 0;
-    bool cornersDirty = false;
     // The last full string pull: its corners, where the pull went on after each, the corridor and
     // end it was made from. A later pull that turns at one of these corners with the same
     // corridor beyond it takes the rest from here.
@@ -138,6 +136,11 @@ struct Agent {
         int npath = 0;
         float end[3] = {0, 0, 0};
     } pull;
+    unsigned char cornerFlags[maxAgentCorners] = {};
+    float corners[maxAgentCorners * 3] = {};
+    dtQueryFilter filter;
+    dtPolyRef cornerPolys[maxAgentCorners] = {};
+    NavGraph::PortalMemo portals;  // of the corridor's first stretch, for the pull to its first turn
 };
 
 }  // namespace
@@ -372,6 +375,7 @@ struct NavWorld::Impl {
 
     void goOffMesh(Agent& a) {
         dropRoute(a);
+        a.portals.clear();  // the next mesh may reuse the references
         a.onMesh = false;
         a.mesh = -1;
         a.corridor.reset(0, a.pos);
@@ -394,7 +398,7 @@ struct NavWorld::Impl {
             return false;
         float head[6];
         int headApexes[2];
-        int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes);
+        int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes, &a.portals);
         if (count < 0) return false;
         const float* pulled = head;
         Agent::Pull& p = a.pull;
@@ -488,7 +492,9 @@ struct NavWorld::Impl {
 
     // ---------------------------------------------------------------- neighbour grid
     static uint32_t bucketOf(int cx, int cz, uint32_t mask) {
-        return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & mask;
+        uint32_t k = static_cast<uint32_t>(cx) * 0x9E3779B1u + static_cast<uint32_t>(cz) * 0x85EBCA77u;
+        k ^= k >> 15;
+        return k & mask;
     }
     int cellIndex(float v) const { return static_cast<int>(std::floor(v / grid.cell)); }
 
@@ -525,31 +531,32 @@ struct NavWorld::Impl {
     }
 
     // Lists every agent on a mesh; cells half as large as the widest avoidance range, so a range
-    // touches at most five cells a side. Grows only when the crowd does.
+    // touches at most five cells a side. Grows only when the crowd does. One pass over the agent
+    // records: the rest reads the compact entries.
     void buildGrid() {
         Grid& g = grid;
         g.cell = 0.0f;
-        float range = 0.0f;
-        for (int h : order) {
-            const Agent& a = *agents[static_cast<size_t>(h)];
-            if (a.p.avoidance && a.onMesh) range = std::max(range, a.p.radius * neighbourRangeScale);
-        }
-        if (!(range > 0.0f) || !std::isfinite(range)) return;
-        g.cell = std::max(range * 0.5f, 0.25f);
-        uint32_t buckets = 64;
-        while (buckets < 2 * order.size()) buckets *= 2;
-        if (g.heads.size() < buckets) g.heads.resize(buckets);
-        g.mask = buckets - 1;
-        std::fill(g.heads.begin(), g.heads.begin() + buckets, -1);
         if (g.near.size() < agents.size()) g.near.resize(agents.size());
+        float range = 0.0f;
         for (size_t r = 0; r < order.size(); ++r) {
             const int h = order[r];
             const Agent& a = *agents[static_cast<size_t>(h)];
+            if (a.p.avoidance && a.onMesh) range = std::max(range, a.p.radius * neighbourRangeScale);
             Near& e = g.near[static_cast<size_t>(h)];
             e.rank = static_cast<int>(r);
             e.next = e.prev = -1;
             copyNear(a, e);
-            if (a.onMesh) list(h, cellIndex(a.pos[0]), cellIndex(a.pos[2]));
+        }
+        if (!(range > 0.0f) || !std::isfinite(range)) return;
+        g.cell = std::max(range * 0.5f, 0.25f);
+        uint32_t buckets = 64;
+        while (buckets < 8 * order.size()) buckets *= 2;
+        if (g.heads.size() < buckets) g.heads.resize(buckets);
+        g.mask = buckets - 1;
+        std::fill(g.heads.begin(), g.heads.begin() + buckets, -1);
+        for (int h : order) {
+            const Near& e = g.near[static_cast<size_t>(h)];
+            if (e.mesh >= 0) list(h, cellIndex(e.pos[0]), cellIndex(e.pos[2]));
         }
     }
 

@@ -402,11 +402,11 @@ TEST_F(PhysicsRays, MovedCollidersGiveTheRaysOfAFreshlyBuiltWorld) {
         return Pose{{float(s.centre.x), float(s.centre.y), float(s.centre.z)},
                     engine::Quaternion::angleAxis(float(s.yawDeg), {0, 1, 0})};
     };
-    struct Ray {
+    struct Probe {
         Vec3 o, d;
     };
     auto randomRay = [&] {
-        return Ray{{r.range(-15, 15), r.range(-3, 3), r.range(-15, 15)}, {r.range(-1, 1), r.range(-0.3f, 0.3f), r.range(-1, 1)}};
+        return Probe{{r.range(-15, 15), r.range(-3, 3), r.range(-15, 15)}, {r.range(-1, 1), r.range(-0.3f, 0.3f), r.range(-1, 1)}};
     };
     auto sameHits = [](const RawHit& a, const RawHit& b) {
         return a.collider == b.collider && a.distance == b.distance && a.point.x == b.point.x &&
@@ -432,7 +432,7 @@ TEST_F(PhysicsRays, MovedCollidersGiveTheRaysOfAFreshlyBuiltWorld) {
             s.yawDeg = s.kind == Solid::Box ? std::fmod(s.yawDeg + 3.0, 90.0) : 0.0;
             w.setColliderPose(s.id, poseOf(s));
             RawHit h;
-            const Ray ray = randomRay();
+            const Probe ray = randomRay();
             w.castRay(ray.o, ray.d, 30, {}, &h);  // catches up with this one move
         }
         World fresh;
@@ -441,7 +441,7 @@ TEST_F(PhysicsRays, MovedCollidersGiveTheRaysOfAFreshlyBuiltWorld) {
             addSolid(fresh, copy);
         }
         for (int q = 0; q < 30; ++q) {
-            const Ray ray = randomRay();
+            const Probe ray = randomRay();
             RawHit a, b;
             const bool hitA = w.castRay(ray.o, ray.d, 30, {}, &a), hitB = fresh.castRay(ray.o, ray.d, 30, {}, &b);
             ASSERT_EQ(hitA, hitB) << "ray " << q;

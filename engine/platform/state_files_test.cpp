@@ -24,7 +24,7 @@ int damagedCopies(const test::TempFolder& folder, const std::string& file) {
     return n;
 }
 
-struct Row {
+struct StateFileRow {
     const char* file;
     std::string text;
 };
@@ -32,7 +32,7 @@ struct Row {
 std::string deep() { return "{\"x\":" + std::string(10000, '[') + std::string(10000, ']') + "}"; }
 
 TEST(PlatformStateFiles, BadFilesAreMovedAsideAndTheServicesStartFromDefaults) {
-    const Row rows[] = {
+    const StateFileRow rows[] = {
         {"analytics.json", R"({"launches":null})"},
         {"analytics.json", R"({"launches":"7"})"},
         {"analytics.json", "{\"launches\":"},
@@ -53,7 +53,7 @@ TEST(PlatformStateFiles, BadFilesAreMovedAsideAndTheServicesStartFromDefaults) {
         {"remote_config.json", R"({"throttle_log":[1,"2"]})"},
         {"remote_config.json", deep()},
     };
-    for (const Row& row : rows) {
+    for (const StateFileRow& row : rows) {
         SCOPED_TRACE(std::string(row.file) + " " + row.text.substr(0, 40));
         test::TempFolder folder;
         std::ofstream(folder.file(row.file), std::ios::binary) << row.text;

@@ -1,6 +1,7 @@
 #include "engine/testing/world.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/data/prefs.h"
 
@@ -22,5 +23,7 @@ void World::runFrames(int count) {
 void World::runUntil(double seconds) {
     while (realTime() + 1e-9 < seconds && !Engine::hasQuit()) frame();
 }
+
+bool sceneLoaded(std::string_view name) { return Scenes::byName(name) != nullptr; }
 
 }  // namespace engine::test

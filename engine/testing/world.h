@@ -28,4 +28,7 @@ public:
     void runUntil(double seconds);
 };
 
+// Whether a scene of this name is loaded.
+bool sceneLoaded(std::string_view name);
+
 }  // namespace engine::test

@@ -34,8 +34,8 @@ Canvas& makeCanvas(const char* name, int order, bool receiver = true) {
 }
 
 template <class G = Image>
-G& makeGraphic(const char* name, SceneObject& parent, Rect pixels) {
-    Ref<SceneObject> o = SceneObject::create(name, parent);
+G& makeGraphic(const char* name, SceneObject& under, Rect pixels) {
+    Ref<SceneObject> o = SceneObject::create(name, under);
     UiRect& r = o->add<UiRect>();
     // Pixel rect from the bottom-left corner of a full-screen parent.
     r.lo = r.hi = {0, 0};

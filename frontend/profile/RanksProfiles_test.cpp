@@ -16,7 +16,7 @@ namespace {
 using engine::Prefs;
 
 // Rows "R0".. with badges "B0".. and targets 10, 20, ...
-RanksProfiles table(int rows) {
+RanksProfiles rankTable(int rows) {
     RanksProfiles ranks;
     for (int i = 0; i < rows; ++i)
         ranks.RankXpModels.push_back({(i + 1) * 10, "B" + std::to_string(i), "R" + std::to_string(i)});
@@ -43,7 +43,7 @@ TEST(RanksProfiles, ReadsTheStoredRankWithinTheTable) {
         SCOPED_TRACE(c.name);
         engine::test::World world;
         if (c.stored != INT32_MIN) Prefs::setInt("PLAYER_RANK", c.stored);
-        const RanksProfiles ranks = table(c.rows);
+        const RanksProfiles ranks = rankTable(c.rows);
         engine::LogCapture log;
         EXPECT_EQ(ranks.GetCurrentRank(), c.rank);
         const std::string stored = c.stored == INT32_MIN ? "0" : std::to_string(c.stored);
@@ -58,7 +58,7 @@ TEST(RanksProfiles, ReadsTheStoredRankWithinTheTable) {
 
 TEST(RanksProfiles, ProfileInfoClampsTheRowAsked) {
     engine::test::World world;
-    const RanksProfiles ranks = table(50);
+    const RanksProfiles ranks = rankTable(50);
     EXPECT_EQ(ranks.GetTotalRanksLimit(), 50);
     struct Case { int rankNo; int row; };
     for (const Case& c : {Case{-1, 0}, Case{0, 0}, Case{7, 7}, Case{49, 49}, Case{50, 49}, Case{INT32_MIN, 0}}) {
@@ -90,7 +90,7 @@ TEST(RanksProfiles, RankUpAddsToTheStoredRankAndSaves) {
     for (const Case& c : {Case{4, 5, 5}, Case{49, 50, 49}, Case{INT32_MAX, INT32_MAX, 49}}) {
         SCOPED_TRACE(c.stored);
         engine::test::World world;
-        RanksProfiles ranks = table(50);
+        RanksProfiles ranks = rankTable(50);
         Prefs::setInt("PLAYER_RANK", c.stored);
         engine::LogCapture log;
         ranks.NewRankAcquired();

@@ -9,8 +9,6 @@
 #include "engine/testing/world.h"
 
 namespace {
-bool loaded(const char* name) { return engine::Scenes::byName(name) != nullptr; }
-
 engine::Ref<ControlLoader> spawnLoader(engine::test::World& world, engine::Ref<engine::SceneObject> intro) {
     MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load("CampaignL1");
     engine::Ref<engine::SceneObject> o = world.spawnObject("Loader");
@@ -32,7 +30,7 @@ TEST(ControlLoader, IntroWithoutSequencerLoadsTheControlsAtOnce) {
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
     EXPECT_EQ(engine::Prefs::getInt("BareIntro"), 1);
     world.runFrames(5);
-    EXPECT_TRUE(loaded("ControllerSceneMiddleEast"));
+    EXPECT_TRUE(engine::test::sceneLoaded("ControllerSceneMiddleEast"));
 }
 
 TEST(ControlLoader, NoIntroLoadsAtOnceAndRepeatedRequestsLoadOnce) {
@@ -57,7 +55,7 @@ TEST(ControlLoader, DelayedLoadWaitsTwoScaledSeconds) {
     loader->sceneName = "ZombieSurvival";
     loader->DelayedLoadLevel();
     world.runUntil(1.9);
-    EXPECT_FALSE(loaded("ZombieSurvival"));
+    EXPECT_FALSE(engine::test::sceneLoaded("ZombieSurvival"));
     world.runUntil(2.3);
-    EXPECT_TRUE(loaded("ZombieSurvival"));
+    EXPECT_TRUE(engine::test::sceneLoaded("ZombieSurvival"));
 }

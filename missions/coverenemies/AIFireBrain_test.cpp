@@ -44,7 +44,7 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-constexpr float frame = 1.0f / 60.0f;
+constexpr float frameSeconds = 1.0f / 60.0f;
 
 // The pools a firing range needs, filled by hand so every entry is there from the first frame.
 struct PoolSizes {
@@ -132,7 +132,7 @@ void pin(AIFireBrain& gun, float rate, float fireTime, float endWait, int bursts
 // pause, `frames` in all.
 void expectTimes(const std::vector<float>& got, const std::vector<float>& want, float frames = 1.0f) {
     ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], frame * frames * 1.01f) << "shot " << i;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], frameSeconds * frames * 1.01f) << "shot " << i;
 }
 
 std::vector<float> series(float first, float step, int count) {
@@ -259,8 +259,8 @@ TEST(AIFireBrain, TimeScaleStretchesEveryGap) {
         r.s.world.runUntil(engine::realTime() + 3.0);
         ASSERT_EQ(real.size(), c.shotsIn3s);
         if (c.shotsIn3s) {
-            EXPECT_NEAR(real[0] - t0, c.firstGap, frame * 1.01);
-            EXPECT_NEAR(real[1] - real[0], c.firstGap, frame * 1.01);
+            EXPECT_NEAR(real[0] - t0, c.firstGap, frameSeconds * 1.01);
+            EXPECT_NEAR(real[1] - real[0], c.firstGap, frameSeconds * 1.01);
         }
         engine::setTimeScale(1.0f);
     }
@@ -675,7 +675,7 @@ TEST(RoboFire, BurstsRepeatWhileActiveWithTheDoublePauseFirst) {
     // Bursts of three: a pause of 1 s after the first, of 0.5 s after the later ones.
     std::vector<float> want = {0.25f, 0.5f, 0.75f, 2.0f, 2.25f, 2.5f, 3.25f, 3.5f, 3.75f};
     const float origin = r.shots[0] - 0.25f;
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(r.shots[i] - origin, want[i], frame * 3.03f) << i;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(r.shots[i] - origin, want[i], frameSeconds * 3.03f) << i;
     EXPECT_FALSE(r.gun->isFiringNow);  // the start's routine does not set it
 
     r.gun->isFiringNow = true;

@@ -45,7 +45,7 @@ using engine::Vector3;
 using engine::test::hasLine;
 using engine::test::linesWith;
 
-constexpr float frame60 = 1.0f / 60.0f;
+constexpr float oneFrame60 = 1.0f / 60.0f;
 // Where the camera's line to the wall point meets the wall's front face (z 37.25).
 constexpr Vector3 wallHit{0.5f + 5.5f * 39.75f / 40.0f, 1.6f, 37.25f};
 
@@ -199,7 +199,7 @@ TEST(WeaponInfo, BusyAnimationWhenTheCounterPassesRestartsTheCount) {
     EXPECT_GE(s.animator().getFloat("BZWep"), 0.05f);
     EXPECT_EQ(s.started, 0);
     s.frame();
-    EXPECT_NEAR(gun.currentReloadDelay, frame60, 1e-6f);  // counting again
+    EXPECT_NEAR(gun.currentReloadDelay, oneFrame60, 1e-6f);  // counting again
     EXPECT_NEAR(s.runUntil([&] { return s.started > 0; }, 200), 121, 1);
 }
 
@@ -218,12 +218,12 @@ TEST(WeaponInfo, ReloadControlAddsOneFramePerPress) {
 
     gun.AmmoLeft = 10;
     s.tapReload();
-    EXPECT_NEAR(gun.currentReloadDelay, frame60, 1e-6f);
+    EXPECT_NEAR(gun.currentReloadDelay, oneFrame60, 1e-6f);
     CoverScene::press(Key::R);  // holding counts its first frame only
     s.frames(30);
     CoverScene::release(Key::R);
     s.frame();
-    EXPECT_NEAR(gun.currentReloadDelay, 2 * frame60, 1e-6f);
+    EXPECT_NEAR(gun.currentReloadDelay, 2 * oneFrame60, 1e-6f);
     EXPECT_EQ(s.started, 0);
 
     int presses = 2;
@@ -452,7 +452,7 @@ TEST(WeaponInfo, BarrelRollsBySpeedDegreesAboutItsForwardAxis) {
     const engine::Quaternion before = barrel.localRotation();
     const Vector3 axis = barrel.forward();
     gun.RotateMiniGunBarrel(false);  // released: it slows by 3/7 degrees per frame each second
-    EXPECT_NEAR(gun.speed, 12.0f - 3.0f / 7.0f * frame60, 1e-5f);
+    EXPECT_NEAR(gun.speed, 12.0f - 3.0f / 7.0f * oneFrame60, 1e-5f);
     EXPECT_NEAR(engine::Quaternion::angle(before, barrel.localRotation()), gun.speed, 1e-3f);
     EXPECT_LT(Vector3::distance(barrel.forward(), axis), 1e-5f);  // a roll: the axis stays
     gun.speed = 0.001f;  // down to a standstill
@@ -473,7 +473,7 @@ TEST(WeaponInfo, AimPointFollowsWhatLiesUnderTheScreenCentre) {
         return Vector3::distance(spawner.forward(), (point - spawner.position()).normalized()) < 1e-3f;
     };
     engine::SceneObject& kit = MagazineScene::object("Kit");
-    struct Row {
+    struct AimRow {
         const char* name;
         std::function<void()> aim;
         std::function<Vector3()> expected;
@@ -481,14 +481,14 @@ TEST(WeaponInfo, AimPointFollowsWhatLiesUnderTheScreenCentre) {
         bool label;
     };
     Vector3 kitHit;
-    const std::vector<Row> rows = {
+    const std::vector<AimRow> rows = {
         {"nothing", [&] { s.look(camera.transform().position() + Vector3{0.0f, 10.0f, 0.1f}); },
          [&] { return origin() + camera.transform().forward() * 100.0f; }, false, false},
         {"the wall", [&] { s.look(MagazineScene::wallPoint()); }, [] { return wallHit; }, false, false},
         {"the Kit", [&] { s.look(MagazineScene::kitPoint()); }, [] { return Vector3{0.5f, 1.6f, 7.3f}; }, true, true},
         {"the wall again", [&] { s.look(MagazineScene::wallPoint()); }, [] { return wallHit; }, true, false},
     };
-    for (const Row& row : rows) {
+    for (const AimRow& row : rows) {
         SCOPED_TRACE(row.name);
         row.aim();
         s.frames(3);

@@ -5,6 +5,7 @@
 // weapons, and optionally the aim-assist controller. The input and movement components are
 // switched off, so tests write their fields and they stay as written.
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/testing/world.h"
 
 class FPSPlayer;
@@ -24,6 +25,12 @@ class LookupTableFilter;
 }
 
 namespace player_test {
+
+// The transform's yaw in degrees, from -180 to 180.
+inline float yawOf(const engine::Transform& t) {
+    const float y = t.euler().y;
+    return y > 180.0f ? y - 360.0f : y;
+}
 
 // Slots of the rig's weapons.
 enum RigWeapon : int { EmptyHands, Rifle, Sniper, NoFirstPerson, Scoped, Knife, SlowRifle };

@@ -88,7 +88,7 @@ LaunchResult launch(const engine::test::TempFolder& folder, const std::string& s
 }
 
 const std::vector<std::string> kStarted = {"In Start", "Remote services are ready to use.", "Fetching data..."};
-std::vector<std::string> started(std::vector<std::string> more) {
+std::vector<std::string> startLinesWith(std::vector<std::string> more) {
     std::vector<std::string> all = kStarted;
     all.insert(all.end(), more.begin(), more.end());
     return all;
@@ -99,14 +99,14 @@ const char* const kDeathsBad = "Remote value Latest_MP_ShowAdAfterDeathCount is 
 TEST(RemoteServicesInit, FetchedValuesTakeEffectAtTheNextLaunch) {
     engine::test::TempFolder folder;
     const LaunchResult first = launch(folder, "all_valid");
-    EXPECT_EQ(first.lines, started({"Fetch completed successfully!", kLoaded, kDeathsBad}))
+    EXPECT_EQ(first.lines, startLinesWith({"Fetch completed successfully!", kLoaded, kDeathsBad}))
         << "a fresh install has nothing active: the first count reads as empty text";
     EXPECT_EQ(first.values, kBuiltIn);
     EXPECT_EQ(first.serverReads, 1u);
     EXPECT_EQ(first.fetchesWithCacheAgeZeroOnMain, 1u) << "one fetch, cache age 0, started on the main thread";
 
     const LaunchResult second = launch(folder, "all_valid");
-    EXPECT_EQ(second.lines, started({"Fetch completed successfully!", kLoaded}));
+    EXPECT_EQ(second.lines, startLinesWith({"Fetch completed successfully!", kLoaded}));
     EXPECT_EQ(second.values, "true false true 3 4");
     EXPECT_EQ(second.fetchesWithCacheAgeZeroOnMain, 1u);
 }
@@ -145,7 +145,7 @@ TEST(RemoteServicesInit, FailedFetchesAreLoggedAndCopyNothing) {
         engine::test::TempFolder folder;
         launch(folder, "all_valid");  // values are active from here on
         const LaunchResult second = launch(folder, c.server);
-        EXPECT_EQ(second.lines, started(c.after));
+        EXPECT_EQ(second.lines, startLinesWith(c.after));
         EXPECT_EQ(second.values, kBuiltIn);
     }
 }

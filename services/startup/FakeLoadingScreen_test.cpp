@@ -23,8 +23,6 @@ ENGINE_SCENE(LoadingTestElsewhere) { engine::SceneObject::create("Elsewhere"); }
 
 namespace {
 
-bool loaded(const char* scene) { return engine::Scenes::byName(scene) != nullptr; }
-
 // A loading screen in the running scene with its bar, aimed at "LoadingTestTarget"; its start
 // mutes the game log, so the capture keeps muted lines.
 struct Loading {
@@ -52,7 +50,7 @@ struct Loading {
     double targetAt(double until) {
         while (engine::unscaledTime() < until) {
             world.frame();
-            if (loaded("LoadingTestTarget")) return engine::unscaledTime();
+            if (engine::test::sceneLoaded("LoadingTestTarget")) return engine::unscaledTime();
         }
         return -1.0;
     }
@@ -85,9 +83,9 @@ TEST(FakeLoadingScreen, TheTargetWaitsForTheBar) {
         EXPECT_LT(l.fill(), 0.4f) << "reset at the start of the load";
         l.world.runUntil(c.barFullAt - 0.04);
         EXPECT_LT(l.fill(), 1.0f);
-        EXPECT_FALSE(loaded("LoadingTestTarget"));
+        EXPECT_FALSE(engine::test::sceneLoaded("LoadingTestTarget"));
         l.world.runUntil(c.barFullAt + 0.03);
-        if (!loaded("LoadingTestTarget")) {
+        if (!engine::test::sceneLoaded("LoadingTestTarget")) {
             EXPECT_EQ(l.fill(), 1.0f);
         }
         EXPECT_NEAR(l.targetAt(c.targetAt + 1.0), c.targetAt, 0.06);
@@ -152,8 +150,8 @@ TEST(FakeLoadingScreen, DisabledMidLoadItsSceneNeverComes) {
     EXPECT_EQ(l.targetAt(6.0), -1.0);
     EXPECT_TRUE(engine::Scenes::load("LoadingTestElsewhere"));
     l.world.runFrames(3);
-    EXPECT_TRUE(loaded("LoadingTestElsewhere"));
-    EXPECT_FALSE(loaded("LoadingTestTarget"));
+    EXPECT_TRUE(engine::test::sceneLoaded("LoadingTestElsewhere"));
+    EXPECT_FALSE(engine::test::sceneLoaded("LoadingTestTarget"));
 }
 
 TEST(FakeLoadingScreen, TheThreeAdsComeAtTheirTimesAndDieWithTheScene) {

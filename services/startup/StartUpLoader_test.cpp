@@ -25,13 +25,11 @@ ENGINE_SCENE(StartupTestNext) { engine::SceneObject::create("Next"); }
 
 namespace {
 
-bool loaded(const char* scene) { return engine::Scenes::byName(scene) != nullptr; }
-
 // The unscaled time at which `scene` was first seen loaded, running up to `until` seconds.
 double loadedAt(engine::test::World& world, const char* scene, double until) {
     while (engine::unscaledTime() < until) {
         world.frame();
-        if (loaded(scene)) return engine::unscaledTime();
+        if (engine::test::sceneLoaded(scene)) return engine::unscaledTime();
     }
     return -1.0;
 }

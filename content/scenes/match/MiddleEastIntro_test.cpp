@@ -16,12 +16,6 @@ using engine::Scenes;
 
 namespace {
 
-bool loaded(const std::string& name) {
-    for (size_t i = 0; i < Scenes::count(); ++i)
-        if (Scenes::at(i).name() == name) return true;
-    return false;
-}
-
 engine::SceneObject* introObject() {
     for (size_t s = 0; s < Scenes::count(); ++s)
         for (size_t i = 0; i < Scenes::at(s).rootCount(); ++i)
@@ -48,7 +42,7 @@ IntroRun visit(engine::test::World& world, double seconds) {
             run.keyStoredWhenShown = engine::Prefs::getInt("MiddleEastIntro") == 1;
         }
         if (intro && !intro->activeSelf() && run.introShownAt >= 0 && run.introHiddenAt < 0) run.introHiddenAt = t;
-        if (loaded("ControllerSceneMiddleEast") && run.controlsAt < 0) run.controlsAt = t;
+        if (engine::test::sceneLoaded("ControllerSceneMiddleEast") && run.controlsAt < 0) run.controlsAt = t;
     }
     return run;
 }

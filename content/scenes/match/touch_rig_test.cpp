@@ -10,7 +10,7 @@
 #include "engine/ui/ui_rect.h"
 
 namespace {
-engine::Vector2 centreOf(const char* name) {
+engine::Vector2 rigControlCentre(const char* name) {
     const auto& rigs = engine::TouchRig::all();
     engine::TouchControl* control = rigs.size() == 1 ? rigs.front()->control(name) : nullptr;
     if (!control) {
@@ -27,7 +27,7 @@ TEST(ControllerSceneTouchRig, ButtonsAndStickFeedThePlayersInputs) {
     engine::Scenes::load("ControllerSceneMiddleEast");
     world.runFrames(2);
 
-    const engine::Vector2 fire = centreOf("FireBtn");
+    const engine::Vector2 fire = rigControlCentre("FireBtn");
     engine::Input::source().touch(1, fire, engine::TouchPhase::Began);
     world.frame();
     EXPECT_TRUE(engine::Input::button("Fire"));
@@ -36,7 +36,7 @@ TEST(ControllerSceneTouchRig, ButtonsAndStickFeedThePlayersInputs) {
     world.frame();
     EXPECT_FALSE(engine::Input::button("Fire"));
 
-    const engine::Vector2 stick = centreOf("MoveStick");
+    const engine::Vector2 stick = rigControlCentre("MoveStick");
     engine::Input::source().touch(2, stick, engine::TouchPhase::Began);
     world.frame();
     engine::Input::source().touch(2, {stick.x + 150.0f, stick.y}, engine::TouchPhase::Moved);
@@ -47,7 +47,7 @@ TEST(ControllerSceneTouchRig, ButtonsAndStickFeedThePlayersInputs) {
     for (const char* button :
          {"ZoomBtn", "JumpBtn", "CrouchBtn", "ReloadBtn", "UseBtn", "GrenadeBtn", "NextWeaponBtn"}) {
         SCOPED_TRACE(button);
-        const engine::Vector2 at = centreOf(button);
+        const engine::Vector2 at = rigControlCentre(button);
         engine::Input::source().touch(3, at, engine::TouchPhase::Began);
         world.frame();
         const auto* control = dynamic_cast<engine::TouchButton*>(engine::TouchRig::all().front()->control(button));

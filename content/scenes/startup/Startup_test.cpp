@@ -30,13 +30,11 @@ namespace {
 
 using engine::Prefs;
 
-bool loaded(const char* scene) { return engine::Scenes::byName(scene) != nullptr; }
-
 // Runs until `scene` is loaded; the unscaled time then, or -1 by `until`.
 double runUntilLoaded(engine::test::World& world, const char* scene, double until) {
     while (engine::unscaledTime() < until) {
         world.frame();
-        if (loaded(scene)) return engine::unscaledTime();
+        if (engine::test::sceneLoaded(scene)) return engine::unscaledTime();
     }
     return -1.0;
 }

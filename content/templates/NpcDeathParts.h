@@ -1,0 +1,16 @@
+#pragma once
+// What the test characters die with: rigid bodies on their body parts (the ragdoll), the gun they
+// drop, the health bar over them, the dissolve, their voices and their drops.
+namespace engine {
+class SceneObject;
+}
+
+namespace npc_death_content {
+
+// A kinematic rigid body jointed to its parent's on each body part, six in all (one on "Chest").
+void addRagdoll(engine::SceneObject& root);
+// The held gun ("Gun" under the right hand, its loose copy "TestLooseGun"), the health-bar marker,
+// die sounds, two activation taunts, the four drops and, with `dissolve`, the dissolve of the body.
+void addDeathKit(engine::SceneObject& root, bool dissolve);
+
+}  // namespace npc_death_content
