@@ -101,3 +101,6 @@ ENGINE_CLIP_SYNTH(CoinLaunch) { chime(out, frames, 1046.0f, 1568.0f, 0.4f); }
 ENGINE_CLIP_SYNTH(CoinHit) { chime(out, frames, 1568.0f, 2093.0f, 0.4f); }
 ENGINE_CLIP_SYNTH(BulletTimeEnter) { glide(out, frames, 600.0f, 120.0f, 2.0f, 0.4f); }
 ENGINE_CLIP_SYNTH(BulletTimeExit) { glide(out, frames, 120.0f, 600.0f, 2.0f, 0.4f); }
+ENGINE_CLIP_SYNTH(BulletFire) { burst(out, frames, 41, 0.4f, 6.0f, 1.0f, 50.0f); }
+ENGINE_CLIP_SYNTH(BulletDrop) { chime(out, frames, 1320.0f, 990.0f, 0.3f); }
+ENGINE_CLIP_SYNTH(BulletTravel) { glide(out, frames, 300.0f, 180.0f, 4.0f, 0.3f); }

@@ -1,8 +1,9 @@
 // The mission finish's director on a small yard: the cover player's rig, whose main camera carries
-// a camera director and the radial blur, the slow-motion director with its overlay and the magazine close-up (two effects, an
-// unscaled clip whose events play them, the close-up's camera "MagCam"), the time-scale switch, the
-// damage indicators, the cover HUD hub, the kill camera, a cover enemy, a robot gun and a recorder
-// listening for the final bullet, and a weapon stand-in whose killing shot the director takes over.
+// a camera director and the radial blur, the slow-motion director with its overlay and the
+// magazine close-up (two effects, an unscaled clip whose events play them, the close-up's camera
+// "MagCam"), a time-scale switch, the damage indicators, the cover HUD hub, the kill camera, a
+// cover enemy, a robot gun and a recorder listening for the final bullet, and a weapon stand-in
+// whose killing shot the director takes over.
 // Its autopilot plays a stage beat, pauses the game during a second one, then fires the final
 // bullet on the rifle level, printing the time scale and fixed step every quarter second.
 #include "content/scenes/SlowMoDirectorTest.h"
@@ -12,7 +13,7 @@
 #include "content/scenes/CoverEnemyMotorTest.h"
 #include "content/templates/CoverRig.h"
 #include "content/templates/CoverServices.h"
-#include "engine/anim/clip_player.h"
+#include "content/templates/MissionFinish.h"
 #include "engine/core/autopilot.h"
 #include "engine/core/format.h"
 #include "engine/core/lifecycle.h"
@@ -24,10 +25,8 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/kits/cameras/virtual_camera.h"
-#include "engine/kits/filters/colour_filter_components.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
-#include "engine/render/particle_system.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "missions/coverenemies/AIWaypointsManager.h"
 #include "missions/coverplayer/GlobalVars.h"
@@ -35,7 +34,6 @@
 #include "missions/coverenemies/TargetSpot.h"
 #include "missions/killcam/BulletLaunchController.h"
 #include "missions/killcam/GameEffectsController.h"
-#include "missions/killcam/GunMagAnimationEventListener.h"
 #include "missions/killcam/TimeScaleController.h"
 
 ENGINE_METHODS(FinalBulletRecorder, DisableHud)
@@ -85,52 +83,19 @@ void FinalBulletRecorder::DisableHud() {
 
 namespace {
 
-Ref<SceneObject> effect(const char* name, SceneObject& parent) {
-    Ref<SceneObject> o = cover_content::part(name, parent, {0.0f, 0.0f, 0.5f});
-    cover_content::setBurst(o->add<engine::ParticleSystem>(), 0.3f, 2.0f, 0.05f, 10);
-    return o;
-}
-
 Ref<SceneObject> buildDirector(SceneObject& services) {
     // The cover player stands by for the enemy's motor (its HUD marker follows the player's aim);
     // its rig's main camera gets the camera director and the blur.
     Ref<SceneObject> player = cover_content::createCoverRig({3.0f, 0.0f, -9.0f});
     GlobalVars* vars = player ? player->find<GlobalVars>() : nullptr;
     engine::Camera* camera = vars ? vars->Mcamera.get() : nullptr;
-    if (!camera) return player;
-    camera->object().add<engine::CameraDirector>();
-    auto& blur = camera->object().add<engine::RadialBlurFilter>();
-
-    // The director of the cover services, with its close-up and overlay.
-    auto* found = services.findInChildren<GameEffectsController>(true);
-    if (!found) return player;
-    GameEffectsController& director = *found;
-    SceneObject* root = &director.object();
-    director.radialfast = blur;
-    Ref<SceneObject> shade = SceneObject::create("Shade", *root);
-    shade->setActive(false);
-    director.shade = shade;
-
-    Ref<SceneObject> closeUp = cover_content::part("GunMagAnimation", *root, {0.0f, 1.5f, -7.0f});
-    closeUp->setActive(false);
-    cover_content::addModel(*closeUp, "Box", {}, {0.1f, 0.3f, 0.05f}, "CoverGun", {0.2f, 0.2f, 0.22f, 1.0f});
-    auto& listener = closeUp->add<GunMagAnimationEventListener>();
-    listener.triggerHit_Effect = effect("TriggerHitEffect", *closeUp)->find<engine::ParticleSystem>();
-    listener.effectBullet_Effect = effect("BulletEffect", *closeUp)->find<engine::ParticleSystem>();
-    auto& clip = closeUp->add<engine::ClipPlayer>();
-    clip.clipNames = {"GunMagCloseUp"};
-    clip.defaultClip = "GunMagCloseUp";
-    clip.unscaled = true;
-    director.gunMagAnimation = closeUp;
-    Ref<SceneObject> magCam = cover_content::part("MagCam", *closeUp, {0.0f, 0.1f, -0.6f});
-    auto& magCamera = magCam->add<engine::VirtualCamera>();
-    magCamera.priority = 50;
+    GameEffectsController* director = services.findInChildren<GameEffectsController>(true);
+    if (!camera || !director) return player;
+    engine::VirtualCamera* magCam = cover_content::buildFinishDirector(*director, *camera);
+    cover_content::buildKillCamera(*camera, magCam);
 
     Ref<SceneObject> timeScale = SceneObject::create("TimeScale");
     timeScale->add<TimeScaleController>().slowTimeScale = 0.05f;
-
-    Ref<SceneObject> killCam = SceneObject::create("BulletLaunchController");
-    killCam->add<BulletLaunchController>().virtualMagCam = magCamera;
     return player;
 }
 
