@@ -43,7 +43,7 @@ protected:
     void onStart() override {
         ZombieWaveManager* d = director.get();
         if (!d) return;
-        if (FPSPlayer* player = FPSPlayer::instance.find("the zombies have no spawn target"))
+        if (FPSPlayer* player = FPSPlayer::instance.get())  // without one the director reports its waves
             d->possibleTarget = player->transform();
         if (GameManagerController* hub = GameManagerController::instance.get()) hub->zombieWaveManager = d->self();
     }
