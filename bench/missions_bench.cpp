@@ -7,6 +7,7 @@
 #include "content/scenes/CoverEnemyMotorTest.h"
 #include "content/scenes/MissionStagesTest.h"
 #include "engine/core/engine.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
 #include "engine/data/content.h"
@@ -21,6 +22,7 @@
 #include "missions/PatchActivationController.h"
 #include "missions/Projectile.h"
 #include "missions/coverenemies/AIBrain.h"
+#include "missions/coverenemies/AIFireBrain.h"
 #include "missions/coverenemies/AIWaypointsManager.h"
 #include "missions/coverenemies/TargetSpot.h"
 #include "missions/killcam/GameEffectsController.h"
@@ -126,6 +128,35 @@ void BM_CoverEnemiesWalking20(benchmark::State& state) {
     Log::resetForTests();
 }
 BENCHMARK(BM_CoverEnemiesWalking20)->Unit(benchmark::kMicrosecond);
+
+// One whole frame of the crowded firing range: 20 cover enemies walking, reloading and firing
+// bursts at an invincible target, their bullets in flight and arriving, pooled shot sounds, and
+// the robot gun (target under 1 ms in a Release build).
+void BM_CoverEnemiesFiring20(benchmark::State& state) {
+    Engine::reset();
+    Content::setRoot(SHOOTER_SOURCE_DIR "/content");
+    Log::setConsole(LogConsole::None);
+    Log::setEnabled(false);  // the robot names each bullet that hits
+    Nav::setCacheFolder("");
+    Scenes::load("CoverEnemyFireTest20");
+    for (int i = 0; i < 600; ++i) Engine::frame(1.0 / 60.0);  // at their points, the first reloads over
+    std::vector<Ref<AIFireBrain>> guns;
+    std::vector<SceneObject*> all;
+    allObjects(all);
+    for (SceneObject* o : all)
+        if (AIFireBrain* gun = o->find<AIFireBrain>()) guns.emplace_back(*gun);
+    if (guns.size() != 20) {
+        state.SkipWithError("the firing range did not load");
+    } else {
+        int shots = 0;
+        for (const auto& gun : guns) gun->onStartFiring.add([&shots] { ++shots; });
+        for (auto _ : state) Engine::frame(1.0 / 60.0);
+        state.counters["shots"] = benchmark::Counter(shots, benchmark::Counter::kAvgIterations);
+    }
+    Engine::reset();
+    Log::resetForTests();
+}
+BENCHMARK(BM_CoverEnemiesFiring20)->Unit(benchmark::kMicrosecond);
 
 // The frame in which a stage of 10 entries creates its enemies from their templates, wires them
 // to the cover-enemy AI and runs their starts, on the stage level with its HUD and pools (target

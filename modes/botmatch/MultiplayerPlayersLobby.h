@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/data/assets.h"
+#include "frontend/profile/RanksProfiles.h"
 #include "modes/botmatch/PlayerBlockFFA.h"
 
 struct MultiplayerPlayersLobby {
@@ -28,12 +29,15 @@ struct MultiplayerPlayersLobby {
     std::shared_ptr<PlayerBlockList> TDMPlayerBlockTeamA = std::make_shared<PlayerBlockList>();
     std::shared_ptr<PlayerBlockList> TDMPlayerBlockTeamB = std::make_shared<PlayerBlockList>();
     std::vector<std::string> PlayerStreaks;
+    // The rank table, named in the asset: the player's rank scales the bots' hit points.
+    engine::AssetRef<RanksProfiles> PlayerRankProfile;
     bool isMyTeamWinner = false;
     int PlayerKills = 0;
     int PlayerDeaths = 0;
     int PlayerHeadShots = 0;
     int WeaponExperience = 0;
 };
-JSON_RECORD(MultiplayerPlayersLobby, TeamANames, TeamBNames, PlayerStreaks, isMyTeamWinner, PlayerKills, PlayerDeaths,
+JSON_RECORD(MultiplayerPlayersLobby, TeamANames, TeamBNames, PlayerStreaks, PlayerRankProfile, isMyTeamWinner,
+            PlayerKills, PlayerDeaths,
             PlayerHeadShots, WeaponExperience);
 ENGINE_ASSET(MultiplayerPlayersLobby, "MultiplayerPlayersLobby");

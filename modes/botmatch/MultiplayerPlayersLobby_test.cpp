@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "engine/core/scenes.h"
 #include "engine/testing/world.h"
+#include "missions/testing/CoverContentRoot.h"
 
 namespace {
 std::shared_ptr<PlayerBlockFFA> row(int kills, int deaths) {
@@ -69,4 +71,43 @@ TEST(MultiplayerPlayersLobby, ShownRowsAreThePoolsOwnList) {
     lobby->TDMPlayerBlockTeamA = poolRows;
     poolRows->push_back(row(2, 0));
     EXPECT_EQ(lobby->TDMPlayerBlockTeamA->size(), 1u);
+}
+
+ENGINE_SCENE(LobbyCarryTestSceneA) {}
+ENGINE_SCENE(LobbyCarryTestSceneB) {}
+
+// The record is one shared instance for the run: what a match scene writes, the next scene reads;
+// its rank table is the one the asset names.
+TEST(MultiplayerPlayersLobby, OneSharedRecordAcrossSceneLoadsWithItsRankTable) {
+    engine::test::World world;
+    engine::Scenes::load("LobbyCarryTestSceneA");
+    world.frame();
+    auto lobby = MultiplayerPlayersLobby::Shared();
+    ASSERT_TRUE(lobby->PlayerRankProfile);
+    EXPECT_EQ(lobby->PlayerRankProfile.get(), engine::AssetRef<RanksProfiles>::load("RanksProfiles").get());
+    lobby->ResetAll();
+    lobby->AddPlayerKills(7);
+    lobby->TDMPlayerBlockTeamA->push_back(row(7, 2));
+    engine::Scenes::load("LobbyCarryTestSceneB");
+    world.runFrames(2);
+    auto later = MultiplayerPlayersLobby::Shared();
+    EXPECT_EQ(later.get(), lobby.get());
+    EXPECT_EQ(later->PlayerKills, 7);
+    ASSERT_EQ(later->TDMPlayerBlockTeamA->size(), 1u);
+    EXPECT_EQ((*later->TDMPlayerBlockTeamA)[0]->totalKills, 7);
+}
+
+using LobbyContent = cover_test::CoverContentRoot;
+
+TEST_F(LobbyContent, AnUnknownFieldIsIgnoredAndAMissingOneKeepsItsDefault) {
+    copyContentWith("data/MultiplayerPlayersLobby/MultiplayerPlayersLobby.json",
+                    R"({"PlayerKills": 4, "NotAField": true, "PlayerRankProfile": "RanksProfiles"})");
+    engine::test::World world;
+    auto lobby = MultiplayerPlayersLobby::Shared();
+    ASSERT_TRUE(lobby);
+    EXPECT_EQ(lobby->PlayerKills, 4);
+    EXPECT_EQ(lobby->PlayerDeaths, 0);
+    EXPECT_TRUE(lobby->TeamANames.empty());
+    EXPECT_FALSE(lobby->isMyTeamWinner);
+    EXPECT_TRUE(lobby->PlayerRankProfile);
 }

@@ -16,4 +16,5 @@ public:
     MultiplayerPool& operator=(const MultiplayerPool&) = delete;
 
     std::shared_ptr<PlayerBlockList> playerBlocksFFA = std::make_shared<PlayerBlockList>();
+    float minshootRange = 10.0f, maxShootRange = 30.0f;  // bounds of a launched bot's shooting range
 };

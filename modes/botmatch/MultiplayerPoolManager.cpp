@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/graphics.h"
 #include "frontend/GameUtils.h"
+#include "modes/botmatch/PlayerPositinUpdater.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerCameraControl.h"
 
@@ -21,8 +22,12 @@ void MultiplayerPoolManager::ExecuteRespawnSequence() {
 }
 
 void MultiplayerPoolManager::RespawnPlayerToNewPosition() {
-    // The spawn-point placement service is not part of the match scenes yet: the player respawns
-    // where the death left him.
+    if (PlayerPositinUpdater* updater = PlayerPositinUpdater::instance.get()) {
+        updater->UpdatePosition();
+        return;
+    }
+    engine::logError(
+        "MultiplayerPoolManager: the scene has no PlayerPositinUpdater; the player respawns where he died");
 }
 
 // Counts this death and tells whether its interstitial wait applies: every death, every second

@@ -9,8 +9,12 @@
 #include "engine/core/ref.h"
 
 namespace engine {
+class Routine;
 class SceneObject;
-}
+class Transform;
+}  // namespace engine
+class MWaypointGroup;
+class MultiplayerPool;
 
 struct PlayerBlockFFA {
     // Kills per death; +infinity without deaths (also at 0 kills), so a deathless row ranks first.
@@ -18,6 +22,11 @@ struct PlayerBlockFFA {
     void UpdateKD() { kdRatio = KDRatio(); }
     // Best first: more kills, then the higher ratio. Negative: this row sorts before `other`.
     int CompareTo(const PlayerBlockFFA& other) const;
+    // Free-for-all: 2 s (scaled) after the start, a copy of `refNPC` at `spawnPoint` walks
+    // `pathGroup` for this row's side under this row's name; `refNPC` stays the template. The
+    // caller runs it (its pool, so it ends with the pool, which holds this row meanwhile).
+    engine::Routine LaunchNPC(engine::Ref<MWaypointGroup> pathGroup, engine::Ref<engine::Transform> spawnPoint,
+                              engine::Ref<MultiplayerPool> poolRef);
 
     std::string playerName;
     int playerFactionNum = 0;
@@ -27,7 +36,7 @@ struct PlayerBlockFFA {
     float kdRatio = 0.0f;
     int TokenCollected = 0;
     std::optional<std::map<std::string, int>> rigConfig;  // look indices of the bot model, when taken
-    engine::Ref<engine::SceneObject> refNPC;
+    engine::Ref<engine::SceneObject> refNPC;  // in free-for-all, the template its bot is copied from
 };
 
 // Row lists are shared: a pool hands its own list to the match record, which then sees every change.

@@ -8,7 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
 
-ENGINE_FIELDS(engine::AimSolver, aimTransform, axis, target, hasTarget, weight, iterations)
+ENGINE_FIELDS(engine::AimSolver, bones, aimTransform, axis, target, hasTarget, weight, iterations)
 ENGINE_FIELDS(engine::LookAtSolver, head, spine, spineShare, target, hasTarget, weight, clampDegrees)
 ENGINE_FIELDS(engine::AimDriver, solver, target, weight, followSpeed)
 ENGINE_FIELDS(engine::LookAtDriver, solver, target, weight, followSpeed)

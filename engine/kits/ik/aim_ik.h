@@ -18,6 +18,12 @@ public:
     struct Bone {
         Ref<Transform> transform;
         float weight = 1.0f;
+
+        // A copied rig turns its own bones.
+        template <class Remap>
+        void remapRefs(Remap remap, void* context) {
+            static_cast<RefBase&>(transform) = remap(transform, context);
+        }
     };
     std::vector<Bone> bones;  // root first
     Ref<Transform> aimTransform;

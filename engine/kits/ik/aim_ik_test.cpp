@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/templates.h"
 #include "engine/core/transform.h"
 #include "engine/testing/world.h"
 
@@ -89,6 +90,22 @@ TEST(KitsLookAtIk, ClampHoldsForATargetBehind) {
         solver->solve();
         EXPECT_NEAR(Vector3::angle(head->transform().forward(), Vector3::forward()), clamp, 0.1f);
     }
+}
+
+// A copied rig (a template's enemy) aims with its own bones, not with the original's.
+TEST(KitsAimIk, ACopyTurnsItsOwnBones) {
+    test::World world;
+    Chain chain(world, 2);
+    Ref<SceneObject> rig = world.spawnObject("Rig");
+    chain.bones[0]->transform().setParent(&rig->transform());
+    chain.solver->object().transform().setParent(&rig->transform());
+    Ref<SceneObject> copy = create(*rig);
+    ASSERT_TRUE(copy);
+    AimSolver& solver = *copy->findInChildren<AimSolver>();
+    ASSERT_EQ(solver.bones.size(), 2u);
+    EXPECT_EQ(solver.bones[0].transform.get(), copy->transform().find("Bone0"));
+    EXPECT_EQ(solver.bones[1].transform.get(), copy->transform().find("Bone0")->find("Bone1"));
+    EXPECT_EQ(solver.bones[1].weight, 1.0f);
 }
 
 TEST(KitsAimIk, DriverFollowsSmoothlyAndFadesWhenTheTargetIsLost) {
