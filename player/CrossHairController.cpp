@@ -6,10 +6,12 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/graphics.h"
 
 ENGINE_METHODS(CrossHairController, ActivateReticle, ActivateHitMarker, ShowKillFlash, TargetDetected)
+ENGINE_FIELDS(CrossHairController, exapandableRoot, ironSight)
 
 namespace {
 constexpr float killFlashSeconds = 0.4f;
@@ -56,6 +58,14 @@ void CrossHairController::TargetDetected(bool isTarget) {
         const float dr = c.r - tint.r, dg = c.g - tint.g, db = c.b - tint.b, da = c.a - tint.a;
         if (dr * dr + dg * dg + db * db + da * da < 1e-10f) break;
         image->color = tint;
+    }
+}
+
+void CrossHairController::ShowIronSight(bool isActive, bool dontShowAimCrosshair) {
+    if (engine::SceneObject* sight = ironSight.get(); sight && sight->activeSelf() != isActive) sight->setActive(isActive);
+    if (engine::SceneObject* reticle = exapandableRoot.get()) {
+        const bool shown = !isActive && !dontShowAimCrosshair;
+        if (reticle->activeSelf() != shown) reticle->setActive(shown);
     }
 }
 

@@ -26,6 +26,9 @@ public:
     // Tints the reticle's images with `hitMarkColor` (a target) or `normalColor`; the walk stops at
     // the first image that already has the tint.
     void TargetDetected(bool isTarget);
+    // The iron-sight image exactly while `isActive`, the reticle exactly while not; the reticle
+    // hides too when `dontShowAimCrosshair`.
+    void ShowIronSight(bool isActive, bool dontShowAimCrosshair);
 
     // Tuning
     engine::Ref<engine::AudioSource> HitMarkSfx;  // optional
@@ -37,6 +40,8 @@ public:
     engine::Color hitMarkColor{1.0f, 0.0f, 0.0f, 1.0f};
     engine::Color normalColor{0.5f, 0.5f, 0.5f, 1.0f};
     std::vector<engine::Ref<engine::Image>> crossHeirImageComponents;  // the reticle's tinted parts
+    engine::Ref<engine::SceneObject> exapandableRoot;  // the reticle that pulses
+    engine::Ref<engine::SceneObject> ironSight;        // optional image shown while aiming
 
     // What the reticle shows
     float animationSpeed = 1.0f, reticleScale = 1.0f;

@@ -137,6 +137,7 @@ struct PlayerRig {
             Ref<SceneObject> w = child(name, *holder);
             auto& b = w->add<WeaponBehavior>();
             b.haveWeapon = true;
+            b.unarmed = std::string_view(name) == "Hands";  // nothing to reload
             w->setActive(false);
             weapons->weaponOrder.push_back(w);
         }
@@ -146,6 +147,7 @@ struct PlayerRig {
         sword->blockCoverage = 0.5f;
         sword->blockSound = engine::AudioClip::find("block");
         sword->bulletsPerClip = 1;
+        sword->bulletsLeft = 1;  // full: no reload of its own turns the view
 
         body = world.spawnObject("DeathBody");
         Ref<SceneObject> spine = child("Spine", *body);
@@ -843,7 +845,10 @@ TEST(FPSPlayer, NoUseTargetWhileTheHandsAreBusy) {
                       sights.reloading = true;
                       r.player->IronsightsComponent = sights;
                   }},
-             Case{"last step of a reload", [](UseRig& r) { r.sword->lastReload = true; }},
+             Case{"last step of a reload", [](UseRig& r) {
+                  r.sword->reloadLastStartTime = engine::time();
+                  r.sword->reloadLastTime = 100.0f;
+              }},
              Case{"switching weapons", [](UseRig& r) { r.weapons->switchTime = engine::time() + 100.0f; }},
              Case{"carrying an object", [](UseRig& r) { r.walker->holdingObject = true; }},
              Case{"sprinting forward", [](UseRig& r) { r.walker->canRun = true; r.walker->inputY = 1.0f; }},

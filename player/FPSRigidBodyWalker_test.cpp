@@ -162,7 +162,10 @@ struct WalkerRig {
         weapons = holder->add<PlayerWeapons>();
         for (const char* name : {"Hands", "Rifle"}) {
             Ref<SceneObject> w = SceneObject::create(name, *holder);
-            w->add<WeaponBehavior>().haveWeapon = true;
+            auto& b = w->add<WeaponBehavior>();
+            b.haveWeapon = true;
+            b.unarmed = std::string_view(name) == "Hands";
+            b.bulletsLeft = b.bulletsPerClip;  // a full magazine: no reload of its own
             w->setActive(false);
             weapons->weaponOrder.push_back(w);
         }
@@ -1067,9 +1070,13 @@ TEST(FPSRigidBodyWalker, LoweringTheWeaponDropsThrowsAndPullsOnce) {
         EXPECT_FALSE(rig.weapons->pullGrenadeState || rig.weapons->grenadeThrownState || rig.weapons->offhandThrowActive);
         EXPECT_FALSE(rig.rifle->pullAnimState);
         EXPECT_EQ(rig.rifle->fireHoldMult, 0.0f);
+        // The lowered weapon clears its own pulls every frame; with its frame off, what is left is
+        // the movement's cancel, which happens only on entering.
+        rig.rifle->setEnabled(false);
         pull();
         rig.runFor(0.1);
         EXPECT_TRUE(rig.rifle->pullAnimState) << "only on entering";
+        rig.rifle->setEnabled(true);
         c.stop(*rig.walker);
         rig.runFor(0.1);
         EXPECT_FALSE(rig.walker->hideWeapon);

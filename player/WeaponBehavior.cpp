@@ -31,7 +31,8 @@
 #include "player/TPSUIController.h"
 
 ENGINE_EXECUTION_ORDER(WeaponBehavior, -10)
-ENGINE_METHODS(WeaponBehavior, RefileAmmo, CancelWeaponPull, SetupAimButtons, Fire, FireOneShot, DisableScope)
+ENGINE_METHODS(WeaponBehavior, RefileAmmo, CancelWeaponPull, SetupAimButtons, Fire, FireOneShot, DisableScope, Reload,
+               DeactivateTPSWeaponReload, ShowMeshObjects, UpdateMeshesOnZoom, SetUpWeaponModelRotation)
 // The links inside a weapon's own tree (remapped when a rig is copied), and the numbers scenes
 // and tests set by name.
 ENGINE_FIELDS(WeaponBehavior, weaponMesh, muzzleFlash, FPmuzzleRenderer, TPmuzzleRenderer, muzzleLightObj,
@@ -165,7 +166,7 @@ void WeaponBehavior::InitializeWeapon() {
     if (unarmed || !(ammo > 0 || doReload || isMeleeWeapon()) || engine::timeSinceSceneLoad() <= 2.0f || !switchRunning)
         return;
     stopRoutine("Reload");
-    if (IronsightsComponent) IronsightsComponent->reloading = false;
+    setReloading(false);
     startTime = engine::time();
     applyGunAngles(*this);
     if (isOffhandThrow) {
@@ -195,9 +196,6 @@ void WeaponBehavior::CancelWeaponPull(bool neutralAnim) {
     if (engine::AudioSource* other = otherfx.get()) other->stop();
     if (neutralAnim && weaponNumber != 0) fireWeaponTrigger("Neutral");
 }
-
-// The movement's request from a sprint; no reload runs yet.
-bool WeaponBehavior::CheckForReload() { return false; }
 
 void WeaponBehavior::fireWeaponTrigger(const char* trigger) {
     if (engine::Animator* a = WeaponAnimatorComponent.get()) a->fire(trigger);
@@ -238,6 +236,7 @@ void WeaponBehavior::onFrame() {
         origin = from->position();
     else if (const engine::Transform* flash = muzzleFlash.get())
         origin = flash->position() - flash->forward() * shotOriginDist;
+    reloadAndMovement();
     updatePitches();
     // Sprinting builds up a delay before the weapon may fire again, at most `fireDelay`.
     const bool sprinting = FPSWalkerComponent && FPSWalkerComponent->sprintActive;
@@ -260,6 +259,7 @@ void WeaponBehavior::updatePitches() {
 }
 
 void WeaponBehavior::onLateFrame() {
+    aimValues();
     LookForAutoShoot();
     currentFireState = std::clamp(currentFireState - engine::frameTime(), 0.0f, 1.0f);
     isFiring = currentFireState > 0.0f;

@@ -53,9 +53,20 @@ public:
     // Ends a bow-style pull; with `neutralAnim` a weapon other than slot 0 fires its "Neutral"
     // trigger.
     void CancelWeaponPull(bool neutralAnim);
-    // The movement's request to reload from a sprint: true when a reload was started. No reload
-    // runs yet: always false.
+    // The walker's and the reload button's request: starts a reload when none runs, reserve is
+    // left, the magazine is not full, the last shot is more than `fireRate` ago and the trigger is
+    // up; true when it started one.
     bool CheckForReload();
+    // The reload routine (started by name): the whole magazine after `reloadTime`, or one step of
+    // bullets at a time, each step starting the next.
+    engine::Routine Reload();
+    // Ends the body model's reload flag (called by name before the reload step ends).
+    void DeactivateTPSWeaponReload();
+    void ShowMeshObjects(bool isActive);
+    // Every object of `ObjectsToHideOnZoom` is shown exactly while the player does not aim.
+    void UpdateMeshesOnZoom();
+    // Turns `weaponRotatoryModel` towards its aimed or its default rotation.
+    void SetUpWeaponModelRotation();
     // The draw: links, ready delay, lights (from the inventory's switch).
     void InitializeWeapon();
     // Tells the HUD which aim button to show (called by name after an enable).
@@ -295,8 +306,23 @@ protected:
     void onStart() override;
     void onFrame() override;
     void onLateFrame() override;
+    void onDisable() override;
 
 private:
+    // Reload, movement and aim, frame by frame.
+    int reloadStep() const;
+    void reloadAndMovement();
+    void reloadState();
+    void cancelReload(float now);
+    void forgetReloadProgress();
+    void fillMagazine();
+    void setReloading(bool on);
+    void finishReload();
+    void movementState();
+    void recover();
+    void sprintPose();
+    void flashlight();
+    void aimValues();
     void takeLinks();
     void takeHolderSources();
     bool thirdPerson() const;
@@ -353,4 +379,5 @@ private:
     bool meleeShot = false;          // the shot under way is a melee swing
     bool offhandMeleeShot = false;   // the shot under way is the off-hand bash
     bool movementBlocked = false;    // the movement state blocked the weapon this frame
+    bool reloadFlagOwned = false;    // this weapon's reload set the sights' shared reload flag
 };

@@ -270,7 +270,7 @@ void WeaponBehavior::offhandMelee() {
             lastMeleeTime = now;
             meleeBlendState = true;
             lastFireTime = nextFireTime = 0.0;
-            if (Ironsights* sights = IronsightsComponent.get()) sights->reloading = false;
+            setReloading(false);
             engine::logError("firing from here");
             if (empty) PlayAudioAtPos::PlayClipAt(noammoSnd, transform().position(), 1.0f, 0.0f, 1.0f, 1.0f, 10.0f);
             Fire();
@@ -360,7 +360,7 @@ bool WeaponBehavior::reloadGateOpen() const {
     if (!bulletByBullet()) return !inReload || (!doReload && ammo > 0);
     if (!doReload && ammo > 0) return true;
     if (!inReload) return bulletsLeft > 0;
-    return bulletsLeft >= 2 * bulletsToReload && engine::time() - reloadEndTime > reloadTime;
+    return bulletsLeft >= 2 * reloadStep() && engine::time() - reloadEndTime > reloadTime;
 }
 
 bool WeaponBehavior::movementGateOpen() const {
@@ -414,7 +414,7 @@ void WeaponBehavior::shoot() {
     stopRoutine("FireOneShot");
     startRoutine("FireOneShot");
     stopRoutine("Reload");
-    if (Ironsights* sights = IronsightsComponent.get()) sights->reloading = false;
+    setReloading(false);
     if (engine::AudioSource* other = otherfx.get()) other->clip = engine::AudioClip();
     if (!melee) {
         ++bulletsJustFired;

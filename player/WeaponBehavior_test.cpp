@@ -22,6 +22,8 @@
 #include "engine/input/input_source.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/math/quaternion.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/log_lines.h"
 #include "enemies/AIDamageComponent.h"
@@ -43,8 +45,10 @@
 #include "player/Ironsights.h"
 #include "player/MineExplosion.h"
 #include "player/PlayerCameraControl.h"
+#include "player/PlayerCharacter.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
+#include "player/TPSUIController.h"
 #include "player/WeaponEffects.h"
 #include "player/ZirObjectPool.h"
 #include "player/testing/WeaponRig.h"
@@ -901,3 +905,769 @@ TEST(WeaponBehavior, AutomaticAndShotgunFireIntoTheDummyAllocateNothing) {
     EXPECT_LT(e.health->hitPoints, 1000000);
 }
 
+
+// ---------------------------------------------------------------- reload
+
+namespace {
+// The button's reload: one frame with the reload input.
+void pressReload(Range& rig) {
+    rig.input->reloadPress = true;
+    rig.frames(1);
+    rig.input->reloadPress = false;
+}
+
+// A trigger of the weapon's model animator was fired since the last call (and is cleared).
+bool fired(engine::Animator& a, const char* trigger) {
+    const bool was = a.getBool(trigger);
+    a.clearTrigger(trigger);
+    return was;
+}
+
+// The shotgun as a bullet-by-bullet loader: one shell a step, half a second a step.
+WeaponBehavior& loader(Range& rig, int step = 1) {
+    WeaponBehavior& shotgun = rig.weapon(Shotgun);
+    shotgun.bulletsToReload = step;
+    shotgun.reloadTime = 0.5f;
+    shotgun.reloadSnd = engine::Audio::clip("UiConfirm");
+    shotgun.reloadLastSnd = engine::Audio::clip("UiClick");
+    shotgun.reloadLastTime = 0.4f;
+    rig.ready(Shotgun);
+    return rig.held();
+}
+}  // namespace
+
+TEST(WeaponBehavior, AMagazineReloadFillsFromTheReserveByTable) {
+    struct Case {
+        int left, reserve;
+        bool starts;
+        int leftAfter, reserveAfter;
+    };
+    const Case cases[] = {{5, 100, true, 30, 75}, {5, 10, true, 15, 0}, {5, 0, false, 5, 0}, {30, 50, false, 30, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + "/" + std::to_string(c.reserve));
+        Range rig;
+        rig.ready(Rifle);
+        WeaponBehavior& rifle = rig.held();
+        EXPECT_EQ(rifle.bulletsToReload, 30) << "50 on a 30 magazine reloads the whole magazine";
+        rifle.bulletsLeft = c.left;
+        rifle.ammo = c.reserve;
+        pressReload(rig);
+        EXPECT_EQ(rig.sights->reloading, c.starts);
+        if (!c.starts && c.left < rifle.bulletsPerClip) {
+            // Asked for directly, the reload finishes at once without a change.
+            rifle.startRoutine("Reload");
+            EXPECT_FALSE(rig.sights->reloading);
+        }
+        rig.runUntil(engine::unscaledTime() + 1.8);
+        EXPECT_FALSE(rig.sights->reloading);
+        EXPECT_EQ(rifle.bulletsLeft, c.leftAfter);
+        EXPECT_EQ(rifle.ammo, c.reserveAfter);
+        if (c.left < rifle.bulletsPerClip) {
+            EXPECT_EQ(rig.hudAmmo(), std::to_string(c.leftAfter) + "/" + std::to_string(c.reserveAfter)); }
+    }
+}
+
+TEST(WeaponBehavior, AReloadWithinTwoSecondsOfTheLoadEndsAtOnce) {
+    Range rig;
+    engine::LogCapture log(true);
+    rig.weapons->backupWeapon = Rifle;  // drawn at the start
+    rig.begin(1.0);
+    ASSERT_EQ(rig.weapons->currentWeapon, Rifle);
+    WeaponBehavior& rifle = rig.weapon(Rifle);
+    rifle.bulletsLeft = 5;
+    rifle.startRoutine("Reload");
+    EXPECT_TRUE(log.contains("Reloading"));
+    EXPECT_FALSE(rig.sights->reloading);
+    rig.frames(1);
+    EXPECT_EQ(rifle.bulletsLeft, 5);
+    EXPECT_EQ(rifle.ammo, 90);
+}
+
+TEST(WeaponBehavior, TheButtonRefusesAHeldTriggerOrAShotWithinTheFireRate) {
+    for (const bool trigger : {true, false}) {
+        SCOPED_TRACE(trigger ? "trigger held" : "just fired");
+        Range rig;
+        rig.ready(Pistol);
+        WeaponBehavior& pistol = rig.held();
+        pistol.bulletsLeft = 5;
+        if (trigger) {
+            pistol.bulletsLeft = 0;  // nothing to fire
+            rig.input->fireHold = true;
+        } else {
+            pistol.Fire();
+        }
+        EXPECT_FALSE(pistol.CheckForReload());
+        EXPECT_FALSE(rig.sights->reloading);
+    }
+}
+
+TEST(WeaponBehavior, AnEmptyMagazineReloadsByItselfUnlessHiddenOrWithoutReserve) {
+    struct Case {
+        const char* name;
+        std::function<void(Range&)> setUp;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"empty magazine", [](Range&) {}, true},
+        {"no reserve", [](Range& r) { r.held().ammo = 0; }, false},
+        {"hidden", [](Range& r) { r.walker->hideWeapon = true; }, false},
+        {"a switch runs", [](Range& r) {
+             r.weapons->switchTime = engine::time();
+             r.weapons->switching = true;
+         }, false},
+        {"not ready", [](Range& r) {
+             r.held().startTime = engine::time();
+             r.held().readyTimeAmt = 5.0f;
+         }, false},
+        {"within the fire rate of the last shot", [](Range& r) { r.held().shootStartTime = engine::time(); }, false},
+        {"no magazine at all", [](Range& r) { r.held().bulletsPerClip = r.held().bulletsToReload = 0; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Range rig;
+        rig.ready(Rifle);
+        rig.held().bulletsLeft = 0;
+        c.setUp(rig);
+        rig.frames(1);
+        EXPECT_EQ(rig.sights->reloading, c.starts);
+    }
+}
+
+TEST(WeaponBehavior, ABulletByBulletReloadInsertsOneStepPerReloadTime) {
+    struct Case {
+        int step, reserve;
+        int leftAfter, reserveAfter;
+    };
+    // A step of 0 or below loads one shell at a time.
+    for (const Case& c : {Case{1, 10, 8, 5}, Case{0, 10, 8, 5}, Case{-2, 10, 8, 5}, Case{1, 2, 5, 0}}) {
+        SCOPED_TRACE("step " + std::to_string(c.step) + ", reserve " + std::to_string(c.reserve));
+        Range rig;
+        WeaponBehavior& shotgun = loader(rig, c.step);
+        shotgun.bulletsLeft = 3;
+        shotgun.ammo = c.reserve;
+        pressReload(rig);
+        EXPECT_EQ(shotgun.bulletsLeft, 4) << "the first bullet goes in at once";
+        EXPECT_EQ(rig.hudAmmo(), "4/" + std::to_string(c.reserve - 1));
+        int previous = shotgun.bulletsLeft;
+        double lastInsert = engine::time();
+        for (int i = 0; i < 240; ++i) {
+            rig.frames(1);
+            ASSERT_LE(shotgun.bulletsLeft - previous, 1) << "never two inserts in one frame";
+            if (shotgun.bulletsLeft > previous) {
+                EXPECT_GE(engine::time() - lastInsert, 0.49) << "one step per reload time";
+                EXPECT_EQ(rig.hudAmmo(), std::to_string(shotgun.bulletsLeft) + "/" + std::to_string(shotgun.ammo))
+                    << "the HUD follows every insert";
+                lastInsert = engine::time();
+            }
+            previous = shotgun.bulletsLeft;
+        }
+        EXPECT_EQ(shotgun.bulletsLeft, c.leftAfter);
+        EXPECT_EQ(shotgun.ammo, c.reserveAfter);
+        EXPECT_FALSE(rig.sights->reloading);
+        if (c.reserveAfter == 0) { EXPECT_EQ(shotgun.bulletsReloaded, 0) << "an emptied reserve forgets the progress"; }
+    }
+}
+
+TEST(WeaponBehavior, TheLastShellPlaysItsOwnSoundAndNeutralAndSetsLastReload) {
+    Range rig;
+    WeaponBehavior& shotgun = loader(rig);
+    shotgun.bulletsLeft = 5;
+    shotgun.ammo = 10;
+    engine::AudioSource* other = rig.holderSources()[1];
+    engine::Animator& model = rig.modelAnimator(Shotgun);
+    fired(model, "Neutral");
+    pressReload(rig);
+    std::vector<int> lastSoundAt;
+    int previous = shotgun.bulletsLeft;
+    float lastStart = -16.0f;
+    for (int i = 0; i < 150; ++i) {
+        // Read at the start of the frame: from the frame after the last step began.
+        if (lastStart > 0.0f && lastStart < engine::time()) {
+            EXPECT_EQ(shotgun.lastReload, engine::time() < lastStart + 0.4f);
+        }
+        if (shotgun.bulletsLeft != previous || i == 0) {
+            const bool last = shotgun.bulletsLeft == shotgun.bulletsPerClip;
+            SCOPED_TRACE("at " + std::to_string(shotgun.bulletsLeft));
+            EXPECT_EQ(other->clip, last ? shotgun.reloadLastSnd : shotgun.reloadSnd);
+            EXPECT_EQ(fired(model, "Neutral"), last);
+            EXPECT_EQ(shotgun.reloadLastStartTime > lastStart, last);
+            if (last) {
+                lastStart = shotgun.reloadLastStartTime;
+                EXPECT_FLOAT_EQ(lastStart, engine::time());
+            }
+            previous = shotgun.bulletsLeft;
+        }
+        rig.frames(1);
+    }
+    EXPECT_EQ(shotgun.bulletsLeft, 8);
+    EXPECT_GT(lastStart, 0.0f);
+    EXPECT_FALSE(shotgun.lastReload);
+}
+
+TEST(WeaponBehavior, ANegativeLastStepLengthNeverCountsAsTheLastReload) {
+    Range rig;
+    WeaponBehavior& shotgun = loader(rig);
+    shotgun.reloadLastTime = -1.0f;
+    shotgun.bulletsLeft = 6;
+    pressReload(rig);
+    for (int i = 0; i < 90; ++i) {
+        rig.frames(1);
+        ASSERT_FALSE(shotgun.lastReload);
+    }
+    EXPECT_EQ(shotgun.bulletsLeft, 8);
+}
+
+TEST(WeaponBehavior, AZeroReloadTimeLoadsOneStepPerFrame) {
+    Range rig;
+    WeaponBehavior& shotgun = loader(rig);
+    shotgun.reloadTime = 0.0f;
+    shotgun.bulletsLeft = 2;
+    pressReload(rig);
+    EXPECT_EQ(shotgun.bulletsLeft, 3);
+    for (int expected = 4; expected <= 8; ++expected) {
+        rig.frames(1);
+        EXPECT_EQ(shotgun.bulletsLeft, expected) << "one step a frame, never a loop within one";
+    }
+    rig.frames(3);
+    EXPECT_EQ(shotgun.bulletsLeft, 8);
+    EXPECT_FALSE(rig.sights->reloading);
+    EXPECT_EQ(rig.hudAmmo(), "8/" + std::to_string(shotgun.ammo));
+
+    // A magazine weapon with no reload time completes on the next frame.
+    rig.select(Rifle);
+    WeaponBehavior& rifle = rig.held();
+    rifle.reloadTime = 0.0f;
+    rifle.bulletsLeft = 10;
+    pressReload(rig);
+    EXPECT_TRUE(rig.sights->reloading);
+    rig.frames(1);
+    EXPECT_EQ(rifle.bulletsLeft, 30);
+    EXPECT_FALSE(rig.sights->reloading);
+    EXPECT_FALSE(rifle.tpsWeaponReloading) << "the body's reload flag ends on the next frame";
+}
+
+TEST(WeaponBehavior, ACancelledReloadCompletesOnlyWhenAutomaticAndPastHalf) {
+    struct Case {
+        bool automatic;
+        double at;  // share of the reload time
+        bool hide;  // hidden instead of sprinting
+    };
+    std::vector<Case> cases;
+    for (const bool automatic : {true, false})
+        for (const double at : {0.3, 0.6})
+            for (const bool hide : {false, true}) cases.push_back({automatic, at, hide});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.automatic ? "automatic" : "button") + " at " + std::to_string(c.at) +
+                     (c.hide ? ", hidden" : ", sprint"));
+        Range rig;
+        rig.ready(Rifle);
+        WeaponBehavior& rifle = rig.held();
+        const int left = c.automatic ? 0 : 1;  // an empty magazine reloads by itself
+        rifle.bulletsLeft = left;
+        rifle.ammo = 60;
+        if (c.automatic)
+            rig.frames(1);
+        else
+            pressReload(rig);
+        ASSERT_TRUE(rig.sights->reloading);
+        rig.runUntil(engine::unscaledTime() + c.at * rifle.reloadTime);
+        engine::Animator& model = rig.modelAnimator(Rifle);
+        fired(model, "Reload");
+        if (c.hide) {
+            rig.walker->hideWeapon = true;
+        } else {
+            rig.walker->sprintActive = rig.walker->moving = true;
+            rig.walker->inputY = 1.0f;
+        }
+        rig.frames(1);
+        EXPECT_FALSE(rig.sights->reloading);
+        const bool completes = c.automatic && c.at > 0.5;
+        EXPECT_EQ(rifle.bulletsLeft, completes ? 30 : left);
+        EXPECT_EQ(rifle.ammo, completes ? 30 : 60);
+        if (completes) { EXPECT_EQ(rig.hudAmmo(), "30/30"); }
+        EXPECT_EQ(fired(model, "Reload"), !completes) << "a lost reload fires Reload again";
+        rig.runUntil(engine::unscaledTime() + 2.0);
+        EXPECT_EQ(rifle.bulletsLeft, completes ? 30 : left) << "the stopped routine inserts nothing later";
+    }
+}
+
+TEST(WeaponBehavior, TheHeldTriggerCancelsAShotgunReloadAfterTwoStepsWithOneShot) {
+    Range rig;
+    WeaponBehavior& shotgun = loader(rig);
+    shotgun.bulletsLeft = 0;
+    shotgun.ammo = 10;
+    pressReload(rig);
+    ASSERT_EQ(shotgun.bulletsLeft, 1);
+    rig.input->fireHold = true;
+    int shots = 0, inserts = 1;
+    float lastInsert = shotgun.reloadEndTime;
+    for (int i = 0; i < 90; ++i) {
+        const int before = shotgun.bulletsLeft;
+        const float insertBefore = shotgun.reloadEndTime;
+        rig.frames(1);
+        if (shotgun.bulletsLeft > before) {
+            ++inserts;
+            lastInsert = shotgun.reloadEndTime;
+        } else if (shotgun.bulletsLeft < before) {
+            ++shots;
+            EXPECT_GE(inserts, 2) << "no shot before two steps";
+            EXPECT_GE(engine::time() - insertBefore, shotgun.reloadTime - 1e-3f) << "nor within a reload time of the last";
+            EXPECT_FALSE(rig.sights->reloading) << "the shot cancels the reload";
+        }
+    }
+    rig.input->fireHold = false;
+    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(inserts, 2) << "no step after the shot";
+    EXPECT_LT(lastInsert, engine::time() - 0.9f);
+    EXPECT_FALSE(rig.sights->reloading);
+    EXPECT_EQ(shotgun.bulletsReloaded, 0) << "the cancelled reload forgets its progress";
+    EXPECT_EQ(rounds(shotgun), 9) << "only whole steps moved bullets";
+}
+
+TEST(WeaponBehavior, PuttingTheWeaponAwayMidReloadClearsTheSharedFlag) {
+    for (const bool wholeObject : {true, false}) {
+        SCOPED_TRACE(wholeObject ? "the holder deactivated" : "the component disabled");
+        Range rig;
+        rig.ready(Rifle);
+        WeaponBehavior& rifle = rig.held();
+        rifle.bulletsLeft = 0;
+        rig.frames(1);
+        ASSERT_TRUE(rig.sights->reloading);
+        if (wholeObject)
+            rig.holder->setActive(false);
+        else
+            rifle.setEnabled(false);
+        rig.frames(1);
+        EXPECT_EQ(rig.sights->reloading, !wholeObject);
+        rig.runUntil(engine::unscaledTime() + 2.0);
+        EXPECT_FALSE(rig.sights->reloading);
+        EXPECT_EQ(rifle.bulletsLeft, wholeObject ? 0 : 30) << "a disabled component's routine runs on";
+        if (wholeObject) {
+            rig.holder->setActive(true);
+            rig.runUntil(engine::unscaledTime() + 2.0);
+            EXPECT_EQ(rifle.bulletsLeft, 30) << "the weapon reloads again";
+            rifle.Fire();
+            EXPECT_EQ(rifle.bulletsLeft, 29) << "and fires";
+        }
+    }
+}
+
+TEST(WeaponBehavior, MovementDecidesWhetherTheWeaponMayShootByTable) {
+    struct Case {
+        const char* name;
+        std::function<void(Range&)> setUp;
+        bool canShoot;
+    };
+    const Case cases[] = {
+        {"standing", [](Range&) {}, true},
+        {"sprinting forward", [](Range& r) {
+             r.walker->sprintActive = r.walker->moving = true;
+             r.walker->inputY = 1.0f;
+         }, false},
+        {"sprinting sideways, forward-only sprint", [](Range& r) {
+             r.walker->sprintActive = r.walker->moving = true;
+             r.walker->inputX = 1.0f;
+         }, true},
+        {"sprinting sideways, any direction", [](Range& r) {
+             r.walker->sprintActive = r.walker->moving = true;
+             r.walker->forwardSprintOnly = false;
+             r.walker->inputX = 1.0f;
+         }, false},
+        {"prone strafe", [](Range& r) {
+             r.walker->prone = true;
+             r.walker->inputX = 1.0f;
+         }, false},
+        {"sprinting, aimed", [](Range& r) {
+             r.walker->sprintActive = r.walker->moving = true;
+             r.walker->inputY = 1.0f;
+             r.player->zoomed = true;
+         }, true},
+        {"climbing", [](Range& r) {
+             r.walker->hideWeapon = r.walker->climbing = true;
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Range rig;
+        rig.ready(Rifle);
+        WeaponBehavior& rifle = rig.held();
+        const float recovered = rifle.recoveryTime;
+        rifle.sprintReloadState = true;
+        c.setUp(rig);
+        rig.frames(2);
+        EXPECT_EQ(rifle.canShoot, c.canShoot);
+        EXPECT_EQ(rifle.sprintState, c.canShoot);
+        if (c.canShoot) { EXPECT_FLOAT_EQ(rifle.recoveryTime, recovered) << "set once, when the sprint state returned"; }
+        EXPECT_FLOAT_EQ(rig.sights->climbMove, std::string(c.name) == "climbing" ? -0.4f : 0.0f);
+        // A recovery clears the button's reload flag; a blocked weapon and the other-direction
+        // sprint's recovery keep it.
+        const bool clears = std::string(c.name) == "standing" || std::string(c.name) == "sprinting, aimed";
+        EXPECT_EQ(rifle.sprintReloadState, !clears);
+    }
+}
+
+TEST(WeaponBehavior, AClimbLowersAGunLessThanAKnife) {
+    for (const int slot : {Rifle, Knife}) {
+        Range rig;
+        rig.ready(slot);
+        rig.walker->hideWeapon = rig.walker->climbing = true;
+        rig.frames(1);
+        EXPECT_FLOAT_EQ(rig.sights->climbMove, slot == Knife ? -1.4f : -0.4f);
+        rig.walker->hideWeapon = rig.walker->climbing = false;
+        rig.frames(1);
+        EXPECT_FLOAT_EQ(rig.sights->climbMove, 0.0f);
+    }
+}
+
+TEST(WeaponBehavior, TheSprintPoseStartsAndEndsOnceAndThePistolRecovers) {
+    Range rig;
+    rig.ready(Pistol);
+    WeaponBehavior& pistol = rig.held();
+    pistol.PistolSprintAnim = true;
+    pistol.recoveryTimeAmt = 0.2f;
+    rig.walker->sprintActive = rig.walker->moving = true;
+    rig.walker->inputY = 1.0f;
+    rig.frames(10);
+    EXPECT_TRUE(pistol.sprintAnimState);
+    const float started = rig.weapons->sprintSwitchTime;
+    EXPECT_GT(started, 2.0f);
+    rig.frames(5);
+    EXPECT_FLOAT_EQ(rig.weapons->sprintSwitchTime, started) << "once";
+    rig.walker->sprintActive = rig.walker->moving = false;
+    rig.walker->inputY = 0.0f;
+    rig.frames(1);
+    EXPECT_FALSE(pistol.sprintAnimState);
+    EXPECT_GT(rig.weapons->sprintSwitchTime, started);
+    EXPECT_FLOAT_EQ(pistol.recoveryTime, engine::time());
+    const int before = rounds(pistol);
+    pistol.Fire();
+    EXPECT_EQ(rounds(pistol), before) << "the pistol recovers 0.2 s first";
+    rig.runUntil(engine::unscaledTime() + 0.25);
+    pistol.Fire();
+    EXPECT_EQ(rounds(pistol), before - 1);
+}
+
+TEST(WeaponBehavior, TheSprintPoseTriggersOnceEachAndHoldsTheWeaponKeysBriefly) {
+    Range rig;
+    rig.ready(Rifle);
+    engine::Animator& pose = rig.objectAnimator(Rifle);
+    fired(pose, "Sprinting");
+    fired(pose, "SprintingReverse");
+    rig.walker->sprintActive = rig.walker->moving = true;
+    rig.walker->inputY = 1.0f;
+    int sprinting = 0, reverse = 0;
+    for (int i = 0; i < 20; ++i) {
+        rig.frames(1);
+        sprinting += fired(pose, "Sprinting");
+    }
+    rig.walker->sprintActive = rig.walker->moving = false;
+    rig.walker->inputY = 0.0f;
+    rig.frames(1);
+    const float ended = rig.weapons->sprintSwitchTime;
+    EXPECT_FLOAT_EQ(ended, engine::time());
+    for (int i = 0; i < 10; ++i) {
+        reverse += fired(pose, "SprintingReverse");
+        rig.frames(1);
+    }
+    EXPECT_EQ(sprinting, 1);
+    EXPECT_EQ(reverse, 1);
+    // The weapon keys wait 0.44 s after the pose changed.
+    rig.runUntil(engine::unscaledTime() + 0.2);
+    rig.input->selectWeap1Press = true;
+    rig.frames(1);
+    rig.input->selectWeap1Press = false;
+    rig.frames(1);
+    EXPECT_EQ(rig.weapons->currentWeapon, Rifle);
+    rig.runUntil(ended + 0.5);
+    rig.input->selectWeap1Press = true;
+    rig.frames(1);
+    rig.input->selectWeap1Press = false;
+    rig.runUntil(engine::unscaledTime() + 0.6);
+    EXPECT_EQ(rig.weapons->currentWeapon, Pistol);
+}
+
+TEST(WeaponBehavior, TheReadyDelayFollowsTheDrawTheThrowAndTheView) {
+    Range rig;
+    rig.ready(Rifle);
+    engine::Animator& pistolModel = rig.modelAnimator(Pistol);
+    // The draw at the end of an off-hand throw: a shorter delay, no "Ready" (the model's drawn
+    // state follows that trigger).
+    rig.weapon(Pistol).isOffhandThrow = true;
+    rig.select(Pistol);
+    WeaponBehavior& pistol = rig.held();
+    EXPECT_NEAR(pistol.readyTimeAmt, 0.24f, 1e-6f);
+    EXPECT_FALSE(pistol.isOffhandThrow);
+    EXPECT_FALSE(pistolModel.currentState().isName("Drawn"));
+    rig.select(Rifle);
+    rig.select(Pistol);
+    EXPECT_FLOAT_EQ(pistol.readyTimeAmt, 0.6f);
+    EXPECT_TRUE(pistolModel.currentState().isName("Drawn"));
+    // Third person: the first-person model shrinks away and the delay is a fifth, every frame.
+    engine::SceneObject& model = *pistol.weaponMesh;
+    const Vector3 scale = model.transform().localScale();
+    rig.camera->thirdPersonActive = true;
+    rig.frames(1);
+    EXPECT_NEAR(pistol.readyTimeAmt, 0.12f, 1e-6f);
+    EXPECT_NEAR(model.transform().localScale().x, 0.001f, 1e-6f);
+    pistol.readyTimeAmt = 0.6f;
+    rig.frames(1);
+    EXPECT_NEAR(pistol.readyTimeAmt, 0.12f, 1e-6f);
+    rig.camera->thirdPersonActive = false;
+    rig.frames(1);
+    EXPECT_FLOAT_EQ(model.transform().localScale().x, scale.x);
+}
+
+TEST(WeaponBehavior, AnEmptyGrenadeHidesItselfUntilAnotherDraw) {
+    Range rig;
+    rig.weapon(Grenade).ammo = 1;
+    rig.ready(Rifle);
+    // Drawn for an off-hand throw (grenades are not in the cycle).
+    rig.weapons->startRoutine(rig.weapons->SelectWeapon(Grenade, true, false, false));
+    rig.runUntil(engine::unscaledTime() + 0.55);
+    ASSERT_EQ(rig.weapons->currentWeapon, Grenade);
+    rig.held().ammo = 0;  // the last one thrown
+    for (int i = 0; i < 3; ++i) {
+        rig.walker->hideWeapon = false;  // the movement's own lowering, off (its frame is off here)
+        rig.frames(1);
+        EXPECT_TRUE(rig.walker->hideWeapon) << "frame " << i;
+    }
+    rig.select(Rifle);  // the inventory lifts the lowering for a draw when no grenade is left
+    ASSERT_EQ(rig.weapons->currentWeapon, Rifle);
+    for (int i = 0; i < 3; ++i) {
+        rig.walker->hideWeapon = false;  // the movement's own lowering, off (its frame is off here)
+        rig.frames(1);
+    }
+    EXPECT_FALSE(rig.walker->hideWeapon);
+}
+
+TEST(WeaponBehavior, AimingSetsTheSightsCrosshairHiddenPartsViewAndModelByTable) {
+    struct Case {
+        bool aimed, thirdPerson, ironSightOnZoom, aimingCrosshair;
+    };
+    std::vector<Case> cases;
+    for (const bool aimed : {false, true})
+        for (const bool tp : {false, true})
+            for (const bool flags : {true, false}) cases.push_back({aimed, tp, flags, flags});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.aimed ? "aimed" : "hip") + (c.thirdPerson ? ", third person" : ", first person") +
+                     (c.ironSightOnZoom ? ", sight and crosshair" : ", neither"));
+        Range rig;
+        Ref<SceneObject> ironSight = rig.world.spawnObject("IronSight");
+        Ref<SceneObject> reticleRoot = rig.world.spawnObject("ReticleRoot");
+        rig.reticle->ironSight = ironSight;
+        rig.reticle->exapandableRoot = reticleRoot;
+        WeaponBehavior& rifle = rig.weapon(Rifle);
+        rifle.showIronSightOnZoom = c.ironSightOnZoom;
+        rifle.showAimingCrosshair = c.aimingCrosshair;
+        rifle.zoomFOVFPS = 50.0f;
+        rifle.zoomFOVTPS = 40.0f;
+        rifle.zoomSensitivity = 0.3f;
+        rifle.ChangeSensitivityOnZoomFps = true;
+        rifle.zoomSensitivityFPSMultiplier = 2.0f;
+        Ref<SceneObject> scope = SceneObject::create("Scope", rifle.object());
+        Ref<SceneObject> stock = SceneObject::create("Stock", rifle.object());
+        Ref<SceneObject> drum = SceneObject::create("Drum", rifle.object());
+        rifle.ObjectsToHideOnZoom = {scope};
+        rifle.meshObjectsToHideOnZoom = {stock};
+        rifle.weaponRotatoryModel = drum;
+        rifle.zoomedModelRotation = {0.0f, 0.0f, 90.0f};
+        rig.ready(Rifle);
+        rig.player->zoomed = c.aimed;
+        rig.camera->thirdPersonActive = c.thirdPerson;
+        const int frameCount = 30;
+        rig.frames(frameCount);
+        const bool aimedFirst = c.aimed && !c.thirdPerson;
+        EXPECT_EQ(ironSight->activeSelf(), aimedFirst && c.ironSightOnZoom);
+        EXPECT_EQ(reticleRoot->activeSelf(), !(aimedFirst && c.ironSightOnZoom) && !(aimedFirst && !c.aimingCrosshair));
+        EXPECT_EQ(scope->activeSelf(), !c.aimed);
+        EXPECT_EQ(stock->activeSelf(), !c.aimed);
+        EXPECT_FLOAT_EQ(rifle.zoomFOV, c.thirdPerson ? 40.0f : 50.0f);
+        EXPECT_FLOAT_EQ(rifle.zoomSensitivity, c.thirdPerson ? 0.3f : 0.6f);
+        // Blended by 10 × frame time each late frame towards its rotation.
+        const float share = 1.0f - std::pow(1.0f - 10.0f * engine::frameTime(), static_cast<float>(frameCount));
+        EXPECT_NEAR(drum->transform().localRotation().eulerAngles().z, c.aimed ? 90.0f * share : 0.0f, 0.5f);
+    }
+}
+
+TEST(WeaponBehavior, SprintingSwitchesTheReticleOffAndTriggersMoveAndIdleOnce) {
+    Range rig;
+    rig.ready(Rifle);
+    rig.reticle->reticleScaleMoving = 7.0f;
+    rig.reticle->reticleScale = 1.0f;
+    engine::Animator& model = rig.modelAnimator(Rifle);
+    fired(model, "Move");
+    fired(model, "Idle");
+    rig.walker->sprintActive = rig.walker->moving = true;
+    rig.walker->inputY = 1.0f;
+    int moves = 0, idles = 0;
+    for (int i = 0; i < 10; ++i) {
+        rig.frames(1);
+        moves += fired(model, "Move");
+        idles += fired(model, "Idle");
+    }
+    EXPECT_FLOAT_EQ(rig.reticle->reticleScale, 7.0f) << "the firing reticle is off while sprinting";
+    rig.walker->sprintActive = rig.walker->moving = false;
+    for (int i = 0; i < 10; ++i) {
+        rig.frames(1);
+        moves += fired(model, "Move");
+        idles += fired(model, "Idle");
+    }
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(idles, 1);
+}
+
+TEST(WeaponBehavior, TheLowReserveMessageAndTheRefill) {
+    struct Case {
+        int slot, reserve;
+        bool shown;
+    };
+    for (const Case& c : {Case{Rifle, 30, true}, Case{Rifle, 31, false}, Case{Launcher, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.slot) + " with " + std::to_string(c.reserve));
+        Range rig;
+        rig.weapons->lowAmmoMsg = rig.world.spawnObject("LowAmmo");
+        rig.weapons->lowAmmoMsg->setActive(false);
+        rig.ready(c.slot);
+        rig.held().ammo = c.reserve;
+        rig.frames(1);
+        EXPECT_EQ(rig.weapons->lowAmmoMsg->activeSelf(), c.shown);
+    }
+    Range rig;
+    rig.ready(Rifle);
+    WeaponBehavior& rifle = rig.held();
+    EXPECT_EQ(rifle.defaultAmmo, 90);
+    rifle.ammo = 200;
+    rifle.RefileAmmo();
+    EXPECT_EQ(rifle.ammo, 90) << "down from a larger reserve";
+    EXPECT_EQ(rig.hudAmmo(), "30/90");
+}
+
+TEST(WeaponBehavior, AReloadReturnsToFirstPersonOnlyWhenZoomedByHand) {
+    for (const bool byHand : {true, false}) {
+        SCOPED_TRACE(byHand ? "zoomed by hand" : "not zoomed by hand");
+        Range rig;
+        rig.ready(Rifle);
+        GameUtils::userDefinedZoomed = byHand;
+        WeaponBehavior& rifle = rig.held();
+        rifle.bulletsLeft = 10;
+        pressReload(rig);
+        EXPECT_TRUE(rig.camera->thirdPersonActive) << "a reload shows the third-person view";
+        EXPECT_TRUE(rifle.reloadingFromFPS);
+        EXPECT_TRUE(rifle.tpsWeaponReloading);
+        rig.runUntil(rifle.reloadStartTime + 1.2);
+        EXPECT_TRUE(rifle.tpsWeaponReloading);
+        rig.runUntil(rifle.reloadStartTime + 1.3);
+        EXPECT_FALSE(rifle.tpsWeaponReloading) << "half a second before the step ends";
+        rig.runUntil(rifle.reloadStartTime + 1.8);
+        EXPECT_EQ(rifle.bulletsLeft, 30);
+        EXPECT_EQ(rig.camera->thirdPersonActive, !byHand);
+        GameUtils::userDefinedZoomed = false;
+    }
+}
+
+TEST(WeaponBehavior, TheAimButtonsFollowTheWeaponAQuarterSecondAfterItsEnable) {
+    Range rig;
+    auto& buttons = rig.world.spawn<TPSUIController>("AimButtons")->object();
+    TPSUIController& ui = *buttons.find<TPSUIController>();
+    ui.sniperZoomButton = SceneObject::create("Sniper", buttons);
+    ui.simpleZoomButton = SceneObject::create("Simple", buttons);
+    rig.weapon(Pistol).isSniper = true;
+    rig.ready(Rifle);
+    EXPECT_TRUE(ui.simpleZoomButton->activeSelf());
+    EXPECT_FALSE(ui.sniperZoomButton->activeSelf());
+    AutoAssistController::canAutoAim = true;
+    rig.weapons->startRoutine(rig.weapons->SelectWeapon(Pistol, false, false, false));
+    engine::SceneObject& pistol = rig.weapon(Pistol).object();
+    for (int i = 0; i < 120 && !pistol.activeInHierarchy(); ++i) rig.frames(1);
+    ASSERT_TRUE(pistol.activeInHierarchy());
+    const double enabledAt = engine::unscaledTime();
+    EXPECT_FALSE(AutoAssistController::canAutoAim) << "a sniper clears automatic aiming";
+    rig.runUntil(enabledAt + 0.2);
+    EXPECT_FALSE(ui.sniperZoomButton->activeSelf());
+    rig.runUntil(enabledAt + 0.3);
+    EXPECT_TRUE(ui.sniperZoomButton->activeSelf());
+    EXPECT_FALSE(ui.simpleZoomButton->activeSelf());
+    AutoAssistController::canAutoAim = true;
+    rig.select(Rifle);
+    EXPECT_TRUE(AutoAssistController::canAutoAim) << "other weapons keep it";
+    AutoAssistController::canAutoAim = false;
+}
+
+TEST(WeaponBehavior, TheFlashlightTogglesOnBothInputsAndFollowsTheView) {
+    Range rig;
+    WeaponBehavior& rifle = rig.weapon(Rifle);
+    rifle.useLight = rifle.useZoomSwitch = rifle.flipLightFacing = true;
+    rifle.noammoSnd = engine::Audio::clip("UiClick");
+    Ref<SceneObject> lamp = SceneObject::create("Lamp", rifle.object());
+    rifle.spot = lamp->add<engine::Light>();
+    rifle.point = SceneObject::create("Glow", rifle.object())->add<engine::Light>();
+    Ref<SceneObject> base = SceneObject::create("LampBase", rifle.object());
+    base->transform().setLocalRotation(engine::Quaternion::fromEuler({10.0f, 0.0f, 0.0f}));
+    rifle.lightBaseObj = base->transform();
+    rig.ready(Rifle);
+    EXPECT_FALSE(rifle.spot->enabled()) << "off as drawn";
+    rig.input->flashlightPress = true;
+    rig.frames(1);
+    rig.input->flashlightPress = false;
+    EXPECT_TRUE(rifle.lightOn);
+    EXPECT_TRUE(rifle.spot->enabled());
+    EXPECT_TRUE(rifle.point->enabled());
+    rig.input->zoomPress = true;
+    rig.frames(1);
+    rig.input->zoomPress = false;
+    EXPECT_FALSE(rifle.lightOn) << "the zoom input switches it too";
+    EXPECT_FALSE(rifle.spot->enabled());
+    // First person: at the camera, facing the base turned about its up axis.
+    const engine::Quaternion flipped =
+        base->transform().rotation() * engine::Quaternion::angleAxis(180.0f, Vector3::up());
+    EXPECT_LT((lamp->transform().position() - rig.cam->transform().position()).magnitude(), 1e-4f);
+    EXPECT_GT(std::abs(engine::Quaternion::dot(lamp->transform().rotation(), flipped)), 0.9999f);
+    // Third person with a body model: behind, above and beside it; aimed: at the camera again.
+    rig.camera->thirdPersonActive = true;
+    rig.body->transform().setPosition({2.0f, 0.0f, 3.0f});
+    rig.frames(1);
+    const engine::Transform& b = rig.body->transform();
+    const Vector3 expected = b.position() - b.forward() * 1.2f + b.up() * 0.5f + b.right() * 0.5f;
+    EXPECT_LT((lamp->transform().position() - expected).magnitude(), 1e-4f);
+    rig.player->zoomed = true;
+    rig.frames(1);
+    EXPECT_LT((lamp->transform().position() - rig.cam->transform().position()).magnitude(), 1e-4f);
+    // Without a body model the lamp stays where it is in third person.
+    rig.player->zoomed = false;
+    rifle.PlayerCharacterComponent = nullptr;
+    const Vector3 stays = lamp->transform().localPosition();
+    rig.frames(1);
+    EXPECT_LT((lamp->transform().localPosition() - stays).magnitude(), 1e-4f);
+}
+
+TEST(WeaponBehavior, SprintReloadAndFireCyclesAllocateNothing) {
+    Range rig;
+    rig.ready(Rifle);
+    WeaponBehavior& shotgun = rig.weapon(Shotgun);
+    shotgun.bulletsToReload = 1;
+    shotgun.reloadTime = 0.1f;
+    shotgun.ammo = 1000000;
+    rig.weapon(Rifle).ammo = 1000000;
+    rig.weapon(Rifle).reloadTime = 0.3f;
+    // One cycle: fire a while, reload (by itself or by the button), sprint a while.
+    auto cycle = [&](int frame) {
+        const int phase = frame % 100;
+        rig.input->fireHold = phase < 30;
+        rig.input->reloadPress = phase == 40;
+        const bool sprint = phase >= 70 && phase < 85;
+        rig.walker->sprintActive = rig.walker->moving = sprint;
+        rig.walker->inputY = sprint ? 1.0f : 0.0f;
+        rig.frames(1);
+    };
+    for (int slot : {Rifle, Shotgun}) {
+        SCOPED_TRACE(slot == Rifle ? "rifle" : "shotgun");
+        if (slot == Shotgun) rig.select(Shotgun);
+        // Warm-up: every routine, pool and queue at its largest once (the shell-by-shell reload
+        // reaches its longest chain after a few cycles).
+        for (int f = 0; f < 900; ++f) cycle(f);
+        const int before = rounds(rig.held());
+        engine::test::AllocationScope scope;
+        for (int f = 0; f < 600; ++f) cycle(f);
+        EXPECT_EQ(scope.count(), 0u);
+        EXPECT_LT(rounds(rig.held()), before) << "it fired";
+    }
+}

@@ -34,6 +34,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "enemies/AIDamageComponent.h"
@@ -44,7 +45,11 @@
 #include "player/BreakableObject.h"
 #include "player/ExplosiveObject.h"
 #include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
+#include "player/Ironsights.h"
+#include "player/PlayerCameraControl.h"
 #include "player/GrenadeObject.h"
+#include "player/Ladder.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/TPSUIController.h"
@@ -60,7 +65,7 @@ using engine::SceneObject;
 using engine::Vector3;
 
 // Slots of the range's inventory.
-enum Slot { Hands, Pistol, Knife, Rifle, Shotgun, DropRifle, Sniper, Launcher, Bow, Grenade, Sticky };
+enum Slot { Hands, Pistol, Knife, Rifle, Shotgun, DropRifle, Sniper, Launcher, Bow, Grenade, Sticky, Flare, Torch, Scoped };
 
 // The player's pool entries this scene adds: grenades after the shared ones.
 constexpr int arrowEntry = 1;
@@ -147,6 +152,15 @@ void buildTargets() {
     block("Post", spotAt(boxSpot, 0.7f), {0.3f, 1.4f, 0.3f}, 0, "Stone", {0.5f, 0.5f, 0.5f, 1});
     box->add<engine::RigidBody>().setMass(1.0f);
     block("Glass", spotAt(glassSpot), {1.2f, 2.4f, 0.1f}, 1, "Glass", {0.7f, 0.85f, 0.9f, 1})->add<BreakableObject>();
+    // Behind the player: a 4 m tower with a ladder up its near face.
+    block("Tower", {0.0f, 2.0f, -9.0f}, {4.0f, 4.0f, 4.0f}, 0, "Stone", {0.6f, 0.58f, 0.52f, 1});
+    Ref<SceneObject> ladder = SceneObject::create("Ladder");
+    ladder->setLayer(2);
+    ladder->transform().setPosition({0.0f, 2.6f, -6.6f});
+    auto& rungs = ladder->add<engine::BoxCollider>();
+    rungs.setSize({1.4f, 5.2f, 0.8f});
+    rungs.setTrigger(true);
+    ladder->add<Ladder>();
     // A trigger volume in front of the glass, off the shots' layers.
     Ref<SceneObject> zone = SceneObject::create("TriggerZone");
     zone->transform().setPosition(spotAt({"TriggerZone", glassSpot.yaw, glassSpot.distance - 2.0f}));
@@ -175,9 +189,57 @@ WeaponBehavior& weapon(PlayerWeapons& weapons, const char* name, int clip, int r
     w.fireRate = fireRate;
     w.fireSnd = engine::AudioClip::find("Shot");
     w.noammoSnd = engine::AudioClip::find("CoverEmptyClick");
+    w.reloadSnd = engine::AudioClip::find("WeaponReload");
+    w.readySnd = engine::AudioClip::find("WeaponReady");
     w.bulletMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11));
     weapons.weaponOrder.push_back(o);
     return w;
+}
+
+// The weapons past the grenades: a flare gun that never reloads, a rifle with a flashlight (its
+// zoom input switches the light) and a scoped rifle whose drum turns and whose iron sight folds
+// away while aimed.
+void addOtherWeapons(PlayerWeapons& weapons) {
+    WeaponBehavior& flare = weapon(weapons, "FlareGun", 1, 4, 1.0f);
+    flare.doReload = false;
+    flare.nonReloadWeapon = flare.semiAuto = true;
+
+    WeaponBehavior& torch = weapon(weapons, "TorchRifle", 30, 60, 0.1f);
+    torch.useLight = torch.useZoomSwitch = true;
+    SceneObject& torchObject = torch.object();
+    Ref<SceneObject> lamp = SceneObject::create("Lamp", torchObject);
+    lamp->transform().setLocalPosition({0.2f, -0.15f, 0.6f});
+    torch.lightBaseObj = lamp->transform();
+    Ref<SceneObject> spot = SceneObject::create("Spot", *lamp);
+    auto& spotLight = spot->add<engine::Light>();
+    spotLight.kind = engine::LightType::Spot;
+    spotLight.range = 25.0f;
+    spotLight.spotAngle = 40.0f;
+    torch.spot = spotLight;
+    Ref<SceneObject> glow = SceneObject::create("Glow", *lamp);
+    auto& glowLight = glow->add<engine::Light>();
+    glowLight.range = 2.0f;
+    glowLight.intensity = 0.5f;
+    torch.point = glowLight;
+    Ref<SceneObject> cone = greybox::look(*SceneObject::create("Cone", *lamp), "Cylinder", {0.1f, 0.3f, 0.1f},
+                                          "RangeLightCone", {1.0f, 0.95f, 0.7f, 0.3f}, {0.0f, 0.0f, 0.3f});
+    cone->setLayer(8);
+    torch.lightConeMesh = cone->find<engine::Renderer>();
+
+    WeaponBehavior& scoped = weapon(weapons, "ScopedRifle", 10, 40, 0.4f);
+    scoped.semiAuto = scoped.ChangeSensitivityOnZoomFps = true;
+    scoped.zoomSensitivityFPSMultiplier = 0.5f;
+    scoped.zoomFOVFPS = 30.0f;
+    SceneObject& scopedModel = *scoped.weaponMesh;
+    Ref<SceneObject> drum = greybox::look(*SceneObject::create("Drum", scopedModel), "Cylinder", {0.1f, 0.05f, 0.1f},
+                                          "RangeGun", {0.3f, 0.3f, 0.32f, 1}, {0.2f, -0.1f, 0.5f});
+    drum->setLayer(8);
+    scoped.weaponRotatoryModel = drum;
+    scoped.zoomedModelRotation = {0.0f, 0.0f, 90.0f};
+    Ref<SceneObject> sight = greybox::look(*SceneObject::create("IronSight", scopedModel), "Box", {0.02f, 0.04f, 0.02f},
+                                           "RangeGun", {0.2f, 0.2f, 0.22f, 1}, {0.2f, -0.12f, 0.62f});
+    sight->setLayer(8);
+    scoped.ObjectsToHideOnZoom = {sight};
 }
 
 // The range's inventory in place of the rig's own weapons.
@@ -194,7 +256,7 @@ void equipRange(SceneObject& rig) {
     weapon(*weapons, "EmptyHands", 0, 0, 0.5f).unarmed = true;
     WeaponBehavior& pistol = weapon(*weapons, "Pistol", 12, 36, 0.3f);
     pistol.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestPistol");
-    pistol.semiAuto = true;
+    pistol.semiAuto = pistol.PistolSprintAnim = true;
     WeaponBehavior& knife = weapon(*weapons, "Knife", 1, 0, 0.5f);
     knife.meleeSwingDelay = 0.3f;
     knife.range = 2.0f;
@@ -210,8 +272,16 @@ void equipRange(SceneObject& rig) {
     shotgun.shotSpread = 0.05f;
     shotgun.damage = 5.0f;
     shotgun.semiAuto = true;
+    // Loaded shell by shell.
+    shotgun.bulletsToReload = 1;
+    shotgun.reloadTime = 0.5f;
+    shotgun.tpUseShotgunAnims = true;
+    shotgun.reloadSnd = engine::AudioClip::find("WeaponReloadShell");
+    shotgun.reloadLastSnd = engine::AudioClip::find("WeaponReloadLast");
+    shotgun.reloadLastTime = 0.5f;
     WeaponBehavior& dropRifle = weapon(*weapons, "DropRifle", 30, 60, 0.12f);
     dropRifle.weaponDropObj = engine::Templates::get("RangeRifleDrop");
+    dropRifle.reloadTime = 1.75f;  // number 5: the camera's rifle reload
     WeaponBehavior& sniper = weapon(*weapons, "Sniper", 5, 10, 1.2f);
     sniper.isSniper = sniper.semiAuto = true;
     sniper.damage = 80.0f;
@@ -234,6 +304,7 @@ void equipRange(SceneObject& rig) {
         grenade.tpWeaponAnimType = 7;
         weapons->grenadeOrder.push_back(weapons->weaponOrder.back());
     }
+    addOtherWeapons(*weapons);
 
     // The shot effects: flesh and metal impacts with their sounds.
     auto& effects = holder.add<WeaponEffects>();
@@ -336,6 +407,25 @@ namespace {
 
 std::string fixed(float v) { return engine::toText(v, "F2"); }
 
+// The centre of a HUD touch control, and one finger per control touching it.
+engine::Vector2 centreOf(const char* control) {
+    const std::string path = std::string("TouchControls/") + control;
+    const engine::UiRect* rect = nullptr;
+    for (size_t sc = 0; sc < engine::Scenes::count() && !rect; ++sc)
+        for (size_t i = 0; i < engine::Scenes::at(sc).rootCount() && !rect; ++i)
+            if (engine::Transform* t = engine::Scenes::at(sc).root(i).transform().find(path))
+                rect = t->object().find<engine::UiRect>();
+    if (!rect) return {};
+    const auto corners = rect->worldCorners();
+    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+}
+void touch(const char* control, engine::TouchPhase phase) {
+    const std::string name = control;
+    int finger = 1;
+    for (char c : name) finger = (finger * 31 + c) % 97;
+    engine::Input::source().touch(finger + 1, centreOf(control), phase);
+}
+
 void say(const std::string& text) { engine::logInfo("[WeaponRange] " + text); }
 
 // The pilot's script: every slot fired in its modes at the targets, the grenades, a drop.
@@ -427,24 +517,6 @@ public:
     }
 
 private:
-    static engine::Vector2 centreOf(const char* control) {
-        const std::string path = std::string("TouchControls/") + control;
-        const engine::UiRect* rect = nullptr;
-        for (size_t sc = 0; sc < engine::Scenes::count() && !rect; ++sc)
-            for (size_t i = 0; i < engine::Scenes::at(sc).rootCount() && !rect; ++i)
-                if (engine::Transform* t = engine::Scenes::at(sc).root(i).transform().find(path))
-                    rect = t->object().find<engine::UiRect>();
-        if (!rect) return {};
-        const auto corners = rect->worldCorners();
-        return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
-    }
-    void touch(const char* control, engine::TouchPhase phase) {
-        const std::string name = control;
-        int finger = 1;
-        for (char c : name) finger = (finger * 31 + c) % 97;  // one finger per control
-        engine::Input::source().touch(finger + 1, centreOf(control), phase);
-    }
-
     void report(PlayerWeapons& weapons, const std::string& what) {
         const WeaponBehavior* w = weapons.CurrentWeaponBehaviorComponent.get();
         std::string line = what + ": slot " + std::to_string(weapons.currentWeapon);
@@ -487,3 +559,174 @@ private:
 }  // namespace
 
 ENGINE_AUTOPILOT(WeaponRange, WeaponRangePilot, "WeaponRangeTest: fires, reloads and switches through the weapons at the targets")
+
+namespace {
+
+void sayReload(const std::string& text) { engine::logInfo("[WeaponReload] " + text); }
+
+// The reload script: the rifle (number 5) emptied and reloaded by itself, a sprint at 0.5 s of
+// that reload (lost) and one at 1.2 s of the next (completed at once); the shotgun loaded shell by
+// shell, fired into its reload, and loaded to the last shell; then up the ladder behind the
+// player. Each change of the reload, the rounds, the view and the climb is reported.
+class WeaponReloadPilot : public engine::Autopilot {
+public:
+    void frameStart() override {
+        FPSPlayer* player = FPSPlayer::instance.get();
+        PlayerWeapons* weapons = player ? player->PlayerWeaponsComponent.get() : nullptr;
+        SmoothMouseLook* look = player ? player->MouseLookComponent.get() : nullptr;
+        FPSRigidBodyWalker* walker = player ? player->FPSWalkerComponent.get() : nullptr;
+        if (!weapons || !look || !walker) return;
+        const WeaponBehavior* w = weapons->CurrentWeaponBehaviorComponent.get();
+        const Ironsights* sights = player->IronsightsComponent.get();
+        const bool reloading = sights && sights->reloading;
+        const float now = engine::time();
+        const float sinceReload = w ? now - w->reloadStartTime : 0.0f;
+        switch (leg) {
+            case 0: next(now > 2.5f); break;
+            case 1: tap("Weapon5Btn"); next(weapons->currentWeapon == DropRifle && now - weapons->switchTime > 0.8f); break;
+            case 2:  // empty the rifle at the enemy
+                look->rotationX = enemySpot.yaw;
+                holdTouch("FireBtn");
+                next(w && w->bulletsLeft == 0);
+                break;
+            case 3: releaseTouch("FireBtn"); next(reloading); break;
+            case 4: next(sinceReload >= 0.5f); break;
+            case 5: sprint(true); next(!reloading && framesInLeg > 18); break;  // lost: before half
+            case 6: sprint(false); next(reloading); break;                     // starts again by itself
+            case 7: next(sinceReload >= 1.2f); break;
+            case 8: sprint(true); next(!reloading && framesInLeg > 18); break;  // completed at once
+            case 9: sprint(false); next(framesInLeg > 60); break;
+            case 10: tap("Weapon4Btn"); next(weapons->currentWeapon == Shotgun && now - weapons->switchTime > 0.8f); break;
+            case 11:  // four shells out, one press a second
+                tapEvery("FireBtn", 60);
+                next(w && w->bulletsLeft <= 4);
+                break;
+            case 12: releaseTouch("FireBtn"); next(framesInLeg > 60); break;
+            case 13: pressKey(Key::R, 3); next(reloading && w && w->bulletsReloaded >= 2); break;
+            case 14: holdTouch("FireBtn"); next(!reloading && framesInLeg > 30); break;  // the shot cancels it
+            case 15: releaseTouch("FireBtn"); next(framesInLeg > 60); break;
+            case 16: pressKey(Key::R, 3); next(w && w->bulletsLeft == w->bulletsPerClip && !reloading && framesInLeg > 10); break;
+            case 17: next(framesInLeg > 40); break;
+            case 18:  // the ladder behind the player
+                look->rotationX = 180.0f;
+                hold(Key::W);
+                next(walker->climbing);
+                break;
+            case 19: release(Key::W); hold(Key::Space); next(walker->transform().position().y > 4.9f); break;
+            case 20: hold(Key::W); next(walker->grounded && !walker->climbing && framesInLeg > 20); break;
+            case 21: release(Key::Space); release(Key::W); break;
+            default: break;
+        }
+        ++framesInLeg;
+    }
+
+    void frameEnd() override {
+        FPSPlayer* player = FPSPlayer::instance.get();
+        PlayerWeapons* weapons = player ? player->PlayerWeaponsComponent.get() : nullptr;
+        const WeaponBehavior* w = weapons ? weapons->CurrentWeaponBehaviorComponent.get() : nullptr;
+        const Ironsights* sights = player ? player->IronsightsComponent.get() : nullptr;
+        const FPSRigidBodyWalker* walker = player ? player->FPSWalkerComponent.get() : nullptr;
+        const PlayerCameraControl* camera = w ? w->CameraControlComponent.get() : nullptr;
+        if (!w || !sights || !walker) return;
+        const bool reloading = sights->reloading;
+        const bool thirdPerson = camera && camera->thirdPersonActive;
+        const int slot = weapons->currentWeapon;
+        auto state = [&] {
+            return "slot " + std::to_string(slot) + ", rounds " + std::to_string(w->bulletsLeft) + "/" +
+                   std::to_string(w->ammo) + (thirdPerson ? ", third person" : ", first person");
+        };
+        if (reloading && !lastReloading) {
+            reloadStarted = engine::time();
+            sayReload("reload starts: " + state());
+        } else if (!reloading && lastReloading) {
+            sayReload("reload ends after " + fixed(engine::time() - reloadStarted) + " s: " + state());
+        }
+        else if (slot == lastSlot && w->bulletsLeft > lastLeft && reloading)
+            sayReload("shell in: " + state() + ", step " + std::to_string(w->bulletsReloaded));
+        if (slot == lastSlot && w->bulletsLeft < lastLeft) sayReload("shot: " + state());
+        if (walker->sprintActive != lastSprint)
+            sayReload(std::string(walker->sprintActive ? "sprint, " : "sprint ends, ") + state() +
+                      (w->canShoot ? "" : ", weapon lowered"));
+        if (w->lastReload != lastLast && w->lastReload) sayReload("last shell: " + state());
+        framesClimbing = walker->climbing ? framesClimbing + 1 : 0;
+        if (framesClimbing == 10 || (lastClimbing && !walker->climbing))
+            sayReload(std::string(walker->climbing ? "climbing" : "off the ladder") + ", climb offset " +
+                      fixed(sights->climbMove) + (w->canShoot ? ", may shoot" : ", may not shoot"));
+        if (thirdPerson != lastThirdPerson && slot == lastSlot) sayReload(std::string("view: ") + state());
+        if (leg == 21 && !ended) {
+            ended = true;
+            sayReload("on the tower at height " + fixed(walker->transform().position().y) + ": " + state());
+        }
+        lastReloading = reloading;
+        lastLeft = w->bulletsLeft;
+        lastSlot = slot;
+        lastSprint = walker->sprintActive;
+        lastLast = w->lastReload;
+        lastClimbing = walker->climbing;
+        lastThirdPerson = thirdPerson;
+    }
+
+private:
+    using Key = engine::Key;
+    void next(bool done) {
+        if (!done) return;
+        ++leg;
+        framesInLeg = -1;
+    }
+    void hold(Key key) {
+        if (held[static_cast<int>(key)]) return;
+        held[static_cast<int>(key)] = true;
+        engine::Input::source().keyDown(key);
+    }
+    void release(Key key) {
+        if (!held[static_cast<int>(key)]) return;
+        held[static_cast<int>(key)] = false;
+        engine::Input::source().keyUp(key);
+    }
+    // Down for `frames` frames from the leg's start, then up.
+    void pressKey(Key key, int frames) {
+        if (framesInLeg == 0) hold(key);
+        if (framesInLeg == frames) release(key);
+    }
+    void sprint(bool on) {
+        if (on) {
+            hold(Key::W);
+            hold(Key::LeftShift);
+        } else {
+            release(Key::LeftShift);
+            release(Key::W);
+        }
+    }
+    // A touch control pressed for two frames at the leg's start.
+    void tap(const char* control) {
+        if (framesInLeg == 0) touch(control, engine::TouchPhase::Began);
+        if (framesInLeg == 2) touch(control, engine::TouchPhase::Ended);
+    }
+    void tapEvery(const char* control, int frames) {
+        if (framesInLeg % frames == 0) holdTouch(control);
+        if (framesInLeg % frames == 2) releaseTouch(control);
+    }
+    void holdTouch(const char* control) {
+        if (touching) return;
+        touching = true;
+        touch(control, engine::TouchPhase::Began);
+    }
+    void releaseTouch(const char* control) {
+        if (!touching) return;
+        touching = false;
+        touch(control, engine::TouchPhase::Ended);
+    }
+
+    int leg = 0, framesInLeg = 0;
+    bool held[static_cast<int>(Key::Count)] = {};
+    bool touching = false, ended = false;
+    bool lastReloading = false, lastSprint = false, lastLast = false, lastClimbing = false, lastThirdPerson = false;
+    int lastLeft = 0, lastSlot = -1, framesClimbing = 0;
+    float reloadStarted = 0.0f;
+};
+
+}  // namespace
+
+ENGINE_AUTOPILOT(WeaponReload, WeaponReloadPilot,
+                 "WeaponRangeTest: empties and reloads the rifle, sprints into its reloads, loads the shotgun shell by "
+                 "shell and fires into it, then climbs the ladder")

@@ -1,5 +1,7 @@
 #include "player/testing/CameraRig.h"
 
+#include <string_view>
+
 #include "engine/anim/animator.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/physics/physics.h"
@@ -30,6 +32,10 @@ WeaponBehavior& addWeapon(PlayerWeapons& weapons, const char* name) {
     Ref<SceneObject> o = SceneObject::create(name, weapons.object());
     auto& w = o->add<WeaponBehavior>();
     w.haveWeapon = true;
+    // Full magazines (and empty hands with nothing to load): the view tests draw weapons that
+    // never reload by themselves, since a reload turns the view to third person.
+    w.unarmed = std::string_view(name) == "EmptyHands";
+    w.bulletsLeft = w.bulletsPerClip;
     o->setActive(false);
     weapons.weaponOrder.push_back(o);
     return w;
