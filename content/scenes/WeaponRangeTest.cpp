@@ -29,6 +29,7 @@
 #include "engine/core/time.h"
 #include "engine/data/assets.h"
 #include "engine/data/prefs.h"
+#include "content/scenes/held_keys.h"
 #include "engine/input/input.h"
 #include "engine/input/input_source.h"
 #include "engine/input/touch_controls.h"
@@ -652,16 +653,8 @@ private:
         ++leg;
         framesInLeg = -1;
     }
-    void hold(Key key) {
-        if (held[static_cast<int>(key)]) return;
-        held[static_cast<int>(key)] = true;
-        engine::Input::source().keyDown(key);
-    }
-    void release(Key key) {
-        if (!held[static_cast<int>(key)]) return;
-        held[static_cast<int>(key)] = false;
-        engine::Input::source().keyUp(key);
-    }
+    void hold(Key key) { keys.hold(key); }
+    void release(Key key) { keys.release(key); }
     // Down for `frames` frames from the leg's start, then up.
     void pressKey(Key key, int frames) {
         if (framesInLeg == 0) hold(key);
@@ -697,7 +690,7 @@ private:
     }
 
     int leg = 0, framesInLeg = 0;
-    bool held[static_cast<int>(Key::Count)] = {};
+    pilot_keys::HeldKeys keys;
     bool touching = false, ended = false;
     bool lastReloading = false, lastSprint = false, lastLast = false, lastClimbing = false, lastThirdPerson = false;
     int lastLeft = 0, lastSlot = -1, framesClimbing = 0;
