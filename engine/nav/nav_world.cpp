@@ -4,7 +4,6 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourNode.h>
-#include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/nav/nav_avoidance.h"
 #include "engine/nav/nav_blob.h"
 #include "engine/nav/nav_search.h"
 
@@ -27,7 +27,7 @@ constexpr int searchNodes = 65536;
 constexpr float pathReach = 2.0f;      // horizontal half-extent when snapping path ends
 constexpr float restSpeed = 0.001f;    // slower than this counts as standing still
 constexpr float teleportDistance = 0.5f;  // a followed body this far off the surface walk jumped
-constexpr int maxNeighbours = 6;
+constexpr int maxNeighbours = NavVelocitySampler::maxCircles;
 constexpr float neighbourRangeScale = 12.0f;
 constexpr int unreachableMemory = 8;  // goals found out of reach, remembered for one update
 
@@ -164,8 +164,7 @@ struct NavWorld::Impl {
     std::vector<int> freeAgents;
     std::vector<int> order;  // live agents sorted by creation order
     std::vector<int> queue;  // agents waiting for a path search, first in first out
-    dtObstacleAvoidanceQuery avoidance;
-    dtObstacleAvoidanceParams avoidanceParams{};
+    NavVelocitySampler avoidance;
     mutable dtPolyRef polys[maxPathPolys];
     mutable float straight[maxAgentCorners * 3];
     mutable int searchWork = 0;  // nodes opened and polygons flooded by the last search
@@ -187,40 +186,31 @@ struct NavWorld::Impl {
     mutable int unreachableCount = 0;
     mutable int unreachableNext = 0;
 
-    // Agents by ground cell for the neighbour search of avoidance: filled once per update and
-    // kept in step as agents move, so an agent looks only at the cells its range touches.
-    // Buckets are hashed cells; an agent is listed under its own cell coordinates, so a bucket
-    // shared by two cells never yields one agent twice. What a neighbour check reads is copied
-    // into one compact entry per agent, so a search touches no agent record it does not pick.
+    // Agents by ground cell for the neighbour search of avoidance, sorted once per update: the
+    // cells of a row lie side by side, so a search reads a few short runs of compact entries and
+    // touches no agent record it does not pick. An agent stays listed under the cell it started
+    // the update in while its entry follows it; searches widen by the farthest anyone has moved
+    // since, so they still see everyone within range.
     struct Near {
-        int next, prev, cx, cz;
+        float x, z, y, height;  // where the agent is now
+        int mesh, priority;
         int rank;  // place in creation order
-        int mesh;  // -1 off the mesh
-        int priority;
-        float pos[3];
-        float height, radius;
+        int handle;
+    };
+    struct NearMotion {  // read only for the picked neighbours
         float vel[3], wanted[3];
+        float radius;
     };
     struct Grid {
         float cell = 0.0f;  // 0: not built this update
-        uint32_t mask = 0;
-        std::vector<int> heads;  // per bucket
-        std::vector<Near> near;  // per agent handle
+        int cx0 = 0, cz0 = 0, nx = 0, nz = 0;  // the box of cells holding every listed agent
+        float drift = 0.0f;  // farthest a listed agent moved since the grid was built
+        std::vector<int> start;  // per cell of the box, row by row, its first entry; one more at the end
+        std::vector<Near> near;  // by cell
+        std::vector<NearMotion> motion;  // by cell
+        std::vector<int> slot;   // per agent handle: its entry, -1 unlisted
+        std::vector<int> cellOf;  // per entry while sorting
     } grid;
-
-    Impl() {
-        avoidance.init(maxNeighbours, 0);
-        avoidanceParams.velBias = 0.4f;
-        avoidanceParams.weightDesVel = 2.0f;
-        avoidanceParams.weightCurVel = 0.75f;
-        avoidanceParams.weightSide = 0.75f;
-        avoidanceParams.weightToi = 2.5f;
-        avoidanceParams.horizTime = 2.5f;
-        avoidanceParams.gridSize = 33;
-        avoidanceParams.adaptiveDivs = 5;
-        avoidanceParams.adaptiveRings = 2;
-        avoidanceParams.adaptiveDepth = 2;
-    }
 
     void toInternal(Vector3 v, float out[3]) const {
         out[0] = v.x - shift[0];
@@ -491,108 +481,128 @@ struct NavWorld::Impl {
     }
 
     // ---------------------------------------------------------------- neighbour grid
-    static uint32_t bucketOf(int cx, int cz, uint32_t mask) {
-        uint32_t k = static_cast<uint32_t>(cx) * 0x9E3779B1u + static_cast<uint32_t>(cz) * 0x85EBCA77u;
-        k ^= k >> 15;
-        return k & mask;
-    }
     int cellIndex(float v) const { return static_cast<int>(std::floor(v / grid.cell)); }
 
-    void unlist(int h) {
-        Grid& g = grid;
-        const Near& e = g.near[static_cast<size_t>(h)];
-        if (e.prev >= 0)
-            g.near[static_cast<size_t>(e.prev)].next = e.next;
-        else
-            g.heads[bucketOf(e.cx, e.cz, g.mask)] = e.next;
-        if (e.next >= 0) g.near[static_cast<size_t>(e.next)].prev = e.prev;
-    }
-
-    void list(int h, int cx, int cz) {
-        Grid& g = grid;
-        Near& e = g.near[static_cast<size_t>(h)];
-        const uint32_t b = bucketOf(cx, cz, g.mask);
-        e.cx = cx;
-        e.cz = cz;
-        e.prev = -1;
-        e.next = g.heads[b];
-        if (g.heads[b] >= 0) g.near[static_cast<size_t>(g.heads[b])].prev = h;
-        g.heads[b] = h;
-    }
-
-    void copyNear(const Agent& a, Near& e) const {
-        e.mesh = a.onMesh ? a.mesh : -1;
-        e.priority = a.p.priority;
+    static void copyNear(const Agent& a, Near& e, NearMotion& m) {
+        e.x = a.pos[0];
+        e.z = a.pos[2];
+        e.y = a.pos[1];
         e.height = a.p.height;
-        e.radius = a.p.radius;
-        dtVcopy(e.pos, a.pos);
-        dtVcopy(e.vel, a.vel);
-        dtVcopy(e.wanted, a.wanted);
+        e.mesh = a.mesh;
+        e.priority = a.p.priority;
+        dtVcopy(m.vel, a.vel);
+        dtVcopy(m.wanted, a.wanted);
+        m.radius = a.p.radius;
     }
 
     // Lists every agent on a mesh; cells half as large as the widest avoidance range, so a range
-    // touches at most five cells a side. Grows only when the crowd does. One pass over the agent
-    // records: the rest reads the compact entries.
+    // touches about five cells a side (larger where the crowd is spread so far that the box of
+    // cells would outgrow it). Grows only when the crowd or its spread does.
     void buildGrid() {
         Grid& g = grid;
         g.cell = 0.0f;
-        if (g.near.size() < agents.size()) g.near.resize(agents.size());
+        g.drift = 0.0f;
+        if (g.slot.size() < agents.size()) g.slot.resize(agents.size());
         float range = 0.0f;
-        for (size_t r = 0; r < order.size(); ++r) {
-            const int h = order[r];
+        float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+        int listed = 0;
+        for (int h : order) {
             const Agent& a = *agents[static_cast<size_t>(h)];
-            if (a.p.avoidance && a.onMesh) range = std::max(range, a.p.radius * neighbourRangeScale);
-            Near& e = g.near[static_cast<size_t>(h)];
-            e.rank = static_cast<int>(r);
-            e.next = e.prev = -1;
-            copyNear(a, e);
+            g.slot[static_cast<size_t>(h)] = -1;
+            if (!a.onMesh || !std::isfinite(a.pos[0]) || !std::isfinite(a.pos[2])) continue;
+            if (a.p.avoidance) range = std::max(range, a.p.radius * neighbourRangeScale);
+            lo[0] = std::min(lo[0], a.pos[0]);
+            hi[0] = std::max(hi[0], a.pos[0]);
+            lo[1] = std::min(lo[1], a.pos[2]);
+            hi[1] = std::max(hi[1], a.pos[2]);
+            ++listed;
         }
         if (!(range > 0.0f) || !std::isfinite(range)) return;
         g.cell = std::max(range * 0.5f, 0.25f);
-        uint32_t buckets = 64;
-        while (buckets < 8 * order.size()) buckets *= 2;
-        if (g.heads.size() < buckets) g.heads.resize(buckets);
-        g.mask = buckets - 1;
-        std::fill(g.heads.begin(), g.heads.begin() + buckets, -1);
-        for (int h : order) {
-            const Near& e = g.near[static_cast<size_t>(h)];
-            if (e.mesh >= 0) list(h, cellIndex(e.pos[0]), cellIndex(e.pos[2]));
+        const double maxCells = std::max(64.0, 8.0 * listed);
+        for (;;) {
+            const double nx = std::floor(double(hi[0]) / g.cell) - std::floor(double(lo[0]) / g.cell) + 1;
+            const double nz = std::floor(double(hi[1]) / g.cell) - std::floor(double(lo[1]) / g.cell) + 1;
+            if (nx * nz <= maxCells) break;
+            g.cell *= 2.0f;
         }
+        g.cx0 = cellIndex(lo[0]);
+        g.cz0 = cellIndex(lo[1]);
+        g.nx = cellIndex(hi[0]) - g.cx0 + 1;
+        g.nz = cellIndex(hi[1]) - g.cz0 + 1;
+        const size_t cells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.nz);
+        if (g.start.size() < cells + 1) g.start.resize(cells + 1);
+        if (g.near.size() < static_cast<size_t>(listed)) {
+            g.near.resize(static_cast<size_t>(listed));
+            g.motion.resize(static_cast<size_t>(listed));
+            g.cellOf.resize(static_cast<size_t>(listed));
+        }
+        // Counting sort by cell, in creation order within a cell.
+        std::fill(g.start.begin(), g.start.begin() + static_cast<std::ptrdiff_t>(cells + 1), 0);
+        int n = 0;
+        for (int h : order) {
+            const Agent& a = *agents[static_cast<size_t>(h)];
+            if (!a.onMesh || !std::isfinite(a.pos[0]) || !std::isfinite(a.pos[2])) continue;
+            const int c = (cellIndex(a.pos[2]) - g.cz0) * g.nx + (cellIndex(a.pos[0]) - g.cx0);
+            g.cellOf[static_cast<size_t>(n++)] = c;
+            ++g.start[static_cast<size_t>(c) + 1];
+        }
+        for (size_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
+        n = 0;
+        for (size_t r = 0; r < order.size(); ++r) {
+            const int h = order[r];
+            const Agent& a = *agents[static_cast<size_t>(h)];
+            if (!a.onMesh || !std::isfinite(a.pos[0]) || !std::isfinite(a.pos[2])) continue;
+            const int at = g.start[static_cast<size_t>(g.cellOf[static_cast<size_t>(n++)])]++;
+            Near& e = g.near[static_cast<size_t>(at)];
+            e.rank = static_cast<int>(r);
+            e.handle = h;
+            copyNear(a, e, g.motion[static_cast<size_t>(at)]);
+            g.slot[static_cast<size_t>(h)] = at;
+        }
+        // Each start was moved to its cell's end, which is the next cell's start.
+        for (size_t c = cells; c > 0; --c) g.start[c] = g.start[c - 1];
+        g.start[0] = 0;
     }
 
-    // After an agent moved: its entry follows, listed under its new cell.
+    // After an agent moved: its entry follows it.
     void regrid(const Agent& a, int h) {
         if (grid.cell <= 0.0f || !a.onMesh) return;
-        Near& e = grid.near[static_cast<size_t>(h)];
-        copyNear(a, e);
-        const int cx = cellIndex(a.pos[0]), cz = cellIndex(a.pos[2]);
-        if (cx == e.cx && cz == e.cz) return;
-        unlist(h);
-        list(h, cx, cz);
+        const int at = grid.slot[static_cast<size_t>(h)];
+        if (at < 0) return;
+        Near& e = grid.near[static_cast<size_t>(at)];
+        const float dx = a.pos[0] - e.x, dz = a.pos[2] - e.z;
+        grid.drift = std::max(grid.drift, std::sqrt(dx * dx + dz * dz) * 1.001f + 1e-4f);
+        copyNear(a, e, grid.motion[static_cast<size_t>(at)]);
     }
 
     // Velocity picked by local avoidance among nearby agents of equal or higher importance: the
     // nearest few within range, nearer first and, at equal distance, earlier created first.
     bool avoid(const Agent& a, int selfHandle, const float* desired, float* out) {
         if (!a.p.avoidance || grid.cell <= 0.0f) return false;
-        avoidance.reset();
         const float range = a.p.radius * neighbourRangeScale;
         int found = 0;
         int picks[maxNeighbours];
         float pickD[maxNeighbours];
         int pickRank[maxNeighbours];
         // A hair wider than the range, so rounding never drops an agent the distance test keeps.
-        const float reach = range * 1.001f + 1e-4f;
-        const int x0 = cellIndex(a.pos[0] - reach), x1 = cellIndex(a.pos[0] + reach);
-        const int z0 = cellIndex(a.pos[2] - reach), z1 = cellIndex(a.pos[2] + reach);
-        const Near* near = grid.near.data();
-        auto visit = [&](int cx, int cz) {
-            for (int h = grid.heads[bucketOf(cx, cz, grid.mask)]; h >= 0; h = near[h].next) {
-                const Near& o = near[h];
-                if (o.cx != cx || o.cz != cz) continue;  // another cell in the bucket
-                if (h == selfHandle || o.mesh != a.mesh || o.priority > a.p.priority) continue;
-                if (std::fabs(o.pos[1] - a.pos[1]) > std::max(a.p.height, o.height)) continue;
-                const float d = dtVdist2DSqr(o.pos, a.pos);
+        const Grid& g = grid;
+        const float reach = range * 1.001f + 1e-4f + g.drift;
+        // The box in cells, relative to the grid's own box and clipped to it.
+        const int x0 = std::max(cellIndex(a.pos[0] - reach) - g.cx0, 0);
+        const int x1 = std::min(cellIndex(a.pos[0] + reach) - g.cx0, g.nx - 1);
+        const int z0 = std::max(cellIndex(a.pos[2] - reach) - g.cz0, 0);
+        const int z1 = std::min(cellIndex(a.pos[2] + reach) - g.cz0, g.nz - 1);
+        if (x0 > x1 || z0 > z1) return false;
+        const Near* near = g.near.data();
+        const int* start = g.start.data();
+        auto scan = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const Near& o = near[i];
+                if (o.handle == selfHandle || o.mesh != a.mesh || o.priority > a.p.priority) continue;
+                if (std::fabs(o.y - a.pos[1]) > std::max(a.p.height, o.height)) continue;
+                const float ox = o.x - a.pos[0], oz = o.z - a.pos[2];
+                const float d = ox * ox + oz * oz;
                 if (d > range * range) continue;
                 int at = found;
                 while (at > 0 && (pickD[at - 1] > d || (pickD[at - 1] == d && pickRank[at - 1] > o.rank))) --at;
@@ -602,39 +612,47 @@ struct NavWorld::Impl {
                     pickD[k] = pickD[k - 1];
                     pickRank[k] = pickRank[k - 1];
                 }
-                picks[at] = h;
+                picks[at] = i;
                 pickD[at] = d;
                 pickRank[at] = o.rank;
                 found = std::min(found + 1, maxNeighbours);
             }
         };
+        // Cells cx..cx2 of row cz, one run of entries.
+        auto row = [&](int cz, int cx, int cx2) {
+            cx = std::max(cx, x0);
+            cx2 = std::min(cx2, x1);
+            if (cz < z0 || cz > z1 || cx > cx2) return;
+            const int base = cz * g.nx;
+            scan(start[base + cx], start[base + cx2 + 1]);
+        };
         // Rings of cells around the agent's own, within the range's box: once the nearest few are
         // found and the next ring lies farther than the farthest of them, no agent beyond can
         // take a place (a crowd is searched only as far as its nearest members).
-        const int cx0 = cellIndex(a.pos[0]), cz0 = cellIndex(a.pos[2]);
+        const int cx0 = cellIndex(a.pos[0]) - g.cx0, cz0 = cellIndex(a.pos[2]) - g.cz0;
         const int rings = std::max({cx0 - x0, x1 - cx0, cz0 - z0, z1 - cz0});
         for (int r = 0; r <= rings; ++r) {
             if (found == maxNeighbours && r >= 2) {
-                const float gap = static_cast<float>(r - 1) * grid.cell - 0.01f;
+                const float gap = static_cast<float>(r - 1) * g.cell - 0.01f - g.drift;
                 if (gap > 0.0f && gap * gap > pickD[maxNeighbours - 1]) break;
             }
-            for (int dx = -r; dx <= r; ++dx) {
-                const int cx = cx0 + dx;
-                if (cx < x0 || cx > x1) continue;
-                const bool edge = dx == -r || dx == r;
-                for (int dz = -r; dz <= r; dz += edge ? 1 : 2 * r) {
-                    const int cz = cz0 + dz;
-                    if (cz >= z0 && cz <= z1) visit(cx, cz);
-                    if (r == 0) break;
-                }
+            row(cz0 - r, cx0 - r, cx0 + r);
+            if (r == 0) continue;
+            row(cz0 + r, cx0 - r, cx0 + r);
+            for (int cz = std::max(cz0 - r + 1, z0); cz <= std::min(cz0 + r - 1, z1); ++cz) {
+                row(cz, cx0 - r, cx0 - r);
+                row(cz, cx0 + r, cx0 + r);
             }
         }
         if (found == 0) return false;
+        avoidance.begin(a.pos, a.p.radius, desired);
         for (int i = 0; i < found; ++i) {
             const Near& o = near[picks[i]];
-            avoidance.addCircle(o.pos, o.radius, o.vel, o.wanted);
+            const NearMotion& m = g.motion[static_cast<size_t>(picks[i])];
+            const float pos[3] = {o.x, o.y, o.z};
+            avoidance.addCircle(pos, m.radius, m.vel, m.wanted);
         }
-        avoidance.sampleVelocityAdaptive(a.pos, a.p.radius, a.p.speed, a.vel, desired, out, &avoidanceParams, nullptr);
+        avoidance.sample(a.p.speed, a.vel, out);
         return true;
     }
 
