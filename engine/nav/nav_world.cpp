@@ -103,10 +103,47 @@ struct Snap {
     float d2 = FLT_MAX;
 };
 
+// Detour's corridor, knowing how much of its end is still as it was at the last mark: a move
+// replaces at most the polygons it walked through (at most `walked`) at the front and keeps the
+// rest in place, unless the corridor is full and loses its end.
+class Corridor {
+public:
+    static constexpr int walked = 16;  // what dtPathCorridor::movePosition lets a move visit
+    Corridor() { c_.init(maxPathPolys); }
+    void reset(dtPolyRef ref, const float* pos) {
+        c_.reset(ref, pos);
+        kept_ = 0;
+    }
+    void setCorridor(const float* target, const dtPolyRef* path, int npath) {
+        c_.setCorridor(target, path, npath);
+        kept_ = 0;
+    }
+    void movePosition(const float* npos, dtNavMeshQuery* query, const dtQueryFilter* filter) {
+        c_.movePosition(npos, query, filter);
+        const int n = c_.getPathCount();
+        kept_ = n >= maxPathPolys ? 0 : std::min(kept_, std::max(0, n - walked));
+    }
+    int findCorners(float* verts, unsigned char* flags, dtPolyRef* polys, int maxCorners, dtNavMeshQuery* query,
+                    const dtQueryFilter* filter) {
+        return c_.findCorners(verts, flags, polys, maxCorners, query, filter);
+    }
+    void mark() { kept_ = c_.getPathCount(); }
+    // The last this many polygons are those of the corridor at the mark.
+    int keptEnd() const { return kept_; }
+    const float* getPos() const { return c_.getPos(); }
+    const float* getTarget() const { return c_.getTarget(); }
+    dtPolyRef getFirstPoly() const { return c_.getFirstPoly(); }
+    const dtPolyRef* getPath() const { return c_.getPath(); }
+    int getPathCount() const { return c_.getPathCount(); }
+
+private:
+    dtPathCorridor c_;
+    int kept_ = 0;
+};
+
 // What every update reads comes first (the kept pull included), so that moving an agent touches
 // few cache lines of its record; the corner list and the filter follow.
 struct Agent {
-    Agent() { corridor.init(maxPathPolys); }
     bool used = false;
     bool onMesh = false;
     bool hasRoute = false;
@@ -124,7 +161,11 @@ struct Agent {
     float velocity[3] = {0, 0, 0};  // reported: displacement / dt
     float wanted[3] = {0, 0, 0};
     float dest[3] = {0, 0, 0};
-    dtPathCorridor corridor;
+    Corridor corridor;
+    // The corridor's end point on its last polygon's boundary, for that polygon and target.
+    dtPolyRef endRef = 0;  // 0: none
+    float endTarget[3] = {0, 0, 0};
+    float endPoint[3] = {0, 0, 0};
     // The last full string pull: its corners, where the pull went on after each, the corridor and
     // end it was made from. A later pull that turns at one of these corners with the same
     // corridor beyond it takes the rest from here.
@@ -209,7 +250,9 @@ struct NavWorld::Impl {
         std::vector<Near> near;  // by cell
         std::vector<NearMotion> motion;  // by cell
         std::vector<int> slot;   // per agent handle: its entry, -1 unlisted
-        std::vector<int> cellOf;  // per entry while sorting
+        std::vector<Near> stage;  // in creation order, while sorting
+        std::vector<NearMotion> stageMotion;
+        std::vector<int> cellOf;
     } grid;
 
     void toInternal(Vector3 v, float out[3]) const {
@@ -366,6 +409,7 @@ struct NavWorld::Impl {
     void goOffMesh(Agent& a) {
         dropRoute(a);
         a.portals.clear();  // the next mesh may reuse the references
+        a.endRef = 0;
         a.onMesh = false;
         a.mesh = -1;
         a.corridor.reset(0, a.pos);
@@ -383,9 +427,16 @@ struct NavWorld::Impl {
         const dtPolyRef* path = a.corridor.getPath();
         const int npath = a.corridor.getPathCount();
         float from[3], to[3];
-        if (npath <= 0 || dtStatusFailed(m.query->closestPointOnPolyBoundary(path[0], a.pos, from)) ||
-            dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], a.corridor.getTarget(), to)))
-            return false;
+        if (npath <= 0 || dtStatusFailed(m.query->closestPointOnPolyBoundary(path[0], a.pos, from))) return false;
+        const float* target = a.corridor.getTarget();
+        if (a.endRef != path[npath - 1] || a.endTarget[0] != target[0] ||
+            a.endTarget[1] != target[1] || a.endTarget[2] != target[2]) {
+            if (dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], target, to))) return false;
+            a.endRef = path[npath - 1];
+            dtVcopy(a.endTarget, target);
+            dtVcopy(a.endPoint, to);
+        }
+        dtVcopy(to, a.endPoint);
         float head[6];
         int headApexes[2];
         int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes, &a.portals);
@@ -402,7 +453,10 @@ struct NavWorld::Impl {
                     if (kj < 0 || kj >= p.npath) continue;
                     const float* c = &p.corners[static_cast<size_t>(j) * 3];
                     if (c[0] != turn[0] || c[1] != turn[1] || c[2] != turn[2]) continue;
-                    if (npath - k != p.npath - kj ||
+                    // The corridor beyond the turn must be the kept one; no need to compare where
+                    // it has not changed since the pull was kept.
+                    if (npath - k != p.npath - kj) break;
+                    if (npath - k - 1 > a.corridor.keptEnd() &&
                         std::memcmp(path + k + 1, p.path.data() + kj + 1, sizeof(dtPolyRef) * static_cast<size_t>(npath - k - 1)) != 0)
                         break;
                     reuse = j;
@@ -421,6 +475,7 @@ struct NavWorld::Impl {
                 p.count = whole ? count : 0;  // a pull cut short is not kept
                 p.npath = npath;
                 std::memcpy(p.path.data(), path, sizeof(dtPolyRef) * static_cast<size_t>(npath));
+                a.corridor.mark();
                 dtVcopy(p.end, to);
                 std::memcpy(straight, p.corners.data(), sizeof(float) * 3 * static_cast<size_t>(count));
             }
@@ -503,10 +558,19 @@ struct NavWorld::Impl {
         g.cell = 0.0f;
         g.drift = 0.0f;
         if (g.slot.size() < agents.size()) g.slot.resize(agents.size());
+        if (g.stage.size() < order.size()) {
+            g.stage.resize(order.size());
+            g.stageMotion.resize(order.size());
+            g.near.resize(order.size());
+            g.motion.resize(order.size());
+            g.cellOf.resize(order.size());
+        }
+        // One pass over the agent records; the rest reads the compact copies.
         float range = 0.0f;
         float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
-        int listed = 0;
-        for (int h : order) {
+        size_t listed = 0;
+        for (size_t r = 0; r < order.size(); ++r) {
+            const int h = order[r];
             const Agent& a = *agents[static_cast<size_t>(h)];
             g.slot[static_cast<size_t>(h)] = -1;
             if (!a.onMesh || !std::isfinite(a.pos[0]) || !std::isfinite(a.pos[2])) continue;
@@ -515,11 +579,15 @@ struct NavWorld::Impl {
             hi[0] = std::max(hi[0], a.pos[0]);
             lo[1] = std::min(lo[1], a.pos[2]);
             hi[1] = std::max(hi[1], a.pos[2]);
+            Near& e = g.stage[listed];
+            e.rank = static_cast<int>(r);
+            e.handle = h;
+            copyNear(a, e, g.stageMotion[listed]);
             ++listed;
         }
         if (!(range > 0.0f) || !std::isfinite(range)) return;
         g.cell = std::max(range * 0.5f, 0.25f);
-        const double maxCells = std::max(64.0, 8.0 * listed);
+        const double maxCells = std::max(64.0, 8.0 * static_cast<double>(listed));
         for (;;) {
             const double nx = std::floor(double(hi[0]) / g.cell) - std::floor(double(lo[0]) / g.cell) + 1;
             const double nz = std::floor(double(hi[1]) / g.cell) - std::floor(double(lo[1]) / g.cell) + 1;
@@ -532,33 +600,20 @@ struct NavWorld::Impl {
         g.nz = cellIndex(hi[1]) - g.cz0 + 1;
         const size_t cells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.nz);
         if (g.start.size() < cells + 1) g.start.resize(cells + 1);
-        if (g.near.size() < static_cast<size_t>(listed)) {
-            g.near.resize(static_cast<size_t>(listed));
-            g.motion.resize(static_cast<size_t>(listed));
-            g.cellOf.resize(static_cast<size_t>(listed));
-        }
         // Counting sort by cell, in creation order within a cell.
         std::fill(g.start.begin(), g.start.begin() + static_cast<std::ptrdiff_t>(cells + 1), 0);
-        int n = 0;
-        for (int h : order) {
-            const Agent& a = *agents[static_cast<size_t>(h)];
-            if (!a.onMesh || !std::isfinite(a.pos[0]) || !std::isfinite(a.pos[2])) continue;
-            const int c = (cellIndex(a.pos[2]) - g.cz0) * g.nx + (cellIndex(a.pos[0]) - g.cx0);
-            g.cellOf[static_cast<size_t>(n++)] = c;
+        for (size_t i = 0; i < listed; ++i) {
+            const Near& e = g.stage[i];
+            const int c = (cellIndex(e.z) - g.cz0) * g.nx + (cellIndex(e.x) - g.cx0);
+            g.cellOf[i] = c;
             ++g.start[static_cast<size_t>(c) + 1];
         }
         for (size_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
-        n = 0;
-        for (size_t r = 0; r < order.size(); ++r) {
-            const int h = order[r];
-            const Agent& a = *agents[static_cast<size_t>(h)];
-            if (!a.onMesh || !std::isfinite(a.pos[0]) || !std::isfinite(a.pos[2])) continue;
-            const int at = g.start[static_cast<size_t>(g.cellOf[static_cast<size_t>(n++)])]++;
-            Near& e = g.near[static_cast<size_t>(at)];
-            e.rank = static_cast<int>(r);
-            e.handle = h;
-            copyNear(a, e, g.motion[static_cast<size_t>(at)]);
-            g.slot[static_cast<size_t>(h)] = at;
+        for (size_t i = 0; i < listed; ++i) {
+            const int at = g.start[static_cast<size_t>(g.cellOf[i])]++;
+            g.near[static_cast<size_t>(at)] = g.stage[i];
+            g.motion[static_cast<size_t>(at)] = g.stageMotion[i];
+            g.slot[static_cast<size_t>(g.stage[i].handle)] = at;
         }
         // Each start was moved to its cell's end, which is the next cell's start.
         for (size_t c = cells; c > 0; --c) g.start[c] = g.start[c - 1];
