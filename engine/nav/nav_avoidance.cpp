@@ -1,6 +1,7 @@
 #include "engine/nav/nav_avoidance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -17,8 +18,6 @@ void cosSin(float angle, float& c, float& s) {
     c = std::cos(a);
     s = std::sin(a);
 }
-
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
 
@@ -70,53 +69,84 @@ void NavVelocitySampler::addCircle(const float* pos, float radius, const float* 
     }
 }
 
-// The cost of moving at `vcand`: away from the wanted and the current velocity, towards a side
-// and into a neighbour soon. Gives up (returning minPenalty) as soon as the candidate cannot beat
-// it.
-float NavVelocitySampler::penalty(const float* vcand, const float* vel, float invVmax, float minPenalty) const {
+// Four candidates at a time, lane by lane exactly the scalar float operations.
+namespace {
+
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int __attribute__((vector_size(16)));
+
+F4 splat(float v) { return F4{v, v, v, v}; }
+F4 pick(I4 mask, F4 yes, F4 no) {
+    return std::bit_cast<F4>((std::bit_cast<I4>(yes) & mask) | (std::bit_cast<I4>(no) & ~mask));
+}
+F4 sqrt4(F4 v) {
+#if defined(__SSE__)
+    return __builtin_ia32_sqrtps(v);
+#else
+    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+}  // namespace
+
+// Per candidate: the penalties for straying from the wanted and the current velocity, the
+// earliest time of impact (horizTime when none) and the whole penalty. `count` is padded up to
+// a multiple of four by the caller.
+void NavVelocitySampler::penalties(const float* cx, const float* cz, int count, const float* vel, float invVmax,
+                                   Costs* out) const {
     const NavAvoidanceParams& p = params_;
-    const float ddx = desired_[0] - vcand[0], ddz = desired_[2] - vcand[2];
-    const float vpen = p.weightDesVel * (std::sqrt(ddx * ddx + ddz * ddz) * invVmax);
-    const float cdx = vel[0] - vcand[0], cdz = vel[2] - vcand[2];
-    const float vcpen = p.weightCurVel * (std::sqrt(cdx * cdx + cdz * cdz) * invVmax);
+    const F4 half = splat(0.5f), two = splat(2.0f), zero = splat(0.0f), one = splat(1.0f);
+    const F4 horiz = splat(p.horizTime);
+    const float sides = static_cast<float>(ncircles_);
+    struct Lanes {
+        F4 vx, vz, dpx, dpz, npx, npz, sx, sz, gap;
+    } lanes[maxCircles];
+    for (int k = 0; k < ncircles_; ++k) {
+        const Circle& c = circles_[k];
+        lanes[k] = {splat(c.vel[0]), splat(c.vel[1]), splat(c.dp[0]), splat(c.dp[1]), splat(c.np[0]),
+                    splat(c.np[1]), splat(c.s[0]),   splat(c.s[1]),   splat(c.gap)};
+    }
+    for (int i = 0; i < count; i += 4) {
+        F4 x, z;
+        __builtin_memcpy(&x, cx + i, sizeof x);
+        __builtin_memcpy(&z, cz + i, sizeof z);
+        const F4 ddx = splat(desired_[0]) - x, ddz = splat(desired_[2]) - z;
+        const F4 vpen = splat(p.weightDesVel) * (sqrt4(ddx * ddx + ddz * ddz) * splat(invVmax));
+        const F4 cdx = splat(vel[0]) - x, cdz = splat(vel[2]) - z;
+        const F4 vcpen = splat(p.weightCurVel) * (sqrt4(cdx * cdx + cdz * cdz) * splat(invVmax));
+        const F4 wx = x * two - splat(vel[0]), wz = z * two - splat(vel[2]);
+        F4 tmin = horiz, side = zero;
+        for (int k = 0; k < ncircles_; ++k) {
+            const Lanes& c = lanes[k];
+            const F4 vx = wx - c.vx, vz = wz - c.vz;
+            const F4 s1 = (c.dpx * vx + c.dpz * vz) * half + half;
+            const F4 s2 = (c.npx * vx + c.npz * vz) * two;
+            const F4 m = pick(s1 < s2, s1, s2);
+            side += pick(m < zero, zero, pick(m > one, one, m));
 
-    // The time of impact below which the candidate loses whatever its side.
-    const float minPen = minPenalty - vpen - vcpen;
-    const float tThreshold = (p.weightToi / minPen - 0.1f) * p.horizTime;
-    if (tThreshold - p.horizTime > -FLT_EPSILON) return minPenalty;
-
-    float tmin = p.horizTime;
-    float side = 0.0f;
-    const float wx = vcand[0] * 2 - vel[0], wz = vcand[2] * 2 - vel[2];
-    for (int i = 0; i < ncircles_; ++i) {
-        const Circle& c = circles_[i];
-        const float vx = wx - c.vel[0], vz = wz - c.vel[1];
-        side += clamp01(std::min((c.dp[0] * vx + c.dp[1] * vz) * 0.5f + 0.5f, (c.np[0] * vx + c.np[1] * vz) * 2));
-
-        const float a = vx * vx + vz * vz;
-        if (a < 0.0001f) continue;  // not moving towards or away from it
-        const float b = vx * c.s[0] + vz * c.s[1];
-        // Apart and drawing away: both crossing times lie behind (b - root <= b < 0, and the
-        // root is at most |b| while apart), so the neighbour costs this candidate nothing more.
-        // The bounds on b and a keep every product clear of the denormals, so no rounding turns
-        // a time to zero or past it.
-        if (c.gap > 0.0f && b < -1e-15f && a < 1e20f) continue;
-        const float d = b * b - a * c.gap;
-        if (d < 0.0f) continue;  // never touches
-        const float inv = 1.0f / a;
-        const float rd = std::sqrt(d);
-        float htmin = (b - rd) * inv;
-        const float htmax = (b + rd) * inv;
-        if (htmin < 0.0f && htmax > 0.0f) htmin = -htmin * 0.5f;  // overlapping: avoid more
-        if (htmin >= 0.0f && htmin < tmin) {
-            tmin = htmin;
-            if (tmin < tThreshold) return minPenalty;
+            const F4 a = vx * vx + vz * vz;
+            const F4 b = vx * c.sx + vz * c.sz;
+            const F4 d = b * b - a * c.gap;
+            // Moving relative to it (a at least the stillness threshold) and touching it some time.
+            const I4 hits = ~(a < splat(0.0001f)) & ~(d < zero);
+            const F4 inv = one / a;
+            const F4 rd = sqrt4(d);
+            F4 htmin = (b - rd) * inv;
+            const F4 htmax = (b + rd) * inv;
+            htmin = pick((htmin < zero) & (htmax > zero), -htmin * half, htmin);  // overlapping: avoid more
+            tmin = pick(hits & (htmin >= zero) & (htmin < tmin), htmin, tmin);
+        }
+        if (ncircles_ > 0) side = side / splat(sides);
+        const F4 spen = splat(p.weightSide) * side;
+        const F4 tpen = splat(p.weightToi) * (one / (splat(0.1f) + tmin * splat(invHorizTime_)));
+        const F4 full = vpen + vcpen + spen + tpen;
+        for (int l = 0; l < 4; ++l) {
+            out[i + l].vpen = vpen[l];
+            out[i + l].vcpen = vcpen[l];
+            out[i + l].tmin = tmin[l];
+            out[i + l].full = full[l];
         }
     }
-    if (ncircles_ > 0) side /= static_cast<float>(ncircles_);
-    const float spen = p.weightSide * side;
-    const float tpen = p.weightToi * (1.0f / (0.1f + tmin * invHorizTime_));
-    return vpen + vcpen + spen + tpen;
 }
 
 void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const {
@@ -125,7 +155,7 @@ void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const 
 
     // The pattern: the origin, then per ring `divs` points around it, the first along the wanted
     // direction (turned by half a step on every other ring), the outer ring first.
-    float pat[(maxDivs * maxRings + 1) * 2];
+    float pat[maxPattern * 2];
     int npat = 0;
     const int nd = p.adaptiveDivs, nr = p.adaptiveRings;
     float dir[4] = {desired_[0], desired_[2], 0.0f, 0.0f};
@@ -159,18 +189,32 @@ void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const 
     float cr = vmax * (1.0f - p.velBias);
     float res[3] = {desired_[0] * p.velBias, 0.0f, desired_[2] * p.velBias};
     const float limit = (vmax + 0.001f) * (vmax + 0.001f);
+    float cx[maxPattern], cz[maxPattern];
+    bool inside[maxPattern];
+    Costs costs[maxPattern];
+    const int padded = (npat + 3) & ~3;
     for (int k = 0; k < p.adaptiveDepth; ++k) {
+        for (int i = 0; i < padded; ++i) {
+            const int j = i < npat ? i : 0;
+            cx[i] = res[0] + pat[j * 2 + 0] * cr;
+            cz[i] = res[2] + pat[j * 2 + 1] * cr;
+            inside[i] = !(cx[i] * cx[i] + cz[i] * cz[i] > limit);
+        }
+        penalties(cx, cz, padded, vel, invVmax, costs);
+        // In order, as the candidates were tried one by one: a candidate wins when it costs less
+        // than the best so far, unless the early give-up of that one-by-one search (by the time of
+        // impact the best so far allows) would have passed over it.
         float minPenalty = FLT_MAX;
         float best[3] = {0.0f, 0.0f, 0.0f};
         for (int i = 0; i < npat; ++i) {
-            const float vcand[3] = {res[0] + pat[i * 2 + 0] * cr, 0.0f, res[2] + pat[i * 2 + 1] * cr};
-            if (vcand[0] * vcand[0] + vcand[2] * vcand[2] > limit) continue;
-            const float pen = penalty(vcand, vel, invVmax, minPenalty);
-            if (pen < minPenalty) {
-                minPenalty = pen;
-                best[0] = vcand[0];
-                best[2] = vcand[2];
-            }
+            const Costs& c = costs[i];
+            if (!inside[i] || !(c.full < minPenalty)) continue;
+            const float minPen = minPenalty - c.vpen - c.vcpen;
+            const float tThreshold = (p.weightToi / minPen - 0.1f) * p.horizTime;
+            if (tThreshold - p.horizTime > -FLT_EPSILON || c.tmin < tThreshold) continue;
+            minPenalty = c.full;
+            best[0] = cx[i];
+            best[2] = cz[i];
         }
         res[0] = best[0];
         res[1] = best[1];

@@ -46,7 +46,11 @@ private:
         float s[2];     // offset from the agent, x, z
         float gap;      // squared distance minus squared sum of radii
     };
-    float penalty(const float* vcand, const float* vel, float invVmax, float minPenalty) const;
+    static constexpr int maxPattern = (maxDivs * maxRings + 1 + 3) & ~3;
+    struct Costs {
+        float vpen, vcpen, tmin, full;
+    };
+    void penalties(const float* cx, const float* cz, int count, const float* vel, float invVmax, Costs* out) const;
 
     NavAvoidanceParams params_;
     float invHorizTime_ = 0.0f;

@@ -586,12 +586,14 @@ struct NavWorld::Impl {
             ++listed;
         }
         if (!(range > 0.0f) || !std::isfinite(range)) return;
+        // The box never takes more cells than this, so the cell table grows with the crowd only.
+        const size_t maxCells = std::max<size_t>(64, 8 * listed);
+        if (g.start.size() < maxCells + 1) g.start.resize(maxCells + 1);
         g.cell = std::max(range * 0.5f, 0.25f);
-        const double maxCells = std::max(64.0, 8.0 * static_cast<double>(listed));
         for (;;) {
-            const double nx = std::floor(double(hi[0]) / g.cell) - std::floor(double(lo[0]) / g.cell) + 1;
-            const double nz = std::floor(double(hi[1]) / g.cell) - std::floor(double(lo[1]) / g.cell) + 1;
-            if (nx * nz <= maxCells) break;
+            const double nx = double(std::floor(hi[0] / g.cell)) - double(std::floor(lo[0] / g.cell)) + 1;
+            const double nz = double(std::floor(hi[1] / g.cell)) - double(std::floor(lo[1] / g.cell)) + 1;
+            if (nx * nz <= double(maxCells)) break;
             g.cell *= 2.0f;
         }
         g.cx0 = cellIndex(lo[0]);
@@ -599,7 +601,6 @@ struct NavWorld::Impl {
         g.nx = cellIndex(hi[0]) - g.cx0 + 1;
         g.nz = cellIndex(hi[1]) - g.cz0 + 1;
         const size_t cells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.nz);
-        if (g.start.size() < cells + 1) g.start.resize(cells + 1);
         // Counting sort by cell, in creation order within a cell.
         std::fill(g.start.begin(), g.start.begin() + static_cast<std::ptrdiff_t>(cells + 1), 0);
         for (size_t i = 0; i < listed; ++i) {
