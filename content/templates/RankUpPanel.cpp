@@ -41,7 +41,7 @@ engine::Image& image(engine::SceneObject& parent, const char* name, engine::Vect
     return i;
 }
 
-engine::SceneObject& button(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
+engine::SceneObject& rankUpButton(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
     engine::Ref<engine::SceneObject> o = widget(parent, name, pos, {320.0f, 90.0f});
     o->add<engine::Image>().color = {0.2f, 0.55f, 0.25f, 1.0f};
     o->add<engine::Button>();
@@ -72,7 +72,7 @@ void buildPreview(engine::SceneObject& panel, RankShiftcontroller& shift) {
     layout.alignment = engine::ChildAlign::UpperCenter;
     handler.RootContainer = rows;
 
-    engine::SceneObject& next = button(*preview, "ContinueButton", {0.0f, -400.0f}, "Continue");
+    engine::SceneObject& next = rankUpButton(*preview, "ContinueButton", {0.0f, -400.0f}, "Continue");
     next.find<engine::Button>()->onClick.bind(*preview, "setActive", false);
     handler.ContinueButton = next;
 
@@ -144,7 +144,7 @@ void rankup_content::buildRankUpPanel(engine::SceneObject& root) {
     bar->setActive(false);
     shift.FillBarBg = bar;
 
-    engine::SceneObject& next = button(root, "ContinueButton", {0.0f, -420.0f}, "Continue");
+    engine::SceneObject& next = rankUpButton(root, "ContinueButton", {0.0f, -420.0f}, "Continue");
     next.find<engine::Button>()->onClick.bind(shift, "CloseAndShowRewardPanel");
     shift.ContinueButton = next;
 

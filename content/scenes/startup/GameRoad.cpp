@@ -24,7 +24,7 @@
 
 namespace {
 
-void say(const std::string& text) { engine::logAlways(engine::LogLevel::Info, "[GameRoad] " + text); }
+void gameRoadSay(const std::string& text) { engine::logAlways(engine::LogLevel::Info, "[GameRoad] " + text); }
 
 std::string textOf(const engine::Ref<engine::Text>& t) { return t ? t->text : std::string("(none)"); }
 
@@ -56,8 +56,8 @@ std::string profile() {
 void reportStats(const MenueScreensController& router) {
     const MenueScreen* screen = router.GetScreen(MenueScreenType::PlayerStats);
     const StatsScreen* stats = screen ? screen->object().findInChildren<StatsScreen>(true) : nullptr;
-    if (!stats) return say("no statistics screen");
-    say("stats: kills " + textOf(stats->KillTxt) + ", deaths " + textOf(stats->DeathsTxt) + ", K/D " +
+    if (!stats) return gameRoadSay("no statistics screen");
+    gameRoadSay("stats: kills " + textOf(stats->KillTxt) + ", deaths " + textOf(stats->DeathsTxt) + ", K/D " +
         textOf(stats->KDTxt) + ", victories " + textOf(stats->VictoriesTxt) + ", losses " +
         textOf(stats->LossesTxt) + ", MVP " + textOf(stats->MVpTxt) + ", rank " + textOf(stats->CurrentRankMainTxt) +
         " " + textOf(stats->CurrentRankIconNameTxt) + ", xp " + textOf(stats->CurrentTotalXp));
@@ -75,13 +75,13 @@ struct Step {
 const Step kSteps[] = {
     {"MainGearScreen/Campaign", false, 1.0,
      [](const MenueScreensController& r) {
-         say("the mission leg (CoverL1, rank-up, next mission) is not played yet");
-         say(stackTop(r) + ", " + profile());
+         gameRoadSay("the mission leg (CoverL1, rank-up, next mission) is not played yet");
+         gameRoadSay(stackTop(r) + ", " + profile());
      }},
-    {"LevelSelectionScreenCampaign/Back", false, 1.0, [](const MenueScreensController& r) { say(stackTop(r)); }},
+    {"LevelSelectionScreenCampaign/Back", false, 1.0, [](const MenueScreensController& r) { gameRoadSay(stackTop(r)); }},
     {"MainGearScreen/Stats", false, 1.8, reportStats},
-    {"PlayerStats/StatsScreen/BackBtn", false, 1.0, [](const MenueScreensController& r) { say(stackTop(r)); }},
-    {"MainGearScreen/Back", false, 1.0, [](const MenueScreensController& r) { say(stackTop(r)); }},
+    {"PlayerStats/StatsScreen/BackBtn", false, 1.0, [](const MenueScreensController& r) { gameRoadSay(stackTop(r)); }},
+    {"MainGearScreen/Back", false, 1.0, [](const MenueScreensController& r) { gameRoadSay(stackTop(r)); }},
     {"ExitPrompt/Panel/Yes", true, 1.0, nullptr},
 };
 
@@ -105,7 +105,7 @@ public:
         if (now < nextAt || finger.busy() || step > std::size(kSteps)) return;
         if (closeSummary(now)) return;
         if (step == 0) {
-            say("menu: " + shownScreen(*router) + ", " + profile());
+            gameRoadSay("menu: " + shownScreen(*router) + ", " + profile());
         } else if (const Step& done = kSteps[step - 1]; done.report) {
             done.report(*router);
         }
@@ -118,7 +118,7 @@ public:
         if (s.underCanvas && root->transform().parent()) root = &root->transform().parent()->object();
         const engine::SceneObject* target = menu_kit::child(*root, s.path);
         if (!target || !finger.tap(*target)) {
-            say(std::string("no button ") + s.path + "; the road ends here");
+            gameRoadSay(std::string("no button ") + s.path + "; the road ends here");
             engine::App::quit();
             return;
         }
@@ -133,7 +133,7 @@ private:
         if (!achievements || !achievements->achievementSummaryPanel ||
             !achievements->achievementSummaryPanel->activeInHierarchy())
             return false;
-        say("achievement summary: " + textOf(achievements->summaryMessageText));
+        gameRoadSay("achievement summary: " + textOf(achievements->summaryMessageText));
         if (const engine::SceneObject* close = menu_kit::child(*achievements->achievementSummaryPanel, "CloseBtn"))
             finger.tap(*close);
         nextAt = now + 0.5;
