@@ -18,6 +18,9 @@ public:
     engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;  // found through the player when unset
     engine::Ref<engine::Animator> animator;             // on the pivot's own object when unset
 
+    // Dead-zone aiming while aimed: the weapon aims freely inside the box while the sights are up.
+    bool deadzoneZooming = false;
+
 protected:
     void onStart() override;
 
