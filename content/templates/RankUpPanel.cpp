@@ -28,7 +28,7 @@ using content_ui::widget;
 constexpr int previewedRanks = 5;                         // blocks for rank indices 0 .. 4
 constexpr const char* shippedWeapons[] = {"AK47", "M1911"};
 
-void stretch(engine::SceneObject& o) {
+void rankUpStretch(engine::SceneObject& o) {
     auto& rect = *o.find<engine::UiRect>();
     rect.lo = {0.0f, 0.0f};
     rect.hi = {1.0f, 1.0f};
@@ -60,7 +60,7 @@ void rankSlot(engine::SceneObject& panel, const char* name, float x, float badge
 
 void buildPreview(engine::SceneObject& panel, RankShiftcontroller& shift) {
     engine::Ref<engine::SceneObject> preview = widget(panel, "RankPreview", {0.0f, 0.0f}, {0.0f, 0.0f});
-    stretch(*preview);
+    rankUpStretch(*preview);
     preview->add<engine::Image>().color = {0.02f, 0.03f, 0.08f, 0.95f};
     auto& handler = preview->add<RankedPreviewItemsHandler>();
     label(*preview, "Title", {0.0f, 420.0f}, {900.0f, 80.0f}, 44, "New rank rewards");
@@ -111,7 +111,7 @@ ENGINE_TEMPLATE(RewardItemRow) {
 
 void rankup_content::buildRankUpPanel(engine::SceneObject& root) {
     root.add<engine::UiRect>();
-    stretch(root);
+    rankUpStretch(root);
     root.add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.85f};
     auto& shift = root.add<RankShiftcontroller>();
     shift.RankProfiles = engine::AssetRef<RanksProfiles>::load("RanksProfiles");
@@ -131,7 +131,7 @@ void rankup_content::buildRankUpPanel(engine::SceneObject& root) {
     engine::Ref<engine::SceneObject> bar = widget(root, "FillBarBg", {0.0f, -300.0f}, {900.0f, 50.0f});
     bar->add<engine::Image>().color = {0.15f, 0.15f, 0.15f, 1.0f};
     engine::Ref<engine::SceneObject> fill = widget(*bar, "Fill", {0.0f, 0.0f}, {0.0f, 0.0f});
-    stretch(*fill);
+    rankUpStretch(*fill);
     auto& fillImage = fill->add<engine::Image>();
     fillImage.color = {0.95f, 0.75f, 0.1f, 1.0f};
     fillImage.imageType = engine::ImageType::Filled;
