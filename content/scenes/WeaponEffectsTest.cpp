@@ -46,7 +46,7 @@
 #include "player/WeaponEffects.h"
 #include "player/ZirObjectPool.h"
 
-namespace {
+namespace weapon_effects_scene {
 
 using engine::Color;
 using engine::Ref;
@@ -149,7 +149,6 @@ void buildTargets() {
         }
     }
 }
-
 
 // One short burst per hand-out; pooled and shared effects play only when told.
 engine::ParticleSystem& effect(SceneObject& o, Color colour, int count) {
@@ -303,8 +302,6 @@ void markHolder(SceneObject& root, const char* material, Color colour) {
     mark->add<FadeOutDecals>();
 }
 
-}  // namespace
-
 ENGINE_TEMPLATE(EffectsArrow) {
     root.setActive(false);
     root.add<engine::BoxCollider>().setSize({0.05f, 0.05f, 0.6f});
@@ -341,8 +338,6 @@ ENGINE_TEMPLATE(EffectsGlassMark) { markHolder(root, "EffectsGlassMark", {0.9f, 
 ENGINE_SCENE(WeaponEffectsTest, Fixture, "the player's shot effects: impacts, marks, tracers, arrows and shells") {
     buildWeaponEffects();
 }
-
-namespace {
 
 std::string effectsFixed(float v) { return engine::toText(v, "F2"); }
 void weaponEffectsTestSay(const std::string& text) { engine::logInfo("[WeaponEffects] " + text); }
@@ -491,7 +486,7 @@ private:
     }
 };
 
-}  // namespace
-
 ENGINE_AUTOPILOT(WeaponEffects, WeaponEffectsPilot,
                  "WeaponEffectsTest: arrows, the rifle at every surface, the shotgun, the knife, the explosion")
+
+}  // namespace weapon_effects_scene
