@@ -550,9 +550,9 @@ struct NavWorld::Impl {
         m.radius = a.p.radius;
     }
 
-    // Lists every agent on a mesh; cells half as large as the widest avoidance range, so a range
-    // touches about five cells a side (larger where the crowd is spread so far that the box of
-    // cells would outgrow it). Grows only when the crowd or its spread does.
+    // Lists every agent on a mesh; cells as large as the widest avoidance range, so a range
+    // touches at most three cells a side, in three runs of entries (larger cells where the crowd
+    // is spread so far that the box of cells would outgrow it). Grows only when the crowd does.
     void buildGrid() {
         Grid& g = grid;
         g.cell = 0.0f;
@@ -589,7 +589,7 @@ struct NavWorld::Impl {
         // The box never takes more cells than this, so the cell table grows with the crowd only.
         const size_t maxCells = std::max<size_t>(64, 8 * listed);
         if (g.start.size() < maxCells + 1) g.start.resize(maxCells + 1);
-        g.cell = std::max(range * 0.5f, 0.25f);
+        g.cell = std::max(range, 0.25f);
         for (;;) {
             const double nx = double(std::floor(hi[0] / g.cell)) - double(std::floor(lo[0] / g.cell)) + 1;
             const double nz = double(std::floor(hi[1] / g.cell)) - double(std::floor(lo[1] / g.cell)) + 1;
