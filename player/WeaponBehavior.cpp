@@ -140,6 +140,11 @@ void WeaponBehavior::onStart() {
     ammo = std::clamp(ammo, 0, std::max(maxAmmo, 0));
     bulletsToReload = std::clamp(bulletsToReload, 0, std::max(bulletsPerClip, 0));
     recoveryTimeAmt = PistolSprintAnim ? 0.2f : 0.0f;
+    zoomFOVFPS = Ironsights::checkedFov(*this, "zoomFOVFPS", zoomFOVFPS);
+    zoomFOVTPS = Ironsights::checkedFov(*this, "zoomFOVTPS", zoomFOVTPS);
+    zoomFOV = Ironsights::checkedFov(*this, "zoomFOV", zoomFOV);
+    zoomFOVDz = Ironsights::checkedFov(*this, "zoomFOVDz", zoomFOVDz);
+    if (zoomFOVTp > 0.0f) zoomFOVTp = Ironsights::checkedFov(*this, "zoomFOVTp", zoomFOVTp);
     if (!muzzleLightComponentTPS && muzzleLightObjTPS) muzzleLightComponentTPS = muzzleLightObjTPS->find<engine::Light>();
     showHudAmmo();
     crossHeirController = CrossHairController::instance.get();

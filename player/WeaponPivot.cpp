@@ -7,7 +7,7 @@
 #include "player/FPSRigidBodyWalker.h"
 
 ENGINE_METHODS(WeaponPivot, PlayJumpAnim, PlayLandAnim)
-ENGINE_FIELDS(WeaponPivot, FPSWalkerComponent, animator)
+ENGINE_FIELDS(WeaponPivot, FPSWalkerComponent, animator, animOffsetTarg)
 
 void WeaponPivot::onStart() {
     if (!animator) animator = find<engine::Animator>();

@@ -2,6 +2,8 @@
 // The point the first-person weapon tips about, with the pivot's jump and land animations.
 #include "engine/core/component.h"
 
+#include "engine/math/vector3.h"
+
 class FPSRigidBodyWalker;
 namespace engine {
 class Animator;
@@ -15,6 +17,7 @@ public:
     void PlayJumpAnim();
     void PlayLandAnim();
 
+    engine::Vector3 animOffsetTarg;  // driven only by the pivot's jump and land clips
     engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;  // found through the player when unset
     engine::Ref<engine::Animator> animator;             // on the pivot's own object when unset
 

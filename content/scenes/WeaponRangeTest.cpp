@@ -43,6 +43,7 @@
 #include "player/AppleFall.h"
 #include "player/ArrowObject.h"
 #include "player/BreakableObject.h"
+#include "player/CamAndWeapAnims.h"
 #include "player/ExplosiveObject.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
@@ -366,6 +367,8 @@ void buildWeaponRange() {
     Ref<SceneObject> rig = engine::create("PlayerCoreRig");
     if (!rig) return;
     gameplay_content::addWeaponCamera(*rig);
+    // The look's bob: idle, walking and sprinting clips drive its animated offsets.
+    if (auto* anims = rig->findInChildren<CamAndWeapAnims>(true)) anims->object().add<engine::Animator>().setController("PlayerBob");
     equipRange(*rig);
     rig->setActive(true);
     Ref<SceneObject> gameplay = gameplay_content::placeGameplayServices(rig.get());
