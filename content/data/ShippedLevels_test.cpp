@@ -14,6 +14,8 @@
 #include "engine/nav/nav.h"
 #include "engine/testing/world.h"
 #include "frontend/selection/LevelDataFile.h"
+#include "missions/coverenemies/AIWaypointsManager.h"
+#include "missions/coverplayer/InputControl.h"
 
 namespace {
 std::vector<std::string> assetNames(const char* folder) {
@@ -71,7 +73,9 @@ std::vector<engine::Vector3> enemyPoints() {
     for (size_t s = 0; s < engine::Scenes::count(); ++s)
         for (size_t i = 0; i < engine::Scenes::at(s).rootCount(); ++i) {
             const engine::SceneObject& r = engine::Scenes::at(s).root(i);
-            if (!endsWith(r.name(), "Patrol") && r.name() != "ZombieSpawnPoints") continue;
+            // Cover missions: the firing points of the enemies' waypoint manager.
+            if (!endsWith(r.name(), "Patrol") && r.name() != "ZombieSpawnPoints" && !r.find<AIWaypointsManager>())
+                continue;
             for (size_t c = 0; c < r.transform().childCount(); ++c) out.push_back(r.transform().child(c).position());
         }
     return out;
@@ -92,8 +96,11 @@ TEST(ShippedLevels, EverySpawnPointIsInItsSceneOnTheMeshAndReachesItsLevel) {
         const std::string point = level->playerSpawnPoint.empty() ? "DefaultSpawn" : level->playerSpawnPoint;
         engine::Transform* spawn = spawns->transform().find(point);
         ASSERT_TRUE(spawn) << point;
-        // The point holds the player's body centre; the feet stand on the mesh.
-        const engine::Vector3 feet = spawn->position() - engine::Vector3{0, match::playerSpawnHeight, 0};
+        // The point holds the player's body centre; the feet stand on the mesh. The cover player's
+        // object stands on its feet.
+        const bool cover = InputControl::instance.get() != nullptr;
+        const engine::Vector3 feet =
+            spawn->position() - (cover ? engine::Vector3{} : engine::Vector3{0, match::playerSpawnHeight, 0});
         ASSERT_TRUE(engine::Nav::nearestPoint(feet, 0.5f)) << "the spawn point is off the mesh";
         // Campaign levels share a scene: each spawn reaches its own level's points only.
         int reached = 0;

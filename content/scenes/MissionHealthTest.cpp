@@ -156,23 +156,6 @@ void buildCharacters(SceneObject& hud) {
     buildRagdoll();
 }
 
-// Two body and two head badges on the HUD, hidden until a kill shows them.
-void buildKillBadges(SceneObject& hud) {
-    auto& badges = SceneObject::create("KillEffects")->add<KillEffectController>();
-    struct Badge {
-        const char* name;
-        const char* text;
-        bool head;
-    };
-    for (const Badge& b : {Badge{"BodyKill0", "KILL", false}, Badge{"BodyKill1", "KILL", false},
-                           Badge{"HeadKill0", "HEADSHOT", true}, Badge{"HeadKill1", "HEADSHOT", true}}) {
-        Ref<SceneObject> o = content_ui::widget(hud, b.name, {0.0f, 150.0f}, {300.0f, 80.0f});
-        o->add<engine::Text>().text = b.text;
-        auto& badge = o->add<KillEffect>();
-        (b.head ? badges.killEffectsHead : badges.killEffectsBody).emplace_back(badge);
-        o->setActive(false);
-    }
-}
 
 }  // namespace
 
@@ -216,7 +199,7 @@ ENGINE_SCENE(MissionHealthTest, Fixture, "the mission characters' health: enemie
     cover_content::buildCoverServices(*SceneObject::create("Services"));
     cover_content::createCoverRig({0.0f, 0.0f, 0.0f});
     if (hud) {
-        buildKillBadges(*hud);
+        cover_content::buildKillBadges(*hud);
         buildCharacters(*hud);
     }
     Ref<SceneObject> bullets = cover_content::placed("MissionBullets", {0.0f, 1.5f, 1.0f});

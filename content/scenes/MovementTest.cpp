@@ -20,6 +20,7 @@
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/data/terrain_data.h"
+#include "content/scenes/held_keys.h"
 #include "engine/input/input.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/physics.h"
@@ -289,16 +290,8 @@ private:
         ++leg;
         framesInLeg = -1;
     }
-    void hold(Key key) {
-        if (held[static_cast<int>(key)]) return;
-        held[static_cast<int>(key)] = true;
-        engine::Input::source().keyDown(key);
-    }
-    void release(Key key) {
-        if (!held[static_cast<int>(key)]) return;
-        held[static_cast<int>(key)] = false;
-        engine::Input::source().keyUp(key);
-    }
+    void hold(Key key) { keys.hold(key); }
+    void release(Key key) { keys.release(key); }
     // Down for `frames` frames from the leg's start, then up (at the latest when the leg ends).
     void press(Key key, int frames) {
         if (framesInLeg == 0) {
@@ -315,7 +308,7 @@ private:
     int framesInLeg = 0;
     Key pressed = Key::None;
     int framesOff = 0;
-    bool held[static_cast<int>(Key::Count)] = {};
+    pilot_keys::HeldKeys keys;
     bool seen = false;
     const char* lastPosture = "";
     bool lastSprint = false, lastClimbing = false, lastParented = false, lastFalling = false;

@@ -21,6 +21,7 @@
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "content/scenes/held_keys.h"
 #include "engine/input/input.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/physics.h"
@@ -228,16 +229,8 @@ private:
         ++leg;
         framesInLeg = -1;
     }
-    void hold(Key key) {
-        if (held[static_cast<int>(key)]) return;
-        held[static_cast<int>(key)] = true;
-        engine::Input::source().keyDown(key);
-    }
-    void release(Key key) {
-        if (key == Key::None || !held[static_cast<int>(key)]) return;
-        held[static_cast<int>(key)] = false;
-        engine::Input::source().keyUp(key);
-    }
+    void hold(Key key) { keys.hold(key); }
+    void release(Key key) { keys.release(key); }
     // Down for the first three frames of the leg.
     void tap(Key key) {
         if (framesInLeg == 0) {
@@ -250,7 +243,7 @@ private:
     int leg = 0;
     int framesInLeg = 0;
     Key tapped = Key::None;
-    bool held[static_cast<int>(Key::Count)] = {};
+    pilot_keys::HeldKeys keys;
     const char* lastPosture = "standing";
 };
 

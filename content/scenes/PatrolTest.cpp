@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/scenes/NpcSceneParts.h"
 #include "content/scenes/greybox.h"
 #include "engine/core/autopilot.h"
 #include "engine/core/lifecycle.h"
@@ -32,16 +33,7 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-Ref<MWaypointGroup> path(const char* name, std::initializer_list<std::pair<const char*, Vector3>> points) {
-    Ref<SceneObject> o = SceneObject::create(name);
-    auto& group = o->add<MWaypointGroup>();
-    for (const auto& [pointName, at] : points) {
-        Ref<SceneObject> p = SceneObject::create(pointName, *o);
-        p->transform().setPosition(at);
-        greybox::look(*p, "Sphere", {0.4f, 0.4f, 0.4f}, "PatrolPoint", {0.2f, 0.8f, 0.3f, 1}, {0, 0.2f, 0});
-    }
-    return group;
-}
+using npc_scene::path;
 
 WanderRegion& region(const char* name, Vector3 centre) {
     Ref<SceneObject> o = SceneObject::create(name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/scenes/greybox.h"
+#include "content/scenes/weapon_kit.h"
 #include "content/templates/GameplayServices.h"
 #include "content/templates/PlayerCoreServices.h"
 #include "engine/anim/animator.h"
@@ -149,28 +150,6 @@ void buildTargets() {
     }
 }
 
-// A weapon of the rig, its model drawn on the weapon camera's layer.
-WeaponBehavior& weapon(PlayerWeapons& weapons, const char* name, int clip, int reserve, float fireRate) {
-    Ref<SceneObject> o = SceneObject::create(name, weapons.object());
-    o->setActive(false);
-    o->add<engine::Animator>().setController("WeaponObject");
-    Ref<SceneObject> model = SceneObject::create("Model", *o);
-    model->setLayer(8);
-    model->add<engine::Animator>().setController("WeaponModel");
-    greybox::look(*model, "Box", {0.08f, 0.12f, 0.5f}, "EffectsGun", {0.2f, 0.2f, 0.22f, 1}, {0.2f, -0.2f, 0.4f})
-        ->setLayer(8);
-    auto& w = o->add<WeaponBehavior>();
-    w.weaponMesh = model;
-    w.haveWeapon = true;
-    w.bulletsPerClip = clip;
-    w.bulletsLeft = clip;
-    w.ammo = reserve;
-    w.fireRate = fireRate;
-    w.fireSnd = engine::AudioClip::find("Shot");
-    w.bulletMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11));
-    weapons.weaponOrder.push_back(o);
-    return w;
-}
 
 // One short burst per hand-out; pooled and shared effects play only when told.
 engine::ParticleSystem& effect(SceneObject& o, Color colour, int count) {
@@ -253,28 +232,24 @@ void addEffects(SceneObject& holder) {
 
 // The rig's inventory replaced by the four weapons, with the effects on the weapon root.
 void equip(SceneObject& rig) {
-    auto* weapons = rig.findInChildren<PlayerWeapons>(true);
+    PlayerWeapons* weapons = weapon_kit::emptyInventory(rig);
     if (!weapons) return;
     SceneObject& holder = weapons->object();
-    for (const auto& o : weapons->weaponOrder)
-        if (o) engine::destroyNow(*o);
-    weapons->weaponOrder.clear();
-    for (int i = 0; i < 3; ++i) holder.add<engine::AudioSource>().playOnEnable = false;
-    WeaponBehavior& rifle = weapon(*weapons, "Rifle", 30, 90, 0.1f);
+    WeaponBehavior& rifle = weapon_kit::addWeapon(*weapons, "Rifle", 30, 90, 0.1f);
     rifle.spawnShell = true;
     rifle.shellRBPoolIndex = ShellsEntry;
     rifle.useTracers = true;
-    WeaponBehavior& shotgun = weapon(*weapons, "Shotgun", 8, 24, 0.9f);
+    WeaponBehavior& shotgun = weapon_kit::addWeapon(*weapons, "Shotgun", 8, 24, 0.9f);
     shotgun.projectileCount = 8;
     shotgun.shotSpread = 0.05f;
     shotgun.damage = 5.0f;
     shotgun.semiAuto = true;
-    WeaponBehavior& knife = weapon(*weapons, "Knife", 1, 0, 0.5f);
+    WeaponBehavior& knife = weapon_kit::addWeapon(*weapons, "Knife", 1, 0, 0.5f);
     knife.meleeSwingDelay = 0.3f;
     knife.range = 2.0f;
     knife.damage = 50.0f;
     knife.semiAuto = true;
-    WeaponBehavior& bow = weapon(*weapons, "Bow", 1, 10, 0.5f);
+    WeaponBehavior& bow = weapon_kit::addWeapon(*weapons, "Bow", 1, 10, 0.5f);
     bow.doReload = false;
     bow.projectilePoolIndex = ArrowsEntry;
     bow.projectileForce = 4.0f;

@@ -12,6 +12,7 @@
 
 #include "content/scenes/greybox.h"
 #include "content/scenes/match/touch_rig.h"
+#include "content/scenes/weapon_kit.h"
 #include "content/templates/GameplayServices.h"
 #include "content/templates/PlayerCoreServices.h"
 #include "content/templates/ui_build.h"
@@ -28,6 +29,7 @@
 #include "engine/core/time.h"
 #include "engine/data/assets.h"
 #include "engine/data/prefs.h"
+#include "content/scenes/held_keys.h"
 #include "engine/input/input.h"
 #include "engine/input/input_source.h"
 #include "engine/input/touch_controls.h"
@@ -171,29 +173,11 @@ void buildTargets() {
     trigger.setTrigger(true);
 }
 
-// A weapon of the range, its model drawn on the weapon camera's layer.
+// A weapon of the range with its reload and ready sounds.
 WeaponBehavior& weapon(PlayerWeapons& weapons, const char* name, int clip, int reserve, float fireRate) {
-    Ref<SceneObject> o = SceneObject::create(name, weapons.object());
-    o->setActive(false);
-    o->add<engine::Animator>().setController("WeaponObject");
-    Ref<SceneObject> model = SceneObject::create("Model", *o);
-    model->setLayer(8);
-    model->add<engine::Animator>().setController("WeaponModel");
-    greybox::look(*model, "Box", {0.08f, 0.12f, 0.5f}, "RangeGun", {0.2f, 0.2f, 0.22f, 1}, {0.2f, -0.2f, 0.4f})
-        ->setLayer(8);
-    auto& w = o->add<WeaponBehavior>();
-    w.weaponMesh = model;
-    w.haveWeapon = true;
-    w.bulletsPerClip = clip;
-    w.bulletsLeft = clip;
-    w.ammo = reserve;
-    w.fireRate = fireRate;
-    w.fireSnd = engine::AudioClip::find("Shot");
-    w.noammoSnd = engine::AudioClip::find("CoverEmptyClick");
+    WeaponBehavior& w = weapon_kit::addWeapon(weapons, name, clip, reserve, fireRate);
     w.reloadSnd = engine::AudioClip::find("WeaponReload");
     w.readySnd = engine::AudioClip::find("WeaponReady");
-    w.bulletMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11));
-    weapons.weaponOrder.push_back(o);
     return w;
 }
 
@@ -245,13 +229,9 @@ void addOtherWeapons(PlayerWeapons& weapons) {
 
 // The range's inventory in place of the rig's own weapons.
 void equipRange(SceneObject& rig) {
-    auto* weapons = rig.findInChildren<PlayerWeapons>(true);
+    PlayerWeapons* weapons = weapon_kit::emptyInventory(rig);
     if (!weapons) return;
     SceneObject& holder = weapons->object();
-    for (const auto& o : weapons->weaponOrder)
-        if (o) engine::destroyNow(*o);
-    weapons->weaponOrder.clear();
-    for (int i = 0; i < 3; ++i) holder.add<engine::AudioSource>().playOnEnable = false;
     weapons->changesnd = engine::AudioClip::find("UiClick");
 
     weapon(*weapons, "EmptyHands", 0, 0, 0.5f).unarmed = true;
@@ -676,16 +656,8 @@ private:
         ++leg;
         framesInLeg = -1;
     }
-    void hold(Key key) {
-        if (held[static_cast<int>(key)]) return;
-        held[static_cast<int>(key)] = true;
-        engine::Input::source().keyDown(key);
-    }
-    void release(Key key) {
-        if (!held[static_cast<int>(key)]) return;
-        held[static_cast<int>(key)] = false;
-        engine::Input::source().keyUp(key);
-    }
+    void hold(Key key) { keys.hold(key); }
+    void release(Key key) { keys.release(key); }
     // Down for `frames` frames from the leg's start, then up.
     void pressKey(Key key, int frames) {
         if (framesInLeg == 0) hold(key);
@@ -721,7 +693,7 @@ private:
     }
 
     int leg = 0, framesInLeg = 0;
-    bool held[static_cast<int>(Key::Count)] = {};
+    pilot_keys::HeldKeys keys;
     bool touching = false, ended = false;
     bool lastReloading = false, lastSprint = false, lastLast = false, lastClimbing = false, lastThirdPerson = false;
     int lastLeft = 0, lastSlot = -1, framesClimbing = 0;

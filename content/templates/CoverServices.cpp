@@ -3,14 +3,18 @@
 #include "content/templates/CoverServices.h"
 
 #include "content/templates/CoverRig.h"
+#include "content/templates/CrossHairHud.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/kits/overlays/damage_indicators.h"
 #include "engine/render/particle_system.h"
 #include "frontend/selection/MenueSelectionStats.h"
+#include "content/templates/ui_build.h"
+#include "engine/ui/graphics.h"
+#include "missions/KillEffect.h"
+#include "missions/KillEffectController.h"
 #include "missions/Projectile.h"
 #include "missions/killcam/GameEffectsController.h"
-#include "player/CrossHairController.h"
 #include "player/ImpactObjects.h"
 #include "player/ImpactsPoolManager.h"
 
@@ -59,8 +63,25 @@ ImpactsPoolManager& cover_content::addPools(engine::SceneObject& root, std::span
 
 void cover_content::buildCoverServices(engine::SceneObject& root) {
     addPools(root, poolEntries);
-    engine::SceneObject::create("CrossHair", root)->add<CrossHairController>();
+    hud_content::buildCrossHair(root);
     engine::SceneObject::create("DamageIndicators", root)->add<engine::DamageIndicatorManager>();
     engine::SceneObject::create("GameEffectsController", root)->add<GameEffectsController>().menueStats =
         MenueSelectionStats::Shared();
+}
+
+void cover_content::buildKillBadges(engine::SceneObject& hud) {
+    auto& badges = engine::SceneObject::create("KillEffects")->add<KillEffectController>();
+    struct Badge {
+        const char* name;
+        const char* text;
+        bool head;
+    };
+    for (const Badge& b : {Badge{"BodyKill0", "KILL", false}, Badge{"BodyKill1", "KILL", false},
+                           Badge{"HeadKill0", "HEADSHOT", true}, Badge{"HeadKill1", "HEADSHOT", true}}) {
+        engine::Ref<engine::SceneObject> o = content_ui::widget(hud, b.name, {0.0f, 150.0f}, {300.0f, 80.0f});
+        o->add<engine::Text>().text = b.text;
+        auto& badge = o->add<KillEffect>();
+        (b.head ? badges.killEffectsHead : badges.killEffectsBody).emplace_back(badge);
+        o->setActive(false);
+    }
 }

@@ -12,6 +12,9 @@ class ImpactsPoolManager;
 namespace cover_content {
 // Builds them below `root`.
 void buildCoverServices(engine::SceneObject& root);
+// The kill badges: "KillEffects" with two body and two head badges on `hud`, hidden until a kill
+// shows them.
+void buildKillBadges(engine::SceneObject& hud);
 
 // One pool of the scene's ImpactsPoolManager: `size` copies of the template `prefab`.
 struct PoolEntry {

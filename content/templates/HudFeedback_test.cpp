@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "content/templates/CrossHairHud.h"
 #include "content/templates/HudHub.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -33,7 +34,7 @@ struct FeedbackHud {
         root = world.spawnObject("Hud");
         hud_content::buildHudHub(*root, true, false);
         hud_content::buildHudFeedback(*root);
-        world.spawn<CrossHairController>("CrossHair");
+        hud_content::buildCrossHair(*root);
         MultiplayerPlayersLobby::Shared()->PlayerStreaks.clear();
         world.runFrames(15);
     }

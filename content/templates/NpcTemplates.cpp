@@ -26,6 +26,10 @@
 #include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
 #include "enemies/LocationDamage.h"
+#include "modes/zombie/ZombieSpawnLauncherBehavior.h"
+#include "services/util/DelayedEnableEvents.h"
+#include "services/util/PoolItem.h"
+#include "engine/render/particle_system.h"
 
 namespace {
 
@@ -133,6 +137,34 @@ AIAttackBrainController& soldier(SceneObject& root, engine::Color colour) {
     return brain;
 }
 
+
+// The survival's zombies: the melee hunter its launcher releases ("Model", its first child, is
+// the body's look, which the roof climb switches off and on), and the boss.
+void survivalZombie(SceneObject& root, engine::Color colour, int hitPoints, float damage, float runSpeed, bool boss) {
+    AIMotorController& motor = character(root, colour);
+    root.find<engine::Animator>()->setController("Zombie");
+    AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
+    brain.isMeleeAttack = true;
+    brain.damage = damage;
+    motor.attackVariants = 3;
+    motor.factionNum = 2;
+    motor.huntPlayer = true;
+    motor.activateOnStart = false;
+    motor.shootRange = 1.8f;
+    motor.runSpeed = runSpeed;
+    AIDamageComponent& health = *root.find<AIDamageComponent>();
+    health.hitPoints = hitPoints;
+    health.isZombie = !boss;
+    health.isBoss = boss;
+    npc_death_content::addRagdoll(root);
+    npc_death_content::addDeathKit(root, true);
+    Ref<SceneObject> model = SceneObject::create("Model", root);
+    model->transform().setAsFirstSibling();
+    if (engine::Transform* look = root.transform().find("Look")) look->setParent(&model->transform(), false);
+    root.add<PoolItem>();
+    root.add<spawnListener>();
+}
+
 }  // namespace
 
 ENGINE_TEMPLATE(TestSoldier) {
@@ -235,4 +267,17 @@ ENGINE_TEMPLATE(TestBossZombie) {
     health.hitPoints = 300;
     npc_death_content::addRagdoll(root);
     npc_death_content::addDeathKit(root, true);
+}
+
+ENGINE_TEMPLATE(Zombie) { survivalZombie(root, {0.4f, 0.5f, 0.3f, 1}, 100, 12.0f, 4.0f, false); }
+ENGINE_TEMPLATE(ZombieBoss) { survivalZombie(root, {0.55f, 0.25f, 0.25f, 1}, 600, 30.0f, 3.0f, true); }
+
+// The rise's dust: pooled, off again 1 s after each enable.
+ENGINE_TEMPLATE(ZombieSpawnFx) {
+    root.setActive(false);
+    root.add<engine::ParticleSystem>();  // the launcher plays it
+    auto& off = root.add<DelayedEnableEvents>();
+    off.onEnableWait = 1.0f;
+    off.onEnableEvents.bind(root, "setActive", engine::Value(false));
+    root.add<PoolItem>();
 }

@@ -2,13 +2,13 @@
 // own sights darken nothing). The hub's damage-text service holds the floating damage number that
 // enemies spawn at their hits. On top: pick-up toasts, kill texts, kill feed and streak announcer;
 // the medic button and the in-match tutorial; the coin-fly with its gold counter; the reticle.
+#include "content/templates/CrossHairHud.h"
 #include "content/templates/HudExtras.h"
 #include "content/templates/HudFeedback.h"
 #include "content/templates/HudHub.h"
 #include "content/templates/HudServices.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
-#include "player/CrossHairController.h"
 
 ENGINE_TEMPLATE(PlayerCoreHud) {
     hud_content::buildHudHub(root, true, false);
@@ -16,5 +16,5 @@ ENGINE_TEMPLATE(PlayerCoreHud) {
     hud_content::buildExtras(root);
     hud_content::buildServices(root);
     // The reticle's pulse, hit marker and kill flash that shots and kills report to.
-    engine::SceneObject::create("CrossHair", root)->add<CrossHairController>();
+    hud_content::buildCrossHair(root);
 }

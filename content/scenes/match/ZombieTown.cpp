@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/physics/physics.h"
+#include "modes/zombie/ZombieSpawnLauncherBehavior.h"
 
 namespace {
 
@@ -31,12 +32,21 @@ Ref<SceneObject> launchPoint(SceneObject& parent, const std::string& name, Vecto
     return p;
 }
 
+// The entry animations play on the zombies' entry layer; the directors start every launch.
+constexpr int entryLayer = 7;
+constexpr int spawnEffectUid = 3;
+
 // A roof point on a roof edge, with the ground point below where the climbing zombie lands.
 void roofPoint(SceneObject& parent, int n, Vector3 onRoof, Vector3 landing) {
     const Vector3 out = landing - onRoof;
     const float yaw = std::atan2(out.x, out.z) * 57.29578f;
     Ref<SceneObject> p = launchPoint(parent, "ZombieRoofPoint " + std::to_string(n), onRoof, yaw);
-    point(*p, "FallPoint", landing, yaw);
+    Ref<SceneObject> fall = point(*p, "FallPoint", landing, yaw);
+    auto& launcher = p->add<ZombieRoofClimbLauncher>();
+    launcher.activateOnStart = false;
+    launcher.TargetAnimatorLayer = entryLayer;
+    launcher.launcherType = LauncherType::RoofLand;
+    launcher.fallPoint = fall->transform();
 }
 
 void streets(SceneObject& root) {
@@ -121,7 +131,12 @@ void launchPoints() {
                       Vector3{-20, 0, 20}, Vector3{20, 0, -20}, Vector3{-20, 0, -20}, Vector3{0, 0, 48},
                       Vector3{0, 0, -48}, Vector3{48, 0, 0}, Vector3{-48, 0, 0}}) {
         const float yaw = std::atan2(-p.x, -p.z) * 57.29578f;  // facing the square
-        launchPoint(*points, "ZombieGroundPoint " + std::to_string(++n), p, yaw);
+        Ref<SceneObject> ground = launchPoint(*points, "ZombieGroundPoint " + std::to_string(++n), p, yaw);
+        auto& launcher = ground->add<ZombieUnderGroundLauncher>();
+        launcher.activateOnStart = false;
+        launcher.TargetAnimatorLayer = entryLayer;
+        launcher.hasLaunchEffect = true;
+        launcher.effectID = spawnEffectUid;
     }
 }
 

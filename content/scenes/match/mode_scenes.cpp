@@ -2,6 +2,7 @@
 // mode directors join them later); the controller scenes carry the HUD and the touch controls.
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "content/scenes/match/ZombieMode.h"
 #include "content/scenes/match/match_rig.h"
 #include "frontend/selection/ModeFile.h"
 
@@ -9,8 +10,8 @@ ENGINE_SCENE(Episode1, MatchPart, "the mode scene of the first campaign episode"
     engine::SceneObject::create("Episode1")->add<ModeFile>();
 }
 
-ENGINE_SCENE(ZombieMode, MatchPart, "the mode scene of the zombie survival") {
-    engine::SceneObject::create("ZombieMode")->add<ModeFile>();
+ENGINE_SCENE(ZombieMode, MatchPart, "the mode scene of the zombie survival: the wave director, its pools and HUD") {
+    zombie_content::buildZombieMode();
 }
 
 ENGINE_SCENE(CoverMissionMode, MatchPart, "the mode scene of the cover missions") {

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/lifecycle.h"
+#include "engine/core/log.h"
+#include "engine/core/runner.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/testing/alloc_counter.h"
+#include "engine/testing/log_lines.h"
+#include "engine/testing/world.h"
+#include "frontend/selection/Level.h"
+#include "frontend/selection/LevelDataFile.h"
+#include "frontend/selection/MenueSelectionStats.h"
+#include "missions/CharacterHealth.h"
+#include "missions/PatchActivationController.h"
+#include "missions/coverenemies/PlayerMovementController.h"
+#include "missions/coverplayer/WeaponControl.h"
+#include "missions/killcam/BulletTimeController.h"
+#include "missions/killcam/TimeScaleController.h"
+#include "missions/testing/CoverContentRoot.h"
+
+namespace {
+
+using engine::test::linesWith;
+
+// The mission's environment with the level selected, as the hand-over starts it.
+void enterPort(engine::test::World& world, const char* level = "CoverL1") {
+    MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load(level);
+    engine::Scenes::load("ShipmentPort");
+    world.runFrames(3);
+}
+
+TEST(ShippedKillCameras, NoTestingTrackASetupAndASlowLastShot) {
+    for (const char* scene : {"ShipmentPort", "KillCamTest", "SlowMoDirectorTest"}) {
+        SCOPED_TRACE(scene);
+        engine::test::World world;
+        MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load("CoverL1");
+        engine::Scenes::load(scene);
+        world.runFrames(2);
+        std::vector<BulletTimeController*> found;
+        engine::findAllOfType(found, true);
+        ASSERT_EQ(found.size(), 1u);
+        const BulletTimeController& t = *found[0];
+        EXPECT_FALSE(t.isTestingBullet);
+        EXPECT_FALSE(t.bulletTackingSetup.empty());
+        for (const auto& setup : t.bulletTackingSetup) EXPECT_TRUE(setup.avaliableTrack && setup.avaliableDolly);
+        ASSERT_TRUE(t.timeScaleController);
+        EXPECT_GT(t.timeScaleController->slowTimeScale, 0.0f);
+    }
+}
+
+TEST(ShipmentPort, TheMissionLoadsItsModeAndLevelAndReleasesTheFirstStage) {
+    engine::test::World world;
+    engine::LogCapture log;
+    enterPort(world);
+    EXPECT_TRUE(engine::Scenes::byName("CoverMissionMode"));
+    ASSERT_TRUE(Level::instance);
+    EXPECT_EQ(Level::instance->object().name(), "Level 1");
+    EXPECT_TRUE(engine::test::hasLine(log, "Level Selection GP 1"));
+    world.runFrames(90);
+    std::vector<PlayerMovementController*> enemies;
+    engine::findAllOfType(enemies);
+    EXPECT_EQ(enemies.size(), 2u);
+    EXPECT_FALSE(engine::findObject("Stage2"));
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
+}
+
+TEST(ShipmentPort, StageOneFightAllocatesNothing) {
+    engine::test::World world;
+    enterPort(world);
+    world.runFrames(600);  // both enemies released, at their points, firing; the pools filled
+    std::vector<PlayerMovementController*> enemies;
+    engine::findAllOfType(enemies);
+    ASSERT_EQ(enemies.size(), 2u);
+    engine::test::AllocationScope allocations;
+    world.runFrames(300);
+    EXPECT_EQ(allocations.count(), 0u);
+}
+
+using ShipmentPortContent = cover_test::CoverContentRoot;
+
+TEST_F(ShipmentPortContent, AnUnknownGunPlaysTheRifle) {
+    copyContentWith("data/LevelDataFile/CoverL1.json",
+                    R"({"weaponType": 7, "environment": 1, "modeType": 3, "levelNo": 1, "totalKills": 4})");
+    engine::test::World world;
+    engine::LogCapture log;
+    enterPort(world);
+    world.runFrames(10);
+    EXPECT_EQ(linesWith(log, engine::LogLevel::Warning, "CoverL1"), 1);
+    ASSERT_TRUE(WeaponControl::instance);
+    EXPECT_TRUE(WeaponControl::instance->Rifle->object().activeInHierarchy());
+}
+
+}  // namespace
