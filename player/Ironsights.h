@@ -39,7 +39,7 @@ public:
     void PlayWalkingAnim();
     void PlaySprintingAnim();
 
-    int zoomMode = 0;  // 0 hold, 1 toggle, 2 both
+    int zoomMode = 2;  // 0 hold, 1 toggle, 2 both
     bool reloading = false;
 
     // Fields of view: the main camera's hip and sprint values, the weapon camera's hip and aimed

@@ -251,6 +251,10 @@ public:
     float strafeSideUnzoom = 0.5f, strafeSideZoom = 0.2f, strafeSideSprint = 0.2f;
     float kickBackAmtUnzoom = -0.025f, kickBackAmtZoom = -0.0175f, pullBackAmt = 0.0f;
     float zoomFOVTp = 0.0f;  // aimed in third person; 0: `zoomFOV`
+    // The box the weapon turns in before the view does, while dead-zone aiming: 0, no box, so
+    // every look turn passes to the view.
+    float horizontalDZ = 0.0f, verticalDZUpper = 0.0f, verticalDZLower = 0.0f;
+    float randZkick = 0.0f;  // roll of the last kick, which the weapon sway follows while shooting
 
     // ---- Flashlight
     bool useLight = false, lightOn = false, useZoomSwitch = false, flipLightFacing = false;

@@ -1597,7 +1597,8 @@ TEST(WeaponBehavior, TheFlashlightTogglesOnBothInputsAndFollowsTheView) {
     WeaponBehavior& rifle = rig.weapon(Rifle);
     rifle.useLight = rifle.useZoomSwitch = rifle.flipLightFacing = true;
     rifle.noammoSnd = engine::Audio::clip("UiClick");
-    Ref<SceneObject> lamp = SceneObject::create("Lamp", rifle.object());
+    // A lamp of the scene's own: the sights move the weapon after it has placed the lamp.
+    Ref<SceneObject> lamp = rig.world.spawnObject("Lamp");
     rifle.spot = lamp->add<engine::Light>();
     rifle.point = SceneObject::create("Glow", rifle.object())->add<engine::Light>();
     Ref<SceneObject> base = SceneObject::create("LampBase", rifle.object());

@@ -17,6 +17,11 @@ public:
     void PlayJumpAnim();
     void PlayLandAnim();
 
+    // Dead-zone aiming: off for good, looking (the weapon turns in its box before the view does),
+    // zooming (looking exactly while aimed), zooming before looking began; sway leading.
+    bool noDeadzoneAiming = false, deadzoneLooking = false, deadzoneZooming = false, wasDeadzoneZooming = false;
+    bool swayLeadingMode = false;
+
     engine::Vector3 animOffsetTarg;  // driven only by the pivot's jump and land clips
     engine::Ref<FPSRigidBodyWalker> FPSWalkerComponent;  // found through the player when unset
     engine::Ref<engine::Animator> animator;             // on the pivot's own object when unset
