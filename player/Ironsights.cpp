@@ -90,8 +90,8 @@ void Ironsights::takeLinks() {
         if (engine::SceneObject* holder = control->weaponObj.get()) {
             if (!PlayerWeaponsComponent) PlayerWeaponsComponent = holder->find<PlayerWeapons>();
             if (!GunSwayComponent) GunSwayComponent = holder->find<GunSway>();
-            if (engine::Transform* up = holder->transform().parent())
-                if (!WeaponPivotComponent) WeaponPivotComponent = up->object().find<WeaponPivot>();
+            // The pivot sits below the holder, which the sway turns with the view.
+            if (!WeaponPivotComponent) WeaponPivotComponent = holder->findInChildren<WeaponPivot>(true);
         }
     if (!pivot && WeaponPivotComponent) pivot = WeaponPivotComponent->transform();
 }

@@ -217,7 +217,7 @@ public:
     engine::Ref<engine::SceneObject> weaponMesh;  // the visible first-person model
     engine::Vector3 weaponMeshInitalPos, initialWeaponMeshScale{1.0f, 1.0f, 1.0f};
     bool thirdpersonState = false;
-    engine::Vector3 gunAngles, gunAnglesTarget;
+    engine::Vector3 gunAngles, gunAnglesTarget, gunAnglesVel;  // the weapon's local angles easing to the target
     bool shootFromBlock = false;
 
     // ---- Aim and block (a blocking weapon turns its aim into a guard)
