@@ -121,3 +121,20 @@ TEST(ShippedLevels, CampaignLevelsChainInOrder) {
     EXPECT_FALSE(l1->nextLevel->nextLevel->nextLevel);
     EXPECT_EQ(l1->UID, "ControllerSceneMiddleEast_MiddleEast");
 }
+
+// Winning the first cover mission closes its mode: the level names the cover missions' asset, and
+// that asset ends with it.
+TEST(ShippedLevels, TheFirstCoverMissionIsTheLastOfTheCoverMissionsMode) {
+    engine::test::World world;
+    auto level = engine::AssetRef<LevelDataFile>::load("CoverL1");
+    ASSERT_TRUE(level && level->modeAssetFile);
+    const ModesAssetFile& mode = *level->modeAssetFile;
+    EXPECT_EQ(level->modeAssetFile.name(), "CoverMissions");
+    EXPECT_EQ(mode.modeType, Enums::ModesTypes::CoverMissionMode);
+    EXPECT_EQ(mode.ModeUID, "Cover");
+    EXPECT_EQ(mode.ModeNo, 1);
+    EXPECT_FALSE(mode.HasAlreadyPlayed());
+    mode.UpdatePlayedLevelsStatus(level);
+    EXPECT_TRUE(mode.HasAlreadyPlayed());
+    EXPECT_EQ(level->xpGain, 50);
+}

@@ -29,7 +29,15 @@ int storedXp(const GeneralMultiplayerStats& stats) {
 
 }  // namespace
 
-void WinPanelWatch::say(const std::string& text) const { engine::logInfo("[" + tag_ + "] " + text); }
+void WinPanelWatch::say(const std::string& text) const {
+    const std::string line = "[" + tag_ + "] " + text;
+    if (options_.logAlways)
+        engine::logAlways(engine::LogLevel::Info, line);
+    else
+        engine::logInfo(line);
+}
+
+WinGamePanel* WinPanelWatch::panel() const { return panel_.get(); }
 
 void WinPanelWatch::tap(const engine::SceneObject& button) {
     const auto corners = button.find<engine::UiRect>()->worldCorners();
@@ -45,7 +53,7 @@ void WinPanelWatch::frameStart() {
 }
 
 bool WinPanelWatch::frameEnd() {
-    if (quitting_) return true;
+    if (done_) return true;
     if (!panel_) {
         GamePlayUIController* hub = GamePlayUIController::instance.get();
         if (!hub || !shown(hub->winGamePanel)) return false;
@@ -93,8 +101,8 @@ bool WinPanelWatch::frameEnd() {
     const engine::SceneObject* row = stats ? stats->RewardPanel.get() : nullptr;
     if (buttonRowAt_ < 0.0 && row && row->activeInHierarchy()) buttonRowAt_ = engine::time();
     if (buttonRowAt_ >= 0.0 && engine::time() >= buttonRowAt_ + quitAfterButtonRow) {
-        quitting_ = true;
-        engine::App::quit();
+        done_ = true;
+        if (options_.quitWhenDone) engine::App::quit();
     }
-    return quitting_;
+    return done_;
 }

@@ -31,7 +31,8 @@ ENGINE_TEMPLATE(AchievementServices) {
         manager.achievements.push_back(engine::AssetRef<AchievementData>::load(name));
 
     engine::Ref<engine::SceneObject> canvas = widget(root, "SummaryCanvas", {0.0f, 0.0f}, {1920.0f, 1080.0f});
-    canvas->add<engine::Canvas>();
+    // Over the menu's canvas of any later menu visit too: the registry outlives the menu that made it.
+    canvas->add<engine::Canvas>().sortingOrder = 10;
     canvas->add<engine::PointerReceiver>();
 
     engine::Ref<engine::SceneObject> panel = widget(*canvas, "AchievementSummaryPanel", {0.0f, 0.0f}, {700.0f, 420.0f});

@@ -416,10 +416,13 @@ void activateWalk(SceneObject& o) {
         if (c->enabled() && o.activeInHierarchy()) CoreAccess::enable(*c);
     }
     Transform& t = o.transform();
-    for (size_t i = 0; i < t.childCount(); ++i) {
+    for (size_t i = 0; i < t.childCount();) {
         if (!o.activeInHierarchy()) return;
         SceneObject& child = t.child(i).object();
         if (child.activeSelf() && !child.activeInHierarchy()) activateWalk(child);
+        // A child that left during its own activation (reparented in a wake or enable) moved the
+        // later ones up: the same index is then the next child.
+        if (i < t.childCount() && &t.child(i).object() == &child) ++i;
     }
 }
 

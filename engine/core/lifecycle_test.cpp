@@ -159,6 +159,18 @@ const LifecycleCase kLifecycleCases[] = {
          w.runFrames(1);
      },
      "| O:frame O:disable O:destroy A:wake A:enable B:wake B:enable | A:start B:start A:frame B:frame"},
+    {"a child leaving its parent in its enable: the next sibling still activates",
+     [](test::World&) {
+         auto p = SceneObject::create("P");
+         p->setActive(false);
+         for (const char* name : {"X", "Y", "Z"}) {
+             auto& probe = test::addProbe(*SceneObject::create(name, *p), name);
+             if (name[0] != 'Z') probe.onHook[Probe::Enable] = [](Probe& self) { self.transform().setParent(nullptr); };
+         }
+         p->setActive(true);
+         trace().push_back(std::to_string(p->transform().childCount()));
+     },
+     "X:wake X:enable Y:wake Y:enable Z:wake Z:enable 1"},
     {"survivor across two loads keeps running without lifecycle calls",
      [](test::World& w) {
          auto s = SceneObject::create("S");

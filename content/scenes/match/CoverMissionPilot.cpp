@@ -1,9 +1,11 @@
-// The cover mission autopilot "CoverMission": plays the mission through the touch controls and
-// quits a second after the win panel shows.
+// The cover mission autopilots: "CoverMission" plays the mission through the touch controls and
+// quits a second after the win panel shows; "CoverMissionWin" plays it the same way, then plays
+// the win panel through its reward, XP breakdown and rank-up to the button row.
 #include "content/scenes/match/CoverMissionPilot.h"
 
 #include <string>
 
+#include "content/scenes/WinPanelWatch.h"
 #include "engine/core/app.h"
 #include "engine/core/autopilot.h"
 #include "engine/core/lifecycle.h"
@@ -125,3 +127,25 @@ private:
 ENGINE_AUTOPILOT(CoverMission, CoverMissionPilot,
                  "LevelLaunch level=CoverL1: aims at the nearest cover enemy and fires until the final bullet, "
                  "then quits a second after the win panel")
+
+namespace {
+
+// Plays the mission, then the win panel as a player would, and quits 1 s after its button row.
+class CoverMissionWinPilot : public engine::Autopilot {
+public:
+    void frameStart() override {
+        driver.frameStart();
+        watch.frameStart();
+    }
+    void frameEnd() override { watch.frameEnd(); }
+
+private:
+    cover_mission::MissionDriver driver;
+    WinPanelWatch watch{"CoverMissionWin"};
+};
+
+}  // namespace
+
+ENGINE_AUTOPILOT(CoverMissionWin, CoverMissionWinPilot,
+                 "LevelLaunch level=CoverL1: plays the mission as CoverMission does, then the win panel's reward, "
+                 "XP rows and rank-up to the button row")

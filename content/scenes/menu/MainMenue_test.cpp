@@ -16,6 +16,7 @@
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/widgets.h"
+#include "frontend/achievements/AchievementManager.h"
 #include "frontend/menu/ButtonPressSoundEffect.h"
 #include "frontend/menu/MainMenueController.h"
 #include "frontend/menu/MenueScreen.h"
@@ -115,6 +116,32 @@ TEST(MainMenue, ALevelButtonStoresTheLevelAndLoadsItsEnvironment) {
     EXPECT_EQ(MenueSelectionStats::Shared()->selectedLevel.name(), "CampaignL1");
     EXPECT_NE(engine::Scenes::byName("MiddleEast"), nullptr);
     EXPECT_EQ(engine::Scenes::byName("MainMenue"), nullptr);
+}
+
+// The achievement registry outlives the menu that made it: on a later visit its summary still lies
+// over the new menu, so a tap on its close button closes it and reaches no level button below.
+TEST(MainMenue, OnALaterVisitTheAchievementSummaryTakesTheTapsOverTheMenu) {
+    engine::test::World world;
+    loadMenu(world);
+    AchievementManager* manager = AchievementManager::Instance.get();
+    ASSERT_NE(manager, nullptr);
+    Prefs::setInt(manager->achievements[0]->trackingKey, 1000000);
+    MenueScreensController& router = loadMenu(world);
+    ASSERT_EQ(AchievementManager::Instance.get(), manager);
+    button(router, "MainGearScreen/Campaign").onClick.raise();
+    world.runFrames(3);
+    ASSERT_TRUE(manager->achievementSummaryPanel && manager->achievementSummaryPanel->activeInHierarchy());
+    engine::SceneObject* close = menu_kit::child(*manager->achievementSummaryPanel, "CloseBtn");
+    ASSERT_NE(close, nullptr);
+    menu_kit::Finger finger;
+    ASSERT_TRUE(finger.tap(*close));
+    for (int i = 0; i < 3; ++i) {
+        finger.frameStart();
+        world.frame();
+    }
+    EXPECT_FALSE(manager->achievementSummaryPanel->activeInHierarchy());
+    EXPECT_NE(engine::Scenes::byName("MainMenue"), nullptr) << "no level was started under the summary";
+    EXPECT_EQ(shown(router), std::vector<T>{T::LevelSelectionScreenCampaign});
 }
 
 TEST(MainMenue, BadStoredValuesStillOpenTheMenu) {

@@ -1,11 +1,16 @@
 // The game's road as a player takes it, from the first scene: the start-up and loading scenes
-// pass by themselves; in the menu the road reads the top bar, opens the campaign list (the
-// mission leg is not played yet), goes back, reads the statistics, goes back to the quit prompt
-// and quits with "Yes". Its lines bypass the game log, which the start-up switches off.
+// pass by themselves; in the menu the road reads the top bar and opens the campaign list, where it
+// taps the first cover mission. It plays the mission as the cover mission runs do, plays the win
+// panel (the reward, the XP rows, the rank-up's continue) and taps "Next mission". Back in the
+// menu, over the reopened campaign list, it closes the achievement summary, reads the top bar
+// again, goes back, reads the statistics, goes back to the quit prompt and quits with "Yes". Its
+// lines bypass the game log, which the start-up switches off.
 #include <functional>
-#include <iterator>
+#include <span>
 #include <string>
 
+#include "content/scenes/WinPanelWatch.h"
+#include "content/scenes/match/CoverMissionPilot.h"
 #include "content/scenes/menu/menu_kit.h"
 #include "engine/core/app.h"
 #include "engine/core/autopilot.h"
@@ -21,6 +26,8 @@
 #include "frontend/profile/PlayerStatsProfileInfo.h"
 #include "frontend/profile/RanksProfiles.h"
 #include "frontend/profile/StatsScreen.h"
+#include "hud/results/GeneralMultiplayerStats.h"
+#include "hud/results/WinGamePanel.h"
 
 namespace {
 
@@ -63,6 +70,10 @@ void reportStats(const MenueScreensController& router) {
         " " + textOf(stats->CurrentRankIconNameTxt) + ", xp " + textOf(stats->CurrentTotalXp));
 }
 
+void reportMenu(const MenueScreensController& r) { say("menu: " + shownScreen(r) + ", " + profile()); }
+void reportTop(const MenueScreensController& r) { say(stackTop(r)); }
+void reportTopAndProfile(const MenueScreensController& r) { say(stackTop(r) + ", " + profile()); }
+
 // One tap in the menu: the button's path under the router (or the canvas), how long the road
 // waits after it, and what it writes then.
 struct Step {
@@ -72,48 +83,67 @@ struct Step {
     void (*report)(const MenueScreensController&);
 };
 
-const Step kSteps[] = {
-    {"MainGearScreen/Campaign", false, 1.0,
-     [](const MenueScreensController& r) {
-         say("the mission leg (CoverL1, rank-up, next mission) is not played yet");
-         say(stackTop(r) + ", " + profile());
-     }},
-    {"LevelSelectionScreenCampaign/Back", false, 1.0, [](const MenueScreensController& r) { say(stackTop(r)); }},
+// The first visit leads into the mission, which replaces the menu; the second, over the campaign
+// list the finished mission asked for, leads to the quit.
+const Step kIntoMission[] = {
+    {"MainGearScreen/Campaign", false, 1.0, reportTopAndProfile},
+    {"LevelSelectionScreenCampaign/LevelList/Content/CoverL1", false, 5.0, nullptr},
+};
+const Step kToTheQuit[] = {
+    {"LevelSelectionScreenCampaign/Back", false, 1.0, reportTop},
     {"MainGearScreen/Stats", false, 1.8, reportStats},
-    {"PlayerStats/StatsScreen/BackBtn", false, 1.0, [](const MenueScreensController& r) { say(stackTop(r)); }},
-    {"MainGearScreen/Back", false, 1.0, [](const MenueScreensController& r) { say(stackTop(r)); }},
+    {"PlayerStats/StatsScreen/BackBtn", false, 1.0, reportTop},
+    {"MainGearScreen/Back", false, 1.0, reportTop},
     {"ExitPrompt/Panel/Yes", true, 1.0, nullptr},
 };
 
+struct Visit {
+    void (*arrival)(const MenueScreensController&);
+    std::span<const Step> steps;
+};
+const Visit kVisits[] = {{reportMenu, kIntoMission}, {reportTopAndProfile, kToTheQuit}};
+
 class GameRoad : public engine::Autopilot {
 public:
-    void frameStart() override { finger.frameStart(); }
+    void frameStart() override {
+        finger.frameStart();
+        mission.frameStart();
+        winPanel.frameStart();
+    }
 
     void frameEnd() override {
         MenueScreensController* router = MenueScreensController::instance.get();
         if (!router) {
             arrived = false;
+            inMission();
             return;
         }
         const double now = engine::unscaledTime();
         if (!arrived) {
-            // A new menu: wait for its main screen to fade in.
+            // A new menu: wait for its first screen to fade in.
             arrived = true;
+            ++visit;
+            step = 0;
             nextAt = now + 1.0;
             return;
         }
-        if (now < nextAt || finger.busy() || step > std::size(kSteps)) return;
+        if (visit > std::size(kVisits) || now < nextAt || finger.busy()) return;
+        const Visit& v = kVisits[visit - 1];
+        if (step > v.steps.size()) return;
         if (closeSummary(now)) return;
-        if (step == 0) {
-            say("menu: " + shownScreen(*router) + ", " + profile());
-        } else if (const Step& done = kSteps[step - 1]; done.report) {
+        if (step == 0)
+            v.arrival(*router);
+        else if (const Step& done = v.steps[step - 1]; done.report)
             done.report(*router);
-        }
-        if (step == std::size(kSteps)) {
+        if (step == v.steps.size()) {
             ++step;
+            if (visit < std::size(kVisits)) {
+                say("still in the menu after " + std::string(done(v).path) + "; the road ends here");
+                engine::App::quit();
+            }
             return;
         }
-        const Step& s = kSteps[step++];
+        const Step& s = v.steps[step++];
         const engine::SceneObject* root = &router->object();
         if (s.underCanvas && root->transform().parent()) root = &root->transform().parent()->object();
         const engine::SceneObject* target = menu_kit::child(*root, s.path);
@@ -126,6 +156,24 @@ public:
     }
 
 private:
+    static const Step& done(const Visit& v) { return v.steps.back(); }
+
+    // The mission: played until its win panel has shown the button row, then "Next mission".
+    void inMission() {
+        if (!winPanel.frameEnd() || nextMissionTapped || finger.busy()) return;
+        nextMissionTapped = true;
+        const WinGamePanel* panel = winPanel.panel();
+        const GeneralMultiplayerStats* stats = panel ? panel->GeneralStatsDisplayPanel.get() : nullptr;
+        const engine::SceneObject* row = stats ? stats->RewardPanel.get() : nullptr;
+        const engine::SceneObject* next = row ? menu_kit::child(*row, "NextMissionBtn") : nullptr;
+        if (!next || !finger.tap(*next)) {
+            say("no next mission button; the road ends here");
+            engine::App::quit();
+            return;
+        }
+        say("next mission");
+    }
+
     // The achievement summary comes over the menu when something can be claimed: it is read and
     // closed before the road goes on.
     bool closeSummary(double now) {
@@ -141,11 +189,17 @@ private:
     }
 
     menu_kit::Finger finger;
+    cover_mission::MissionDriver mission;
+    WinPanelWatch winPanel{"GameRoad", {.quitWhenDone = false, .logAlways = true}};
+    size_t visit = 0;
     size_t step = 0;
     double nextAt = 0.0;
     bool arrived = false;
+    bool nextMissionTapped = false;
 };
 
 }  // namespace
 
-ENGINE_AUTOPILOT(GameRoad, GameRoad, "Startup: the game's road from the logo through loading and the menu to the quit")
+ENGINE_AUTOPILOT(GameRoad, GameRoad,
+                 "Startup: the game's road from the logo through loading and the menu into the first cover mission, "
+                 "its win panel, and back through the menu to the quit")
