@@ -38,11 +38,13 @@ ENGINE_METHODS(WeaponBehavior, RefileAmmo, CancelWeaponPull, SetupAimButtons, Fi
 // The links inside a weapon's own tree (remapped when a rig is copied), and the numbers scenes
 // and tests set by name.
 ENGINE_FIELDS(WeaponBehavior, weaponMesh, muzzleFlash, FPmuzzleRenderer, TPmuzzleRenderer, muzzleLightObj,
-              muzzleLightObjTPS, FPMuzzleFlash, TPMuzzleFlash, lightBaseObj, lightConeMesh, spot, point, shotOrigin,
-              weaponRotatoryModel, ObjectsToHideOnZoom, meshObjectsToHideOnZoom, PlayerModelAnim, TPBeamProjectile,
-              weaponDropObj, RpgPrefab, haveWeapon, cycleSelect, weaponNumber, ammo, defaultAmmo, bulletsLeft,
-              bulletsPerClip, damage, fireRate, isThrowable, isRPG, isSniper, meleeActive, HasFpsMode, isFiring,
-              readyTimeAmt, fpZoomForTp, shadeWeapon, pointRange2Cam, projectilePoolIndex)
+              muzzleLightObjTPS, FPMuzzleFlash, TPMuzzleFlash, muzzleSmokeParticles, muzzleSmokeComponent,
+              barrelSmokeParticles, shellEjectPosition, shellEjectPositionZoom, rotatoryBarrel, lightBaseObj,
+              lightConeMesh, spot, point, shotOrigin, weaponRotatoryModel, ObjectsToHideOnZoom,
+              meshObjectsToHideOnZoom, PlayerModelAnim, TPBeamProjectile, weaponDropObj, RpgPrefab, haveWeapon,
+              cycleSelect, weaponNumber, ammo, defaultAmmo, bulletsLeft, bulletsPerClip, damage, fireRate,
+              isThrowable, isRPG, isSniper, meleeActive, HasFpsMode, isFiring, readyTimeAmt, fpZoomForTp,
+              shadeWeapon, pointRange2Cam, projectilePoolIndex)
 
 namespace {
 void applyGunAngles(WeaponBehavior& w) {
@@ -261,6 +263,8 @@ void WeaponBehavior::onFrame() {
         origin = flash->position() - flash->forward() * shotOriginDist;
     reloadAndMovement();
     updatePitches();
+    muzzleFrame();
+    rotateBarrel();
     // Sprinting builds up a delay before the weapon may fire again, at most `fireDelay`.
     const bool sprinting = FPSWalkerComponent && FPSWalkerComponent->sprintActive;
     currentFireTime = std::clamp(currentFireTime + (sprinting ? engine::frameTime() : -engine::frameTime()), 0.0f,
@@ -282,6 +286,7 @@ void WeaponBehavior::updatePitches() {
 }
 
 void WeaponBehavior::onLateFrame() {
+    thirdPersonLightFade();
     aimValues();
     LookForAutoShoot();
     currentFireState = std::clamp(currentFireState - engine::frameTime(), 0.0f, 1.0f);

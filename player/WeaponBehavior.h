@@ -12,6 +12,8 @@
 #include "engine/core/routine.h"
 #include "engine/core/tags.h"
 #include "engine/data/assets.h"
+#include "engine/math/color.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 #include "frontend/shop/CustomGunsDetail.h"
@@ -86,11 +88,17 @@ public:
     // Back to third person with the sniper scope hidden (called by name).
     void DisableScope();
 
-    // Effects of a shot; their bodies come with the recoil and effects work.
+    // Effects of a shot. The flash (with its light, smoke and the barrel smoke it may start), the
+    // shell and the tracer of one pellet along `tracerDirection` wait while the third-person model
+    // does not aim where the camera looks.
     engine::Routine MuzzFlash();
+    // Smoke from the barrel after a string of shots, in the pauses of the firing.
+    engine::Routine BarrelSmoke();
     engine::Routine SpawnShell();
     engine::Routine EmitTracers(engine::Vector3 tracerDirection);
+    // One burst of the shared camera shake, when there is one.
     void CameraShakeOnFire();
+    // The view kick and the lasting climb of one shot (only with `useWeaponKickOnTPS`).
     void WeaponKick();
     // Schedules the firing sound at `playTime` of the audio clock on the alternating sources.
     void PlayerAltAutoFireSources(double playTime);
@@ -251,10 +259,6 @@ public:
     float strafeSideUnzoom = 0.5f, strafeSideZoom = 0.2f, strafeSideSprint = 0.2f;
     float kickBackAmtUnzoom = -0.025f, kickBackAmtZoom = -0.0175f, pullBackAmt = 0.0f;
     float zoomFOVTp = 0.0f;  // aimed in third person; 0: `zoomFOV`
-    // The box the weapon turns in before the view does, while dead-zone aiming: 0, no box, so
-    // every look turn passes to the view.
-    float horizontalDZ = 0.0f, verticalDZUpper = 0.0f, verticalDZLower = 0.0f;
-    float randZkick = 0.0f;  // roll of the last kick, which the weapon sway follows while shooting
 
     // ---- Flashlight
     bool useLight = false, lightOn = false, useZoomSwitch = false, flipLightFacing = false;
@@ -276,20 +280,72 @@ public:
     bool shadeWeapon = false;
     float pointRange2Cam = 8.0f, pointRange1Cam = 0.2f;
 
-    // ---- Effects and sounds
-    bool useWeaponKick = true, useWeaponKickOnTPS = false;
+    // ---- Kick, climb and shake of a shot
+    bool useWeaponKick = true;        // a shot shakes the camera, kicks and fires the weapon's "Fire"
+    bool useWeaponKickOnTPS = false;  // the kick itself only with this as well
+    engine::Vector3 shakeRotation{3.0f, 2.0f, 3.0f};
+    float shakeIntensity = 2.0f, shakeFadeInTime = 0.075f, shakeOutTime = 0.05f;
+    float kickUp = 7.0f, kickSide = 2.0f, kickRoll = 15.0f;  // degrees
+    float kickUpAmt = 0.0f, kickSideAmt = 0.0f, kickRollAmt = 20.0f;  // of the last shot
+    engine::Quaternion kickRotation;  // where the last kick turned the camera towards
+    float randZkick = 0.0f;           // the random roll of the last kick, for the sway
+    bool useViewClimb = false;
+    float viewClimbUp = 1.0f, viewClimbSide = 1.0f, viewClimbRight = 0.75f;
+    float viewKickIncrease = 1.75f;  // growth of the climb over a string of shots
+    // The free-aim box of dead-zone aiming, in degrees; 0: no box, every look turn reaches the view.
+    float horizontalDZ = 0.0f, verticalDZUpper = 0.0f, verticalDZLower = 0.0f;
+
+    // ---- Flash, lights and smoke
     engine::Ref<engine::Transform> muzzleFlash;
+    // The first- and third-person flash renderers (the body model sets the second) and the one in use.
     engine::Ref<engine::Renderer> FPmuzzleRenderer, TPmuzzleRenderer, muzzleRendererComponent;
-    float muzzleFlashReduction = 6.5f;
+    engine::Color muzzleFlashColor{1.0f, 1.0f, 1.0f, 0.0f};
+    float muzzleFlashReduction = 6.5f;  // alpha lost per second
     engine::Ref<engine::SceneObject> muzzleLightObj, muzzleLightObjTPS;
     engine::Ref<engine::Light> muzzleLightComponent, muzzleLightComponentTPS;
+    float muzzleLightDelay = 0.1f, muzzleLightReduction = 100.0f;
     engine::Ref<engine::ParticleSystem> FPMuzzleFlash, TPMuzzleFlash;
+    bool useMuzzleSmoke = true;
+    engine::Ref<engine::ParticleSystem> muzzleSmokeParticles;
+    engine::Ref<engine::Renderer> muzzleSmokeComponent;
+    engine::Vector3 muzzleSmokeOffset;
+    engine::Color muzzleSmokeColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float muzzleSmokeAlpha = 0.25f;
+    bool useBarrelSmoke = true;
+    engine::Ref<engine::ParticleSystem> barrelSmokeParticles;
+    int barrelSmokeShots = 0;  // shots in a string before the barrel smokes
+    engine::Vector3 barrelSmokeOffset;
+    float barrelSmokeDuration = 0.35f;
+    bool barrelSmokeActive = false;
+    float barrelSmokeTime = 0.0f;
+    float smokeForward = 0.15f;  // how far ahead of the camera smoke and tracers start
+    engine::Ref<engine::Transform> thirdPersonSmokePos;  // set by the body model
+    // The third-person model aims where the camera looks (the body model sets it every frame);
+    // while it is clear in third person, flashes, smoke, tracers and shells wait.
     bool muzzActive = true;
+
+    // ---- Tracers and shells
     bool useTracers = true;
+    engine::Vector3 tracerOffset;
+    float tracerDist = 0.0f, tracerSwimDist = 0.0f, tracerDistTp = 0.0f;
+    engine::Vector3 tracerOrigin;  // where the last first-person tracer started
+    engine::Ref<engine::Transform> TracerTransformTPS;  // set by the body model
     bool spawnShell = false;
-    int shellRBPoolIndex = 0;
+    int shellRBPoolIndex = 0;  // the player's pool entry of the shells
+    engine::Ref<engine::SceneObject> shell;  // the last shell ejected
+    // Ejection points: first person, aimed, third person (set by the body model), the one chosen.
+    engine::Ref<engine::Transform> shellEjectPosition, shellEjectPositionZoom, shellEjectPositionTP, shellEjectPos;
+    engine::Vector3 shellScale{1.0f, 1.0f, 1.0f};
+    float shellEjectDelay = 0.0f, shellForce = 0.2f, shellUp = 0.75f, shellSide = 1.0f, shellForward = 0.1f;
+    engine::Vector3 shellEjectDirection;
     float shellRotateUp = 0.25f, shellRotateSide = 0.25f;  // handed to each shell it ejects
     int shellDuration = 5;
+
+    // ---- Rotary barrel: spins up to 100 degrees a frame while the trigger is held
+    engine::Ref<engine::Transform> rotatoryBarrel;
+    float barrelRotationSpeed = 0.0f, currentBarrelRotation = 0.0f;
+
+    // ---- Sounds
     engine::AudioClip fireSnd, noammoSnd, meleeSnd, pullSnd, readySnd, reloadSnd, reloadLastSnd;
     float fireVol = 0.9f;
     engine::Ref<engine::SceneObject> TPBeamProjectile;
@@ -394,6 +450,16 @@ private:
     void hitCharacters(engine::SceneObject& o, engine::Vector3 dir);
     void hitEffects(const engine::Hit& hit, bool melee);
     void updatePitches();
+    // Shot effects, frame by frame and per shot.
+    void muzzleFrame();
+    void thirdPersonLightFade();
+    void rotateBarrel();
+    float climbGrowth() const;
+    bool deadZoneAiming() const;
+    bool deadZoneZooming() const;
+    engine::Vector3 smokePoint(engine::Vector3 offset, bool aimedForm) const;
+    bool waitsForBodyModel() const;
+    void tint(engine::Renderer& renderer, engine::Color colour);
 
     bool linked = false;
     bool meleeShot = false;          // the shot under way is a melee swing

@@ -781,12 +781,3 @@ void WeaponBehavior::DisableScope() {
     if (PlayerCameraControl* camera = CameraControlComponent.get()) camera->thirdPersonActive = true;
     if (GamePlayUIController* hud = GamePlayUIController::instance.find()) hud->ShowSniperScope(false);
 }
-
-// ---------------------------------------------------------------- effects of a shot (bodies come with
-// the recoil and effects work)
-
-engine::Routine WeaponBehavior::MuzzFlash() { co_return; }
-engine::Routine WeaponBehavior::SpawnShell() { co_return; }
-engine::Routine WeaponBehavior::EmitTracers(engine::Vector3) { co_return; }
-void WeaponBehavior::CameraShakeOnFire() {}
-void WeaponBehavior::WeaponKick() {}

@@ -309,6 +309,7 @@ void WeaponBehavior::onDisable() {
     if (object().activeInHierarchy()) return;
     if (reloadFlagOwned) setReloading(false);
     forgetReloadProgress();
+    barrelSmokeActive = false;  // its routine stopped with the object
 }
 
 // ---------------------------------------------------------------- aiming, every late frame

@@ -104,3 +104,13 @@ ENGINE_CLIP_SYNTH(BulletTimeExit) { glide(out, frames, 120.0f, 600.0f, 2.0f, 0.4
 ENGINE_CLIP_SYNTH(BulletFire) { burst(out, frames, 41, 0.4f, 6.0f, 1.0f, 50.0f); }
 ENGINE_CLIP_SYNTH(BulletDrop) { chime(out, frames, 1320.0f, 990.0f, 0.3f); }
 ENGINE_CLIP_SYNTH(BulletTravel) { glide(out, frames, 300.0f, 180.0f, 4.0f, 0.3f); }
+ENGINE_CLIP_SYNTH(ZombieWaveIncoming) { glide(out, frames, 140.0f, 90.0f, 1.5f, 0.6f, 6.0f); }
+ENGINE_CLIP_SYNTH(ZombieWaveStart) { glide(out, frames, 220.0f, 330.0f, 1.2f, 0.5f); }
+ENGINE_CLIP_SYNTH(ZombieWaveCleared) { chime(out, frames, 660.0f, 990.0f, 0.45f); }
+ENGINE_CLIP_SYNTH(ZombieKill) { burst(out, frames, 51, 0.8f, 8.0f, 0.6f, 60.0f); }
+ENGINE_CLIP_SYNTH(ZombieTension) { glide(out, frames, 70.0f, 75.0f, 0.2f, 0.35f, 2.0f); }
+ENGINE_CLIP_SYNTH(ZombieAmbience) { burst(out, frames, 52, 0.97f, 0.0f, 0.15f); }
+ENGINE_CLIP_SYNTH(ZombieReadyGo) { glide(out, frames, 300.0f, 600.0f, 2.5f, 0.5f); }
+ENGINE_CLIP_SYNTH(ZombiePanelOpen) { chime(out, frames, 520.0f, 780.0f, 0.35f); }
+ENGINE_CLIP_SYNTH(ZombiePanelClose) { chime(out, frames, 780.0f, 520.0f, 0.35f); }
+ENGINE_CLIP_SYNTH(ZombieCountUp) { chime(out, frames, 1175.0f, 1397.0f, 0.3f); }

@@ -45,6 +45,7 @@
 #include "player/ImpactObjects.h"
 #include "player/ImpactsPoolManager.h"
 #include "player/PlayerCameraControl.h"
+#include "player/WeaponBehavior.h"
 
 namespace {
 
@@ -177,6 +178,11 @@ void buildNpcCombatTest() {
     if (SceneObject* rig = parts.rig.get()) {
         // A long fight: enough health to see every burst through.
         if (FPSPlayer* player = rig->findInChildren<FPSPlayer>(true)) player->maximumHitPoints = player->hitPoints = 5000.0f;
+        // The shake is the damage feedback; the player's own shots leave the view steady, so the
+        // fight's course does not hang on the shake's jolts.
+        std::vector<WeaponBehavior*> weapons;
+        rig->findAllInChildren(weapons, true);
+        for (WeaponBehavior* w : weapons) w->shakeIntensity = 0.0f;
         if (auto* control = rig->findInChildren<PlayerCameraControl>(true)) {
             control->object().add<engine::CameraShake>();
             SceneObject::create("DamageIndicators")->add<engine::DamageIndicatorManager>().playerCamera = control->transform();

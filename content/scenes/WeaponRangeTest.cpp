@@ -35,6 +35,7 @@
 #include "engine/input/touch_controls.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/kits/shake/camera_shake.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
@@ -250,6 +251,11 @@ void equipRange(SceneObject& rig) {
     rifle.fireModeSelectable = rifle.burstAndAuto = rifle.useRecoilIncrease = true;
     rifle.shotSpread = 0.02f;
     rifle.offhandMeleeAttack = true;
+    // Each shot kicks the view and climbs it, more the longer the string; dead-zone aiming moves
+    // the gun freely within 10 degrees each way and 5 up or down.
+    rifle.useWeaponKickOnTPS = rifle.useViewClimb = true;
+    rifle.horizontalDZ = 10.0f;
+    rifle.verticalDZUpper = rifle.verticalDZLower = 5.0f;
     WeaponBehavior& shotgun = weapon(*weapons, "Shotgun", 8, 24, 0.9f);
     shotgun.projectileCount = 8;
     shotgun.shotSpread = 0.05f;
@@ -434,8 +440,13 @@ public:
             if (at(to)) touch(control, engine::TouchPhase::Ended);
         };
         auto press = [&](const char* control, int f) { hold(control, f, f + 2); };
+        // Aiming at a target also takes the view back from the rifle's kick and climb.
         auto aim = [&](const Place& p, int f) {
-            if (at(f)) look->rotationX = p.yaw;
+            if (!at(f)) return;
+            look->rotationX = p.yaw;
+            look->rotationY = look->recoilX = look->recoilY = 0.0f;
+            if (engine::Camera* main = engine::Camera::main())
+                main->transform().setLocalRotation(engine::Quaternion::identity());
         };
 
         if (at(100)) weapons->UpgradeGrenadesQuantity(3);
@@ -449,8 +460,10 @@ public:
         hold("FireBtn", 400, 460);
         if (at(470)) report(*weapons, "rifle automatic at the enemy");
         press("FireModeBtn", 480);
+        aim(enemySpot, 490);
         hold("FireBtn", 500, 560);
         press("FireModeBtn", 580);
+        aim(enemySpot, 590);
         hold("FireBtn", 600, 680);
         if (at(690)) report(*weapons, "rifle semi and burst");
         press("FireModeBtn", 700);
@@ -458,6 +471,7 @@ public:
         if (at(760)) report(*weapons, "rifle off-hand bash");
         // Shotgun at the enemy, the knife at the wall beside the player.
         press("Weapon4Btn", 780);
+        aim(enemySpot, 870);
         press("FireBtn", 880);
         if (at(900)) report(*weapons, "shotgun at the enemy");
         press("Weapon2Btn", 920);

@@ -156,7 +156,7 @@ ENGINE_TEMPLATE(ZombieVictoryPanel) {
     Ref<SceneObject> buttons = widget(root, "Buttons", {0.0f, -380.0f}, {1000.0f, 100.0f});
     engine::Button& twice = button(*buttons, "DoubleRewardButton", -340.0f, "2X GOLD", {0.85f, 0.6f, 0.1f, 1.0f});
     twice.onClick.bind(panel, "WatchVideoForDoubleReward");
-    label(twice.object(), "VideoMark", {120.0f, 30.0f}, {40.0f, 30.0f}, 20, ">");
+    label(twice.object(), "VideoMark", {95.0f, 30.0f}, {90.0f, 26.0f}, 18, "VIDEO");
     panel.doubleRewardButton = Ref<SceneObject>(&twice.object());
     button(*buttons, "RestartButton", 0.0f, "RESTART", {0.2f, 0.45f, 0.7f, 1.0f});
     button(*buttons, "MenuButton", 340.0f, "MENU", {0.35f, 0.35f, 0.4f, 1.0f});
@@ -175,16 +175,17 @@ ENGINE_TEMPLATE(ZombieIntroCutScene) {
     script.onEnableWait = introSeconds;
     script.onEnableEvents.bind(root, "setActive", engine::Value(false));
 
-    // Down the street from 30 m out and 12 m up to 8 m short of the horde, at eye height.
+    // Down the street from 32 m out and 12 m up to 7 m short of the horde, at eye height.
     Ref<SceneObject> track = SceneObject::create("IntroTrack", root);
     auto& path = track->add<engine::SplineTrack>();
-    path.setPoints({{0.0f, 12.0f, 40.0f}, {2.0f, 6.0f, 26.0f}, {0.0f, 2.0f, 16.0f}}, false);
+    path.setPoints({{0.0f, 12.0f, 40.0f}, {2.0f, 6.0f, 28.0f}, {0.0f, 2.2f, 19.0f}, {0.0f, 1.8f, 15.0f}}, false);
     Ref<SceneObject> cart = SceneObject::create("IntroCart", root);
     auto& dolly = cart->add<engine::DollyCart>();
     dolly.track = path;
     dolly.speed = path.length() / introSeconds;
     Ref<SceneObject> camera = SceneObject::create("IntroCamera", *cart);
-    camera->transform().setLocalRotation(engine::Quaternion::fromEuler(10.0f, 0.0f, 0.0f));  // along the track, a little down
+    // Along the track, tilted up against its dive so the horde stays in the middle of the shot.
+    camera->transform().setLocalRotation(engine::Quaternion::fromEuler(-6.0f, 0.0f, 0.0f));
     auto& lens = camera->add<engine::Camera>();
     lens.depth = 10.0f;  // over the player's cameras
     lens.cullingMask = (~engine::LayerMask::of(weaponLayer)).bits;

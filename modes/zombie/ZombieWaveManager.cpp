@@ -236,16 +236,23 @@ void ZombieWaveManager::FindSpawnPoints(engine::Vector3 centre, float radius, bo
         fullSearchWave = currentWave;
         engine::logWarning(object().path() + ": more than 64 launch points in range; the farther ones are not used");
     }
-    if (!sorted) return;
-    // Insertion sort: stable, so equal distances keep the query's order.
+    if (!sorted || !possibleTarget) return;
+    // Insertion sort on each point's distance, taken once (the order CompareByDistanceToPlayer
+    // gives): stable, so equal distances keep the query's order.
+    const engine::Vector3 at = possibleTarget->position();
+    for (int i = 0; i < spawnPointCount; ++i)
+        spawnPointDistances[static_cast<size_t>(i)] = (spawnPoints[static_cast<size_t>(i)]->transform().position() - at).sqrMagnitude();
     for (int i = 1; i < spawnPointCount; ++i) {
         engine::Collider* c = spawnPoints[static_cast<size_t>(i)];
+        const float d = spawnPointDistances[static_cast<size_t>(i)];
         int j = i - 1;
-        while (j >= 0 && CompareByDistanceToPlayer(*c, *spawnPoints[static_cast<size_t>(j)])) {
+        while (j >= 0 && d < spawnPointDistances[static_cast<size_t>(j)]) {
             spawnPoints[static_cast<size_t>(j + 1)] = spawnPoints[static_cast<size_t>(j)];
+            spawnPointDistances[static_cast<size_t>(j + 1)] = spawnPointDistances[static_cast<size_t>(j)];
             --j;
         }
         spawnPoints[static_cast<size_t>(j + 1)] = c;
+        spawnPointDistances[static_cast<size_t>(j + 1)] = d;
     }
 }
 

@@ -62,6 +62,9 @@ public:
 
     // The remote interstitial spacing in waves; 0 or less never shows one.
     static bool ShowsAdAfterWave(int waveNumber, int spacing);
+    // The launch points on `pointsSearchMask` within `radius` of `centre` into `spawnPoints`;
+    // `sorted`: nearest `possibleTarget` first (equal distances keep the query's order).
+    void FindSpawnPoints(engine::Vector3 centre, float radius, bool sorted);
 
     // ---- Configuration
     std::vector<WaveConfig> waveConfig;
@@ -120,13 +123,12 @@ private:
     WaveConfig* CurrentConfig();
     bool IsFinal(int wave) const;
     int Quota() const;
-    // The launch points on `pointsSearchMask` within `radius` of `centre`; `sorted`: nearest first.
-    void FindSpawnPoints(engine::Vector3 centre, float radius, bool sorted);
     void Play(const engine::AudioClip& clip, float volume) const;
     void PlayRandom(const std::vector<engine::AudioClip>& clips, float volume) const;
     void SetPanel(engine::SceneObject* panel, const char* key, bool isActive);
     void ReportOncePerWave(int& reportedWave, const std::string& line) const;
 
+    std::array<float, spawnPointCapacity> spawnPointDistances{};
     std::vector<engine::Ref<AIDamageComponent>> launched;  // launched and not yet counted dead
     int missingTargetWave = -1, missingBossCentreWave = -1, fullSearchWave = -1;
 };

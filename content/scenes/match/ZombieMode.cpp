@@ -4,9 +4,13 @@
 // gameplay hub of the other scenes when the match starts.
 #include "content/scenes/match/ZombieMode.h"
 
+#include <initializer_list>
 #include <tuple>
+#include <vector>
 
 #include "content/templates/ui_build.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
@@ -152,9 +156,36 @@ void buildZombieMode() {
     director.bossIntroPanel = panel(*canvas, "BossIntroPanel", "A boss is coming", director, "OpenInfoPanelBoss");
     director.waveIntroPanel = panel(*canvas, "WaveInfoPanel", "Survive the waves", director, "OpenInfoPanel");
 
-    for (const char* clip : {"ZombieRoar"}) director.waveStartSFX.push_back(engine::AudioClip::find(clip));
+    // Sounds: the one-shots play flat at the director; the music, the boss tension and the report's
+    // count-up are sources of its own.
+    auto clips = [](std::initializer_list<const char*> names) {
+        std::vector<engine::AudioClip> out;
+        for (const char* name : names) out.push_back(engine::AudioClip::find(name));
+        return out;
+    };
+    director.waveStartSFX = clips({"ZombieWaveStart", "ZombieRoar"});
+    director.waveIncomingSFX = clips({"ZombieWaveIncoming", "ZombieRoar"});
+    director.npcKillSFX = clips({"ZombieKill", "NpcDie1", "NpcDie2"});
+    director.waveCompleteSFX = clips({"ZombieWaveCleared"});
+    director.readyGoSFX = clips({"ZombieReadyGo"});
+    director.wavePanelOpenSFx = engine::AudioClip::find("ZombiePanelOpen");
+    director.wavePanelCloseSFx = engine::AudioClip::find("ZombiePanelClose");
+    director.waveSurvivaPanelOpenSfx = engine::AudioClip::find("ZombiePanelOpen");
+    director.waveSurvivaPanelCloseSfx = engine::AudioClip::find("ZombiePanelClose");
     director.counterSfX = engine::AudioClip::find("UiClick");
     director.counterEndSFX = engine::AudioClip::find("UiConfirm");
+    auto source = [&](const char* name, const char* clip, bool loop, bool playNow) {
+        Ref<SceneObject> s = SceneObject::create(name, *o);
+        auto& a = s->add<engine::AudioSource>();
+        a.clip = engine::AudioClip::find(clip);
+        a.loop = loop;
+        a.playOnEnable = playNow;
+        a.spatialBlend = 0.0f;
+        return engine::Ref<engine::AudioSource>(&a);
+    };
+    director.bgSoound = source("Music", "ZombieAmbience", true, true);
+    director.tensionSFX = source("BossTension", "ZombieTension", true, false);
+    director.currentSFXCounter = source("CountUp", "ZombieCountUp", true, false);
 
     SceneObject::create("ZombieModeLinks")->add<ZombieModeLinks>().director = director;
     o->setActive(true);

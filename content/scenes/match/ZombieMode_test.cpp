@@ -2,12 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/anim_clip.h"
+#include "engine/anim/anim_controller.h"
 
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "engine/testing/temp_folder.h"
+#include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
+#include "engine/core/transform.h"
+#include "engine/data/prefs.h"
+#include "enemies/AIMotorController.h"
+#include "enemies/NPCRegistry.h"
+#include "frontend/selection/MenueSelectionStats.h"
+#include "player/AutoAssistController.h"
+#include "player/FPSPlayer.h"
 #include "modes/zombie/ZombieSpawnLauncherBehavior.h"
 #include "modes/zombie/ZombieWaveManager.h"
 #include "services/util/GenericUIDPooler.h"
@@ -60,4 +74,136 @@ TEST(ZombieModeContent, TheTownsLaunchersWaitForTheDirectorAndTheirEffectsArePoo
     }
     EXPECT_GE(roofs, 4);
     EXPECT_GE(grounds, 4);
+}
+
+namespace {
+
+// Event times are fractions of the clip: one past its end never fires.
+bool raisesSpawnEvent(const engine::StateDef& state) {
+    if (!state.clip) return false;
+    for (const engine::ClipEvent& e : state.clip->events)
+        if (e.method == "OnSpawnCompleted" && e.time >= 0.0f && e.time <= 1.0f) return true;
+    return false;
+}
+
+}  // namespace
+
+// The launchers' hand-over depends on the zombie's entry clips: a roof clip that also raised the
+// spawn event would hand the zombie over twice, a rise clip without it would keep its launcher
+// busy for good.
+TEST(ZombieModeContent, RoofClipsRaiseNoSpawnEventAndEveryRiseClipDoes) {
+    engine::test::World world;
+    ASSERT_TRUE(engine::Scenes::load("ZombieTown"));
+    world.frame();
+    std::vector<ZombieSpawnLauncherBehavior*> launchers;
+    engine::findObject("ZombieSpawnPoints")->findAllInChildren<ZombieSpawnLauncherBehavior>(launchers, true);
+    ASSERT_FALSE(launchers.empty());
+
+    engine::ClipLibrary clips(std::string(SHOOTER_SOURCE_DIR) + "/content/clips");
+    std::string error;
+    const auto controller = engine::parseController(
+        "Zombie", engine::test::fileText(std::string(SHOOTER_SOURCE_DIR) + "/content/animators/Zombie.json"), clips, error);
+    ASSERT_TRUE(controller) << error;
+    const int spawnParameter = controller->parameterIndex("GroundSpawn");
+    ASSERT_GE(spawnParameter, 0);
+    for (const ZombieSpawnLauncherBehavior* l : launchers) {
+        SCOPED_TRACE(l->object().name());
+        ASSERT_GE(l->TargetAnimatorLayer, 0);
+        ASSERT_LT(l->TargetAnimatorLayer, static_cast<int>(controller->layers.size()));
+        const engine::LayerDef& layer = controller->layers[static_cast<size_t>(l->TargetAnimatorLayer)];
+        if (const auto* roof = dynamic_cast<const ZombieRoofClimbLauncher*>(l)) {
+            for (const std::string& name : {roof->fallDownAnimName, std::string("FallDown")}) {
+                const int state = layer.stateIndex(name);
+                ASSERT_GE(state, 0) << name;
+                const engine::StateDef& def = layer.states[static_cast<size_t>(state)];
+                ASSERT_TRUE(def.clip) << name;
+                EXPECT_EQ(def.clip->name, name) << "the climb is timed by the clip of that name";
+                EXPECT_FALSE(raisesSpawnEvent(def)) << name;
+            }
+        } else {
+            // Each value the rise draws leads to a clip that ends in the spawn event.
+            for (int value : {1, 2}) {
+                const engine::StateDef* reached = nullptr;
+                auto look = [&](const std::vector<engine::TransitionDef>& list) {
+                    for (const engine::TransitionDef& t : list)
+                        for (const engine::TransitionCondition& c : t.conditions)
+                            if (c.parameter == spawnParameter && c.mode == engine::ConditionMode::Equals &&
+                                c.threshold == static_cast<float>(value))
+                                reached = &layer.states[static_cast<size_t>(t.to)];
+                };
+                look(layer.anyTransitions);
+                for (const auto& list : layer.fromState) look(list);
+                ASSERT_TRUE(reached) << "GroundSpawn " << value;
+                EXPECT_TRUE(raisesSpawnEvent(*reached)) << reached->name;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Starts the zombie match as the menu does (level ZombieL1) and runs until its controller scene is
+// in.
+void enterZombieTown(engine::test::World& world) {
+    MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load("ZombieL1");
+    engine::Scenes::load("ZombieTown");
+    for (int i = 0; i < 600 && !engine::Scenes::byName("ZombieSurvival"); ++i) world.frame();
+    ASSERT_TRUE(engine::Scenes::byName("ZombieSurvival"));
+    world.frame();
+}
+
+ZombieWaveManager* matchDirector() {
+    engine::SceneObject* o = engine::findObject("ZombieWaveManager");
+    return o ? o->find<ZombieWaveManager>() : nullptr;
+}
+
+}  // namespace
+
+// A running wave of six zombies chasing the player (who cannot die and holds his fire): once they
+// are all in, with no launch, death or message ahead, a frame allocates nothing.
+TEST(ZombieModeContent, ARunningWaveOfSixChasingZombiesAllocatesNothingPerFrame) {
+    engine::test::World world;
+    engine::Prefs::setInt("BossInfoPanel", 1);  // no first-time panel
+    AutoAssistController::canAutoShoot = false;
+    enterZombieTown(world);
+    ZombieWaveManager* director = matchDirector();
+    ASSERT_TRUE(director);
+    ASSERT_TRUE(FPSPlayer::instance);
+    FPSPlayer::instance->invulnerable = true;
+    WaveConfig& wave = director->waveConfig[0];
+    wave.maxAllowedNpcs = 6;
+    wave.minWaveAmount = 6;
+    wave.maxWaveAmount = 7;
+    wave.minRespawnTime = 60;  // the next (empty) batch comes long after the measured span
+    wave.maxRespawnTime = 60.0f;
+    for (int i = 0; i < 60 * 40 && director->launchedWavedNPCs < 6; ++i) world.frame();
+    ASSERT_EQ(director->launchedWavedNPCs, 6);
+    // Every entry handed over and its launcher idle again, then the chases under way.
+    std::vector<ZombieSpawnLauncherBehavior*> launchers;
+    engine::findObject("ZombieSpawnPoints")->findAllInChildren<ZombieSpawnLauncherBehavior>(launchers, true);
+    auto anyBusy = [&] {
+        for (const ZombieSpawnLauncherBehavior* l : launchers)
+            if (l->isBusy) return true;
+        return false;
+    };
+    for (int i = 0; i < 60 * 20 && anyBusy(); ++i) world.frame();
+    ASSERT_FALSE(anyBusy());
+    world.runFrames(1200);  // the chases and the attacks at their fullest: the routine pools at their peak
+
+    std::vector<AIMotorController*> zombies;
+    for (const auto& npc : NPCRegistry::instance->Npcs)
+        if (npc && npc->object().activeInHierarchy()) zombies.push_back(npc.get());
+    ASSERT_EQ(zombies.size(), 6u);
+    const int launched = director->currentWaveNPC;
+    engine::test::AllocationScope scope;
+    world.runFrames(300);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(director->currentWaveNPC, launched) << "no launch in the span";
+    EXPECT_EQ(director->waveKills, 0) << "no death in the span";
+    EXPECT_GE(FPSPlayer::instance->hitPoints, 1.0f);
+    for (const AIMotorController* z : zombies) {
+        EXPECT_TRUE(z->huntPlayer) << z->object().name();
+        EXPECT_LT(engine::Vector3::distance(z->transform().position(), FPSPlayer::instance->transform().position()), 6.0f)
+            << "at the player";
+    }
 }

@@ -8,10 +8,16 @@
 
 #include "content/scenes/match/level_kit.h"
 #include "content/scenes/match/match_rig.h"
+#include "content/scenes/weapon_kit.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "engine/data/assets.h"
 #include "engine/physics/physics.h"
+#include "frontend/shop/CustomGunsDetail.h"
 #include "modes/zombie/ZombieSpawnLauncherBehavior.h"
+#include "player/FPSPlayer.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
 
 namespace {
 
@@ -140,6 +146,16 @@ void launchPoints() {
     }
 }
 
+// The survival's rifle: the AK47 beside the rig's own weapons, owned and loaded, with a deep reserve
+// for the waves (the menu's chosen gun is still the one drawn first).
+void survivalRifle(SceneObject& player) {
+    FPSPlayer* fps = player.find<FPSPlayer>();
+    PlayerWeapons* weapons = fps ? fps->PlayerWeaponsComponent.get() : nullptr;
+    if (!weapons) return;
+    WeaponBehavior& rifle = weapon_kit::addWeapon(*weapons, "AK47", 30, 300, 0.1f);
+    rifle.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("AK47");
+}
+
 }  // namespace
 
 ENGINE_SCENE(ZombieTown, MatchPart,
@@ -159,6 +175,7 @@ ENGINE_SCENE(ZombieTown, MatchPart,
     // Bullet time off: the mode's slow motions (the tutorial's 0.05, the wave end's 0.1) keep the
     // time scale they set.
     Ref<SceneObject> player = match::buildPlayer(match::startPoint(*spawns), false);
+    if (player) survivalRifle(*player);
     match::buildServices(player, false);  // the identifier pool is the zombie mode scene's
     match::buildLoaders(nullptr);
     match::buildLevels(player, *spawns, {{1, "ZombieL1"}});

@@ -213,8 +213,8 @@ constexpr FieldEntry field(const char* name) {
 }  // namespace engine
 
 // The macros' argument walk: ENGINE_PP_EACH(m, T, a, b, c) -> m(T, a), m(T, b), m(T, c).
-#define ENGINE_PP_NARGS(...) ENGINE_PP_NARGS_(__VA_ARGS__, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
-#define ENGINE_PP_NARGS_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, N, ...) N
+#define ENGINE_PP_NARGS(...) ENGINE_PP_NARGS_(__VA_ARGS__, 64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
+#define ENGINE_PP_NARGS_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _60, _61, _62, _63, _64, N, ...) N
 #define ENGINE_PP_EACH_1(m, T, x) m(T, x)
 #define ENGINE_PP_EACH_2(m, T, x, ...) m(T, x), ENGINE_PP_EACH_1(m, T, __VA_ARGS__)
 #define ENGINE_PP_EACH_3(m, T, x, ...) m(T, x), ENGINE_PP_EACH_2(m, T, __VA_ARGS__)
@@ -255,6 +255,30 @@ constexpr FieldEntry field(const char* name) {
 #define ENGINE_PP_EACH_38(m, T, x, ...) m(T, x), ENGINE_PP_EACH_37(m, T, __VA_ARGS__)
 #define ENGINE_PP_EACH_39(m, T, x, ...) m(T, x), ENGINE_PP_EACH_38(m, T, __VA_ARGS__)
 #define ENGINE_PP_EACH_40(m, T, x, ...) m(T, x), ENGINE_PP_EACH_39(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_41(m, T, x, ...) m(T, x), ENGINE_PP_EACH_40(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_42(m, T, x, ...) m(T, x), ENGINE_PP_EACH_41(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_43(m, T, x, ...) m(T, x), ENGINE_PP_EACH_42(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_44(m, T, x, ...) m(T, x), ENGINE_PP_EACH_43(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_45(m, T, x, ...) m(T, x), ENGINE_PP_EACH_44(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_46(m, T, x, ...) m(T, x), ENGINE_PP_EACH_45(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_47(m, T, x, ...) m(T, x), ENGINE_PP_EACH_46(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_48(m, T, x, ...) m(T, x), ENGINE_PP_EACH_47(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_49(m, T, x, ...) m(T, x), ENGINE_PP_EACH_48(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_50(m, T, x, ...) m(T, x), ENGINE_PP_EACH_49(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_51(m, T, x, ...) m(T, x), ENGINE_PP_EACH_50(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_52(m, T, x, ...) m(T, x), ENGINE_PP_EACH_51(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_53(m, T, x, ...) m(T, x), ENGINE_PP_EACH_52(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_54(m, T, x, ...) m(T, x), ENGINE_PP_EACH_53(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_55(m, T, x, ...) m(T, x), ENGINE_PP_EACH_54(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_56(m, T, x, ...) m(T, x), ENGINE_PP_EACH_55(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_57(m, T, x, ...) m(T, x), ENGINE_PP_EACH_56(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_58(m, T, x, ...) m(T, x), ENGINE_PP_EACH_57(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_59(m, T, x, ...) m(T, x), ENGINE_PP_EACH_58(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_60(m, T, x, ...) m(T, x), ENGINE_PP_EACH_59(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_61(m, T, x, ...) m(T, x), ENGINE_PP_EACH_60(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_62(m, T, x, ...) m(T, x), ENGINE_PP_EACH_61(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_63(m, T, x, ...) m(T, x), ENGINE_PP_EACH_62(m, T, __VA_ARGS__)
+#define ENGINE_PP_EACH_64(m, T, x, ...) m(T, x), ENGINE_PP_EACH_63(m, T, __VA_ARGS__)
 #define ENGINE_PP_EACH(m, T, ...) ENGINE_CAT(ENGINE_PP_EACH_, ENGINE_PP_NARGS(__VA_ARGS__))(m, T, __VA_ARGS__)
 
 #define ENGINE_METHOD_ENTRY_(T, name) ::engine::detail::method<&T::name>(#name)

@@ -1,0 +1,42 @@
+#pragma once
+// What the zombie survival's autopilots share: the player's hands (the survival rifle drawn,
+// aimed at the nearest live zombie's chest), the in-match lesson answered as a player would, and
+// the transcript of a run whose game log is off.
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+class FPSPlayer;
+class ZombieWaveManager;
+
+namespace zombie_pilot {
+
+// The match's director and player; null while the scenes are not all in.
+ZombieWaveManager* director();
+FPSPlayer* player();
+
+// Draws the AK47 once the first weapon is out (the menu's chosen gun comes first); true while it
+// is the weapon in the hands.
+bool drawRifle(FPSPlayer& player);
+// Turns the view to the chest of the nearest live zombie; false when none is up.
+bool aimAtNearestZombie(FPSPlayer& player);
+// The in-match lesson, when one shows: the player takes the taught button (its lesson then ends);
+// returns the lesson's key, or empty when none shows.
+std::string answerLesson();
+// The quota of the director's running wave.
+int quota(const ZombieWaveManager& director);
+
+// With the game log off (the golden runs), the game lines the match writes are written again
+// through the runner's log, all but the player camera's two diagnostics of every frame; with the
+// log on it does nothing.
+class Transcript {
+public:
+    Transcript();
+    void echo();
+
+private:
+    engine::LogCapture capture;
+};
+
+}  // namespace zombie_pilot
