@@ -38,6 +38,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
@@ -57,6 +58,7 @@
 #include "player/GrenadeObject.h"
 #include "player/Ladder.h"
 #include "player/PlayerWeapons.h"
+#include "player/ShellEjection.h"
 #include "player/SmoothMouseLook.h"
 #include "player/TPSUIController.h"
 #include "player/WeaponBehavior.h"
@@ -73,9 +75,10 @@ using engine::Vector3;
 // Slots of the range's inventory.
 enum Slot { Hands, Pistol, Knife, Rifle, Shotgun, DropRifle, Sniper, Launcher, Bow, Grenade, Sticky, Flare, Torch, Scoped };
 
-// The player's pool entries this scene adds: grenades after the shared ones.
+// The player's pool entries this scene adds: grenades and the rifle's shells after the shared ones.
 constexpr int arrowEntry = 1;
 constexpr int grenadeEntry = 5;
+constexpr int shellEntry = 6;
 
 // Where each target stands: the yaw the pilot turns to, its distance and height.
 struct Place {
@@ -230,6 +233,85 @@ void addOtherWeapons(PlayerWeapons& weapons) {
     scoped.ObjectsToHideOnZoom = {sight};
 }
 
+// The rifle's fire effects: a tinted flash at the muzzle with its light, a light for the third-person
+// flash, a smoke puff per shot and smoke from the barrel in the pauses after five shots, shells from
+// the player's pool thrown from the ejection points (a nearer one while aimed), and tracers.
+void addFireEffects(WeaponBehavior& rifle) {
+    SceneObject& model = *rifle.weaponMesh;
+    Ref<SceneObject> flash = SceneObject::create("MuzzleFlash", model);
+    flash->setLayer(8);
+    flash->transform().setLocalPosition({0.2f, -0.18f, 0.68f});
+    Ref<SceneObject> flashLook = greybox::look(*flash, "Box", {0.12f, 0.12f, 0.02f}, "RangeGun", {1, 1, 1, 1});
+    auto* flashRenderer = flashLook->find<engine::MeshRenderer>();
+    flashRenderer->setMaterial(engine::Material::load("RangeMuzzleFlash"));
+    rifle.muzzleFlash = flash->transform();
+    rifle.FPmuzzleRenderer = flashRenderer;
+    Ref<SceneObject> light = SceneObject::create("MuzzleLight", model);
+    light->transform().setLocalPosition({0.2f, -0.18f, 0.7f});
+    auto& glow = light->add<engine::Light>();
+    glow.color = {1.0f, 0.75f, 0.4f, 1.0f};
+    glow.range = 4.0f;
+    rifle.muzzleLightObj = light;
+    Ref<SceneObject> tpLight = SceneObject::create("MuzzleLightTPS", rifle.object());
+    tpLight->transform().setLocalPosition({0.3f, -0.3f, 0.9f});
+    auto& tpGlow = tpLight->add<engine::Light>();
+    tpGlow.color = glow.color;
+    tpGlow.range = 4.0f;
+    tpGlow.intensity = 0.0f;
+    rifle.muzzleLightObjTPS = tpLight;
+
+    auto smoke = [&](const char* name, float rate, float size) {
+        Ref<SceneObject> o = SceneObject::create(name, rifle.object());
+        auto& particles = o->add<engine::ParticleSystem>();
+        engine::ParticleSettings& s = particles.settings();
+        s.space = engine::ParticleSpace::World;
+        s.loop = false;
+        s.playOnEnable = false;
+        s.rateOverTime = rate;  // read as the puff's count
+        s.startLifetime = engine::constant(0.8f);
+        s.startSpeed = engine::constant(0.3f);
+        s.startSize = engine::constant(size);
+        s.startColor.a = s.startColor.b = {0.8f, 0.8f, 0.8f, 0.4f};
+        s.maxParticles = 64;
+        return Ref<engine::ParticleSystem>(particles);
+    };
+    rifle.muzzleSmokeParticles = smoke("MuzzleSmoke", 2.5f, 0.08f);
+    auto& smokeLook = rifle.muzzleSmokeParticles->object().add<engine::Renderer>();
+    smokeLook.setMaterial(engine::Material::load("RangeMuzzleSmoke"));
+    rifle.muzzleSmokeComponent = smokeLook;
+    rifle.muzzleSmokeOffset = {0.2f, -0.15f, 0.5f};
+    rifle.barrelSmokeParticles = smoke("BarrelSmoke", 1.0f, 0.05f);
+    rifle.barrelSmokeShots = 5;
+    rifle.barrelSmokeDuration = 1.2f;  // the smoke shows from 0.45 s after the fifth shot
+    rifle.barrelSmokeOffset = {0.2f, -0.15f, 0.55f};
+
+    Ref<SceneObject> eject = SceneObject::create("ShellEject", model);
+    eject->transform().setLocalPosition({0.25f, -0.15f, 0.45f});
+    Ref<SceneObject> ejectZoom = SceneObject::create("ShellEjectZoom", model);
+    ejectZoom->transform().setLocalPosition({0.05f, -0.1f, 0.45f});
+    rifle.spawnShell = true;
+    rifle.shellRBPoolIndex = shellEntry;
+    rifle.shellEjectPosition = eject->transform();
+    rifle.shellEjectPositionZoom = ejectZoom->transform();
+    rifle.shellScale = {4.0f, 4.0f, 4.0f};
+
+    rifle.useTracers = true;
+    rifle.tracerOffset = {0.2f, -0.15f, 0.6f};
+    rifle.tracerDist = 0.5f;
+    rifle.tracerDistTp = 0.5f;
+}
+
+// A minigun whose barrels spin up while the trigger is held.
+void addMinigun(WeaponBehavior& minigun) {
+    Ref<SceneObject> barrels = SceneObject::create("Barrels", *minigun.weaponMesh);
+    barrels->setLayer(8);
+    barrels->transform().setLocalPosition({0.2f, -0.2f, 0.75f});
+    Ref<SceneObject> look = greybox::look(*barrels, "Cylinder", {0.1f, 0.15f, 0.1f}, "RangeGun", {0.3f, 0.3f, 0.32f, 1});
+    look->transform().setLocalRotation(engine::Quaternion::fromEuler(90.0f, 0.0f, 0.0f));  // along the barrel
+    minigun.rotatoryBarrel = barrels->transform();
+    minigun.barrelRotationSpeed = 300.0f;
+}
+
 // The range's inventory in place of the rig's own weapons.
 void equipRange(SceneObject& rig) {
     PlayerWeapons* weapons = weapon_kit::emptyInventory(rig);
@@ -256,6 +338,7 @@ void equipRange(SceneObject& rig) {
     rifle.useWeaponKickOnTPS = rifle.useViewClimb = true;
     rifle.horizontalDZ = 10.0f;
     rifle.verticalDZUpper = rifle.verticalDZLower = 5.0f;
+    addFireEffects(rifle);
     WeaponBehavior& shotgun = weapon(*weapons, "Shotgun", 8, 24, 0.9f);
     shotgun.projectileCount = 8;
     shotgun.shotSpread = 0.05f;
@@ -294,6 +377,7 @@ void equipRange(SceneObject& rig) {
         weapons->grenadeOrder.push_back(weapons->weaponOrder.back());
     }
     addOtherWeapons(*weapons);
+    addMinigun(weapon(*weapons, "Minigun", 100, 300, 0.05f));
 
     // The shot effects: flesh and metal impacts with their sounds.
     auto& effects = holder.add<WeaponEffects>();
@@ -303,6 +387,18 @@ void equipRange(SceneObject& rig) {
     effects.metalImpactSounds = {engine::AudioClip::find("BulletImpact")};
     effects.defaultImpactSounds = {engine::AudioClip::find("BulletImpact")};
     effects.fleshImpactSoundsMelee = {engine::AudioClip::find("UiClick")};
+    // Tracers: world-space streaks emitted one per pellet, no more than a tracer edit reads back.
+    Ref<SceneObject> tracers = SceneObject::create("TracerParticles");
+    auto& streaks = tracers->add<engine::ParticleSystem>();
+    engine::ParticleSettings& streak = streaks.settings();
+    streak.space = engine::ParticleSpace::World;
+    streak.rateOverTime = 0.0f;
+    streak.startLifetime = engine::constant(0.2f);
+    streak.startSpeed = engine::constant(90.0f);
+    streak.startSize = engine::constant(0.03f);
+    streak.startColor.a = streak.startColor.b = {1.0f, 0.9f, 0.5f, 1.0f};
+    streak.maxParticles = WeaponEffects::particleBufferSize;
+    effects.npcTracerParticles = streaks;
 }
 
 // The HUD's first-person touch controls, with buttons for the fire mode, the bash and the weapon
@@ -368,9 +464,11 @@ void buildWeaponRange() {
     if (ZirObjectPool* pool = gameplay ? gameplay->findInChildren<ZirObjectPool>(true) : nullptr) {
         pool->objRegistry[arrowEntry].prefab = engine::Templates::get("RangeArrow");
         pool->objRegistry[arrowEntry].poolSize = 3;
-        pool->objRegistry.resize(grenadeEntry + 1);
+        pool->objRegistry.resize(shellEntry + 1);
         pool->objRegistry[grenadeEntry].prefab = engine::Templates::get("RangeGrenade");
         pool->objRegistry[grenadeEntry].poolSize = 3;
+        pool->objRegistry[shellEntry].prefab = engine::Templates::get("RangeShell");
+        pool->objRegistry[shellEntry].poolSize = 6;
     }
 }
 
@@ -387,6 +485,15 @@ ENGINE_TEMPLATE(RangeGrenade) {
     flyingBody(root, {0.15f, 0.15f, 0.15f}, "RangeGrenade", {0.25f, 0.35f, 0.2f, 1});
     root.add<ExplosiveObject>().objectPoolIndex = grenadeEntry;
     root.add<GrenadeObject>();
+}
+// A shell: on the triggers' layer, so that no shot stops at it.
+ENGINE_TEMPLATE(RangeShell) {
+    root.setActive(false);
+    root.setLayer(2);
+    root.add<engine::BoxCollider>().setSize({0.006f, 0.006f, 0.012f});
+    root.add<engine::RigidBody>().setMass(0.02f);
+    greybox::look(root, "Cylinder", {0.006f, 0.006f, 0.006f}, "RangeShell", {0.85f, 0.65f, 0.2f, 1});
+    root.add<ShellEjection>().shellSounds = {engine::AudioClip::find("CoinHit")};
 }
 ENGINE_TEMPLATE(RangeRocket) {
     root.setActive(false);

@@ -1,6 +1,7 @@
 // Steady-state navigation allocates nothing: 200 walking agents and 20 new destinations a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "engine/core/transform.h"
 #include "engine/nav/nav.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_bake.h"
+#include "engine/nav/nav_geometry.h"
+#include "engine/nav/nav_world.h"
 #include "engine/nav/nav_source.h"
 #include "engine/nav/nav_system.h"
 #include "engine/testing/alloc_counter.h"
@@ -75,6 +79,37 @@ TEST(NavAllocation, SteadyStateAllocatesNothing) {
     int moving = 0;
     for (auto& a : agents) moving += a->velocity().sqrMagnitude() > 0 ? 1 : 0;
     EXPECT_GT(moving, 150);
+}
+
+// A crowd that starts packed in a corner and spreads over the whole floor: the neighbour search
+// covers an ever larger area, and still nothing is allocated once the crowd is in place.
+TEST(NavAllocation, SpreadingCrowdAllocatesNothing) {
+    NavGeometry g;
+    g.addBox({0, -0.5f, 0}, {30, 0.5f, 30}, 0);
+    NavWorld world;
+    ASSERT_GE(world.addMesh(bakeNavMesh(g, NavConfig{})), 0);
+    constexpr int count = 40;
+    world.reserveAgents(count);
+    std::vector<int> agents;
+    for (int i = 0; i < count; ++i) {
+        const int h = world.addAgent({}, static_cast<uint64_t>(i));
+        ASSERT_TRUE(world.place(h, {-27.0f + static_cast<float>(i % 8) * 0.9f, 0, -27.0f + static_cast<float>(i / 8) * 0.9f}));
+        world.goTo(h, {-25.0f + static_cast<float>(i % 8) * 7.0f, 0, -25.0f + static_cast<float>(i / 8) * 12.0f});
+        agents.push_back(h);
+    }
+    for (int i = 0; i < 3; ++i) world.update(1.0f / 60.0f);  // paths planned, buffers sized
+
+    test::AllocationScope scope;
+    test::MallocScope mallocs;
+    for (int i = 0; i < 600; ++i) world.update(1.0f / 60.0f);
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_EQ(mallocs.count(), 0);
+    float minX = 1e9f, maxX = -1e9f;
+    for (int h : agents) {
+        minX = std::min(minX, world.state(h).position.x);
+        maxX = std::max(maxX, world.state(h).position.x);
+    }
+    EXPECT_GT(maxX - minX, 30.0f);  // the crowd did spread
 }
 
 }  // namespace

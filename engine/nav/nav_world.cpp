@@ -4,7 +4,6 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourNode.h>
-#include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/nav/nav_avoidance.h"
 #include "engine/nav/nav_blob.h"
 #include "engine/nav/nav_search.h"
 
@@ -27,7 +27,7 @@ constexpr int searchNodes = 65536;
 constexpr float pathReach = 2.0f;      // horizontal half-extent when snapping path ends
 constexpr float restSpeed = 0.001f;    // slower than this counts as standing still
 constexpr float teleportDistance = 0.5f;  // a followed body this far off the surface walk jumped
-constexpr int maxNeighbours = 6;
+constexpr int maxNeighbours = NavVelocitySampler::maxCircles;
 constexpr float neighbourRangeScale = 12.0f;
 constexpr int unreachableMemory = 8;  // goals found out of reach, remembered for one update
 
@@ -103,10 +103,47 @@ struct Snap {
     float d2 = FLT_MAX;
 };
 
+// Detour's corridor, knowing how much of its end is still as it was at the last mark: a move
+// replaces at most the polygons it walked through (at most `walked`) at the front and keeps the
+// rest in place, unless the corridor is full and loses its end.
+class Corridor {
+public:
+    static constexpr int walked = 16;  // what dtPathCorridor::movePosition lets a move visit
+    Corridor() { c_.init(maxPathPolys); }
+    void reset(dtPolyRef ref, const float* pos) {
+        c_.reset(ref, pos);
+        kept_ = 0;
+    }
+    void setCorridor(const float* target, const dtPolyRef* path, int npath) {
+        c_.setCorridor(target, path, npath);
+        kept_ = 0;
+    }
+    void movePosition(const float* npos, dtNavMeshQuery* query, const dtQueryFilter* filter) {
+        c_.movePosition(npos, query, filter);
+        const int n = c_.getPathCount();
+        kept_ = n >= maxPathPolys ? 0 : std::min(kept_, std::max(0, n - walked));
+    }
+    int findCorners(float* verts, unsigned char* flags, dtPolyRef* polys, int maxCorners, dtNavMeshQuery* query,
+                    const dtQueryFilter* filter) {
+        return c_.findCorners(verts, flags, polys, maxCorners, query, filter);
+    }
+    void mark() { kept_ = c_.getPathCount(); }
+    // The last this many polygons are those of the corridor at the mark.
+    int keptEnd() const { return kept_; }
+    const float* getPos() const { return c_.getPos(); }
+    const float* getTarget() const { return c_.getTarget(); }
+    dtPolyRef getFirstPoly() const { return c_.getFirstPoly(); }
+    const dtPolyRef* getPath() const { return c_.getPath(); }
+    int getPathCount() const { return c_.getPathCount(); }
+
+private:
+    dtPathCorridor c_;
+    int kept_ = 0;
+};
+
 // What every update reads comes first (the kept pull included), so that moving an agent touches
 // few cache lines of its record; the corner list and the filter follow.
 struct Agent {
-    Agent() { corridor.init(maxPathPolys); }
     bool used = false;
     bool onMesh = false;
     bool hasRoute = false;
@@ -124,7 +161,11 @@ struct Agent {
     float velocity[3] = {0, 0, 0};  // reported: displacement / dt
     float wanted[3] = {0, 0, 0};
     float dest[3] = {0, 0, 0};
-    dtPathCorridor corridor;
+    Corridor corridor;
+    // The corridor's end point on its last polygon's boundary, for that polygon and target.
+    dtPolyRef endRef = 0;  // 0: none
+    float endTarget[3] = {0, 0, 0};
+    float endPoint[3] = {0, 0, 0};
     // The last full string pull: its corners, where the pull went on after each, the corridor and
     // end it was made from. A later pull that turns at one of these corners with the same
     // corridor beyond it takes the rest from here.
@@ -164,8 +205,7 @@ struct NavWorld::Impl {
     std::vector<int> freeAgents;
     std::vector<int> order;  // live agents sorted by creation order
     std::vector<int> queue;  // agents waiting for a path search, first in first out
-    dtObstacleAvoidanceQuery avoidance;
-    dtObstacleAvoidanceParams avoidanceParams{};
+    NavVelocitySampler avoidance;
     mutable dtPolyRef polys[maxPathPolys];
     mutable float straight[maxAgentCorners * 3];
     mutable int searchWork = 0;  // nodes opened and polygons flooded by the last search
@@ -187,40 +227,33 @@ struct NavWorld::Impl {
     mutable int unreachableCount = 0;
     mutable int unreachableNext = 0;
 
-    // Agents by ground cell for the neighbour search of avoidance: filled once per update and
-    // kept in step as agents move, so an agent looks only at the cells its range touches.
-    // Buckets are hashed cells; an agent is listed under its own cell coordinates, so a bucket
-    // shared by two cells never yields one agent twice. What a neighbour check reads is copied
-    // into one compact entry per agent, so a search touches no agent record it does not pick.
+    // Agents by ground cell for the neighbour search of avoidance, sorted once per update: the
+    // cells of a row lie side by side, so a search reads a few short runs of compact entries and
+    // touches no agent record it does not pick. An agent stays listed under the cell it started
+    // the update in while its entry follows it; searches widen by the farthest anyone has moved
+    // since, so they still see everyone within range.
     struct Near {
-        int next, prev, cx, cz;
+        float x, z, y, height;  // where the agent is now
+        int mesh, priority;
         int rank;  // place in creation order
-        int mesh;  // -1 off the mesh
-        int priority;
-        float pos[3];
-        float height, radius;
+        int handle;
+    };
+    struct NearMotion {  // read only for the picked neighbours
         float vel[3], wanted[3];
+        float radius;
     };
     struct Grid {
         float cell = 0.0f;  // 0: not built this update
-        uint32_t mask = 0;
-        std::vector<int> heads;  // per bucket
-        std::vector<Near> near;  // per agent handle
+        int cx0 = 0, cz0 = 0, nx = 0, nz = 0;  // the box of cells holding every listed agent
+        float drift = 0.0f;  // farthest a listed agent moved since the grid was built
+        std::vector<int> start;  // per cell of the box, row by row, its first entry; one more at the end
+        std::vector<Near> near;  // by cell
+        std::vector<NearMotion> motion;  // by cell
+        std::vector<int> slot;   // per agent handle: its entry, -1 unlisted
+        std::vector<Near> stage;  // in creation order, while sorting
+        std::vector<NearMotion> stageMotion;
+        std::vector<int> cellOf;
     } grid;
-
-    Impl() {
-        avoidance.init(maxNeighbours, 0);
-        avoidanceParams.velBias = 0.4f;
-        avoidanceParams.weightDesVel = 2.0f;
-        avoidanceParams.weightCurVel = 0.75f;
-        avoidanceParams.weightSide = 0.75f;
-        avoidanceParams.weightToi = 2.5f;
-        avoidanceParams.horizTime = 2.5f;
-        avoidanceParams.gridSize = 33;
-        avoidanceParams.adaptiveDivs = 5;
-        avoidanceParams.adaptiveRings = 2;
-        avoidanceParams.adaptiveDepth = 2;
-    }
 
     void toInternal(Vector3 v, float out[3]) const {
         out[0] = v.x - shift[0];
@@ -376,6 +409,7 @@ struct NavWorld::Impl {
     void goOffMesh(Agent& a) {
         dropRoute(a);
         a.portals.clear();  // the next mesh may reuse the references
+        a.endRef = 0;
         a.onMesh = false;
         a.mesh = -1;
         a.corridor.reset(0, a.pos);
@@ -393,9 +427,16 @@ struct NavWorld::Impl {
         const dtPolyRef* path = a.corridor.getPath();
         const int npath = a.corridor.getPathCount();
         float from[3], to[3];
-        if (npath <= 0 || dtStatusFailed(m.query->closestPointOnPolyBoundary(path[0], a.pos, from)) ||
-            dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], a.corridor.getTarget(), to)))
-            return false;
+        if (npath <= 0 || dtStatusFailed(m.query->closestPointOnPolyBoundary(path[0], a.pos, from))) return false;
+        const float* target = a.corridor.getTarget();
+        if (a.endRef != path[npath - 1] || a.endTarget[0] != target[0] ||
+            a.endTarget[1] != target[1] || a.endTarget[2] != target[2]) {
+            if (dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], target, to))) return false;
+            a.endRef = path[npath - 1];
+            dtVcopy(a.endTarget, target);
+            dtVcopy(a.endPoint, to);
+        }
+        dtVcopy(to, a.endPoint);
         float head[6];
         int headApexes[2];
         int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes, &a.portals);
@@ -412,7 +453,10 @@ struct NavWorld::Impl {
                     if (kj < 0 || kj >= p.npath) continue;
                     const float* c = &p.corners[static_cast<size_t>(j) * 3];
                     if (c[0] != turn[0] || c[1] != turn[1] || c[2] != turn[2]) continue;
-                    if (npath - k != p.npath - kj ||
+                    // The corridor beyond the turn must be the kept one; no need to compare where
+                    // it has not changed since the pull was kept.
+                    if (npath - k != p.npath - kj) break;
+                    if (npath - k - 1 > a.corridor.keptEnd() &&
                         std::memcmp(path + k + 1, p.path.data() + kj + 1, sizeof(dtPolyRef) * static_cast<size_t>(npath - k - 1)) != 0)
                         break;
                     reuse = j;
@@ -431,6 +475,7 @@ struct NavWorld::Impl {
                 p.count = whole ? count : 0;  // a pull cut short is not kept
                 p.npath = npath;
                 std::memcpy(p.path.data(), path, sizeof(dtPolyRef) * static_cast<size_t>(npath));
+                a.corridor.mark();
                 dtVcopy(p.end, to);
                 std::memcpy(straight, p.corners.data(), sizeof(float) * 3 * static_cast<size_t>(count));
             }
@@ -491,108 +536,129 @@ struct NavWorld::Impl {
     }
 
     // ---------------------------------------------------------------- neighbour grid
-    static uint32_t bucketOf(int cx, int cz, uint32_t mask) {
-        uint32_t k = static_cast<uint32_t>(cx) * 0x9E3779B1u + static_cast<uint32_t>(cz) * 0x85EBCA77u;
-        k ^= k >> 15;
-        return k & mask;
-    }
     int cellIndex(float v) const { return static_cast<int>(std::floor(v / grid.cell)); }
 
-    void unlist(int h) {
-        Grid& g = grid;
-        const Near& e = g.near[static_cast<size_t>(h)];
-        if (e.prev >= 0)
-            g.near[static_cast<size_t>(e.prev)].next = e.next;
-        else
-            g.heads[bucketOf(e.cx, e.cz, g.mask)] = e.next;
-        if (e.next >= 0) g.near[static_cast<size_t>(e.next)].prev = e.prev;
-    }
-
-    void list(int h, int cx, int cz) {
-        Grid& g = grid;
-        Near& e = g.near[static_cast<size_t>(h)];
-        const uint32_t b = bucketOf(cx, cz, g.mask);
-        e.cx = cx;
-        e.cz = cz;
-        e.prev = -1;
-        e.next = g.heads[b];
-        if (g.heads[b] >= 0) g.near[static_cast<size_t>(g.heads[b])].prev = h;
-        g.heads[b] = h;
-    }
-
-    void copyNear(const Agent& a, Near& e) const {
-        e.mesh = a.onMesh ? a.mesh : -1;
-        e.priority = a.p.priority;
+    static void copyNear(const Agent& a, Near& e, NearMotion& m) {
+        e.x = a.pos[0];
+        e.z = a.pos[2];
+        e.y = a.pos[1];
         e.height = a.p.height;
-        e.radius = a.p.radius;
-        dtVcopy(e.pos, a.pos);
-        dtVcopy(e.vel, a.vel);
-        dtVcopy(e.wanted, a.wanted);
+        e.mesh = a.mesh;
+        e.priority = a.p.priority;
+        dtVcopy(m.vel, a.vel);
+        dtVcopy(m.wanted, a.wanted);
+        m.radius = a.p.radius;
     }
 
     // Lists every agent on a mesh; cells half as large as the widest avoidance range, so a range
-    // touches at most five cells a side. Grows only when the crowd does. One pass over the agent
-    // records: the rest reads the compact entries.
+    // touches about five cells a side (larger where the crowd is spread so far that the box of
+    // cells would outgrow it). Grows only when the crowd or its spread does.
     void buildGrid() {
         Grid& g = grid;
         g.cell = 0.0f;
-        if (g.near.size() < agents.size()) g.near.resize(agents.size());
+        g.drift = 0.0f;
+        if (g.slot.size() < agents.size()) g.slot.resize(agents.size());
+        if (g.stage.size() < order.size()) {
+            g.stage.resize(order.size());
+            g.stageMotion.resize(order.size());
+            g.near.resize(order.size());
+            g.motion.resize(order.size());
+            g.cellOf.resize(order.size());
+        }
+        // One pass over the agent records; the rest reads the compact copies.
         float range = 0.0f;
+        float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+        size_t listed = 0;
         for (size_t r = 0; r < order.size(); ++r) {
             const int h = order[r];
             const Agent& a = *agents[static_cast<size_t>(h)];
-            if (a.p.avoidance && a.onMesh) range = std::max(range, a.p.radius * neighbourRangeScale);
-            Near& e = g.near[static_cast<size_t>(h)];
+            g.slot[static_cast<size_t>(h)] = -1;
+            if (!a.onMesh || !std::isfinite(a.pos[0]) || !std::isfinite(a.pos[2])) continue;
+            if (a.p.avoidance) range = std::max(range, a.p.radius * neighbourRangeScale);
+            lo[0] = std::min(lo[0], a.pos[0]);
+            hi[0] = std::max(hi[0], a.pos[0]);
+            lo[1] = std::min(lo[1], a.pos[2]);
+            hi[1] = std::max(hi[1], a.pos[2]);
+            Near& e = g.stage[listed];
             e.rank = static_cast<int>(r);
-            e.next = e.prev = -1;
-            copyNear(a, e);
+            e.handle = h;
+            copyNear(a, e, g.stageMotion[listed]);
+            ++listed;
         }
         if (!(range > 0.0f) || !std::isfinite(range)) return;
+        // The box never takes more cells than this, so the cell table grows with the crowd only.
+        const size_t maxCells = std::max<size_t>(64, 8 * listed);
+        if (g.start.size() < maxCells + 1) g.start.resize(maxCells + 1);
         g.cell = std::max(range * 0.5f, 0.25f);
-        uint32_t buckets = 64;
-        while (buckets < 8 * order.size()) buckets *= 2;
-        if (g.heads.size() < buckets) g.heads.resize(buckets);
-        g.mask = buckets - 1;
-        std::fill(g.heads.begin(), g.heads.begin() + buckets, -1);
-        for (int h : order) {
-            const Near& e = g.near[static_cast<size_t>(h)];
-            if (e.mesh >= 0) list(h, cellIndex(e.pos[0]), cellIndex(e.pos[2]));
+        for (;;) {
+            const double nx = double(std::floor(hi[0] / g.cell)) - double(std::floor(lo[0] / g.cell)) + 1;
+            const double nz = double(std::floor(hi[1] / g.cell)) - double(std::floor(lo[1] / g.cell)) + 1;
+            if (nx * nz <= double(maxCells)) break;
+            g.cell *= 2.0f;
         }
+        g.cx0 = cellIndex(lo[0]);
+        g.cz0 = cellIndex(lo[1]);
+        g.nx = cellIndex(hi[0]) - g.cx0 + 1;
+        g.nz = cellIndex(hi[1]) - g.cz0 + 1;
+        const size_t cells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.nz);
+        // Counting sort by cell, in creation order within a cell.
+        std::fill(g.start.begin(), g.start.begin() + static_cast<std::ptrdiff_t>(cells + 1), 0);
+        for (size_t i = 0; i < listed; ++i) {
+            const Near& e = g.stage[i];
+            const int c = (cellIndex(e.z) - g.cz0) * g.nx + (cellIndex(e.x) - g.cx0);
+            g.cellOf[i] = c;
+            ++g.start[static_cast<size_t>(c) + 1];
+        }
+        for (size_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
+        for (size_t i = 0; i < listed; ++i) {
+            const int at = g.start[static_cast<size_t>(g.cellOf[i])]++;
+            g.near[static_cast<size_t>(at)] = g.stage[i];
+            g.motion[static_cast<size_t>(at)] = g.stageMotion[i];
+            g.slot[static_cast<size_t>(g.stage[i].handle)] = at;
+        }
+        // Each start was moved to its cell's end, which is the next cell's start.
+        for (size_t c = cells; c > 0; --c) g.start[c] = g.start[c - 1];
+        g.start[0] = 0;
     }
 
-    // After an agent moved: its entry follows, listed under its new cell.
+    // After an agent moved: its entry follows it.
     void regrid(const Agent& a, int h) {
         if (grid.cell <= 0.0f || !a.onMesh) return;
-        Near& e = grid.near[static_cast<size_t>(h)];
-        copyNear(a, e);
-        const int cx = cellIndex(a.pos[0]), cz = cellIndex(a.pos[2]);
-        if (cx == e.cx && cz == e.cz) return;
-        unlist(h);
-        list(h, cx, cz);
+        const int at = grid.slot[static_cast<size_t>(h)];
+        if (at < 0) return;
+        Near& e = grid.near[static_cast<size_t>(at)];
+        const float dx = a.pos[0] - e.x, dz = a.pos[2] - e.z;
+        grid.drift = std::max(grid.drift, std::sqrt(dx * dx + dz * dz) * 1.001f + 1e-4f);
+        copyNear(a, e, grid.motion[static_cast<size_t>(at)]);
     }
 
     // Velocity picked by local avoidance among nearby agents of equal or higher importance: the
     // nearest few within range, nearer first and, at equal distance, earlier created first.
     bool avoid(const Agent& a, int selfHandle, const float* desired, float* out) {
         if (!a.p.avoidance || grid.cell <= 0.0f) return false;
-        avoidance.reset();
         const float range = a.p.radius * neighbourRangeScale;
         int found = 0;
         int picks[maxNeighbours];
         float pickD[maxNeighbours];
         int pickRank[maxNeighbours];
         // A hair wider than the range, so rounding never drops an agent the distance test keeps.
-        const float reach = range * 1.001f + 1e-4f;
-        const int x0 = cellIndex(a.pos[0] - reach), x1 = cellIndex(a.pos[0] + reach);
-        const int z0 = cellIndex(a.pos[2] - reach), z1 = cellIndex(a.pos[2] + reach);
-        const Near* near = grid.near.data();
-        auto visit = [&](int cx, int cz) {
-            for (int h = grid.heads[bucketOf(cx, cz, grid.mask)]; h >= 0; h = near[h].next) {
-                const Near& o = near[h];
-                if (o.cx != cx || o.cz != cz) continue;  // another cell in the bucket
-                if (h == selfHandle || o.mesh != a.mesh || o.priority > a.p.priority) continue;
-                if (std::fabs(o.pos[1] - a.pos[1]) > std::max(a.p.height, o.height)) continue;
-                const float d = dtVdist2DSqr(o.pos, a.pos);
+        const Grid& g = grid;
+        const float reach = range * 1.001f + 1e-4f + g.drift;
+        // The box in cells, relative to the grid's own box and clipped to it.
+        const int x0 = std::max(cellIndex(a.pos[0] - reach) - g.cx0, 0);
+        const int x1 = std::min(cellIndex(a.pos[0] + reach) - g.cx0, g.nx - 1);
+        const int z0 = std::max(cellIndex(a.pos[2] - reach) - g.cz0, 0);
+        const int z1 = std::min(cellIndex(a.pos[2] + reach) - g.cz0, g.nz - 1);
+        if (x0 > x1 || z0 > z1) return false;
+        const Near* near = g.near.data();
+        const int* start = g.start.data();
+        auto scan = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const Near& o = near[i];
+                if (o.handle == selfHandle || o.mesh != a.mesh || o.priority > a.p.priority) continue;
+                if (std::fabs(o.y - a.pos[1]) > std::max(a.p.height, o.height)) continue;
+                const float ox = o.x - a.pos[0], oz = o.z - a.pos[2];
+                const float d = ox * ox + oz * oz;
                 if (d > range * range) continue;
                 int at = found;
                 while (at > 0 && (pickD[at - 1] > d || (pickD[at - 1] == d && pickRank[at - 1] > o.rank))) --at;
@@ -602,39 +668,47 @@ struct NavWorld::Impl {
                     pickD[k] = pickD[k - 1];
                     pickRank[k] = pickRank[k - 1];
                 }
-                picks[at] = h;
+                picks[at] = i;
                 pickD[at] = d;
                 pickRank[at] = o.rank;
                 found = std::min(found + 1, maxNeighbours);
             }
         };
+        // Cells cx..cx2 of row cz, one run of entries.
+        auto row = [&](int cz, int cx, int cx2) {
+            cx = std::max(cx, x0);
+            cx2 = std::min(cx2, x1);
+            if (cz < z0 || cz > z1 || cx > cx2) return;
+            const int base = cz * g.nx;
+            scan(start[base + cx], start[base + cx2 + 1]);
+        };
         // Rings of cells around the agent's own, within the range's box: once the nearest few are
         // found and the next ring lies farther than the farthest of them, no agent beyond can
         // take a place (a crowd is searched only as far as its nearest members).
-        const int cx0 = cellIndex(a.pos[0]), cz0 = cellIndex(a.pos[2]);
+        const int cx0 = cellIndex(a.pos[0]) - g.cx0, cz0 = cellIndex(a.pos[2]) - g.cz0;
         const int rings = std::max({cx0 - x0, x1 - cx0, cz0 - z0, z1 - cz0});
         for (int r = 0; r <= rings; ++r) {
             if (found == maxNeighbours && r >= 2) {
-                const float gap = static_cast<float>(r - 1) * grid.cell - 0.01f;
+                const float gap = static_cast<float>(r - 1) * g.cell - 0.01f - g.drift;
                 if (gap > 0.0f && gap * gap > pickD[maxNeighbours - 1]) break;
             }
-            for (int dx = -r; dx <= r; ++dx) {
-                const int cx = cx0 + dx;
-                if (cx < x0 || cx > x1) continue;
-                const bool edge = dx == -r || dx == r;
-                for (int dz = -r; dz <= r; dz += edge ? 1 : 2 * r) {
-                    const int cz = cz0 + dz;
-                    if (cz >= z0 && cz <= z1) visit(cx, cz);
-                    if (r == 0) break;
-                }
+            row(cz0 - r, cx0 - r, cx0 + r);
+            if (r == 0) continue;
+            row(cz0 + r, cx0 - r, cx0 + r);
+            for (int cz = std::max(cz0 - r + 1, z0); cz <= std::min(cz0 + r - 1, z1); ++cz) {
+                row(cz, cx0 - r, cx0 - r);
+                row(cz, cx0 + r, cx0 + r);
             }
         }
         if (found == 0) return false;
+        avoidance.begin(a.pos, a.p.radius, desired);
         for (int i = 0; i < found; ++i) {
             const Near& o = near[picks[i]];
-            avoidance.addCircle(o.pos, o.radius, o.vel, o.wanted);
+            const NearMotion& m = g.motion[static_cast<size_t>(picks[i])];
+            const float pos[3] = {o.x, o.y, o.z};
+            avoidance.addCircle(pos, m.radius, m.vel, m.wanted);
         }
-        avoidance.sampleVelocityAdaptive(a.pos, a.p.radius, a.p.speed, a.vel, desired, out, &avoidanceParams, nullptr);
+        avoidance.sample(a.p.speed, a.vel, out);
         return true;
     }
 
