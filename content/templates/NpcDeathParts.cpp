@@ -57,7 +57,7 @@ void joint(SceneObject& part) {
     }
 }
 
-Ref<SceneObject> bone(const char* name, SceneObject& parent, Vector3 local) {
+Ref<SceneObject> deathPartBone(const char* name, SceneObject& parent, Vector3 local) {
     Ref<SceneObject> b = SceneObject::create(name, parent);
     b->transform().setLocalPosition(local);
     return b;
@@ -75,7 +75,7 @@ namespace npc_death_content {
 
 void addRagdoll(SceneObject& root) {
     if (engine::Transform* upper = root.transform().find("Hips/Spine/Chest/UpperChest")) {
-        Ref<SceneObject> arm = bone("RightUpperArm", upper->object(), {0.28f, 0.05f, 0});
+        Ref<SceneObject> arm = deathPartBone("RightUpperArm", upper->object(), {0.28f, 0.05f, 0});
         arm->setLayer(13);
         arm->setTag("Flesh");
         arm->add<engine::BoxCollider>().setSize({0.12f, 0.4f, 0.12f});
@@ -94,7 +94,7 @@ void addRagdoll(SceneObject& root) {
 void addDeathKit(SceneObject& root, bool dissolve) {
     auto& health = *root.find<AIDamageComponent>();
     if (engine::Transform* upper = root.transform().find("Hips/Spine/Chest/UpperChest")) {
-        Ref<SceneObject> gun = bone("Gun", upper->object(), {0.25f, -0.1f, 0.35f});
+        Ref<SceneObject> gun = deathPartBone("Gun", upper->object(), {0.25f, -0.1f, 0.35f});
         greybox::look(*gun, "Box", {0.06f, 0.1f, 0.5f}, "NpcGun", {0.15f, 0.15f, 0.15f, 1});
         health.gunObj = gun->transform();
     }
@@ -142,12 +142,12 @@ ENGINE_TEMPLATE(TestLooseGun) {
 // The soldier's bones with loose rigid bodies: a body copy to pose and push.
 ENGINE_TEMPLATE(TestSoldierDead) {
     root.setActive(false);
-    Ref<SceneObject> hips = bone("Hips", root, {0, 0.95f, 0});
-    Ref<SceneObject> spine = bone("Spine", *hips, {0, 0.15f, 0});
-    Ref<SceneObject> chest = bone("Chest", *spine, {0, 0.2f, 0});
-    Ref<SceneObject> upper = bone("UpperChest", *chest, {0, 0.15f, 0});
-    Ref<SceneObject> neck = bone("Neck", *upper, {0, 0.15f, 0});
-    Ref<SceneObject> head = bone("Head", *neck, {0, 0.12f, 0});
+    Ref<SceneObject> hips = deathPartBone("Hips", root, {0, 0.95f, 0});
+    Ref<SceneObject> spine = deathPartBone("Spine", *hips, {0, 0.15f, 0});
+    Ref<SceneObject> chest = deathPartBone("Chest", *spine, {0, 0.2f, 0});
+    Ref<SceneObject> upper = deathPartBone("UpperChest", *chest, {0, 0.15f, 0});
+    Ref<SceneObject> neck = deathPartBone("Neck", *upper, {0, 0.15f, 0});
+    Ref<SceneObject> head = deathPartBone("Head", *neck, {0, 0.12f, 0});
     for (SceneObject* part : {hips.get(), chest.get(), head.get()}) {
         part->setLayer(13);
         part->add<engine::BoxCollider>().setSize({0.35f, 0.3f, 0.25f});

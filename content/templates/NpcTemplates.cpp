@@ -43,7 +43,7 @@ const bool fleshTagDefined = (engine::Tags::define("Flesh"), true);
 constexpr int wallLayer = 9;
 constexpr int bodyPartLayer = 13;
 
-Ref<SceneObject> bone(const char* name, SceneObject& parent, Vector3 local) {
+Ref<SceneObject> npcBone(const char* name, SceneObject& parent, Vector3 local) {
     Ref<SceneObject> b = SceneObject::create(name, parent);
     b->transform().setLocalPosition(local);
     return b;
@@ -74,17 +74,17 @@ AIMotorController& character(SceneObject& root, engine::Color colour) {
     motor.sightDetectionLayer = engine::LayerMask::of(wallLayer);
     motor.searchMask = engine::LayerMask::of(wallLayer);
 
-    Ref<SceneObject> hips = bone("Hips", root, {0, 0.95f, 0});
-    Ref<SceneObject> spine = bone("Spine", *hips, {0, 0.15f, 0});
-    Ref<SceneObject> chest = bone("Chest", *spine, {0, 0.2f, 0});
-    Ref<SceneObject> upper = bone("UpperChest", *chest, {0, 0.15f, 0});
-    Ref<SceneObject> neck = bone("Neck", *upper, {0, 0.15f, 0});
-    Ref<SceneObject> head = bone("Head", *neck, {0, 0.12f, 0});
+    Ref<SceneObject> hips = npcBone("Hips", root, {0, 0.95f, 0});
+    Ref<SceneObject> spine = npcBone("Spine", *hips, {0, 0.15f, 0});
+    Ref<SceneObject> chest = npcBone("Chest", *spine, {0, 0.2f, 0});
+    Ref<SceneObject> upper = npcBone("UpperChest", *chest, {0, 0.15f, 0});
+    Ref<SceneObject> neck = npcBone("Neck", *upper, {0, 0.15f, 0});
+    Ref<SceneObject> head = npcBone("Head", *neck, {0, 0.12f, 0});
     bodyPart(*hips, motor, HitBodyType::Body, {0.4f, 0.3f, 0.25f}, 1.0f);
     bodyPart(*chest, motor, HitBodyType::Body, {0.45f, 0.45f, 0.28f}, 1.0f);
     bodyPart(*head, motor, HitBodyType::Head, {0.22f, 0.25f, 0.22f}, 2.0f);
     for (const auto& [name, x] : {std::pair{"LeftUpperLeg", -0.12f}, std::pair{"RightUpperLeg", 0.12f}}) {
-        Ref<SceneObject> leg = bone(name, *hips, {x, -0.45f, 0});
+        Ref<SceneObject> leg = npcBone(name, *hips, {x, -0.45f, 0});
         bodyPart(*leg, motor, HitBodyType::Body, {0.16f, 0.9f, 0.16f}, 0.75f);
     }
     animator.setBoneMap("DemoHumanoid");
@@ -99,7 +99,7 @@ AIMotorController& character(SceneObject& root, engine::Color colour) {
 // The rifle's muzzle at the right hand: the launch point of bullets, a flash mesh, a light and a
 // puff of particles, all at rest until a shot.
 void gun(SceneObject& root, AIAttackBrainController& brain) {
-    Ref<SceneObject> muzzle = bone("Muzzle", root, {0.2f, 1.35f, 0.55f});
+    Ref<SceneObject> muzzle = npcBone("Muzzle", root, {0.2f, 1.35f, 0.55f});
     brain.bulletDirection = muzzle->transform();
     Ref<SceneObject> flash = greybox::look(*muzzle, "Sphere", {0.12f, 0.12f, 0.2f}, "NpcMuzzleFlash", {1, 0.8f, 0.3f, 1});
     if (auto* mesh = flash->find<engine::Renderer>()) brain.muzzleFlash = *mesh;
