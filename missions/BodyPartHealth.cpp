@@ -11,20 +11,20 @@
 ENGINE_FIELDS(BodyPartHealth, IsExplodeable, IsHead, TargetOveride, DamageScale, _target)
 
 namespace {
-EnabledRegistry<BodyPartHealth> registry;
+EnabledRegistry<BodyPartHealth> bodyPartRegistry;
 }  // namespace
 
-ON_ENGINE_RESET([] { registry.clear(); })
+ON_ENGINE_RESET([] { bodyPartRegistry.clear(); })
 
-BodyPartHealth* BodyPartHealth::Get(const engine::SceneObject& object) { return registry.get(object); }
+BodyPartHealth* BodyPartHealth::Get(const engine::SceneObject& object) { return bodyPartRegistry.get(object); }
 
 bool BodyPartHealth::Contains(const engine::SceneObject& object) { return Get(object) != nullptr; }
 
 void BodyPartHealth::onWake() { _target = object().findInParents<CharacterHealth>(); }
 
-void BodyPartHealth::onEnable() { registry.enter(object(), *this); }
+void BodyPartHealth::onEnable() { bodyPartRegistry.enter(object(), *this); }
 
-void BodyPartHealth::onDisable() { registry.leave(object(), *this); }
+void BodyPartHealth::onDisable() { bodyPartRegistry.leave(object(), *this); }
 
 CharacterHealth* BodyPartHealth::Target() const { return TargetOveride ? TargetOveride.get() : _target.get(); }
 

@@ -42,14 +42,14 @@ ENGINE_FIELDS(CharacterHealth, isBoss, dieSounds, UseHitReaction, hitLayer, heal
 
 namespace {
 
-EnabledRegistry<CharacterHealth> registry;
+EnabledRegistry<CharacterHealth> characterRegistry;
 
 // The scene of the last warning about a tier without a usable health multiplier.
-uint32_t warnedScene = 0;
+uint32_t characterWarnedScene = 0;
 
 ON_ENGINE_RESET([] {
-    registry.clear();
-    warnedScene = 0;
+    characterRegistry.clear();
+    characterWarnedScene = 0;
 })
 
 constexpr float numberHeight = 1.5f;
@@ -68,8 +68,8 @@ float usableMultiplier(float multiplier, bool boss) {
     if (multiplier > 0.0f) return multiplier;
     const engine::Scene* scene = engine::Scenes::active();
     const uint32_t handle = scene ? scene->handle() : 0;
-    if (warnedScene != handle || handle == 0) {
-        warnedScene = handle;
+    if (characterWarnedScene != handle || handle == 0) {
+        characterWarnedScene = handle;
         engine::logWarning(std::string("Difficulty: the tier's ") + (boss ? "bossHealthMultiplier" : "healthMultiplier") +
                            " is " + engine::toText(multiplier) + ", not above 0; health is not scaled");
     }
@@ -78,7 +78,7 @@ float usableMultiplier(float multiplier, bool boss) {
 
 }  // namespace
 
-CharacterHealth* CharacterHealth::Get(const engine::SceneObject& object) { return registry.get(object); }
+CharacterHealth* CharacterHealth::Get(const engine::SceneObject& object) { return characterRegistry.get(object); }
 
 bool CharacterHealth::Contains(const engine::SceneObject& object) { return Get(object) != nullptr; }
 
@@ -109,7 +109,7 @@ void CharacterHealth::onEnable() {
                                 : "Cmapaign Difficulty Increased new HP == ") +
                         std::to_string(Health));
     }
-    registry.enter(object(), *this);
+    characterRegistry.enter(object(), *this);
 }
 
 // Back to the designer values, alive: a reactivated character is scaled again from them.
@@ -117,7 +117,7 @@ void CharacterHealth::onDisable() {
     Health = tempMaxHp;
     MaxHealth = designerMaxHealth;
     _isDead = false;
-    registry.leave(object(), *this);
+    characterRegistry.leave(object(), *this);
 }
 
 // ------------------------------------------------------------------------------------ damage

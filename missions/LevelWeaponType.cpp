@@ -10,17 +10,17 @@
 namespace {
 
 // The scene of the last warning: every cover class asks each frame, the log hears it once.
-uint32_t warnedScene = 0;
+uint32_t weaponTypeWarnedScene = 0;
 
-ON_ENGINE_RESET([] { warnedScene = 0; })
+ON_ENGINE_RESET([] { weaponTypeWarnedScene = 0; })
 
 // `why` builds the reason only when the line is written (once per scene).
 template <class Why>
 Enums::WeaponTypeCast rifleBecause(Why&& why) {
     const engine::Scene* scene = engine::Scenes::active();
     const uint32_t handle = scene ? scene->handle() : 0;
-    if (warnedScene != handle || handle == 0) {
-        warnedScene = handle;
+    if (weaponTypeWarnedScene != handle || handle == 0) {
+        weaponTypeWarnedScene = handle;
         engine::logWarning("Level weapon: " + why() + "; the rifle is used");
     }
     return Enums::WeaponTypeCast::Rifle;

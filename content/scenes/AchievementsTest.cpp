@@ -71,7 +71,7 @@ ENGINE_SCENE(AchievementsTest, Fixture,
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[Achievements] " + text); }
+void achievementsTestSay(const std::string& text) { engine::logInfo("[Achievements] " + text); }
 
 std::string textOf(const engine::Ref<engine::Text>& text) { return text ? text->text : std::string("(none)"); }
 
@@ -92,9 +92,9 @@ public:
         } else if (frame == 37) {
             if (AchievementPopup* popup = AchievementPopup::Instance.get())
                 for (const AchievementPopup::PopupData& p : popup->popupQueue)
-                    say("popup " + p.achievementName + " star " + std::to_string(p.starNumber));
+                    achievementsTestSay("popup " + p.achievementName + " star " + std::to_string(p.starNumber));
             manager->ShowAchievementSummaryPanel();
-            say("summary \"" + textOf(manager->summaryMessageText) + "\" coins " +
+            achievementsTestSay("summary \"" + textOf(manager->summaryMessageText) + "\" coins " +
                 textOf(manager->summaryPendingCoinsText) + " cash " + textOf(manager->summaryPendingCashText));
         } else if (frame == 38) {
             manager->HideAchievementSummaryPanel();
@@ -102,7 +102,7 @@ public:
                 const int star = a->GetNextUnclaimedStarIndex();
                 if (star >= 0 && a->IsStarReached(star)) a->ClaimStar(star);
             }
-            say("Coins " + std::to_string(engine::Prefs::getInt("Coins")) + " Diamonds " +
+            achievementsTestSay("Coins " + std::to_string(engine::Prefs::getInt("Coins")) + " Diamonds " +
                 std::to_string(engine::Prefs::getInt("Diamonds")) + " XP " +
                 std::to_string(engine::Prefs::getInt("XP")) + " rank " +
                 std::to_string(ranks ? ranks->GetCurrentRank() : -1));

@@ -17,7 +17,7 @@
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[AdsTour] " + text); }
+void adsTourPilotSay(const std::string& text) { engine::logInfo("[AdsTour] " + text); }
 
 class AdsTourPilot : public engine::Autopilot {
 public:
@@ -39,14 +39,14 @@ public:
         switch (step) {
             case 0:
                 if (now < 5.0) return;
-                say("asks interstitial");
+                adsTourPilotSay("asks interstitial");
                 facade->ShowInterstitialAd();
                 break;
             case 1:
                 if (now < 15.0) return;
-                say("asks rewarded video");
+                adsTourPilotSay("asks rewarded video");
                 facade->ClearRewardedEvent();
-                AdsHandler::OnRewardedAdCompleteEvent.add([] { say("reward granted"); });
+                AdsHandler::OnRewardedAdCompleteEvent.add([] { adsTourPilotSay("reward granted"); });
                 facade->ShowRewardedVideoAd();
                 break;
             case 2:
@@ -55,7 +55,7 @@ public:
                 break;
             case 3:   // the network is gone: this interstitial's reload falls through
                 if (platform->reachability() != engine::Reachability::NotReachable) return;
-                say("asks interstitial");
+                adsTourPilotSay("asks interstitial");
                 facade->ShowInterstitialAd();
                 break;
             case 4:
@@ -66,17 +66,17 @@ public:
                 if (!core->_interstitials.count(AdNetworkManager::AdPriority::Hf) ||
                     !core->_interstitials[AdNetworkManager::AdPriority::Hf])
                     return;
-                say("asks interstitial");
+                adsTourPilotSay("asks interstitial");
                 facade->ShowInterstitialAd();
                 break;
             case 6:
                 if (now < 80.0) return;
-                say("app to the background");
+                adsTourPilotSay("app to the background");
                 platform->enterBackground();
                 break;
             case 7:
                 if (now < 82.0) return;
-                say("app back in the foreground");
+                adsTourPilotSay("app back in the foreground");
                 platform->returnToForeground();
                 break;
             default: return;
@@ -88,7 +88,7 @@ public:
         const engine::Platform* platform = engine::PlatformRuntime::current();
         if (!platform || platform->reachability() == reachability) return;
         reachability = platform->reachability();
-        say(std::string("reachability ") + engine::reachabilityName(reachability));
+        adsTourPilotSay(std::string("reachability ") + engine::reachabilityName(reachability));
     }
 
 private:

@@ -16,7 +16,7 @@
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[BannerTour] " + text); }
+void bannerTourPilotSay(const std::string& text) { engine::logInfo("[BannerTour] " + text); }
 
 const char* state(bool displayed) { return displayed ? "displayed" : "hidden"; }
 
@@ -41,7 +41,7 @@ public:
                 break;
             case 1:
                 if (now < 4.0) return;
-                core->ShowRectBanner([](AdsResult result) { say(std::string("result ") + engine::enumName(result)); });
+                core->ShowRectBanner([](AdsResult result) { bannerTourPilotSay(std::string("result ") + engine::enumName(result)); });
                 break;
             case 2:
                 if (now < 6.0) return;
@@ -73,7 +73,7 @@ public:
         reported = true;
         smallShown = small;
         rectShown = rect;
-        say(std::string("small ") + state(small) + " rect " + state(rect));
+        bannerTourPilotSay(std::string("small ") + state(small) + " rect " + state(rect));
     }
 
 private:

@@ -56,7 +56,7 @@ struct Spot {
     const char* tag;
     float x;
 };
-constexpr Spot spots[] = {
+constexpr Spot cameraSpots[] = {
     {"WallBack", "BackWall", nullptr, -4.0f},
     {"UsableSpot", "UsableCrate", "Usable", 0.0f},
     {"NoMarkSpot", "NoMarkWall", "NoHitMark", 4.0f},
@@ -69,7 +69,7 @@ void addBox(SceneObject& o, Vector3 size, const char* material, engine::Color co
 }
 
 void buildSpots() {
-    for (const Spot& spot : spots) {
+    for (const Spot& spot : cameraSpots) {
         Ref<SceneObject> place = SceneObject::create(spot.name);
         place->transform().setPosition({spot.x, 0.0f, spotZ});
         const bool crate = spot.tag && std::string(spot.tag) == "Usable";
@@ -174,9 +174,9 @@ ENGINE_SCENE(CameraTestNoAssist, Fixture, "CameraTest without the aim assist") {
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[CameraTest] " + text); }
+void cameraTestSay(const std::string& text) { engine::logInfo("[CameraTest] " + text); }
 
-std::string fixed(float v) { return engine::toText(v, "F2"); }
+std::string cameraFixed(float v) { return engine::toText(v, "F2"); }
 
 engine::Vector2 centreOf(const char* control) {
     const std::string path = std::string("TouchControls/") + control;
@@ -237,9 +237,9 @@ public:
         // The three spots, in turn: walk there, face away from the blocker, look at the distance.
         constexpr int walks[3][2] = {{595, 775}, {795, 905}, {925, 1035}};
         for (int i = 0; i < 3; ++i) {
-            if (frame >= walks[i][0] && frame < walks[i][1]) walkTo(*player, spots[i]);
+            if (frame >= walks[i][0] && frame < walks[i][1]) walkTo(*player, cameraSpots[i]);
             if (frame == walks[i][1]) stopWalking();
-            if (frame == walks[i][1] + 15) report(*camera, std::string("at ") + spots[i].name);
+            if (frame == walks[i][1] + 15) report(*camera, std::string("at ") + cameraSpots[i].name);
         }
 
         // The rifle in third person, firing: the view toggle goes to first person and back, so the
@@ -255,7 +255,7 @@ public:
             report(*camera, "first person asked for");
             if (camera->AnimatorComponent) camera->AnimatorComponent->fire("CamKick");
         }
-        if (frame == 1185) say("camera kick: " + fixed(camera->tempCamAngles.x) + ", " + fixed(camera->tempCamAngles.z));
+        if (frame == 1185) cameraTestSay("camera kick: " + cameraFixed(camera->tempCamAngles.x) + ", " + cameraFixed(camera->tempCamAngles.z));
     }
 
 private:
@@ -304,14 +304,14 @@ private:
         const SmoothMouseLook& look = *camera.MouseLookComponent;
         const Vector3 at = camera.playerObj->transform().position();
         std::string line = what + ": " + (camera.thirdPersonActive ? "third person" : "first person") + " at (" +
-                           fixed(at.x) + ", " + fixed(at.z) + ")" +
-                           ", yaw " + fixed(look.rotationX) + ", pitch " + fixed(look.rotationY);
+                           cameraFixed(at.x) + ", " + cameraFixed(at.z) + ")" +
+                           ", yaw " + cameraFixed(look.rotationX) + ", pitch " + cameraFixed(look.rotationY);
         if (camera.thirdPersonActive) {
             const float reach = (camera.transform().position() - camera.targetPos2).magnitude();
-            line += ", distance " + fixed(camera.zoomDistance) + ", pull-in " + fixed(camera.currentDistance) +
-                    ", reach " + fixed(reach) + (camera.rotating ? ", orbiting" : "");
+            line += ", distance " + cameraFixed(camera.zoomDistance) + ", pull-in " + cameraFixed(camera.currentDistance) +
+                    ", reach " + cameraFixed(reach) + (camera.rotating ? ", orbiting" : "");
         }
-        say(line);
+        cameraTestSay(line);
     }
 
     int frame = 0;

@@ -16,7 +16,7 @@
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[CoinFly] " + text); }
+void coinFlyPilotSay(const std::string& text) { engine::logInfo("[CoinFly] " + text); }
 
 class CoinFlyPilot : public engine::Autopilot {
 public:
@@ -45,7 +45,7 @@ public:
         if (!coins || !wallet || coins->Coins() == landed) return;
         landed = coins->Coins();
         const engine::Text* counter = coins->currentGoldTxt.get();
-        say("counter " + (counter ? counter->text : std::string("(none)")) + " wallet " +
+        coinFlyPilotSay("counter " + (counter ? counter->text : std::string("(none)")) + " wallet " +
             std::to_string(wallet->GetCoins()));
     }
 
@@ -58,7 +58,7 @@ private:
                                  Counter{"gunnerstreak", &PlayerWallet::GetGunnerStreak},
                                  Counter{"launcherstreak", &PlayerWallet::GetLauncherStreak}}) {
             const int read = (wallet.get()->*c.get)();
-            say(std::string(c.key) + " " + std::to_string(read) + " stored " +
+            coinFlyPilotSay(std::string(c.key) + " " + std::to_string(read) + " stored " +
                 std::to_string(engine::Prefs::getInt(c.key, 0)));
         }
     }

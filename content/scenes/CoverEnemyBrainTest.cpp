@@ -52,7 +52,7 @@ ENGINE_SCENE(CoverEnemyBrainTest, Fixture, "one cover enemy with its brain and a
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[CoverEnemyBrainTest] " + text); }
+void coverEnemyBrainTestSay(const std::string& text) { engine::logInfo("[CoverEnemyBrainTest] " + text); }
 
 // The motor and the gun as the autopilot plays them: arriving at a firing point, bursts that
 // end, a stay in low cover, then the death.
@@ -69,7 +69,7 @@ public:
         if (f == 480) Kill();
         if (f == 540) {
             brain->getEngaged = true;
-            say("engaged after death");
+            coverEnemyBrainTestSay("engaged after death");
         }
     }
 
@@ -85,7 +85,7 @@ public:
                                      "Firing", "FiringIdle", "MoveForward", "MoveBackward", "StrafeLeft",
                                      "StrafeRight"})
                 line += animator->getBool(name) ? "1" : "0";
-        say(line);
+        coverEnemyBrainTestSay(line);
     }
 
 private:
@@ -104,9 +104,9 @@ private:
         driver = enemy->find<AIBrainAnimationsController>();
         motor = enemy->find<PlayerMovementController>();
         gun = enemy->findInChildren<AIFireBrain>();
-        brain->OnReloadEndEvents.add([] { say("reload begins"); });
+        brain->OnReloadEndEvents.add([] { coverEnemyBrainTestSay("reload begins"); });
         brain->OnPlayerDied.add([this] {
-            say("died");
+            coverEnemyBrainTestSay("died");
             if (driver) driver->PlayerDied();
         });
         return true;
@@ -115,7 +115,7 @@ private:
     // At a firing point: standing or crouched, allowed to reload, engaged.
     void Arrive(bool standing) {
         if (!motor) return;
-        say(standing ? "at the firing point" : "out of cover, crouched");
+        coverEnemyBrainTestSay(standing ? "at the firing point" : "out of cover, crouched");
         motor->isInCover = false;
         motor->canReload = true;
         brain->getEngaged = true;
@@ -129,12 +129,12 @@ private:
         firing = false;
         if (motor && motor->isInCover) return;
         brain->UpdateCurrentStateOnExitAttack();
-        say("burst over, next " + engine::enumName(brain->currentState));
+        coverEnemyBrainTestSay("burst over, next " + engine::enumName(brain->currentState));
     }
 
     void TakeCover() {
         if (!motor) return;
-        say("low cover");
+        coverEnemyBrainTestSay("low cover");
         motor->isInCover = true;
         motor->canReload = false;
         brain->getEngaged = false;
@@ -145,7 +145,7 @@ private:
         SceneObject* enemy = engine::findObject("Enemy");
         engine::Transform* body = enemy ? enemy->transform().find("Body") : nullptr;
         if (BodyPartHealth* box = body ? body->object().find<BodyPartHealth>() : nullptr) {
-            say("body hit 150");
+            coverEnemyBrainTestSay("body hit 150");
             box->TakeDamage(150.0f, nullptr, engine::Hit{});
         }
     }

@@ -132,21 +132,21 @@ private:
     }
 };
 
-struct PoolEntry {
+struct FirePoolEntry {
     ImpactObjects kind;
     const char* prefab;
     int size;
 };
 
 void buildPools(SceneObject& root, int bullets) {
-    const PoolEntry entries[] = {
+    const FirePoolEntry entries[] = {
         {ImpactObjects::EnemyBullet, "CoverBullet", bullets},   {ImpactObjects::RobotBullet, "CoverBullet", 4},
         {ImpactObjects::Laucher, "CoverEnemyRocket", 2},       {ImpactObjects::AudioSources, "PooledAudio", 16},
         {ImpactObjects::Metal, "CoverMetalImpact", 4},
     };
     auto& pools = root.add<ImpactsPoolManager>();
     pools.objRegistry.resize(static_cast<size_t>(ImpactObjects::RobotBullet) + 1);
-    for (const PoolEntry& entry : entries) {
+    for (const FirePoolEntry& entry : entries) {
         MultiDimensionalPool& pool = pools.objRegistry[static_cast<size_t>(entry.kind)];
         pool.prefab = engine::Templates::get(entry.prefab);
         pool.poolSize = entry.size;

@@ -104,7 +104,7 @@ ENGINE_SCENE(CoverEnemyMotorTest, Fixture, "two cover enemies walking their firi
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[CoverEnemyMotorTest] " + text); }
+void coverEnemyMotorTestSay(const std::string& text) { engine::logInfo("[CoverEnemyMotorTest] " + text); }
 
 PlayerMovementController* motorOf(const char* name) {
     engine::SceneObject* o = engine::findObject(name);
@@ -138,7 +138,7 @@ public:
                     (m->playerFocusEffect && m->playerFocusEffect->activeSelf() ? " focus" : "") +
                     (m->isPlayerActive ? "" : " dead");
         }
-        say(line);
+        coverEnemyMotorTestSay(line);
     }
 
 private:
@@ -146,14 +146,14 @@ private:
         PlayerMovementController* m = motorOf(name);
         AIBrain* brain = m ? m->find<AIBrain>() : nullptr;
         if (!brain) return;
-        say(std::string(name) + " reload begins");
+        coverEnemyMotorTestSay(std::string(name) + " reload begins");
         brain->OnReloadEndEvents.raise();
     }
 
     static void Aim(bool on) {
         InputControl* input = InputControl::instance.get();
         if (!input) return;
-        say(on ? "player aims" : "player stops aiming");
+        coverEnemyMotorTestSay(on ? "player aims" : "player stops aiming");
         input->AimState(on);
         input->aim = on;
     }
@@ -162,7 +162,7 @@ private:
         engine::SceneObject* o = engine::findObject(name);
         engine::Transform* body = o ? o->transform().find("Body") : nullptr;
         if (BodyPartHealth* box = body ? body->object().find<BodyPartHealth>() : nullptr) {
-            say(std::string(name) + " body hit 150");
+            coverEnemyMotorTestSay(std::string(name) + " body hit 150");
             box->TakeDamage(150.0f, nullptr, engine::Hit{});
         }
     }

@@ -84,7 +84,7 @@ namespace {
 using engine::Input;
 using engine::Key;
 
-void say(const std::string& text) { engine::logInfo("[CoverInputTest] " + text); }
+void coverInputTestSay(const std::string& text) { engine::logInfo("[CoverInputTest] " + text); }
 
 const char* flag(bool on) { return on ? "1" : "0"; }
 
@@ -138,7 +138,7 @@ public:
         if (zoom)
             line += " zoomIn=" + std::to_string(zoom->zoomIns) + " zoomOut=" + std::to_string(zoom->zoomOuts) +
                     " zoomed=" + std::to_string(zoom->zoomedTrue) + "/" + std::to_string(zoom->zoomedFalse);
-        say(line);
+        coverInputTestSay(line);
     }
 
 private:
@@ -146,7 +146,7 @@ private:
 
     static void SetHealth(InputControl& input, float value) {
         if (input.Health_Script) input.Health_Script->health = value;
-        say("health " + engine::toText(value));
+        coverInputTestSay("health " + engine::toText(value));
     }
 };
 

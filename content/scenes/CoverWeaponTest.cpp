@@ -112,9 +112,9 @@ namespace {
 using engine::Input;
 using engine::Key;
 
-void say(const std::string& text) { engine::logInfo("[CoverWeaponTest] " + text); }
+void coverWeaponTestSay(const std::string& text) { engine::logInfo("[CoverWeaponTest] " + text); }
 
-std::string healthOf(const char* name) {
+std::string coverWeaponHealthOf(const char* name) {
     const SceneObject* o = engine::findObject(name);
     const CharacterHealth* c = o ? o->find<CharacterHealth>() : nullptr;
     return c ? std::to_string(c->Health) : "-";
@@ -159,9 +159,9 @@ public:
                 impacts += o && o->activeSelf();
         const SceneObject* friendly = engine::findObject("Friendly");
         const Health* friendlyHealth = friendly ? friendly->find<Health>() : nullptr;
-        say("t=" + std::to_string(f / 60) + " ammo=" + std::to_string(weapons->weaponInfo->AmmoLeft) +
-            " slot=" + std::to_string(weapons->CurrentSlot) + " dummy=" + healthOf("Dummy") +
-            " farDummy=" + healthOf("FarDummy") + " drum=" + healthOf("Drum") + " wallImpacts=" +
+        coverWeaponTestSay("t=" + std::to_string(f / 60) + " ammo=" + std::to_string(weapons->weaponInfo->AmmoLeft) +
+            " slot=" + std::to_string(weapons->CurrentSlot) + " dummy=" + coverWeaponHealthOf("Dummy") +
+            " farDummy=" + coverWeaponHealthOf("FarDummy") + " drum=" + coverWeaponHealthOf("Drum") + " wallImpacts=" +
             std::to_string(impacts) + " friendly=" +
             (friendlyHealth ? engine::toText(friendlyHealth->health) : std::string("-")) +
             " handedOver=" + (weapons->alreadyLaunched ? "1" : "0"));
@@ -190,14 +190,14 @@ private:
         view.setPosition(gun->bulletspawn->position());
         view.lookAt(target->transform().position() + Vector3{0.0f, height, 0.0f});
         weapons.SniperFire();
-        say("sniper shot at " + std::string(name));
+        coverWeaponTestSay("sniper shot at " + std::string(name));
     }
 
     // The scene has no cover probes: the script puts the player into cover by hand.
     static void SetCover(WeaponControl& weapons, bool on) {
         if (CoverSystemControl* cover = weapons.object().find<CoverSystemControl>()) cover->Cover = on;
         if (weapons.AS_Script) weapons.AS_Script->InCover = on;
-        say(on ? "into cover" : "out of cover");
+        coverWeaponTestSay(on ? "into cover" : "out of cover");
     }
 
     Aim aim;

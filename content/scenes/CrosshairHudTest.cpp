@@ -192,20 +192,15 @@ void buildHud(const Variant& variant) {
 
     Ref<SceneObject> buttons = content_ui::widget(*hud, "AimButtons", {560.0f, -260.0f}, {240.0f, 120.0f});
     auto& aim = buttons->add<TPSUIController>();
-    for (const char* name : {"SniperZoomButton", "SimpleZoomButton"}) {
+    auto zoomButton = [&](const char* name) {
         Ref<SceneObject> b = content_ui::widget(*buttons, name, {0.0f, 0.0f}, {110.0f, 110.0f});
         b->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.35f};
-        (name[1] == 'n' ? aim.sniperZoomButton : aim.simpleZoomButton) = b;
-    }
+        return b;
+    };
+    aim.sniperZoomButton = zoomButton("SniperZoomButton");
+    aim.simpleZoomButton = zoomButton("SimpleZoomButton");
     Ref<SceneObject> scope = content_ui::widget(*hud, "ScopeShake", {0.0f, 0.0f}, {600.0f, 600.0f});
-    auto& shake = scope->add<engine::TweenComponent>();
-    shake.kind = engine::TweenComponent::Kind::Scale;
-    shake.endValue = {1.05f, 1.05f, 1.0f};
-    shake.duration = 0.1f;
-    shake.loops = 2;
-    shake.loopType = engine::LoopType::Yoyo;
-    shake.autoPlay = false;
-    aim.sniperScope = shake;
+    aim.sniperScope = content_ui::punch(*scope, 1.05f, 0.1f);
     hud->setActive(true);
 }
 

@@ -128,7 +128,7 @@ namespace {
 
 using engine::Key;
 
-void say(const std::string& text) { engine::logInfo("[GunMagazineTest] " + text); }
+void gunMagazineTestSay(const std::string& text) { engine::logInfo("[GunMagazineTest] " + text); }
 
 // Aims at the Kit and fires a burst that empties the magazine (the gun reloads by itself and fires
 // on), turns to the wall, taps the reload control until the delay counter (which kept the frames of
@@ -164,7 +164,7 @@ public:
         if (!gun || f % 60 != 0) return;
         const SceneObject* kit = engine::findObject("Kit");
         const AIGUI* label = kit ? kit->find<AIGUI>() : nullptr;
-        say(engine::format("t={0} ammo={1} spares={2} reloads={3}/{4} aim={5} aimed={6} label={7}", f / 60,
+        gunMagazineTestSay(engine::format("t={0} ammo={1} spares={2} reloads={3}/{4} aim={5} aimed={6} label={7}", f / 60,
                            gun->AmmoLeft, gun->megazine, reloadsStarted, reloadsEnded, gun->crosshairPoint,
                            gun->last_PersonAimed ? gun->last_PersonAimed->name() : std::string("-"),
                            label && label->TurnONGUI ? "on" : "off"));
@@ -184,7 +184,7 @@ private:
         const SceneObject* button = engine::findObject("ReloadButton");
         engine::Button* control = button ? button->find<engine::Button>() : nullptr;
         if (!control) return;
-        say("reload button at frame " + std::to_string(frame));
+        gunMagazineTestSay("reload button at frame " + std::to_string(frame));
         control->onClick.raise();
     }
 

@@ -28,13 +28,13 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-const engine::Color skin{0.7f, 0.55f, 0.4f, 1.0f};
+const engine::Color killCamSkin{0.7f, 0.55f, 0.4f, 1.0f};
 
 BodyPartHealth& hitBox(SceneObject& root, const char* name, Vector3 at, Vector3 size, const char* tag) {
     Ref<SceneObject> o = cover_content::part(name, root, at);
     if (tag) o->setTag(tag);
     o->add<engine::BoxCollider>().setSize(size);
-    cover_content::addModel(*o, "Box", {}, size, "CoverDummy", skin);
+    cover_content::addModel(*o, "Box", {}, size, "CoverDummy", killCamSkin);
     return o->add<BodyPartHealth>();
 }
 
@@ -66,7 +66,7 @@ void targets() {
         Ref<SceneObject> o = cover_content::part(bone.name, *ragdoll, bone.at);
         o->add<engine::BoxCollider>().setSize(bone.size);
         o->add<engine::RigidBody>();
-        cover_content::addModel(*o, "Box", {}, bone.size, "CoverDummy", skin);
+        cover_content::addModel(*o, "Box", {}, bone.size, "CoverDummy", killCamSkin);
     }
 
     Ref<SceneObject> wall = cover_content::placed("PathWall", {3.0f, 0.0f, 30.0f});

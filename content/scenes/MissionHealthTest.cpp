@@ -208,11 +208,11 @@ ENGINE_SCENE(MissionHealthTest, Fixture, "the mission characters' health: enemie
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[MissionHealthTest] " + text); }
+void missionHealthTestSay(const std::string& text) { engine::logInfo("[MissionHealthTest] " + text); }
 
 const char* const characters[] = {"Enemy", "Boss", "Drum", "Target", "Car", "Regenerator", "BarUser"};
 
-CharacterHealth* healthOf(const char* name) {
+CharacterHealth* missionHealthOf(const char* name) {
     SceneObject* o = engine::findObject(name);
     return o ? o->find<CharacterHealth>() : nullptr;
 }
@@ -222,14 +222,14 @@ void hit(const char* name, const char* part, float damage) {
     engine::Transform* t = o ? o->transform().find(part) : nullptr;
     SceneObject* box = t ? &t->object() : nullptr;
     if (BodyPartHealth* hitBoxPart = box ? box->find<BodyPartHealth>() : nullptr) {
-        say(std::string(name) + " " + part + " hit " + std::to_string(static_cast<int>(damage)));
+        missionHealthTestSay(std::string(name) + " " + part + " hit " + std::to_string(static_cast<int>(damage)));
         hitBoxPart->TakeDamage(damage, nullptr, engine::Hit{});
     }
 }
 
 void deal(const char* name, float damage, SceneObject* sender = nullptr) {
-    if (CharacterHealth* c = healthOf(name)) {
-        say(std::string(name) + " takes " + engine::toText(damage) + (sender ? " from a bullet" : ""));
+    if (CharacterHealth* c = missionHealthOf(name)) {
+        missionHealthTestSay(std::string(name) + " takes " + engine::toText(damage) + (sender ? " from a bullet" : ""));
         c->Deal(damage, sender, engine::Hit{});
     }
 }
@@ -242,7 +242,7 @@ class MissionHealthPilot : public engine::Autopilot {
 public:
     void frameStart() override {
         const int f = script.begin();
-        if (!listening && healthOf("Enemy")) Listen();
+        if (!listening && missionHealthOf("Enemy")) Listen();
         if (f == 60) hit("Enemy", "Body", 40.0f);
         if (f == 120) hit("Enemy", "Arm", 40.0f);
         if (f == 170) ShowBlood("Enemy");
@@ -267,7 +267,7 @@ public:
         if (f % 60 != 0) return;
         std::string line = "t=" + std::to_string(f / 60);
         for (const char* name : characters) {
-            const CharacterHealth* c = healthOf(name);
+            const CharacterHealth* c = missionHealthOf(name);
             line += std::string(" ") + name + "=" + (c ? std::to_string(c->Health) : std::string("-"));
         }
         line += " deaths=" + std::to_string(deaths) + " kills=" + std::to_string(Level::totalKills) +
@@ -275,20 +275,20 @@ public:
         if (const SceneObject* dummy = engine::findObject("RagdollDummy"))
             if (const engine::Transform* pelvis = dummy->transform().find("Pelvis"))
                 line += " pelvis=" + engine::toText(pelvis->position().y, "F2");
-        say(line);
+        missionHealthTestSay(line);
     }
 
 private:
     void Listen() {
         listening = true;
         for (const char* name : characters)
-            if (CharacterHealth* c = healthOf(name)) {
+            if (CharacterHealth* c = missionHealthOf(name)) {
                 const std::string who = name;
                 c->onDieEvent.add([this, who] {
                     ++deaths;
-                    say(who + " died");
+                    missionHealthTestSay(who + " died");
                 });
-                c->onLowhealthEvent.add([who] { say(who + " low health"); });
+                c->onLowhealthEvent.add([who] { missionHealthTestSay(who + " low health"); });
             }
     }
 
@@ -302,22 +302,22 @@ private:
     }
 
     static void ShowBlood(const char* name) {
-        if (CharacterHealth* c = healthOf(name)) c->ShowBloodSpatter();
+        if (CharacterHealth* c = missionHealthOf(name)) c->ShowBloodSpatter();
     }
 
     static void ArmFinish(bool on) {
         if (GameEffectsController* director = GameEffectsController::instance.get()) {
             director->playLastMagAnimation = on;
-            say(on ? "finish armed" : "finish off");
+            missionHealthTestSay(on ? "finish armed" : "finish off");
         }
     }
 
     static void ResizeBar() {
-        CharacterHealth* c = healthOf("BarUser");
+        CharacterHealth* c = missionHealthOf("BarUser");
         if (!c) return;
         c->Deal(40.0f, nullptr, engine::Hit{});
         for (int i = 0; i < 4; ++i) c->UpdateHealthBar();
-        if (c->healthBar) say("bar width " + engine::toText(c->healthBar->size().x, "F0"));
+        if (c->healthBar) missionHealthTestSay("bar width " + engine::toText(c->healthBar->size().x, "F0"));
     }
 
     static void SendBullet() {
@@ -326,7 +326,7 @@ private:
         if (!bullet) return;
         bullet->setActive(true);
         const engine::AudioSource* sound = bullet->find<engine::AudioSource>();
-        say(std::string("bullet sent, sound ") + (sound && sound->isPlaying() ? "on" : "off"));
+        missionHealthTestSay(std::string("bullet sent, sound ") + (sound && sound->isPlaying() ? "on" : "off"));
     }
 
     int deaths = 0;

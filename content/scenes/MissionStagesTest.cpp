@@ -132,7 +132,7 @@ using engine::Ref;
 using engine::SceneObject;
 using State = playerMoveState;
 
-void say(const std::string& text) { engine::logInfo("[MissionStages] " + text); }
+void missionStagesTestSay(const std::string& text) { engine::logInfo("[MissionStages] " + text); }
 
 // Writes the events the scene binds to it.
 class StageRecorder : public engine::Behaviour {
@@ -142,7 +142,7 @@ public:
     int notes = 0;
     void Note(std::string what) {
         ++notes;
-        say(what);
+        missionStagesTestSay(what);
     }
 };
 
@@ -165,10 +165,10 @@ protected:
             std::string line = s->object().name() + " released";
             for (size_t k = seen[i]; k < enemies; ++k) line += " " + s->transform().child(k).object().name();
             seen[i] = enemies;
-            say(line + ", enemyCount " + std::to_string(s->enemyCount));
+            missionStagesTestSay(line + ", enemyCount " + std::to_string(s->enemyCount));
         }
         const bool open = winPanel && winPanel->activeInHierarchy();
-        if (open && !panelOpen) say("win panel open");
+        if (open && !panelOpen) missionStagesTestSay("win panel open");
         panelOpen = open;
     }
 

@@ -179,11 +179,11 @@ using engine::Key;
 
 // The line is made only when the log wants it.
 template <class MakeText>
-void say(MakeText&& makeText) {
+void movementTestSay(MakeText&& makeText) {
     engine::logInfo([&] { return "[MovementTest] " + std::string(makeText()); });
 }
-void say(const char* text) {
-    say([text] { return text; });
+void movementTestSay(const char* text) {
+    movementTestSay([text] { return text; });
 }
 
 const char* postureName(const FPSRigidBodyWalker& w) { return w.prone ? "prone" : (w.crouched ? "crouched" : "standing"); }
@@ -211,12 +211,12 @@ public:
             case 10: next(p.z > 1.6f); break;
             case 11: release(Key::W); next(framesInLeg > 24); break;
             case 12:  // right: the wall is in the way
-                if (framesInLeg == 0) say("leaning right");
+                if (framesInLeg == 0) movementTestSay("leaning right");
                 hold(Key::E);
                 next(framesInLeg > 36);
                 break;
             case 13:
-                if (framesInLeg == 0) say("leaning left");
+                if (framesInLeg == 0) movementTestSay("leaning left");
                 release(Key::E);
                 hold(Key::Q);
                 next(framesInLeg > 36);
@@ -261,15 +261,15 @@ public:
             lastHealth = health;
         }
         const char* posture = postureName(*walker);
-        if (posture != lastPosture) say(posture);
-        if (walker->sprintActive != lastSprint) say(walker->sprintActive ? "sprinting" : "sprint ends");
-        if (walker->leanAmt != lastLean) say([&] { return "lean " + engine::toText(walker->leanAmt, "F2"); });
-        if (walker->climbing != lastClimbing) say(walker->climbing ? "climbing" : "off the ladder");
-        if (walker->playerParented != lastParented) say(walker->playerParented ? "on the platform" : "off the platform");
+        if (posture != lastPosture) movementTestSay(posture);
+        if (walker->sprintActive != lastSprint) movementTestSay(walker->sprintActive ? "sprinting" : "sprint ends");
+        if (walker->leanAmt != lastLean) movementTestSay([&] { return "lean " + engine::toText(walker->leanAmt, "F2"); });
+        if (walker->climbing != lastClimbing) movementTestSay(walker->climbing ? "climbing" : "off the ladder");
+        if (walker->playerParented != lastParented) movementTestSay(walker->playerParented ? "on the platform" : "off the platform");
         if (walker->falling) fall = walker->fallingDistance;
         if (lastFalling && !walker->falling)
-            say([&] { return "landed after a fall of " + engine::toText(fall, "F1") + " m"; });
-        if (health != lastHealth) say([&] { return "health " + engine::toText(health, "F1"); });
+            movementTestSay([&] { return "landed after a fall of " + engine::toText(fall, "F1") + " m"; });
+        if (health != lastHealth) movementTestSay([&] { return "health " + engine::toText(health, "F1"); });
         lastPosture = posture;
         lastSprint = walker->sprintActive;
         lastLean = walker->leanAmt;

@@ -61,7 +61,7 @@ constexpr int bodyPartLayer = 13;
 // A copy of `templateName` set up by `setUp` and then activated; its shots see the walls, the
 // player and the characters' body parts.
 template <class F>
-Ref<AIMotorController> npc(const char* templateName, const char* name, Vector3 at, float yaw, F&& setUp) {
+Ref<AIMotorController> combatNpc(const char* templateName, const char* name, Vector3 at, float yaw, F&& setUp) {
     return npc_scene::npc(templateName, name, at, yaw, [&](AIMotorController& m) {
         m.searchMask = engine::LayerMask::of(npc_scene::wallLayer) | engine::LayerMask::of(playerLayer) |
                        engine::LayerMask::of(bodyPartLayer);
@@ -197,15 +197,15 @@ void buildNpcCombatTest() {
         if (m) shooters.push_back(m);
         return m;
     };
-    add(npc("TestSoldier", "Soldier", {-3, 0, 12.4f}, 180, [](AIMotorController& m) { m.standWatch = true; }));
-    add(npc("TestRifleman", "Rifleman", {3, 0, 12.4f}, 180, [](AIMotorController& m) { m.standWatch = true; }));
-    add(npc("TestSniper", "Sniper", {-15, 0, 25}, 150, [](AIMotorController& m) { m.standWatch = true; }));
-    add(npc("TestFleer", "Fleer", {-12, 0, 8}, 120, [&](AIMotorController& m) {
+    add(combatNpc("TestSoldier", "Soldier", {-3, 0, 12.4f}, 180, [](AIMotorController& m) { m.standWatch = true; }));
+    add(combatNpc("TestRifleman", "Rifleman", {3, 0, 12.4f}, 180, [](AIMotorController& m) { m.standWatch = true; }));
+    add(combatNpc("TestSniper", "Sniper", {-15, 0, 25}, 150, [](AIMotorController& m) { m.standWatch = true; }));
+    add(combatNpc("TestFleer", "Fleer", {-12, 0, 8}, 120, [&](AIMotorController& m) {
         m.standWatch = true;
         m.waypointGroup = flight;
     }));
-    add(npc("TestCompanion", "Companion", {14, 0, -14}, 0, [](AIMotorController& m) { m.standWatch = true; }));
-    Ref<AIMotorController> zombie = npc("TestZombie", "Zombie", {20, 0, -22}, 270, [](AIMotorController&) {});
+    add(combatNpc("TestCompanion", "Companion", {14, 0, -14}, 0, [](AIMotorController& m) { m.standWatch = true; }));
+    Ref<AIMotorController> zombie = combatNpc("TestZombie", "Zombie", {20, 0, -22}, 270, [](AIMotorController&) {});
     if (zombie) zombie->object().add<NpcCombatMeleeWatch>();
 
     auto& driver = SceneObject::create("NpcCombatDriver")->add<NpcCombatDriver>();

@@ -40,7 +40,7 @@ using engine::SceneObject;
 using engine::Vector3;
 
 template <class... A>
-void say(const char* format, A... args) {
+void npcDeathTestSay(const char* format, A... args) {
     char line[192];
     std::snprintf(line, sizeof line, format, args...);
     engine::logInfo(std::string_view(line));
@@ -60,7 +60,7 @@ public:
     std::vector<Ref<AIDamageComponent>> npcs;
 
     void Died(Ref<AIDamageComponent> npc) {
-        if (npc) say("[NpcDeath] %s onDeath hit points %d", npc->object().name().c_str(), npc->hitPoints);
+        if (npc) npcDeathTestSay("[NpcDeath] %s onDeath hit points %d", npc->object().name().c_str(), npc->hitPoints);
     }
 
 protected:
@@ -68,7 +68,7 @@ protected:
         for (const Ref<AIDamageComponent>& npc : npcs) {
             npc->onDeath.add(*this, &NpcDeathListener::Died);
             const std::string name = npc->object().name();
-            npc->onDie.add([name] { say("[NpcDeath] %s onDie", name.c_str()); }, self());
+            npc->onDie.add([name] { npcDeathTestSay("[NpcDeath] %s onDie", name.c_str()); }, self());
             seen.push_back({true, false});
         }
     }
@@ -77,12 +77,12 @@ protected:
         if (const GameplayTutorialManager* tutorial = GameplayTutorialManager::Instance.get();
             tutorial && tutorial->killCount != tutorialKills) {
             tutorialKills = tutorial->killCount;
-            say("[NpcDeath] tutorial kills %d", tutorialKills);
+            npcDeathTestSay("[NpcDeath] tutorial kills %d", tutorialKills);
         }
         for (size_t i = 0; i < npcs.size(); ++i) {
             const bool present = npcs[i] && npcs[i]->object().activeSelf();
             if (seen[i].present && !present)
-                say("[NpcDeath] %s removed (%s)", cast[i][1], npcs[i] ? "deactivated" : "destroyed");
+                npcDeathTestSay("[NpcDeath] %s removed (%s)", cast[i][1], npcs[i] ? "deactivated" : "destroyed");
             seen[i].present = present;
         }
         const engine::Scene* scene = engine::Scenes::active();
@@ -92,7 +92,7 @@ protected:
             const std::string& name = scene->root(i).name();
             if (name.ends_with("Drop (Clone)")) {
                 ++drops;
-                if (drops > dropsSeen) say("[NpcDeath] drop %s", name.c_str());
+                if (drops > dropsSeen) npcDeathTestSay("[NpcDeath] drop %s", name.c_str());
             }
         }
         dropsSeen = std::max(dropsSeen, drops);
@@ -194,10 +194,10 @@ private:
         if (!player || !receiver) return;
         const Vector3 from = player->transform().position() + Vector3{0, 1.6f, 0};
         const Vector3 dir = (part->position() - from).normalized();
-        say("[NpcDeath] the player lands a %s on %s", shot.what, shot.npc);
+        npcDeathTestSay("[NpcDeath] the player lands a %s on %s", shot.what, shot.npc);
         receiver->ApplyDamage(shot.damage, dir, from, player->transform(), true, false, shot.special, shot.special ? 15 : 0);
         const AIDamageComponent* health = npc->find<AIDamageComponent>();
-        if (health) say("[NpcDeath] %s hit points %d", shot.npc, health->hitPoints);
+        if (health) npcDeathTestSay("[NpcDeath] %s hit points %d", shot.npc, health->hitPoints);
     }
 
     size_t next = 0;

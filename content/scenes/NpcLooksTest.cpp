@@ -38,7 +38,7 @@ const char* const kBotNames[kBots] = {"Bot 1", "Bot 2", "Bot 3", "Bot 4", "Bot 5
 
 // Lines of the scene, made without allocating: the steady frames are checked to allocate nothing.
 template <class... A>
-void say(const char* format, A... args) {
+void npcLooksTestSay(const char* format, A... args) {
     char line[200];
     std::snprintf(line, sizeof line, format, args...);
     engine::logInfo(std::string_view(line));
@@ -80,7 +80,7 @@ protected:
             shown[i] = active;
         }
         if (gunner && gunner->animator && engine::frameCount() % 60 == 0)
-            say("[NpcLooks] Strafing=%.2f", static_cast<double>(gunner->animator->getFloat(strafing)));
+            npcLooksTestSay("[NpcLooks] Strafing=%.2f", static_cast<double>(gunner->animator->getFloat(strafing)));
     }
 
 private:
@@ -89,7 +89,7 @@ private:
         const auto* name = bot.findInChildren<EnemyName>();
         const engine::Text3D* label = name && name->Nametxt ? name->Nametxt.get() : nullptr;
         if (!looks) return;
-        say("[NpcLooks] %s MainRig=%d RigMaterial=%d HeadMesh=%d name=%s", bot.name().c_str(), entry(*looks, "MainRig"),
+        npcLooksTestSay("[NpcLooks] %s MainRig=%d RigMaterial=%d HeadMesh=%d name=%s", bot.name().c_str(), entry(*looks, "MainRig"),
             entry(*looks, "RigMaterial"), entry(*looks, "HeadMesh"), label ? label->text.c_str() : "none");
     }
 
@@ -155,7 +155,7 @@ public:
                 off[k] = engine::findObject(kBotNames[(pair * 2 + k) % kBots]);
                 if (off[k]) off[k]->setActive(false);
             }
-            say("[NpcLooks] %s and %s off", kBotNames[(pair * 2) % kBots], kBotNames[(pair * 2 + 1) % kBots]);
+            npcLooksTestSay("[NpcLooks] %s and %s off", kBotNames[(pair * 2) % kBots], kBotNames[(pair * 2 + 1) % kBots]);
             ++pair;
             backOn = now + 0.5;
         }

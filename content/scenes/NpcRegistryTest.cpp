@@ -64,7 +64,7 @@ namespace {
 
 // Lines of the scene, made without allocating: the steady frames are checked to allocate nothing.
 template <class... A>
-void say(const char* format, A... args) {
+void npcRegistryTestSay(const char* format, A... args) {
     char line[160];
     std::snprintf(line, sizeof line, format, args...);
     engine::logInfo(std::string_view(line));
@@ -100,15 +100,15 @@ protected:
         // The list is only ever appended to, so entry i keeps its place.
         while (lastTargets.size() < registry->Npcs.size()) lastTargets.emplace_back();
         for (size_t i = 0; i < registry->Npcs.size(); ++i) {
-            AIMotorController* npc = registry->Npcs[i].get();
-            if (!npc || !npc->object().activeInHierarchy() || !npc->myTransform) continue;
-            registry->FindClosestTarget(&npc->object(), *npc, npc->myTransform->position(), npc->attackRange,
-                                        npc->factionNum);
-            if (npc->target == lastTargets[i]) continue;
-            lastTargets[i] = npc->target;
+            AIMotorController* registryNpc = registry->Npcs[i].get();
+            if (!registryNpc || !registryNpc->object().activeInHierarchy() || !registryNpc->myTransform) continue;
+            registry->FindClosestTarget(&registryNpc->object(), *registryNpc, registryNpc->myTransform->position(), registryNpc->attackRange,
+                                        registryNpc->factionNum);
+            if (registryNpc->target == lastTargets[i]) continue;
+            lastTargets[i] = registryNpc->target;
             if (logChanges)
-                say("[RegistryTest] %s -> %s", npc->name().c_str(),
-                    npc->target ? npc->target->object().name().c_str() : "none");
+                npcRegistryTestSay("[RegistryTest] %s -> %s", registryNpc->name().c_str(),
+                    registryNpc->target ? registryNpc->target->object().name().c_str() : "none");
         }
     }
 
@@ -118,7 +118,7 @@ private:
     float nextPool = 0.0f;
 };
 
-Ref<AIMotorController> npc(const char* name, int side, Vector3 at) {
+Ref<AIMotorController> registryNpc(const char* name, int side, Vector3 at) {
     Ref<SceneObject> o = engine::create("RegistryTestNpc", at, engine::Quaternion::identity());
     if (!o) return {};
     o->setName(name);
@@ -134,7 +134,7 @@ void buildNpcRegistryTest(bool crowd) {
     greybox::look(*floor, "Box", {60, 1, 60}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
 
     // Ahead of "NPC Manager": enabled before the registry wakes.
-    npc("Early", 3, {-20, 0, 20});
+    registryNpc("Early", 3, {-20, 0, 20});
     player_content::buildPlayerSceneParts(false);
     engine::create("PlayerCoreHud");
     Ref<SceneObject> services = SceneObject::create("Services");
@@ -147,14 +147,14 @@ void buildNpcRegistryTest(bool crowd) {
     }
 
     for (const auto& [name, x] : {std::pair{"Companion 1", -3.0f}, std::pair{"Companion 2", 3.0f}}) {
-        Ref<AIMotorController> companion = npc(name, 1, {x, 0, -27});
+        Ref<AIMotorController> companion = registryNpc(name, 1, {x, 0, -27});
         companion->followOnUse = true;
         companion->followPlayer = true;
     }
-    npc("Hunter", 2, {-20, 0, -8})->huntPlayer = true;
-    npc("Side 5", 5, {9, 0, 6});
-    npc("Side 6", 6, {9, 0, 14});
-    Ref<AIMotorController> pooled = npc("Pooled", 4, {22, 0, -18});
+    registryNpc("Hunter", 2, {-20, 0, -8})->huntPlayer = true;
+    registryNpc("Side 5", 5, {9, 0, 6});
+    registryNpc("Side 6", 6, {9, 0, 14});
+    Ref<AIMotorController> pooled = registryNpc("Pooled", 4, {22, 0, -18});
 
     if (crowd)
         for (int i = 0; i < 200; ++i) {
@@ -162,7 +162,7 @@ void buildNpcRegistryTest(bool crowd) {
             std::snprintf(name, sizeof name, "Crowd %d", i);
             const float x = static_cast<float>((i * 37) % 56) - 28.0f;
             const float z = static_cast<float>((i * 23) % 56) - 28.0f;
-            Ref<AIMotorController> one = npc(name, 3 + i % 7, {x, 0, z});
+            Ref<AIMotorController> one = registryNpc(name, 3 + i % 7, {x, 0, z});
             one->CharacterDamageComponent->hitPoints = 1 + (i * 13) % 100;
             one->attackRange = 10.0f + static_cast<float>((i * 7) % 30);
         }
@@ -217,7 +217,7 @@ public:
         const char* posture = walker->prone ? "prone" : (walker->crouched ? "crouched" : "standing");
         if (posture != lastPosture) {
             const Vector3 p = walker->transform().position();
-            say("[RegistryTest] the player is %s at (%.1f, %.1f)", posture, p.x, p.z);
+            npcRegistryTestSay("[RegistryTest] the player is %s at (%.1f, %.1f)", posture, p.x, p.z);
         }
         lastPosture = posture;
     }

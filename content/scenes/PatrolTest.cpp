@@ -87,7 +87,7 @@ using engine::Vector3;
 // Lines of the demo, built without allocating: the frames after the first region change are
 // checked to allocate nothing.
 template <class... A>
-void say(const char* format, A... args) {
+void patrolTestSay(const char* format, A... args) {
     char line[160];
     std::snprintf(line, sizeof line, format, args...);
     engine::logInfo(std::string_view(line));
@@ -150,10 +150,10 @@ private:
         int index = 0;
         for (size_t i = 0; i < points.size(); ++i)
             if (points[i] == motor->curWayPoint) index = static_cast<int>(i);
-        say("[Patrol] %s at %s", name().c_str(), motor->curWayPoint->object().name().c_str());
+        patrolTestSay("[Patrol] %s at %s", name().c_str(), motor->curWayPoint->object().name().c_str());
         const Ref<engine::Transform> next = motor->PickNextWaypoint(motor->curWayPoint, index);
         if (!next || next == motor->curWayPoint) {
-            say("[Patrol] %s holds at %s", name().c_str(), motor->curWayPoint->object().name().c_str());
+            patrolTestSay("[Patrol] %s holds at %s", name().c_str(), motor->curWayPoint->object().name().c_str());
             holding = true;
             return;
         }
@@ -162,7 +162,7 @@ private:
 
     void Wander() {
         const int index = motor->IndexOf(motor->currentWanderPoint);
-        say("[Patrol] %s at point %d of %s", name().c_str(), index + 1,
+        patrolTestSay("[Patrol] %s at point %d of %s", name().c_str(), index + 1,
             motor->currentWanderRegion ? motor->currentWanderRegion->name().c_str() : "none");
         if (index == static_cast<int>(motor->WanderWayPointGroup.size()) - 1)
             NextRegion();
@@ -173,10 +173,10 @@ private:
     void NextRegion() {
         motor->UpdateRegion();
         if (!motor->currentWanderRegion) {
-            say("[Patrol] %s has no region", name().c_str());
+            patrolTestSay("[Patrol] %s has no region", name().c_str());
             return;
         }
-        say("[Patrol] %s enters %s with %d points", name().c_str(), motor->currentWanderRegion->name().c_str(),
+        patrolTestSay("[Patrol] %s enters %s with %d points", name().c_str(), motor->currentWanderRegion->name().c_str(),
             static_cast<int>(motor->WanderWayPointGroup.size()));
     }
 
@@ -205,7 +205,7 @@ protected:
         for (const auto& p : points)
             used += static_cast<size_t>(std::snprintf(order + used, sizeof order - used, used ? ", %s" : "%s",
                                                       p ? p->object().name().c_str() : "-"));
-        say("[Patrol] %s shuffled: %s", path->name().c_str(), order);
+        patrolTestSay("[Patrol] %s shuffled: %s", path->name().c_str(), order);
     }
 };
 

@@ -56,10 +56,10 @@ namespace {
 using engine::Ref;
 using engine::SceneObject;
 
-Ref<SceneObject> under(const char* name, SceneObject& parent) { return SceneObject::create(name, parent); }
+Ref<SceneObject> coreChild(const char* name, SceneObject& parent) { return SceneObject::create(name, parent); }
 
 Ref<WeaponBehavior> weapon(SceneObject& holder, const char* name) {
-    Ref<SceneObject> o = under(name, holder);
+    Ref<SceneObject> o = coreChild(name, holder);
     auto& b = o->add<WeaponBehavior>();
     b.haveWeapon = true;
     o->setActive(false);
@@ -71,7 +71,7 @@ Ref<WeaponBehavior> weapon(SceneObject& holder, const char* name) {
 ENGINE_TEMPLATE(PlayerCoreRig) {
     root.setActive(false);
     // The player stands on the rig's origin: a 2 m capsule on a rigid body, its centre 1 m up.
-    Ref<SceneObject> playerObj = under("Player", root);
+    Ref<SceneObject> playerObj = coreChild("Player", root);
     playerObj->transform().setLocalPosition({0, 1.0f, 0});
     playerObj->setLayer(11);
     playerObj->setTag("Player");
@@ -96,19 +96,19 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     sights.walkStrafeRoll = 1.0f;
     sights.sprintStrafeRoll = 2.0f;
     auto& player = playerObj->add<FPSPlayer>();
-    Ref<SceneObject> bodyModel = under("BodyModel", *playerObj);
+    Ref<SceneObject> bodyModel = coreChild("BodyModel", *playerObj);
     walker.PlayerCharacterComponent = bodyModel->add<PlayerCharacter>();
     auto& steps = playerObj->add<Footsteps>();
     steps.dirtLand = engine::AudioClip::find("PlayerLandDirt");
     walker.FootstepsComponent = steps;
 
     // The view sits at the standing eye height, 0.89 above the player's centre.
-    Ref<SceneObject> look = under("CameraParent", root);
+    Ref<SceneObject> look = coreChild("CameraParent", root);
     look->transform().setLocalPosition({0, 1.89f, 0});
     auto& mouseLook = look->add<SmoothMouseLook>();
     look->add<CamAndWeapAnims>();
     walker.CameraObj = look;
-    Ref<SceneObject> cam = under("Main Camera", *look);
+    Ref<SceneObject> cam = coreChild("Main Camera", *look);
     cam->setTag("MainCamera");
     cam->add<engine::Camera>();
     cam->add<engine::GrayscaleFilter>().setFade(0.0f);
@@ -125,7 +125,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     camControl.clipMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11) | engine::LayerMask::of(13));
 
     // The leaning body: a capsule of its own that enemies treat as the player while he leans.
-    Ref<SceneObject> lean = under("LeanBody", *look);
+    Ref<SceneObject> lean = coreChild("LeanBody", *look);
     lean->setLayer(11);
     lean->transform().setLocalPosition({0, -0.6f, 0});
     lean->add<engine::RigidBody>().setKinematic(true);
@@ -133,12 +133,12 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     lean->add<LeanColliderDamage>();
     walker.leanObj = lean;
 
-    Ref<SceneObject> pivot = under("WeaponPivot", *cam);
+    Ref<SceneObject> pivot = coreChild("WeaponPivot", *cam);
     pivot->add<engine::Animator>().setController("WeaponPivot");
     pivot->add<WeaponPivot>();
-    under("AimAssist", root)->add<AutoAssistController>();
+    coreChild("AimAssist", root)->add<AutoAssistController>();
 
-    Ref<SceneObject> holder = under("Weapons", *pivot);
+    Ref<SceneObject> holder = coreChild("Weapons", *pivot);
     camControl.weaponObj = holder;
     auto& weapons = holder->add<PlayerWeapons>();
     holder->add<GunSway>();
@@ -161,10 +161,10 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     weapons.weaponOrder.push_back(rifle->object());
     weapons.DefaultSprite = "DefaultGunIcon";
 
-    Ref<SceneObject> body = under("DeathBody", root);
-    Ref<SceneObject> spine = under("Spine", *body);
-    under("UpperChest", *spine);
-    under("Head", *spine);
+    Ref<SceneObject> body = coreChild("DeathBody", root);
+    Ref<SceneObject> spine = coreChild("Spine", *body);
+    coreChild("UpperChest", *spine);
+    coreChild("Head", *spine);
     auto& mesh = body->add<engine::Renderer>();
     // Two body materials whose emission the invulnerability glow drives.
     auto glowing = [] {
@@ -175,26 +175,26 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     mesh.setMaterials({glowing(), glowing()});
     body->setActive(false);
 
-    Ref<SceneObject> deathCamObj = under("DeathCamera", root);
+    Ref<SceneObject> deathCamObj = coreChild("DeathCamera", root);
     auto& deathCam = deathCamObj->add<engine::VirtualCamera>();
     deathCamObj->add<engine::GrayscaleFilter>();
     deathCamObj->setActive(false);
 
-    Ref<SceneObject> canvas = under("Overlay", root);
+    Ref<SceneObject> canvas = coreChild("Overlay", root);
     canvas->add<engine::Canvas>();
-    Ref<SceneObject> pain = under("PainFade", *canvas);
+    Ref<SceneObject> pain = coreChild("PainFade", *canvas);
     pain->add<engine::Image>().color = {0.8f, 0, 0, 0.4f};
     pain->add<PainFade>();
     pain->setActive(false);
-    Ref<SceneObject> fade = under("LevelLoadFade", *canvas);
+    Ref<SceneObject> fade = coreChild("LevelLoadFade", *canvas);
     fade->add<engine::Image>().color = {0, 0, 0, 1};
     fade->add<LevelLoadFade>();
-    Ref<SceneObject> reticle = under("Reticle", *canvas);
+    Ref<SceneObject> reticle = coreChild("Reticle", *canvas);
     auto& reticleImage = reticle->add<engine::Image>();
-    auto& hitmarkerImage = under("HitMarker", *canvas)->add<engine::Image>();
-    Ref<SceneObject> healthLabel = under("HealthText", *canvas);
+    auto& hitmarkerImage = coreChild("HitMarker", *canvas)->add<engine::Image>();
+    Ref<SceneObject> healthLabel = coreChild("HealthText", *canvas);
     healthLabel->add<engine::Text>();
-    Ref<SceneObject> healthShadow = under("HealthTextShadow", *canvas);
+    Ref<SceneObject> healthShadow = coreChild("HealthTextShadow", *canvas);
     healthShadow->add<engine::Text>();
 
     player.mainCamObj = cam;
@@ -228,12 +228,12 @@ ENGINE_TEMPLATE(HumanoidAttacker) {
     root.setLayer(13);
     root.add<engine::CapsuleCollider>();
     greybox::look(root, "Capsule", {0.6f, 0.9f, 0.6f}, "GreyboxSoldier", {0.55f, 0.2f, 0.18f, 1}, {0, 0.9f, 0});
-    Ref<SceneObject> hips = under("Hips", root);
+    Ref<SceneObject> hips = coreChild("Hips", root);
     hips->transform().setLocalPosition({0, 1.0f, 0});
-    Ref<SceneObject> spine = under("Spine", *hips);
-    Ref<SceneObject> chest = under("UpperChest", *spine);
+    Ref<SceneObject> spine = coreChild("Spine", *hips);
+    Ref<SceneObject> chest = coreChild("UpperChest", *spine);
     chest->transform().setLocalPosition({0, 0.4f, 0});
-    under("Head", *chest)->transform().setLocalPosition({0, 0.3f, 0});
+    coreChild("Head", *chest)->transform().setLocalPosition({0, 0.3f, 0});
 }
 
 // A gun turret: no skeleton, so the killer camera frames the turret itself.
@@ -241,7 +241,7 @@ ENGINE_TEMPLATE(TurretAttacker) {
     root.setLayer(13);
     root.add<engine::BoxCollider>();
     greybox::look(root, "Box", {1, 1, 1}, "GreyboxTurret", {0.35f, 0.37f, 0.4f, 1});
-    under("Barrel", root)->transform().setLocalPosition({0, 0.5f, 0.6f});
+    coreChild("Barrel", root)->transform().setLocalPosition({0, 0.5f, 0.6f});
 }
 
 namespace {
@@ -280,7 +280,7 @@ ENGINE_SCENE(PlayerCoreTestWithAds, Fixture, "PlayerCoreTest with the ads and an
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[PlayerCoreTest] " + text); }
+void playerCoreTestSay(const std::string& text) { engine::logInfo("[PlayerCoreTest] " + text); }
 
 std::string health() { return engine::toText(FPSPlayer::instance ? FPSPlayer::instance->hitPoints : 0.0f); }
 
@@ -296,22 +296,22 @@ public:
             soldier = engine::create("HumanoidAttacker", player->transform().position() + engine::Vector3{0, 0, 6},
                                      engine::Quaternion::identity());
             if (soldier) player->ApplyDamage(30.0f, soldier->transform(), false);
-            say("hit for 30, health " + health());
+            playerCoreTestSay("hit for 30, health " + health());
         }
         if (f == 240) {
             player->HealPlayer(20.0f, false);
-            say("healed 20, health " + health());
+            playerCoreTestSay("healed 20, health " + health());
         }
         if (f == 300 && soldier) {
             player->ApplyDamage(500.0f, soldier->transform(), false);
-            say("killed, health " + health());
+            playerCoreTestSay("killed, health " + health());
         }
         if (f == 490 && player->FinalDealthCam && player->FinalDealthCam->lookAt) {
-            say("killer camera looks at " + player->FinalDealthCam->lookAt->name() + " of " +
+            playerCoreTestSay("killer camera looks at " + player->FinalDealthCam->lookAt->name() + " of " +
                 player->FinalDealthCam->lookAt->root().name());
             player->DelayedReset();
         }
-        if (f == 540) say("reset, health " + health() + (player->invulnerable ? ", invulnerable" : ""));
+        if (f == 540) playerCoreTestSay("reset, health " + health() + (player->invulnerable ? ", invulnerable" : ""));
         // Early on, the player looks round to the right.
         if (f > 70 && f <= 110) {
             mouseX += 8.0f;

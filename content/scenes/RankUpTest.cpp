@@ -92,7 +92,7 @@ ENGINE_SCENE(RankUpPreviewTest, Fixture, "the rank-up panel's preview in its des
 
 namespace {
 
-void say(const std::string& text) { engine::logInfo("[RankUp] " + text); }
+void rankUpTestSay(const std::string& text) { engine::logInfo("[RankUp] " + text); }
 
 std::string textOf(const engine::Ref<engine::Text>& text) { return text ? text->text : std::string("(none)"); }
 
@@ -134,13 +134,13 @@ public:
         }
         if (!shift->object().activeSelf()) {
             closed = true;
-            say("closed");
+            rankUpTestSay("closed");
             engine::App::quit();
         }
     }
 
 private:
-    void report() { say(textOf(shift->CurrentAcquiredRank) + " " + textOf(shift->NextRankXp)); }
+    void report() { rankUpTestSay(textOf(shift->CurrentAcquiredRank) + " " + textOf(shift->NextRankXp)); }
 
     engine::Ref<RankShiftcontroller> shift;
     bool barShown = false;

@@ -44,7 +44,7 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-void say(const std::string& text) { engine::logInfo("[SlowMoDirectorTest] " + text); }
+void slowMoDirectorTestSay(const std::string& text) { engine::logInfo("[SlowMoDirectorTest] " + text); }
 
 }  // namespace
 
@@ -63,11 +63,11 @@ void FinalShotStandIn::FireFinalBullet() {
     onKillEvent->add(
         [this] {
             ++kills;
-            say("kill dealt");
+            slowMoDirectorTestSay("kill dealt");
         },
         self());
     BulletLaunchController::isBulletLaunched = true;
-    say("final bullet fired");
+    slowMoDirectorTestSay("final bullet fired");
     startRoutine(director->LookForSlowBullet(launch->transform(), hit, onKillEvent));
 }
 
@@ -78,7 +78,7 @@ void FinalBulletRecorder::onStart() {
 
 void FinalBulletRecorder::DisableHud() {
     ++raised;
-    say("final bullet started");
+    slowMoDirectorTestSay("final bullet started");
 }
 
 namespace {
@@ -148,15 +148,15 @@ public:
         GameEffectsController* director = GameEffectsController::instance.get();
         if (!director) return;
         if (f == 60 || f == 240) {
-            say("stage beat");
+            slowMoDirectorTestSay("stage beat");
             director->LookForEffectIndependent();
         }
         if (f == 246) {
-            say("pause");
+            slowMoDirectorTestSay("pause");
             engine::setTimeScale(0.0f);
         }
         if (f == 360) {
-            say("resume");
+            slowMoDirectorTestSay("resume");
             engine::setTimeScale(1.0f);
         }
         if (f == 600) {
@@ -169,7 +169,7 @@ public:
     void frameEnd() override {
         const auto f = engine::frameCount();
         if (f % 15 != 0) return;
-        say(engine::format("t={0:F2} scale={1:F4} step={2:F6}", static_cast<double>(f) / 60.0,
+        slowMoDirectorTestSay(engine::format("t={0:F2} scale={1:F4} step={2:F6}", static_cast<double>(f) / 60.0,
                            engine::timeScale(), engine::fixedStep()));
     }
 

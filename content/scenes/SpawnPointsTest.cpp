@@ -44,7 +44,7 @@ using engine::SceneObject;
 using engine::Transform;
 using engine::Vector3;
 
-void say(const std::string& text) { engine::logInfo("[Spawn] " + text); }
+void spawnPointsTestSay(const std::string& text) { engine::logInfo("[Spawn] " + text); }
 
 // Launches the bots of its pool's rows, as the free-for-all pool does at the start of a match.
 class BotLaunchStandIn : public engine::Behaviour {
@@ -248,12 +248,12 @@ public:
         if (f > 60 && f < 150 && !stepped && flatDistance(player->transform().position(), from) >= 2.0f) {
             engine::Input::source().keyUp(engine::Key::W);
             stepped = true;
-            say("stepped 2 m off the start point");
+            spawnPointsTestSay("stepped 2 m off the start point");
         }
         if (f == 150) {
             if (!stepped) engine::Input::source().keyUp(engine::Key::W);
             if (SceneObject* soldier = engine::findObject("Soldier")) {
-                say("the soldier kills the player");
+                spawnPointsTestSay("the soldier kills the player");
                 player->ApplyDamage(500.0f, soldier->transform(), false);
             }
             killed = true;
@@ -261,7 +261,7 @@ public:
         if (killed && !walking && !walked && player->hitPoints >= player->maximumHitPoints) {
             walking = true;
             from = player->transform().position();
-            say("back in the match");
+            spawnPointsTestSay("back in the match");
             engine::Input::source().keyDown(engine::Key::W);
         }
         if (walking) {
@@ -269,13 +269,13 @@ public:
                 engine::Input::source().keyUp(engine::Key::W);
                 walking = false;
                 walked = true;
-                say("walked 5 m");
+                spawnPointsTestSay("walked 5 m");
             }
         }
         if (f == 1200)
             if (SceneObject* pool = engine::findObject("FreeForAllPool"))
                 if (auto* launcher = pool->find<BotLaunchStandIn>()) {
-                    say("the pool launches its bots");
+                    spawnPointsTestSay("the pool launches its bots");
                     launcher->LaunchBots();
                 }
     }

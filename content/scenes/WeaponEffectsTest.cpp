@@ -46,7 +46,7 @@
 #include "player/WeaponEffects.h"
 #include "player/ZirObjectPool.h"
 
-namespace {
+namespace weapon_effects_scene {
 
 using engine::Color;
 using engine::Ref;
@@ -149,7 +149,6 @@ void buildTargets() {
         }
     }
 }
-
 
 // One short burst per hand-out; pooled and shared effects play only when told.
 engine::ParticleSystem& effect(SceneObject& o, Color colour, int count) {
@@ -303,8 +302,6 @@ void markHolder(SceneObject& root, const char* material, Color colour) {
     mark->add<FadeOutDecals>();
 }
 
-}  // namespace
-
 ENGINE_TEMPLATE(EffectsArrow) {
     root.setActive(false);
     root.add<engine::BoxCollider>().setSize({0.05f, 0.05f, 0.6f});
@@ -342,10 +339,8 @@ ENGINE_SCENE(WeaponEffectsTest, Fixture, "the player's shot effects: impacts, ma
     buildWeaponEffects();
 }
 
-namespace {
-
-std::string fixed(float v) { return engine::toText(v, "F2"); }
-void say(const std::string& text) { engine::logInfo("[WeaponEffects] " + text); }
+std::string effectsFixed(float v) { return engine::toText(v, "F2"); }
+void weaponEffectsTestSay(const std::string& text) { engine::logInfo("[WeaponEffects] " + text); }
 
 // The pilot's script: arrows, the rifle round the ring, the shotgun and the knife, the enemy's
 // colliders and then the enemy switched off, the explosion; a report after each step.
@@ -425,16 +420,16 @@ private:
     static void reportShot(const WeaponEffects& effects, const std::string& what) {
         std::string line = what + ": impact " + (effects.impactObj ? effects.impactObj->name() : "none");
         line += ", sound " + (effects.hitSound ? effects.hitSound.name() : std::string("none"));
-        line += ", volume " + fixed(effects.hitVolumeAmt);
+        line += ", volume " + effectsFixed(effects.hitVolumeAmt);
         std::string hit;
         for (const char* name : {"GlassPane", "Enemy"}) {
             const SceneObject* o = engine::findObject(name);
             if (const BreakableObject* b = o ? o->find<BreakableObject>() : nullptr)
-                hit += std::string(" ") + name + " " + fixed(b->hitPoints);
+                hit += std::string(" ") + name + " " + effectsFixed(b->hitPoints);
             if (const AIDamageComponent* h = o ? o->find<AIDamageComponent>() : nullptr)
                 hit += std::string(" ") + name + " " + std::to_string(h->hitPoints);
         }
-        say(line + ";" + hit);
+        weaponEffectsTestSay(line + ";" + hit);
     }
 
     static void reportMarks(const std::string& what) {
@@ -452,12 +447,12 @@ private:
                 line += std::string(" ") + (host ? host->name() : "?");
                 if (holder->transform().childCount() > 0) {
                     const engine::Transform& mark = holder->transform().child(0);
-                    line += " " + fixed(mark.lossyScale().x) + "x" + fixed(mark.lossyScale().z);
+                    line += " " + effectsFixed(mark.lossyScale().x) + "x" + effectsFixed(mark.lossyScale().z);
                 }
             }
             line += " ]";
         }
-        say(line);
+        weaponEffectsTestSay(line);
     }
 
     static void reportArrows(const std::string& what) {
@@ -478,20 +473,20 @@ private:
         }
         if (const SceneObject* crate = engine::findObject("LooseCrate"))
             if (const engine::RigidBody* body = crate->find<engine::RigidBody>())
-                line += " crate moving " + fixed(body->velocity().magnitude());
-        say(line);
+                line += " crate moving " + effectsFixed(body->velocity().magnitude());
+        weaponEffectsTestSay(line);
     }
 
     static void reportExplosion(const WeaponEffects& effects) {
         const engine::ParticleSystem* blast = effects.mExplosion.get();
         if (!blast) return;
         const Vector3 at = blast->transform().position();
-        say("explosion at " + fixed(at.x) + "," + fixed(at.y) + "," + fixed(at.z) +
+        weaponEffectsTestSay("explosion at " + effectsFixed(at.x) + "," + effectsFixed(at.y) + "," + effectsFixed(at.z) +
             (blast->object().activeSelf() ? ", shown" : ", hidden") + (blast->isPlaying() ? ", playing" : ""));
     }
 };
 
-}  // namespace
-
 ENGINE_AUTOPILOT(WeaponEffects, WeaponEffectsPilot,
                  "WeaponEffectsTest: arrows, the rifle at every surface, the shotgun, the knife, the explosion")
+
+}  // namespace weapon_effects_scene

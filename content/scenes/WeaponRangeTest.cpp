@@ -498,7 +498,7 @@ ENGINE_SCENE(WeaponRangeTest, Fixture, "the player on a firing range with eleven
 
 namespace {
 
-std::string fixed(float v) { return engine::toText(v, "F2"); }
+std::string rangeFixed(float v) { return engine::toText(v, "F2"); }
 
 // The centre of a HUD touch control, and one finger per control touching it.
 engine::Vector2 centreOf(const char* control) {
@@ -519,7 +519,7 @@ void touch(const char* control, engine::TouchPhase phase) {
     engine::Input::source().touch(finger + 1, centreOf(control), phase);
 }
 
-void say(const std::string& text) { engine::logInfo("[WeaponRange] " + text); }
+void weaponRangeTestSay(const std::string& text) { engine::logInfo("[WeaponRange] " + text); }
 
 // The pilot's script: every slot fired in its modes at the targets, the grenades, a drop.
 class WeaponRangePilot : public engine::Autopilot {
@@ -630,16 +630,16 @@ private:
             line += ", launched " + w->projectile->name() + (w->projectile->activeSelf() ? " (flying)" : "");
         if (const FPSPlayer* player = FPSPlayer::instance.get())
             if (const SmoothMouseLook* look = player->MouseLookComponent.get())
-                line += ", yaw " + fixed(look->rotationX);
+                line += ", yaw " + rangeFixed(look->rotationX);
         if (const engine::Camera* main = engine::Camera::main())
-            line += ", facing " + fixed(main->transform().forward().x) + "," + fixed(main->transform().forward().z);
-        say(line);
+            line += ", facing " + rangeFixed(main->transform().forward().x) + "," + rangeFixed(main->transform().forward().z);
+        weaponRangeTestSay(line);
         std::string targets;
         for (const char* name : {"Breakable", "Explosive", "Wall", "Glass"}) {
             const SceneObject* o = engine::findObject(name);
             const BreakableObject* b = o ? o->find<BreakableObject>() : nullptr;
             const ExplosiveObject* e = o ? o->find<ExplosiveObject>() : nullptr;
-            if (b || e) targets += std::string(" ") + name + " " + fixed(b ? b->hitPoints : e->hitPoints);
+            if (b || e) targets += std::string(" ") + name + " " + rangeFixed(b ? b->hitPoints : e->hitPoints);
         }
         for (const char* name : {"Enemy", "Ally"}) {
             const SceneObject* o = engine::findObject(name);
@@ -647,11 +647,11 @@ private:
             if (health) targets += std::string(" ") + name + " " + std::to_string(health->hitPoints);
         }
         if (const SceneObject* box = engine::findObject("FallingBox"))
-            targets += " box at " + fixed(box->transform().position().x) + "," + fixed(box->transform().position().y);
+            targets += " box at " + rangeFixed(box->transform().position().x) + "," + rangeFixed(box->transform().position().y);
         if (const SceneObject* apple = engine::findObject("Apple"))
             if (const engine::RigidBody* body = apple->find<engine::RigidBody>())
                 targets += body->useGravity() ? " apple falling" : " apple hanging";
-        say("targets:" + targets);
+        weaponRangeTestSay("targets:" + targets);
     }
 
     int frame = 0;
@@ -740,7 +740,7 @@ public:
             reloadStarted = engine::time();
             sayReload("reload starts: " + state());
         } else if (!reloading && lastReloading) {
-            sayReload("reload ends after " + fixed(engine::time() - reloadStarted) + " s: " + state());
+            sayReload("reload ends after " + rangeFixed(engine::time() - reloadStarted) + " s: " + state());
         }
         else if (slot == lastSlot && w->bulletsLeft > lastLeft && reloading)
             sayReload("shell in: " + state() + ", step " + std::to_string(w->bulletsReloaded));
@@ -752,11 +752,11 @@ public:
         framesClimbing = walker->climbing ? framesClimbing + 1 : 0;
         if (framesClimbing == 10 || (lastClimbing && !walker->climbing))
             sayReload(std::string(walker->climbing ? "climbing" : "off the ladder") + ", climb offset " +
-                      fixed(sights->climbMove) + (w->canShoot ? ", may shoot" : ", may not shoot"));
+                      rangeFixed(sights->climbMove) + (w->canShoot ? ", may shoot" : ", may not shoot"));
         if (thirdPerson != lastThirdPerson && slot == lastSlot) sayReload(std::string("view: ") + state());
         if (leg == 21 && !ended) {
             ended = true;
-            sayReload("on the tower at height " + fixed(walker->transform().position().y) + ": " + state());
+            sayReload("on the tower at height " + rangeFixed(walker->transform().position().y) + ": " + state());
         }
         lastReloading = reloading;
         lastLeft = w->bulletsLeft;

@@ -54,9 +54,13 @@ struct RangeView {
             }
         return nullptr;
     }
-    void firstPerson() {
+    // The rifle drawn, seen in first person; null when the range has none.
+    WeaponBehavior* rifleInFirstPerson() {
+        if (!weapons || !input) return nullptr;
+        WeaponBehavior* rifle = draw("Rifle");
         if (auto* control = engine::findFirstOfType<PlayerCameraControl>()) control->thirdPersonActive = false;
         world.runFrames(30);
+        return rifle;
     }
 };
 
@@ -64,10 +68,8 @@ struct RangeView {
 // throws a shell from the slot of six and sends a tracer.
 TEST(WeaponRangeEffects, TheRiflesShotFlashesSmokesAndThrowsAShell) {
     RangeView range;
-    ASSERT_TRUE(range.weapons && range.input);
-    WeaponBehavior* rifle = range.draw("Rifle");
+    WeaponBehavior* rifle = range.rifleInFirstPerson();
     ASSERT_TRUE(rifle);
-    range.firstPerson();
     ASSERT_TRUE(rifle->FPmuzzleRenderer && rifle->muzzleLightComponent && rifle->muzzleSmokeParticles);
     const int rounds = rifle->bulletsLeft;
     rifle->Fire();
@@ -84,6 +86,9 @@ TEST(WeaponRangeEffects, TheRiflesShotFlashesSmokesAndThrowsAShell) {
     ASSERT_TRUE(pool);
     EXPECT_EQ(pool->objRegistry[static_cast<size_t>(rifle->shellRBPoolIndex)].pooledObjs.size(), 6u);
     EXPECT_NEAR(rifle->shell->transform().lossyScale().x, 4.0f, 1e-3f);
+    const SceneObject* tracers = engine::findObject("TracerParticles");
+    ASSERT_TRUE(tracers);
+    EXPECT_EQ(tracers->find<engine::ParticleSystem>()->particleCount(), 1);
     range.world.runFrames(60);
     EXPECT_FALSE(rifle->FPmuzzleRenderer->enabled());
     EXPECT_FALSE(rifle->muzzleLightComponent->enabled());
@@ -93,10 +98,8 @@ TEST(WeaponRangeEffects, TheRiflesShotFlashesSmokesAndThrowsAShell) {
 // switch the range to third person, where the smoke waits for the body model's smoke point.)
 TEST(WeaponRangeEffects, FiveShotsSmokeTheRiflesBarrelInThePause) {
     RangeView range;
-    ASSERT_TRUE(range.weapons && range.input);
-    WeaponBehavior* rifle = range.draw("Rifle");
+    WeaponBehavior* rifle = range.rifleInFirstPerson();
     ASSERT_TRUE(rifle);
-    range.firstPerson();
     for (int shot = 0; shot < 5; ++shot) {
         rifle->Fire();
         range.world.runFrames(7);

@@ -177,7 +177,7 @@ void dress() {
     boxesToDress().clear();
 }
 
-Ref<RigidBody> bone(const char* name, SceneObject& parent, Vector3 local, Vector3 size, RigidBody* joinTo,
+Ref<RigidBody> ragdollBone(const char* name, SceneObject& parent, Vector3 local, Vector3 size, RigidBody* joinTo,
                     std::vector<Ref<RigidBody>>& bodies) {
     Ref<SceneObject> o = SceneObject::create(name, parent);
     o->transform().setLocalPosition(local);
@@ -237,18 +237,18 @@ void build() {
     Ref<SceneObject> root = SceneObject::create("Ragdoll");
     root->transform().setPosition({6, 1.0f, -6});
     auto& bodies = director.bodies;
-    Ref<RigidBody> hips = bone("Hips", *root, {0, 0, 0}, {0.4f, 0.25f, 0.25f}, nullptr, bodies);
-    Ref<RigidBody> chest = bone("Chest", hips->object(), {0, 0.4f, 0}, {0.45f, 0.45f, 0.25f}, hips.get(), bodies);
-    bone("Head", chest->object(), {0, 0.4f, 0}, {0.22f, 0.25f, 0.22f}, chest.get(), bodies);
+    Ref<RigidBody> hips = ragdollBone("Hips", *root, {0, 0, 0}, {0.4f, 0.25f, 0.25f}, nullptr, bodies);
+    Ref<RigidBody> chest = ragdollBone("Chest", hips->object(), {0, 0.4f, 0}, {0.45f, 0.45f, 0.25f}, hips.get(), bodies);
+    ragdollBone("Head", chest->object(), {0, 0.4f, 0}, {0.22f, 0.25f, 0.22f}, chest.get(), bodies);
     for (float side : {-1.0f, 1.0f}) {
         Ref<RigidBody> upper =
-            bone(side < 0 ? "UpperArmL" : "UpperArmR", chest->object(), {0.35f * side, 0.05f, 0}, {0.12f, 0.3f, 0.12f},
+            ragdollBone(side < 0 ? "UpperArmL" : "UpperArmR", chest->object(), {0.35f * side, 0.05f, 0}, {0.12f, 0.3f, 0.12f},
                  chest.get(), bodies);
-        bone(side < 0 ? "ForearmL" : "ForearmR", upper->object(), {0, -0.32f, 0}, {0.1f, 0.3f, 0.1f}, upper.get(),
+        ragdollBone(side < 0 ? "ForearmL" : "ForearmR", upper->object(), {0, -0.32f, 0}, {0.1f, 0.3f, 0.1f}, upper.get(),
              bodies);
-        Ref<RigidBody> thigh = bone(side < 0 ? "ThighL" : "ThighR", hips->object(), {0.12f * side, -0.35f, 0},
+        Ref<RigidBody> thigh = ragdollBone(side < 0 ? "ThighL" : "ThighR", hips->object(), {0.12f * side, -0.35f, 0},
                                     {0.15f, 0.4f, 0.15f}, hips.get(), bodies);
-        bone(side < 0 ? "ShinL" : "ShinR", thigh->object(), {0, -0.42f, 0}, {0.12f, 0.4f, 0.12f}, thigh.get(), bodies);
+        ragdollBone(side < 0 ? "ShinL" : "ShinR", thigh->object(), {0, -0.42f, 0}, {0.12f, 0.4f, 0.12f}, thigh.get(), bodies);
     }
     director.ragdoll = root;
     director.chest = chest;

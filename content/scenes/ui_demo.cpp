@@ -30,9 +30,9 @@ using namespace engine;
 
 namespace {
 
-void say(const std::string& text) { logInfo("[UiDemo] " + text); }
+void uiDemoSay(const std::string& text) { logInfo("[UiDemo] " + text); }
 
-std::string fixed(float v, int digits = 2) {
+std::string demoFixed(float v, int digits = 2) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.*f", digits, static_cast<double>(v));
     return buf;
@@ -56,7 +56,7 @@ class SafeDrag : public Behaviour, public DragBeginHandler, public DragHandler, 
 public:
     Vector2 home;
 
-    void onDragBegin(const PointerEvent&) override { say("radar drag begins"); }
+    void onDragBegin(const PointerEvent&) override { uiDemoSay("radar drag begins"); }
     void onDrag(const PointerEvent& e) override {
         UiRect* r = object().find<UiRect>();
         Canvas* c = r->canvas();
@@ -67,18 +67,18 @@ public:
     void onDragEnd(const PointerEvent&) override {
         const UiRect* r = object().find<UiRect>();
         const auto c = r->worldCorners();
-        say("radar dropped at " + fixed(c[0].x, 0) + "," + fixed(c[0].y, 0) + " to " + fixed(c[2].x, 0) + "," +
-            fixed(c[2].y, 0));
+        uiDemoSay("radar dropped at " + demoFixed(c[0].x, 0) + "," + demoFixed(c[0].y, 0) + " to " + demoFixed(c[2].x, 0) + "," +
+            demoFixed(c[2].y, 0));
         punchScale(transform(), {0.15f, 0.15f, 0.15f}, 0.15f, 1, 0.5f).onComplete([this] {
-            say("radar punch ends at scale " + fixed(transform().localScale().x));
+            uiDemoSay("radar punch ends at scale " + demoFixed(transform().localScale().x));
         }, [ref = Ref<SafeDrag>(this)] { return bool(ref); });
     }
     void onPointerClick(const PointerEvent& e) override {
-        say(std::string("radar clicked") + (e.dragging ? " while dragging" : ""));
+        uiDemoSay(std::string("radar clicked") + (e.dragging ? " while dragging" : ""));
     }
     void resetPosition() {
         object().find<UiRect>()->pos = home;
-        say("radar reset");
+        uiDemoSay("radar reset");
     }
 
 private:
@@ -100,12 +100,12 @@ class DemoPlayer : public Behaviour {
 
 protected:
     void onFrame() override {
-        if (Input::buttonPressed("Fire")) say("fire pressed");
-        if (Input::buttonReleased("Fire")) say("fire released");
+        if (Input::buttonPressed("Fire")) uiDemoSay("fire pressed");
+        if (Input::buttonReleased("Fire")) uiDemoSay("fire released");
         const float h = Input::axis("Horizontal");
         const int dir = h > 0.05f ? 1 : (h < -0.05f ? -1 : 0);
         if (dir != lastDir_) {
-            say(dir > 0 ? "moving right at " + fixed(h) : dir < 0 ? "moving left at " + fixed(h) : "stopped");
+            uiDemoSay(dir > 0 ? "moving right at " + demoFixed(h) : dir < 0 ? "moving left at " + demoFixed(h) : "stopped");
             lastDir_ = dir;
         }
     }
@@ -141,7 +141,7 @@ protected:
     void onStart() override {
         // A notch on each short side.
         Screen::setSafeArea(Rect(88, 0, 2164, 1080));
-        say("screen " + std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()) + ", safe area from x 88");
+        uiDemoSay("screen " + std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()) + ", safe area from x 88");
         playBanner();
     }
     void onFrame() override {
@@ -150,14 +150,14 @@ protected:
         if (f % 120 == 0 && list) {
             const float y = list->normalizedPosition().y;
             if (std::fabs(y - lastListY_) > 1e-4f) {
-                say("list at " + fixed(y, 3));
+                uiDemoSay("list at " + demoFixed(y, 3));
                 lastListY_ = y;
             }
         }
         if (f == 890) {
             const auto& draws = Gui::drawList();
-            say("gui label reads \"" + (draws.empty() ? std::string() : draws[0].text) + "\"");
-            say("summary: sensitivity " + fixed(slider ? slider->value() : 0.0f, 0) + ", live tweens " +
+            uiDemoSay("gui label reads \"" + (draws.empty() ? std::string() : draws[0].text) + "\"");
+            uiDemoSay("summary: sensitivity " + demoFixed(slider ? slider->value() : 0.0f, 0) + ", live tweens " +
                 std::to_string(tweens().activeCount()));
         }
     }
@@ -171,12 +171,12 @@ private:
         tweens().sequence()
             .append(tweenFloat(b, [b] { return b->pos.y; }, [b](float y) { b->pos.y = y; }, -40.0f, 0.4f)
                         .setEase(Ease::OutBack))
-            .appendCallback([] { say("banner shown"); }, alive)
+            .appendCallback([] { uiDemoSay("banner shown"); }, alive)
             .appendInterval(1.0f)
             .append(tweenFloat(b, [b] { return b->pos.y; }, [b](float y) { b->pos.y = y; }, 200.0f, 0.3f)
                         .setEase(Ease::InBack))
             .setUnscaled()
-            .onComplete([b] { say("banner hidden at y " + fixed(b->pos.y, 0)); }, alive);
+            .onComplete([b] { uiDemoSay("banner hidden at y " + demoFixed(b->pos.y, 0)); }, alive);
     }
     float lastListY_ = -1.0f;
 };
@@ -214,7 +214,7 @@ ENGINE_SCENE(UiDemo, Demo,
     slider.setMax(10.0f);
     slider.setWholeNumbers(true);
     slider.setQuietly(3.0f);
-    slider.onValueChanged.add([](float v) { say("sensitivity " + fixed(v, 0)); });
+    slider.onValueChanged.add([](float v) { uiDemoSay("sensitivity " + demoFixed(v, 0)); });
 
     // A 50-row list in a 400 x 500 viewport.
     Ref<SceneObject> view = SceneObject::create("List", *hud);
@@ -230,7 +230,7 @@ ENGINE_SCENE(UiDemo, Demo,
         Ref<SceneObject> row = SceneObject::create("Row " + std::to_string(i), *content);
         place(*row, {0, 1}, {0, 1}, {0.5f, 0.5f}, {}, {400, 60});
         row->add<Image>().color = i % 2 ? Color{0.35f, 0.45f, 0.6f, 1} : Color{0.28f, 0.36f, 0.5f, 1};
-        row->add<Button>().onClick.add([i] { say("row " + std::to_string(i) + " clicked"); });
+        row->add<Button>().onClick.add([i] { uiDemoSay("row " + std::to_string(i) + " clicked"); });
     }
     ScrollView& scroll = view->add<ScrollView>();
     scroll.content = &contentRect;
@@ -267,7 +267,7 @@ ENGINE_SCENE(UiDemo, Demo,
     director.banner = &bannerRect;
     director.list = &scroll;
     director.slider = &slider;
-    say("banner text \"" + bannerText.visibleText() + "\"");
+    uiDemoSay("banner text \"" + bannerText.visibleText() + "\"");
     // A ground under the sky behind the HUD, made last so the demo's own objects keep their order.
     greybox::prop("Ground", "Box", {0, -0.5f, 10}, {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
     greybox::viewCamera({0, 2, -6}, {0, 0.5f, 6});

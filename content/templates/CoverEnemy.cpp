@@ -30,7 +30,7 @@ using engine::Vector3;
 
 constexpr int enemiesLayer = 10;
 
-Ref<SceneObject> under(const char* name, SceneObject& parent, Vector3 localPosition) {
+Ref<SceneObject> enemyChild(const char* name, SceneObject& parent, Vector3 localPosition) {
     Ref<SceneObject> o = SceneObject::create(name, parent);
     o->transform().setLocalPosition(localPosition);
     o->setLayer(enemiesLayer);
@@ -38,7 +38,7 @@ Ref<SceneObject> under(const char* name, SceneObject& parent, Vector3 localPosit
 }
 
 BodyPartHealth& hitBox(SceneObject& parent, const char* name, Vector3 localPosition, Vector3 size) {
-    Ref<SceneObject> o = under(name, parent, localPosition);
+    Ref<SceneObject> o = enemyChild(name, parent, localPosition);
     o->add<engine::BoxCollider>().setSize(size);
     cover_content::addModel(*o, "Box", {}, size, "CoverEnemySkin", {0.45f, 0.5f, 0.35f, 1.0f});
     return o->add<BodyPartHealth>();
@@ -66,13 +66,13 @@ void coverEnemy(SceneObject& root) {
     root.add<engine::Animator>().setController("CoverEnemy");
 
     // The spine chain the aim turns, with the gun held at the chest.
-    Ref<SceneObject> spine = under("Spine", root, {0.0f, 1.0f, 0.0f});
-    Ref<SceneObject> chest = under("Chest", *spine, {0.0f, 0.35f, 0.0f});
-    Ref<SceneObject> gun = under("Gun", *chest, {0.25f, 0.0f, 0.35f});
+    Ref<SceneObject> spine = enemyChild("Spine", root, {0.0f, 1.0f, 0.0f});
+    Ref<SceneObject> chest = enemyChild("Chest", *spine, {0.0f, 0.35f, 0.0f});
+    Ref<SceneObject> gun = enemyChild("Gun", *chest, {0.25f, 0.0f, 0.35f});
     auto& fire = gun->add<AIFireBrain>();
     cover_content::addModel(*gun, "Box", {0.0f, 0.0f, 0.2f}, {0.08f, 0.12f, 0.6f}, "CoverEnemyGun",
                             {0.15f, 0.15f, 0.15f, 1.0f});
-    Ref<SceneObject> muzzle = under("Muzzle", *gun, {0.0f, 0.0f, 0.5f});
+    Ref<SceneObject> muzzle = enemyChild("Muzzle", *gun, {0.0f, 0.0f, 0.5f});
     fire.rayDirection = muzzle->transform();
     fire.shootSound = engine::AudioClip::find("EnemyShot");
     auto& flash = muzzle->add<engine::ParticleSystem>();
@@ -94,10 +94,10 @@ void coverEnemy(SceneObject& root) {
     path.startColor = path.endColor = {1.0f, 0.6f, 0.1f, 1.0f};
 
     // The HUD marker's pivot over the head, and the highlight shown while the player aims.
-    Ref<SceneObject> pivot = under("HudPivot", root, {0.0f, 2.2f, 0.0f});
+    Ref<SceneObject> pivot = enemyChild("HudPivot", root, {0.0f, 2.2f, 0.0f});
     motor.hudNavigationPivot = pivot;
     cover_content::addModel(*pivot, "Sphere", {}, {0.15f, 0.15f, 0.15f}, "CoverEnemyMarker", {1.0f, 0.2f, 0.2f, 1.0f});
-    Ref<SceneObject> focus = under("FocusFx", root, {0.0f, 1.0f, 0.0f});
+    Ref<SceneObject> focus = enemyChild("FocusFx", root, {0.0f, 1.0f, 0.0f});
     motor.playerFocusEffect = focus;
     cover_content::addModel(*focus, "Capsule", {}, {0.9f, 1.1f, 0.9f}, "CoverEnemyFocus", {1.0f, 0.9f, 0.3f, 0.35f});
     focus->setActive(false);

@@ -45,22 +45,22 @@ using engine::Vector3;
 constexpr int rifleSlot = 1;
 constexpr int triggerLayer = 2;  // trigger volumes stay out of the shot rays
 
-Ref<SceneObject> under(const char* name, SceneObject& parent, Vector3 localPosition) {
+Ref<SceneObject> rigChild(const char* name, SceneObject& parent, Vector3 localPosition) {
     return cover_content::part(name, parent, localPosition);
 }
 
 Ref<engine::Transform> place(const char* name, SceneObject& parent, Vector3 localPosition) {
-    return under(name, parent, localPosition)->transform();
+    return rigChild(name, parent, localPosition)->transform();
 }
 
 // An aim or blind-fire placement: recoil writes its whole local position, so it sits at local
 // zero under a parent that holds the pose.
 Ref<engine::Transform> recoilPlace(const char* name, SceneObject& parent, Vector3 localPosition) {
-    return place(name, *under((std::string(name) + "Pose").c_str(), parent, localPosition), {});
+    return place(name, *rigChild((std::string(name) + "Pose").c_str(), parent, localPosition), {});
 }
 
 engine::AudioSource& source(SceneObject& parent, const char* name, const char* clip, bool loop) {
-    auto& s = under(name, parent, {})->add<engine::AudioSource>();
+    auto& s = rigChild(name, parent, {})->add<engine::AudioSource>();
     s.clip = engine::AudioClip::find(clip);
     s.loop = loop;
     s.playOnEnable = false;
@@ -68,7 +68,7 @@ engine::AudioSource& source(SceneObject& parent, const char* name, const char* c
 }
 
 engine::ParticleSystem& flash(SceneObject& parent, const char* name, Vector3 localPosition) {
-    auto& p = under(name, parent, localPosition)->add<engine::ParticleSystem>();
+    auto& p = rigChild(name, parent, localPosition)->add<engine::ParticleSystem>();
     cover_content::setBurst(p, 0.05f, 1.0f, 0.2f, 6);
     return p;
 }
@@ -77,7 +77,7 @@ engine::ParticleSystem& flash(SceneObject& parent, const char* name, Vector3 loc
 // at the screen centre) along its forward axis, the pooled bullet starting just ahead of it, the
 // hand targets for both shoulders, the three machine-gun sources and the barrel they spin.
 Ref<SceneObject> gun(SceneObject& player, const char* name, Vector3 localPosition, float barrel) {
-    Ref<SceneObject> o = under(name, player, localPosition);
+    Ref<SceneObject> o = rigChild(name, player, localPosition);
     cover_content::addModel(*o, "Box", {0.0f, 0.0f, barrel * 0.5f}, {0.06f, 0.12f, barrel}, "CoverGun",
                             {0.2f, 0.2f, 0.22f, 1.0f});
     auto& info = o->add<WeaponInfo>();
@@ -89,7 +89,7 @@ Ref<SceneObject> gun(SceneObject& player, const char* name, Vector3 localPositio
     info.recoilAmount = 0.2f;
     info.recoilRecoverTime = 0.1f;
     info.MaxSpray = 0.5f;
-    Ref<SceneObject> spawner = under("BulletSpawner", *o, {0.0f, 0.0f, barrel});
+    Ref<SceneObject> spawner = rigChild("BulletSpawner", *o, {0.0f, 0.0f, barrel});
     info.BulletSpawner = spawner->transform();
     info.bulletspawn = place("bulletspawn", *spawner, {});
     info.realisticBulletTransform = place("RealisticBullet", *o, {0.0f, 0.0f, barrel + 0.05f});
@@ -131,7 +131,7 @@ void placements(WeaponControl& w, SceneObject& player) {
 // the muzzle flashes and light, and where the kill camera's bullet starts.
 void weaponParts(WeaponControl& w, SceneObject& player) {
     for (const char* name : {"FistL", "FistR"}) {
-        Ref<SceneObject> fist = under(name, player, {name[4] == 'L' ? -0.3f : 0.3f, 1.2f, 0.4f});
+        Ref<SceneObject> fist = rigChild(name, player, {name[4] == 'L' ? -0.3f : 0.3f, 1.2f, 0.4f});
         fist->setLayer(triggerLayer);
         auto& box = fist->add<engine::BoxCollider>();
         box.setSize({0.15f, 0.15f, 0.15f});
@@ -139,13 +139,13 @@ void weaponParts(WeaponControl& w, SceneObject& player) {
         fist->setActive(false);
         w.FistDamage.push_back(fist);
     }
-    Ref<SceneObject> rocket = under("LauncherBullet", player, {0.25f, 1.45f, 1.1f});
+    Ref<SceneObject> rocket = rigChild("LauncherBullet", player, {0.25f, 1.45f, 1.1f});
     cover_content::addModel(*rocket, "Cylinder", {}, {0.08f, 0.12f, 0.08f}, "CoverGun", {0.2f, 0.2f, 0.22f, 1.0f});
     rocket->setActive(false);
     w.LauncherBullet = rocket;
     w.customMuzzleFlash = flash(player, "MuzzleFlash", {0.25f, 1.45f, 1.2f});
     w.customMuzzleFlashback = flash(player, "MuzzleFlashBack", {0.25f, 1.45f, -0.3f});
-    auto& light = under("MuzzleLight", player, {0.25f, 1.45f, 1.2f})->add<engine::Light>();
+    auto& light = rigChild("MuzzleLight", player, {0.25f, 1.45f, 1.2f})->add<engine::Light>();
     light.intensity = 0.0f;
     w.fireLight = light;
     w.lightDropSpeed = 10.0f;
@@ -168,7 +168,7 @@ Ref<SceneObject> cover_content::part(const char* name, SceneObject& parent, Vect
 
 void cover_content::addModel(SceneObject& parent, const char* mesh, Vector3 localPosition, Vector3 scale,
                              const char* material, engine::Color colour) {
-    Ref<SceneObject> model = under("Model", parent, localPosition);
+    Ref<SceneObject> model = rigChild("Model", parent, localPosition);
     model->transform().setLocalScale(scale);
     auto& renderer = model->add<engine::MeshRenderer>();
     renderer.setMesh(mesh);
@@ -230,12 +230,12 @@ ENGINE_TEMPLATE(CoverPlayer) {
 }
 
 ENGINE_TEMPLATE(CoverCameraRig) {
-    Ref<SceneObject> pivot = under("Pivot", root, {0.0f, 1.6f, 0.0f});
-    Ref<SceneObject> holder = under("CamHolder", *pivot, {0.5f, 0.0f, -2.5f});
+    Ref<SceneObject> pivot = rigChild("Pivot", root, {0.0f, 1.6f, 0.0f});
+    Ref<SceneObject> holder = rigChild("CamHolder", *pivot, {0.5f, 0.0f, -2.5f});
     Ref<SceneObject> camera = SceneObject::create("Main Camera", *holder);
     camera->setTag("MainCamera");
     camera->add<engine::Camera>();
-    under("FiringCamera", *holder, {})->add<engine::VirtualCamera>();
+    rigChild("FiringCamera", *holder, {})->add<engine::VirtualCamera>();
 }
 
 Ref<SceneObject> cover_content::createCoverRig(engine::Vector3 position) {

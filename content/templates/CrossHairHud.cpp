@@ -37,13 +37,7 @@ CrossHairController& buildCrossHair(SceneObject& parent, const CrossHairParts& p
     Ref<SceneObject> marker = content_ui::widget(*root, "HitMarker", {0.0f, 0.0f}, {40.0f, 40.0f});
     marker->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 1.0f};
     marker->add<engine::UiGroup>().setAlpha(0.0f);
-    auto& punch = marker->add<engine::TweenComponent>();  // a quick punch of the marker's scale
-    punch.kind = engine::TweenComponent::Kind::Scale;
-    punch.endValue = {1.25f, 1.25f, 1.0f};
-    punch.duration = 0.1f;
-    punch.loops = 2;
-    punch.loopType = engine::LoopType::Yoyo;
-    punch.autoPlay = false;
+    content_ui::punch(*marker, 1.25f, 0.1f);  // a quick punch of the marker's scale
     if (parts.hitMarkSound) {
         auto& sound = marker->add<engine::AudioSource>();
         sound.playOnEnable = false;

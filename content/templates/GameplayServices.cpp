@@ -32,7 +32,7 @@ using engine::Color;
 using engine::Ref;
 using engine::SceneObject;
 
-struct PoolEntry {
+struct ImpactPoolEntry {
     int index;
     const char* prefab;  // none: an entry without a template
     int size;
@@ -41,7 +41,7 @@ struct PoolEntry {
 constexpr int audioEntry = static_cast<int>(ImpactObjects::AudioSources);
 
 // The impact registry: every named entry, then two designer-added kill effects (15 and 16).
-constexpr PoolEntry impactEntries[] = {
+constexpr ImpactPoolEntry impactEntries[] = {
     {static_cast<int>(ImpactObjects::SpawnBullet), "PooledBullet", 3},
     {static_cast<int>(ImpactObjects::Dirt), "PooledDirtImpact", 4},
     {static_cast<int>(ImpactObjects::Metal), "PooledMetalImpact", 4},
@@ -63,7 +63,7 @@ constexpr PoolEntry impactEntries[] = {
 
 // The player's pool: entry 0 the one-shot sounds, then arrows, shells and bullet-mark holders;
 // entry 4 has no template and stays empty.
-constexpr PoolEntry playerEntries[] = {
+constexpr ImpactPoolEntry playerEntries[] = {
     {0, "PooledAudio", 4},
     {1, "PooledArrow", 2},
     {2, "PooledShell", 5},
@@ -72,9 +72,9 @@ constexpr PoolEntry playerEntries[] = {
 };
 
 template <size_t N>
-void fill(std::vector<MultiDimensionalPool>& registry, const PoolEntry (&entries)[N]) {
+void fill(std::vector<MultiDimensionalPool>& registry, const ImpactPoolEntry (&entries)[N]) {
     registry.resize(N);
-    for (const PoolEntry& entry : entries) {
+    for (const ImpactPoolEntry& entry : entries) {
         MultiDimensionalPool& pool = registry[static_cast<size_t>(entry.index)];
         if (entry.prefab) pool.prefab = engine::Templates::get(entry.prefab);
         pool.poolSize = entry.size;

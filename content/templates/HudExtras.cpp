@@ -15,7 +15,7 @@ namespace {
 
 using content_ui::widget;
 
-engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
+engine::Text& extrasLabel(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
                     const char* text) {
     auto& t = widget(parent, name, pos, size)->add<engine::Text>();
     t.text = text;
@@ -24,7 +24,7 @@ engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vecto
     return t;
 }
 
-engine::Ref<engine::SceneObject> button(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
+engine::Ref<engine::SceneObject> extrasButton(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
                                         const char* sprite) {
     engine::Ref<engine::SceneObject> o = widget(parent, name, pos, {160.0f, 160.0f});
     o->add<engine::Image>().sprite = sprite;
@@ -40,23 +40,23 @@ engine::SceneObject& hudLayer(engine::SceneObject& hudRoot) {
 }
 
 void buildMedicButton(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
-    engine::Ref<engine::SceneObject> o = button(layer, "MedicButton", {560.0f, -420.0f}, "MedicButton");
+    engine::Ref<engine::SceneObject> o = extrasButton(layer, "MedicButton", {560.0f, -420.0f}, "MedicButton");
     auto& sound = o->add<engine::AudioSource>();
     sound.clip = engine::AudioClip::find("UiConfirm");
     sound.playOnEnable = false;
     auto& medic = o->add<MedicButton>();
     medic.saveQuantity = true;
     medic.medicQuantityImage = widget(*o, "QuantityBadge", {60.0f, 60.0f}, {60.0f, 60.0f})->add<engine::Image>();
-    medic.medicQuantity = label(*o, "QuantityTxt", {60.0f, 60.0f}, {60.0f, 60.0f}, "0");
+    medic.medicQuantity = extrasLabel(*o, "QuantityTxt", {60.0f, 60.0f}, {60.0f, 60.0f}, "0");
     if (GamePlayUIController* hub = hudRoot.find<GamePlayUIController>()) medic.medicFlash = hub->medicFlash;
 
     // The offer when the kits are used up: the watch button's reward is bound to the video flow
     // by the scene; closing goes back to the match at normal speed.
     engine::Ref<engine::SceneObject> offer = widget(hudRoot, "WatchVideoToGetMedic", {0.0f, 0.0f}, {900.0f, 500.0f});
     offer->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.85f};
-    label(*offer, "OfferTxt", {0.0f, 120.0f}, {800.0f, 80.0f}, "Watch a video to get 2 Medic kits");
-    button(*offer, "WatchVideoBtn", {-150.0f, -120.0f}, "WatchVideo");
-    button(*offer, "CloseBtn", {150.0f, -120.0f}, "Close")->find<engine::Button>()->onClick.bind(medic,
+    extrasLabel(*offer, "OfferTxt", {0.0f, 120.0f}, {800.0f, 80.0f}, "Watch a video to get 2 Medic kits");
+    extrasButton(*offer, "WatchVideoBtn", {-150.0f, -120.0f}, "WatchVideo");
+    extrasButton(*offer, "CloseBtn", {150.0f, -120.0f}, "Close")->find<engine::Button>()->onClick.bind(medic,
                                                                                                    "closeRewardPanel");
     offer->setActive(false);
     medic.WatchVideoToGetMedic = offer;
@@ -81,20 +81,20 @@ void buildTutorial(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
     hand->setActive(false);
     tutorial.handPointer = *hand->find<engine::UiRect>();
 
-    engine::Text& instruction = label(*o, "InstructionTxt", {0.0f, 300.0f}, {1400.0f, 120.0f}, "");
+    engine::Text& instruction = extrasLabel(*o, "InstructionTxt", {0.0f, 300.0f}, {1400.0f, 120.0f}, "");
     instruction.catchesPointer = false;
     instruction.object().setActive(false);
     tutorial.instructionText = instruction;
 
-    tutorial.grenadeButtonVisuals = button(layer, "GrenadeButtonVisuals", {760.0f, -160.0f}, "GrenadeButton");
-    engine::Ref<engine::SceneObject> grenade = button(layer, "TutorialGrenadeButton", {760.0f, -160.0f}, "GrenadeButton");
+    tutorial.grenadeButtonVisuals = extrasButton(layer, "GrenadeButtonVisuals", {760.0f, -160.0f}, "GrenadeButton");
+    engine::Ref<engine::SceneObject> grenade = extrasButton(layer, "TutorialGrenadeButton", {760.0f, -160.0f}, "GrenadeButton");
     grenade->setActive(false);
     tutorial.grenadeButton = grenade;
     // The streak buttons show up once their streak is earned.
-    engine::Ref<engine::SceneObject> gunner = button(layer, "GunnerStreakButton", {560.0f, -200.0f}, "MinigunStreak");
+    engine::Ref<engine::SceneObject> gunner = extrasButton(layer, "GunnerStreakButton", {560.0f, -200.0f}, "MinigunStreak");
     gunner->setActive(false);
     tutorial.gunnerStreakButton = gunner;
-    engine::Ref<engine::SceneObject> launcher = button(layer, "LauncherStreakButton", {360.0f, -200.0f}, "LauncherStreak");
+    engine::Ref<engine::SceneObject> launcher = extrasButton(layer, "LauncherStreakButton", {360.0f, -200.0f}, "LauncherStreak");
     launcher->setActive(false);
     tutorial.launcherStreakButton = launcher;
 }

@@ -26,7 +26,7 @@ using content_ui::widget;
 // Where a kill-feed row sits while idle: rows are made there and put back there once off.
 constexpr engine::Vector2 feedRowPlace{0.0f, 150.0f};
 
-engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
+engine::Text& feedbackLabel(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
                     engine::TextAlign alignment) {
     auto& text = widget(parent, name, pos, size)->add<engine::Text>();
     text.size = 32;
@@ -45,7 +45,7 @@ void buildPickUpToasts(engine::SceneObject& hudRoot) {
         responder.thisTransformComponent = toast->find<engine::UiRect>()->self();
         responder.thisCanvasGroup = toast->add<engine::UiGroup>();
         responder.ImageComponent = widget(*toast, "Icon", {-80.0f, 0.0f}, {60.0f, 60.0f})->add<engine::Image>();
-        responder.amount = label(*toast, "Amount", {40.0f, 0.0f}, {160.0f, 60.0f}, engine::TextAlign::MiddleLeft);
+        responder.amount = feedbackLabel(*toast, "Amount", {40.0f, 0.0f}, {160.0f, 60.0f}, engine::TextAlign::MiddleLeft);
         responder.moveAmount = 100;
         controller.pickUpResponders.push_back(responder.self());
     }
@@ -61,7 +61,7 @@ void buildKillTexts(engine::SceneObject& hudRoot) {
         auto& group = pop->add<engine::UiGroup>();
         group.setAlpha(0.0f);
         group.blocksPointer = false;
-        engine::Text& text = label(*pop, "Amount", {0.0f, 0.0f}, {200.0f, 80.0f}, engine::TextAlign::MiddleCenter);
+        engine::Text& text = feedbackLabel(*pop, "Amount", {0.0f, 0.0f}, {200.0f, 80.0f}, engine::TextAlign::MiddleCenter);
         text.color = {1.0f, 0.85f, 0.1f, 1.0f};
         controller.textResponder.push_back(group.self());
     }
@@ -101,9 +101,9 @@ ENGINE_TEMPLATE(KillFeedRow) {
     group.setAlpha(0.0f);
     group.blocksPointer = false;
     auto& row = root.add<PKillRespond>();
-    row.killerName = label(root, "KillerName", {-180.0f, 0.0f}, {200.0f, 50.0f}, engine::TextAlign::MiddleRight);
+    row.killerName = feedbackLabel(root, "KillerName", {-180.0f, 0.0f}, {200.0f, 50.0f}, engine::TextAlign::MiddleRight);
     row.weaponImg = widget(root, "WeaponImg", {0.0f, 0.0f}, {100.0f, 50.0f})->add<engine::Image>();
-    row.killsName = label(root, "KillsName", {180.0f, 0.0f}, {200.0f, 50.0f}, engine::TextAlign::MiddleLeft);
+    row.killsName = feedbackLabel(root, "KillsName", {180.0f, 0.0f}, {200.0f, 50.0f}, engine::TextAlign::MiddleLeft);
     row.killerColors = {{0.2f, 0.6f, 1.0f, 1.0f}, {0.3f, 0.9f, 1.0f, 1.0f}};
     row.killsColors = {{1.0f, 0.25f, 0.2f, 1.0f}, {1.0f, 0.55f, 0.1f, 1.0f}};
     row.weaponSprites = {"KillFeedRifle", "KillFeedPistol"};
@@ -124,5 +124,5 @@ ENGINE_TEMPLATE(KillStreakBanner) {
     // Closed, as every banner that went off leaves it: it bounces in once the flare has opened.
     banner.streakPng->transform().setLocalScale({0.0f, 0.0f, 0.0f});
     banner.streaksPngs = {"StreakBadge1", "StreakBadge2"};
-    banner.streakName = label(root, "StreakName", {0.0f, -50.0f}, {360.0f, 50.0f}, engine::TextAlign::MiddleCenter);
+    banner.streakName = feedbackLabel(root, "StreakName", {0.0f, -50.0f}, {360.0f, 50.0f}, engine::TextAlign::MiddleCenter);
 }

@@ -22,7 +22,7 @@ namespace {
 
 using content_ui::widget;
 
-engine::Text& label(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
+engine::Text& hubLabel(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
     auto& t = widget(parent, name, pos, {160.0f, 60.0f})->add<engine::Text>();
     t.text = text;
     t.size = 36;
@@ -91,7 +91,7 @@ void pauseButton(engine::SceneObject& parent, GamePlayUIController& hub, const c
     engine::Ref<engine::SceneObject> o = widget(parent, name, pos, size);
     o->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.5f};
     o->add<engine::Button>().onClick.bind(hub, "ShowPausePanel", engine::Value(paused));
-    engine::Text& text = label(*o, "Label", {0.0f, 0.0f}, word);
+    engine::Text& text = hubLabel(*o, "Label", {0.0f, 0.0f}, word);
     text.alignment = engine::TextAlign::MiddleCenter;
     text.color = {0.1f, 0.1f, 0.1f, 1.0f};
     text.catchesPointer = false;
@@ -125,8 +125,8 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
     hub.healthBarImage = filledImage(*main, "HealthBar", {-700.0f, 480.0f}, {400.0f, 30.0f},
                                      engine::FillMethod::Horizontal);
     if (withHealthTexts) {
-        hub.currentHealthTxt = label(*main, "CurrentHealthTxt", {-520.0f, 430.0f}, "100");
-        hub.maxHealthTxt = label(*main, "MaxHealthTxt", {-420.0f, 430.0f}, "/200");
+        hub.currentHealthTxt = hubLabel(*main, "CurrentHealthTxt", {-520.0f, 430.0f}, "100");
+        hub.maxHealthTxt = hubLabel(*main, "MaxHealthTxt", {-420.0f, 430.0f}, "/200");
     }
     // The hurt flash: a red screen edge that fades from half to nothing on each adjustment.
     engine::Ref<engine::SceneObject> hurt = widget(*main, "HurtEffect", {0.0f, 0.0f}, {1920.0f, 1080.0f});
@@ -138,9 +138,9 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
     hurtTween.autoPlay = false;
     hub.hurtEffectUI = hurtTween;
 
-    hub.grenadesQuantityTxt = label(*main, "GrenadesQuantityTxt", {760.0f, -200.0f}, "0");
-    hub.currentAmmoTxt = label(*main, "CurrentAmmoTxt", {700.0f, 480.0f}, "0");
-    hub.totalAmmoTxt = label(*main, "TotalAmmoTxt", {800.0f, 480.0f}, "/0");
+    hub.grenadesQuantityTxt = hubLabel(*main, "GrenadesQuantityTxt", {760.0f, -200.0f}, "0");
+    hub.currentAmmoTxt = hubLabel(*main, "CurrentAmmoTxt", {700.0f, 480.0f}, "0");
+    hub.totalAmmoTxt = hubLabel(*main, "TotalAmmoTxt", {800.0f, 480.0f}, "/0");
     hub.reloadPng = filledImage(*main, "ReloadRing", {0.0f, 0.0f}, {120.0f, 120.0f}, engine::FillMethod::Radial360);
     hub.reloadPng->setFillAmount(0.0f);
     engine::Ref<engine::SceneObject> fire = widget(*main, "FireButton", {760.0f, -380.0f}, {220.0f, 220.0f});

@@ -33,13 +33,7 @@ void hud_content::buildServices(engine::SceneObject& hudRoot) {
     auto& goldText = counter->add<engine::Text>();
     goldText.text = "0";
     goldText.size = 36;
-    auto& pulse = counter->add<engine::TweenComponent>();
-    pulse.kind = engine::TweenComponent::Kind::Scale;
-    pulse.endValue = {1.2f, 1.2f, 1.0f};
-    pulse.duration = 0.1f;
-    pulse.loops = 2;
-    pulse.loopType = engine::LoopType::Yoyo;
-    pulse.autoPlay = false;
+    content_ui::punch(*counter, 1.2f, 0.1f);
 
     engine::Ref<engine::SceneObject> goal = widget(hudRoot, "GoldIcon", {-820.0f, 380.0f}, {64.0f, 64.0f});
     goal->add<engine::Image>().sprite = "Coin";

@@ -28,7 +28,7 @@ using content_ui::widget;
 constexpr int previewedRanks = 5;                         // blocks for rank indices 0 .. 4
 constexpr const char* shippedWeapons[] = {"AK47", "M1911"};
 
-void stretch(engine::SceneObject& o) {
+void rankUpStretch(engine::SceneObject& o) {
     auto& rect = *o.find<engine::UiRect>();
     rect.lo = {0.0f, 0.0f};
     rect.hi = {1.0f, 1.0f};
@@ -41,7 +41,7 @@ engine::Image& image(engine::SceneObject& parent, const char* name, engine::Vect
     return i;
 }
 
-engine::SceneObject& button(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
+engine::SceneObject& rankUpButton(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
     engine::Ref<engine::SceneObject> o = widget(parent, name, pos, {320.0f, 90.0f});
     o->add<engine::Image>().color = {0.2f, 0.55f, 0.25f, 1.0f};
     o->add<engine::Button>();
@@ -60,7 +60,7 @@ void rankSlot(engine::SceneObject& panel, const char* name, float x, float badge
 
 void buildPreview(engine::SceneObject& panel, RankShiftcontroller& shift) {
     engine::Ref<engine::SceneObject> preview = widget(panel, "RankPreview", {0.0f, 0.0f}, {0.0f, 0.0f});
-    stretch(*preview);
+    rankUpStretch(*preview);
     preview->add<engine::Image>().color = {0.02f, 0.03f, 0.08f, 0.95f};
     auto& handler = preview->add<RankedPreviewItemsHandler>();
     label(*preview, "Title", {0.0f, 420.0f}, {900.0f, 80.0f}, 44, "New rank rewards");
@@ -72,7 +72,7 @@ void buildPreview(engine::SceneObject& panel, RankShiftcontroller& shift) {
     layout.alignment = engine::ChildAlign::UpperCenter;
     handler.RootContainer = rows;
 
-    engine::SceneObject& next = button(*preview, "ContinueButton", {0.0f, -400.0f}, "Continue");
+    engine::SceneObject& next = rankUpButton(*preview, "ContinueButton", {0.0f, -400.0f}, "Continue");
     next.find<engine::Button>()->onClick.bind(*preview, "setActive", false);
     handler.ContinueButton = next;
 
@@ -111,7 +111,7 @@ ENGINE_TEMPLATE(RewardItemRow) {
 
 void rankup_content::buildRankUpPanel(engine::SceneObject& root) {
     root.add<engine::UiRect>();
-    stretch(root);
+    rankUpStretch(root);
     root.add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.85f};
     auto& shift = root.add<RankShiftcontroller>();
     shift.RankProfiles = engine::AssetRef<RanksProfiles>::load("RanksProfiles");
@@ -131,7 +131,7 @@ void rankup_content::buildRankUpPanel(engine::SceneObject& root) {
     engine::Ref<engine::SceneObject> bar = widget(root, "FillBarBg", {0.0f, -300.0f}, {900.0f, 50.0f});
     bar->add<engine::Image>().color = {0.15f, 0.15f, 0.15f, 1.0f};
     engine::Ref<engine::SceneObject> fill = widget(*bar, "Fill", {0.0f, 0.0f}, {0.0f, 0.0f});
-    stretch(*fill);
+    rankUpStretch(*fill);
     auto& fillImage = fill->add<engine::Image>();
     fillImage.color = {0.95f, 0.75f, 0.1f, 1.0f};
     fillImage.imageType = engine::ImageType::Filled;
@@ -144,7 +144,7 @@ void rankup_content::buildRankUpPanel(engine::SceneObject& root) {
     bar->setActive(false);
     shift.FillBarBg = bar;
 
-    engine::SceneObject& next = button(root, "ContinueButton", {0.0f, -420.0f}, "Continue");
+    engine::SceneObject& next = rankUpButton(root, "ContinueButton", {0.0f, -420.0f}, "Continue");
     next.find<engine::Button>()->onClick.bind(shift, "CloseAndShowRewardPanel");
     shift.ContinueButton = next;
 

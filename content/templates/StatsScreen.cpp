@@ -23,7 +23,7 @@ using content_ui::widget;
 
 constexpr float rowHeight = 70.0f;
 
-engine::Text& label(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, const std::string& text,
+engine::Text& statsLabel(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, const std::string& text,
                     int size = 28) {
     auto& t = widget(parent, name, pos, {260.0f, 60.0f})->add<engine::Text>();
     t.text = text;
@@ -35,7 +35,7 @@ engine::Text& label(engine::SceneObject& parent, const std::string& name, engine
 // One row of a column: a caption and the value text the screen fills.
 engine::Text& valueRow(engine::SceneObject& column, const char* name, const char* caption, int row) {
     const float y = 260.0f - rowHeight * static_cast<float>(row);
-    label(column, std::string(name) + "Label", {-110.0f, y}, caption);
+    statsLabel(column, std::string(name) + "Label", {-110.0f, y}, caption);
     auto& value = widget(column, name, {150.0f, y}, {200.0f, 60.0f})->add<engine::Text>();
     value.size = 32;
     value.alignment = engine::TextAlign::MiddleRight;
@@ -71,7 +71,7 @@ void fillColumn(engine::SceneObject& column, StatsScreen& screen, const Row (&ro
 engine::Ref<engine::SceneObject> column(engine::SceneObject& screen, const char* name, float x, const char* title) {
     engine::Ref<engine::SceneObject> c = widget(screen, name, {x, -40.0f}, {560.0f, 760.0f});
     c->add<engine::Image>().color = {0.08f, 0.09f, 0.12f, 0.9f};
-    label(*c, std::string(name) + "Title", {-110.0f, 340.0f}, title, 36);
+    statsLabel(*c, std::string(name) + "Title", {-110.0f, 340.0f}, title, 36);
     return c;
 }
 
@@ -109,14 +109,14 @@ ENGINE_TEMPLATE(StatsScreen) {
 
     engine::Ref<engine::SceneObject> rank = column(root, "Rank", 620.0f, "Rank");
     screen.MainCurrentRankImg = badge(*rank, "MainCurrentRankImg", {0.0f, 170.0f}, 180.0f);
-    screen.CurrentRankMainTxt = label(*rank, "CurrentRankMainTxt", {150.0f, 170.0f}, "", 48);
-    screen.CurrentRankIconNameTxt = label(*rank, "CurrentRankIconNameTxt", {-110.0f, 50.0f}, "", 32);
+    screen.CurrentRankMainTxt = statsLabel(*rank, "CurrentRankMainTxt", {150.0f, 170.0f}, "", 48);
+    screen.CurrentRankIconNameTxt = statsLabel(*rank, "CurrentRankIconNameTxt", {-110.0f, 50.0f}, "", 32);
     screen.CurrentRankImg = badge(*rank, "CurrentRankImg", {-180.0f, -60.0f}, 90.0f);
-    screen.CurrentRankTxt = label(*rank, "CurrentRankTxt", {-100.0f, -60.0f}, "", 32);
+    screen.CurrentRankTxt = statsLabel(*rank, "CurrentRankTxt", {-100.0f, -60.0f}, "", 32);
     screen.NextRankImg = badge(*rank, "NextRankImg", {120.0f, -60.0f}, 90.0f);
-    screen.NextRankTxt = label(*rank, "NextRankTxt", {200.0f, -60.0f}, "", 32);
+    screen.NextRankTxt = statsLabel(*rank, "NextRankTxt", {200.0f, -60.0f}, "", 32);
     screen.FillBarXp = bar(*rank, "FillBarXp", {0.0f, -170.0f}, {0.9f, 0.7f, 0.2f, 1.0f});
-    screen.CurrentTotalXp = label(*rank, "CurrentTotalXp", {-110.0f, -230.0f}, "", 28);
+    screen.CurrentTotalXp = statsLabel(*rank, "CurrentTotalXp", {-110.0f, -230.0f}, "", 28);
 
     engine::Ref<engine::SceneObject> back = widget(root, "BackBtn", {-820.0f, 470.0f}, {180.0f, 80.0f});
     back->add<engine::Image>().sprite = "Back";

@@ -25,7 +25,7 @@ namespace {
 using content_ui::label;
 using content_ui::widget;
 
-engine::Button& button(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
+engine::Button& winButton(engine::SceneObject& parent, const char* name, engine::Vector2 pos, const char* text) {
     engine::Ref<engine::SceneObject> o = widget(parent, name, pos, {300.0f, 100.0f});
     o->add<engine::Image>().color = {0.2f, 0.55f, 0.25f, 1.0f};
     auto& b = o->add<engine::Button>();
@@ -80,7 +80,7 @@ GeneralMultiplayerStats& buildBreakdown(engine::SceneObject& panel) {
     stats.WeaponExperienceTxt = xpRow(*table, stats, "WeaponExperienceRow", "Weapon experience", -90.0f);
     stats.MatchPlay = xpRow(*table, stats, "MatchPlayRow", "Match play", -150.0f);
 
-    engine::Button& next = button(*o, "ContinueButton", {0.0f, -250.0f}, "Continue");
+    engine::Button& next = winButton(*o, "ContinueButton", {0.0f, -250.0f}, "Continue");
     next.onClick.bind(stats, "CloseAndSHowRewardPanel");
     next.object().setActive(false);
     stats.ContinueButton = next.object();
@@ -108,10 +108,10 @@ void hud_content::buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneO
 
     // The button row both the breakdown's and the rank-up panel's continue lead to.
     engine::Ref<engine::SceneObject> row = widget(panel, "ButtonRow", {0.0f, -440.0f}, {1500.0f, 120.0f});
-    button(*row, "NextMissionBtn", {-540.0f, 0.0f}, "Next mission").onClick.bind(win, "NextMission");
-    button(*row, "RestartBtn", {-180.0f, 0.0f}, "Restart").onClick.bind(win, "RestartMission");
-    button(*row, "HomeBtn", {180.0f, 0.0f}, "Home").onClick.bind(win, "GotoMainMenue");
-    engine::Button& twice = button(*row, "DoubleRewardBtn", {540.0f, 0.0f}, "Double reward");
+    winButton(*row, "NextMissionBtn", {-540.0f, 0.0f}, "Next mission").onClick.bind(win, "NextMission");
+    winButton(*row, "RestartBtn", {-180.0f, 0.0f}, "Restart").onClick.bind(win, "RestartMission");
+    winButton(*row, "HomeBtn", {180.0f, 0.0f}, "Home").onClick.bind(win, "GotoMainMenue");
+    engine::Button& twice = winButton(*row, "DoubleRewardBtn", {540.0f, 0.0f}, "Double reward");
     twice.onClick.bind(win, "WatchVideoForDoubleReward");
     win.doubleRewardButton = twice;
     row->setActive(false);
@@ -124,8 +124,8 @@ void hud_content::buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneO
     stats.RanksDisplayController = *shift;
 
     // Pause-panel ways out, on its left half like its resume button.
-    button(pausePanel, "RestartBtn", {-200.0f, -160.0f}, "Restart").onClick.bind(win, "PausedRestart");
-    button(pausePanel, "HomeBtn", {-200.0f, -320.0f}, "Home").onClick.bind(win, "PausedHome");
+    winButton(pausePanel, "RestartBtn", {-200.0f, -160.0f}, "Restart").onClick.bind(win, "PausedRestart");
+    winButton(pausePanel, "HomeBtn", {-200.0f, -320.0f}, "Home").onClick.bind(win, "PausedHome");
 
     engine::Ref<engine::SceneObject> loading = widget(hudRoot, "LoadingScreen", {0.0f, 0.0f}, {1920.0f, 1080.0f});
     loading->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 1.0f};

@@ -63,7 +63,7 @@ protected:
 
 // ------------------------------------------------------------------------------------ end panel
 
-void stretch(SceneObject& o) {
+void zombieStretch(SceneObject& o) {
     auto& rect = *o.find<engine::UiRect>();
     rect.lo = {0.0f, 0.0f};
     rect.hi = {1.0f, 1.0f};
@@ -140,7 +140,7 @@ void wreckBody(SceneObject& root) {
 
 ENGINE_TEMPLATE(ZombieVictoryPanel) {
     root.add<engine::UiRect>();
-    stretch(root);
+    zombieStretch(root);
     root.add<engine::Image>().color = {0.02f, 0.02f, 0.03f, 0.9f};  // catches the touches below
     auto& panel = root.add<ZombieSurvivalVictoryPanel>();
     panel.playerWallet = engine::AssetRef<PlayerWallet>::load("PlayerWallet");

@@ -1,6 +1,7 @@
 #include "content/templates/ui_build.h"
 
 #include "engine/core/scene_object.h"
+#include "engine/tween/ui_tweens.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 
@@ -20,5 +21,16 @@ engine::Text& content_ui::label(engine::SceneObject& parent, const std::string& 
     t.size = fontSize;
     t.alignment = engine::TextAlign::MiddleCenter;
     t.catchesPointer = false;
+    return t;
+}
+
+engine::TweenComponent& content_ui::punch(engine::SceneObject& o, float scale, float seconds) {
+    auto& t = o.add<engine::TweenComponent>();
+    t.kind = engine::TweenComponent::Kind::Scale;
+    t.endValue = {scale, scale, 1.0f};
+    t.duration = seconds;
+    t.loops = 2;
+    t.loopType = engine::LoopType::Yoyo;
+    t.autoPlay = false;
     return t;
 }

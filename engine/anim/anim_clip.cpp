@@ -58,10 +58,6 @@ void readEventArg(const StoredValue& e, EventArg& arg) {
     if (kinds > 1) e.markWrong("an event takes at most one argument");
 }
 
-float readFloat(const StoredValue& v, float fallback) {
-    return static_cast<float>(v.asNumber(-FLT_MAX, FLT_MAX).value_or(fallback));
-}
-
 }  // namespace
 
 std::shared_ptr<const ClipDef> parseClip(std::string_view name, std::string_view jsonText,

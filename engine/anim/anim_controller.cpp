@@ -55,10 +55,6 @@ ConditionMode parseMode(const StoredValue& v) {
     return ConditionMode::True;
 }
 
-float readFloat(const StoredValue& v, float fallback, float min = -FLT_MAX) {
-    return static_cast<float>(v.asNumber(min, FLT_MAX).value_or(fallback));
-}
-
 std::string readName(const StoredValue& owner, const char* key) {
     return requiredMember(owner, key).asText().value_or("");
 }

@@ -47,7 +47,7 @@ struct FramePool {
         free[c] = p;
     }
 };
-FramePool& pool() {
+FramePool& framePool() {
     static FramePool* p = new FramePool();
     return *p;
 }
@@ -295,8 +295,8 @@ void Routine::promise_type::unhandled_exception() noexcept {
     threw = true;
     error = std::current_exception();
 }
-void* Routine::promise_type::operator new(std::size_t size) { return pool().get(size); }
-void Routine::promise_type::operator delete(void* p, std::size_t size) { pool().put(p, size); }
+void* Routine::promise_type::operator new(std::size_t size) { return framePool().get(size); }
+void Routine::promise_type::operator delete(void* p, std::size_t size) { framePool().put(p, size); }
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {

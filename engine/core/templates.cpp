@@ -18,16 +18,16 @@ struct TemplateState {
     detail::BuilderRegistry<TemplateBuilder> builders{"template", "ENGINE_TEMPLATE_OVERRIDE"};
     std::map<std::string, Ref<SceneObject>, std::less<>> prototypes;
 };
-TemplateState& state() {
+TemplateState& templateState() {
     static TemplateState* s = new TemplateState();
     return *s;
 }
 
 void resetTemplates() {
     std::vector<SceneObject*> roots;
-    for (auto& [name, ref] : state().prototypes)
+    for (auto& [name, ref] : templateState().prototypes)
         if (SceneObject* o = ref.get()) roots.push_back(o);
-    state().prototypes.clear();
+    templateState().prototypes.clear();
     detail::destroyAllNow(roots);
 }
 ON_ENGINE_RESET(resetTemplates, 100)
@@ -112,19 +112,19 @@ Ref<SceneObject> clone(const SceneObject& source, Transform* parent, bool keepWo
 }  // namespace
 
 void Templates::registerBuilder(std::string_view name, TemplateBuilder builder, const char* file, int line) {
-    state().builders.add(name, builder, detail::registrationPlace(file, line), false);
+    templateState().builders.add(name, builder, detail::registrationPlace(file, line), false);
 }
 
 void Templates::overrideBuilder(std::string_view name, TemplateBuilder builder, const char* file, int line) {
-    state().builders.add(name, builder, detail::registrationPlace(file, line), true);
+    templateState().builders.add(name, builder, detail::registrationPlace(file, line), true);
 }
 
-bool Templates::exists(std::string_view name) { return state().builders.contains(name); }
+bool Templates::exists(std::string_view name) { return templateState().builders.contains(name); }
 
-std::vector<std::string> Templates::registeredNames() { return state().builders.names(); }
+std::vector<std::string> Templates::registeredNames() { return templateState().builders.names(); }
 
 SceneObject* Templates::get(std::string_view name) {
-    TemplateState& s = state();
+    TemplateState& s = templateState();
     auto p = s.prototypes.find(name);
     if (p != s.prototypes.end())
         if (SceneObject* o = p->second.get()) return o;

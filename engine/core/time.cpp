@@ -30,90 +30,90 @@ struct TimeState {
     int stepsThisFrame = 0;
     bool inStep = false;
 };
-TimeState g;
+TimeState timeState;
 
-void resetTime() { g = TimeState{}; }
+void resetTime() { timeState = TimeState{}; }
 ON_ENGINE_RESET(resetTime)
 }  // namespace
 
-float frameTime() { return g.inStep ? g.currentStep : g.frameDelta; }
-float unscaledFrameTime() { return g.unscaledDelta; }
-float smoothedFrameTime() { return g.smoothed; }
-float time() { return static_cast<float>(g.inStep ? g.fixedTime : g.scaledTime); }
-float unscaledTime() { return static_cast<float>(g.unscaledTime); }
-double realTime() { return g.real; }
-float timeSinceSceneLoad() { return static_cast<float>(g.scaledTime - g.sceneLoadTime); }
-uint64_t frameCount() { return g.frames; }
-bool inPhysicsStep() { return g.inStep; }
+float frameTime() { return timeState.inStep ? timeState.currentStep : timeState.frameDelta; }
+float unscaledFrameTime() { return timeState.unscaledDelta; }
+float smoothedFrameTime() { return timeState.smoothed; }
+float time() { return static_cast<float>(timeState.inStep ? timeState.fixedTime : timeState.scaledTime); }
+float unscaledTime() { return static_cast<float>(timeState.unscaledTime); }
+double realTime() { return timeState.real; }
+float timeSinceSceneLoad() { return static_cast<float>(timeState.scaledTime - timeState.sceneLoadTime); }
+uint64_t frameCount() { return timeState.frames; }
+bool inPhysicsStep() { return timeState.inStep; }
 
-float timeScale() { return g.scale; }
+float timeScale() { return timeState.scale; }
 void setTimeScale(float scale) {
     if (!(scale >= 0.0f)) {
         detail::errorLine("time scale must not be negative; set to 0");
         scale = 0.0f;
     }
-    g.scale = scale;
+    timeState.scale = scale;
 }
-float fixedStep() { return g.step; }
-void setFixedStep(float seconds) { g.step = seconds; }
+float fixedStep() { return timeState.step; }
+void setFixedStep(float seconds) { timeState.step = seconds; }
 
 namespace detail {
 void timeBeginFrame(double unscaledDelta) {
-    if (!g.started) {
+    if (!timeState.started) {
         // The process's first frame has frame time 0 and time 0.
-        g.started = true;
+        timeState.started = true;
         unscaledDelta = 0.0;
     }
-    ++g.frames;
+    ++timeState.frames;
     const float clipped = std::min(static_cast<float>(unscaledDelta), maxFrameTime);
-    g.unscaledDelta = clipped;
-    g.frameDelta = clipped * g.scale;
-    g.unscaledTime += clipped;
-    g.real += unscaledDelta;
-    g.scaledTime += g.frameDelta;
-    if (g.frameDelta > 0.0f) {
-        if (!g.smoothedSeeded) {
-            g.smoothed = g.frameDelta;
-            g.smoothedSeeded = true;
+    timeState.unscaledDelta = clipped;
+    timeState.frameDelta = clipped * timeState.scale;
+    timeState.unscaledTime += clipped;
+    timeState.real += unscaledDelta;
+    timeState.scaledTime += timeState.frameDelta;
+    if (timeState.frameDelta > 0.0f) {
+        if (!timeState.smoothedSeeded) {
+            timeState.smoothed = timeState.frameDelta;
+            timeState.smoothedSeeded = true;
         } else {
-            g.smoothed += 0.2f * (g.frameDelta - g.smoothed);
+            timeState.smoothed += 0.2f * (timeState.frameDelta - timeState.smoothed);
         }
-    } else if (g.smoothedSeeded) {
-        g.smoothed += 0.2f * (g.frameDelta - g.smoothed);
+    } else if (timeState.smoothedSeeded) {
+        timeState.smoothed += 0.2f * (timeState.frameDelta - timeState.smoothed);
     }
-    g.stepsThisFrame = 0;
-    g.frameScale = g.scale;
-    if (g.scale <= 0.0f || g.step <= 0.0f) {
-        g.accumulator = 0.0;
+    timeState.stepsThisFrame = 0;
+    timeState.frameScale = timeState.scale;
+    if (timeState.scale <= 0.0f || timeState.step <= 0.0f) {
+        timeState.accumulator = 0.0;
     } else {
-        g.accumulator += g.frameDelta;
+        timeState.accumulator += timeState.frameDelta;
     }
 }
 
 bool timeNextStep() {
     // A scale written during the frame applies from the next frame (the steps owed now are
     // taken); a step written applies from the next step.
-    const float step = g.step;
-    if (g.frameScale <= 0.0f || step <= 0.0f) {
-        g.accumulator = 0.0;
+    const float step = timeState.step;
+    if (timeState.frameScale <= 0.0f || step <= 0.0f) {
+        timeState.accumulator = 0.0;
         return false;
     }
-    if (g.accumulator < step) return false;
-    if (g.stepsThisFrame >= maxPhysicsStepsPerFrame) {
+    if (timeState.accumulator < step) return false;
+    if (timeState.stepsThisFrame >= maxPhysicsStepsPerFrame) {
         // Too much time owed: drop the excess so tiny steps stay bounded.
-        g.accumulator = std::fmod(g.accumulator, static_cast<double>(step));
+        timeState.accumulator = std::fmod(timeState.accumulator, static_cast<double>(step));
         return false;
     }
-    ++g.stepsThisFrame;
-    g.accumulator -= step;
-    g.currentStep = step;
-    g.fixedTime += step;
-    g.inStep = true;
+    ++timeState.stepsThisFrame;
+    timeState.accumulator -= step;
+    timeState.currentStep = step;
+    timeState.fixedTime += step;
+    timeState.inStep = true;
     return true;
 }
 
-void timeEndStep() { g.inStep = false; }
-void timeSceneLoaded() { g.sceneLoadTime = g.scaledTime; }
+void timeEndStep() { timeState.inStep = false; }
+void timeSceneLoaded() { timeState.sceneLoadTime = timeState.scaledTime; }
 void timeReset() { resetTime(); }
 }  // namespace detail
 }  // namespace engine

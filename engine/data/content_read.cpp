@@ -13,6 +13,10 @@ StoredValue requiredMember(const StoredValue& in, std::string_view key) {
     return member;
 }
 
+float readFloat(const StoredValue& v, float fallback, float min) {
+    return static_cast<float>(v.asNumber(min, std::numeric_limits<float>::max()).value_or(fallback));
+}
+
 std::string contentErrors(std::string_view file, const StoredDocument& doc) {
     std::string out;
     for (const std::string& error : doc.errors()) out += (out.empty() ? std::string(file) + ": " : "; ") + error;

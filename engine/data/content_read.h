@@ -46,6 +46,10 @@ private:
 // The member `key` of `in`; noted as missing when `in` is present and has none.
 StoredValue requiredMember(const StoredValue& in, std::string_view key);
 
+// The number `v` as a float when it is one within [min, FLT_MAX]; otherwise `fallback` (a wrong
+// value is marked on the document).
+float readFloat(const StoredValue& v, float fallback, float min = -std::numeric_limits<float>::max());
+
 // "<file>: <error>; <error>..." of a strict document (refused or with problems); "" when clean.
 std::string contentErrors(std::string_view file, const StoredDocument& doc);
 

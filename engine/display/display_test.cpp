@@ -199,6 +199,16 @@ TEST_F(DisplayWindow, DrawsTheLitMeshTheClearColourAndTheOverlay) {
     EXPECT_EQ(display::lastFrameStats().renderers, 1);
 }
 
+// A death test forks the test process and its child exits through the exit handlers: the child
+// must not stop the virtual display the parent's later window tests still use.
+TEST_F(DisplayWindow, AForkedChildExitingLeavesTheVirtualDisplayRunning) {
+    ASSERT_EQ(run(2, 1), 0);
+    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+    LogCapture log;
+    EXPECT_EQ(run(2, 1), 0);
+    EXPECT_EQ(displayErrors(log), 0);
+}
+
 TEST_F(DisplayWindow, TextGlyphsLandInsideTheLabelRect) {
     g_setup.text = "HELLO";
     ASSERT_EQ(run(4, 3), 0);

@@ -19,6 +19,11 @@ struct Mesh;
 
 namespace engine::display {
 
+// A colour channel in 0..1 as a vertex byte (clamped, rounded).
+inline std::uint8_t colourByte(float v) {
+    return static_cast<std::uint8_t>((v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v)) * 255.0f + 0.5f);
+}
+
 struct PassStats {
     int drawCalls = 0;
     int triangles = 0;

@@ -197,7 +197,6 @@ struct UnlitVertex {
     float u, v;
 };
 
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 struct DrawItem {
     Renderer* renderer;
@@ -748,7 +747,8 @@ void ScenePass::Impl::drawEffects(const Camera& cam, const Matrix4x4& viewProj, 
     const Vector3 right = cam.transform().right();
     const Vector3 up = cam.transform().up();
     auto push = [&](Vector3 p, Color c, float u, float v) {
-        unlitVerts.push_back({p.x, p.y, p.z, byte(c.r), byte(c.g), byte(c.b), byte(c.a), u, v});
+        unlitVerts.push_back(
+            {p.x, p.y, p.z, colourByte(c.r), colourByte(c.g), colourByte(c.b), colourByte(c.a), u, v});
     };
     // A ribbon through points facing the camera, with a width and colour per point.
     auto ribbon = [&](auto&& pointAt, int count, auto&& widthAt, auto&& colorAt) {

@@ -106,7 +106,6 @@ struct UiVertex {
     float mode;
 };
 
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 // A run of vertices drawn with one texture, matrix and clip.
 struct Batch {
@@ -301,7 +300,8 @@ void UiPass::Impl::quad(const Vector3 c[4], Color color, GLuint texture, int mat
     const float lx[4] = {0, 0, 1, 1};
     const float ly[4] = {0, 1, 1, 0};
     const int order[6] = {0, 1, 2, 0, 2, 3};
-    const std::uint8_t r = byte(color.r), g = byte(color.g), bl = byte(color.b), a = byte(color.a);
+    const std::uint8_t r = colourByte(color.r), g = colourByte(color.g), bl = colourByte(color.b),
+                       a = colourByte(color.a);
     for (int k : order) {
         UiVertex v{c[k].x, c[k].y, c[k].z, us[k], vs[k], r, g, bl, a, lx[k], ly[k],
                    {fill[0], fill[1], fill[2], fill[3]}, mode};

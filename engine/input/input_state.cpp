@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/content_read.h"
+#include "engine/math/mathf.h"
 
 namespace engine {
 namespace {
@@ -15,11 +16,6 @@ namespace {
 // A second tap counts as a multi-tap within this time and distance of the previous one.
 constexpr double multiTapSeconds = 0.5;
 constexpr float multiTapPixels = 40.0f;
-
-float moveTowards(float from, float to, float step) {
-    if (std::fabs(to - from) <= step) return to;
-    return from + (to > from ? step : -step);
-}
 
 void readKey(const StoredValue& v, Key& out) {
     const std::optional<std::string> name = v.asText();
@@ -32,10 +28,6 @@ void readIndices(const StoredValue& list, int count, std::vector<int>& out) {
     if (!list.expectArray()) return;
     for (std::size_t i = 0; i < list.size(); ++i)
         if (auto v = list.element(i).asInteger(0, count - 1)) out.push_back(static_cast<int>(*v));
-}
-
-float readFloat(const StoredValue& v, float min, float fallback) {
-    return static_cast<float>(v.asNumber(min, FLT_MAX).value_or(fallback));
 }
 
 // Names interned for the whole process (content names and the few the code reads).
@@ -115,8 +107,8 @@ bool InputMap::parse(std::string_view jsonText, InputMap& out, std::string* erro
                 binding.source = AxisBinding::Source::Gamepad;
                 binding.gamepadAxis = static_cast<int>(*g);
             }
-            binding.gravity = readFloat(a.member("gravity"), 0.0f, binding.gravity);
-            binding.sensitivity = readFloat(a.member("sensitivity"), 0.0f, binding.sensitivity);
+            binding.gravity = readFloat(a.member("gravity"), binding.gravity, 0.0f);
+            binding.sensitivity = readFloat(a.member("sensitivity"), binding.sensitivity, 0.0f);
             binding.deadZone = static_cast<float>(a.number("deadZone", 0.0, 1.0).value_or(binding.deadZone));
             binding.snap = a.flag("snap").value_or(binding.snap);
             binding.invert = a.flag("invert").value_or(binding.invert);
@@ -201,9 +193,9 @@ void InputState::sample(InputSource& source, float unscaledDt) {
         if (a.invert) target = -target;
         if (target != 0.0f) {
             if (a.snap && value != 0.0f && (value > 0.0f) != (target > 0.0f)) value = 0.0f;
-            value = moveTowards(value, target, a.sensitivity * unscaledDt);
+            value = mathf::moveTowards(value, target, a.sensitivity * unscaledDt);
         } else {
-            value = moveTowards(value, 0.0f, a.gravity * unscaledDt);
+            value = mathf::moveTowards(value, 0.0f, a.gravity * unscaledDt);
         }
     }
 }

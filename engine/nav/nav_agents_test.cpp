@@ -367,6 +367,43 @@ TEST_F(NavAgents, AvoidanceSeesEveryAgentInRangeAndNoOther) {
     }
 }
 
+// Agents move one after another within an update, and each sees where the ones before it have
+// got to: here the first walks out of the neighbour grid cell it started the update in (cells
+// 6 m wide, an edge at x = 0) and into the range of the second, which then steers around it; a
+// first agent standing where it started stays just out of range.
+TEST_F(NavAgents, AvoidanceSeesAnAgentThatJustMovedIntoRange) {
+    struct MovedRow {
+        const char* name;
+        bool firstWalks;
+    };
+    const MovedRow rows[] = {{"first walks into range", true}, {"first stands just out of range", false}};
+    for (const MovedRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto secondVelocity = [&](bool withFirst) {
+            NavWorld w;
+            w.setAreas(NavFixture::config().areas);
+            w.addMesh(*blob);
+            if (withFirst) {
+                const int first = w.addAgent({}, 1);
+                EXPECT_TRUE(w.place(first, {-0.01f, 0, 7}));
+                if (r.firstWalks) {
+                    w.setVelocity(first, {3.5f, 0, 0});
+                    w.goTo(first, {9, 0, 7});
+                }
+            }
+            const int second = w.addAgent({}, 2);
+            EXPECT_TRUE(w.place(second, {6.03f, 0, 7}));
+            w.setVelocity(second, {-3.5f, 0, 0});
+            w.goTo(second, {-9, 0, 7});
+            w.update(agentFrame);
+            return w.state(second).velocity;
+        };
+        const Vector3 alone = secondVelocity(false), together = secondVelocity(true);
+        ASSERT_GT(len(alone), 0.0f);
+        EXPECT_EQ(alone.x != together.x || alone.z != together.z, r.firstWalks);
+    }
+}
+
 // A goal out of reach: every agent ends at the reachable point closest to it from where it
 // stands, whether another agent found the same goal out of reach in the same update or not.
 TEST_F(NavAgents, AgentsHeadingForOneUnreachableGoalEachEndWhereTheirOwnSearchWould) {

@@ -1,4 +1,5 @@
 #include "engine/nav/nav_avoidance.h"
+#include "engine/math/mathf.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +9,6 @@
 namespace engine {
 namespace {
 
-constexpr float pi = 3.14159265f;
 
 // The trigonometry of a value the compiler cannot fold, so that it comes from the same library
 // routine at every optimisation level.
@@ -26,7 +26,7 @@ NavVelocitySampler::NavVelocitySampler(const NavAvoidanceParams& params) : param
     params_.adaptiveRings = std::clamp(params_.adaptiveRings, 1, maxRings);
     params_.adaptiveDepth = std::max(params_.adaptiveDepth, 0);
     invHorizTime_ = 1.0f / params_.horizTime;
-    const float da = (1.0f / static_cast<float>(params_.adaptiveDivs)) * pi * 2;
+    const float da = (1.0f / static_cast<float>(params_.adaptiveDivs)) * mathf::pi * 2;
     cosSin(da, patCos_, patSin_);
     cosSin(da * 0.5f, halfCos_, halfSin_);
 }

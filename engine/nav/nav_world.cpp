@@ -31,11 +31,11 @@ constexpr int maxNeighbours = NavVelocitySampler::maxCircles;
 constexpr float neighbourRangeScale = 12.0f;
 constexpr int unreachableMemory = 8;  // goals found out of reach, remembered for one update
 
-struct Mesh {
+struct BakedNavMesh {
     dtNavMesh* nav = nullptr;
     dtNavMeshQuery* query = nullptr;
     std::unique_ptr<NavGraph> graph;  // path searches; reads `nav`, so it goes first
-    ~Mesh() {
+    ~BakedNavMesh() {
         graph.reset();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(nav);
@@ -197,7 +197,7 @@ float NavPath::length() const {
 }
 
 struct NavWorld::Impl {
-    std::vector<std::unique_ptr<Mesh>> meshes;  // by id; removed ones are null
+    std::vector<std::unique_ptr<BakedNavMesh>> meshes;  // by id; removed ones are null
     NavAreaTable areas;
     float agentHeight = 2.0f;
     float shift[3] = {0, 0, 0};
@@ -269,7 +269,7 @@ struct NavWorld::Impl {
     }
 
     bool snapOn(int id, const float* c, const float* ext, const dtQueryFilter& f, Snap& best) const {
-        const Mesh* m = meshes[static_cast<size_t>(id)].get();
+        const BakedNavMesh* m = meshes[static_cast<size_t>(id)].get();
         if (!m) return false;
         NearestQuery q(*m->query, c, ext);
         m->query->queryPolygons(c, ext, &f, &q);
@@ -297,7 +297,7 @@ struct NavWorld::Impl {
         const float ext[3] = {pathReach, agentHeight, pathReach};
         Snap goal;
         if (!snapOn(meshId, to, ext, any, goal)) return NavPathStatus::Invalid;
-        const Mesh& m = *meshes[static_cast<size_t>(meshId)];
+        const BakedNavMesh& m = *meshes[static_cast<size_t>(meshId)];
         searchWork = 0;
         // Known out of reach from here this update: straight for the point found then.
         if (const Unreachable* u = knownUnreachable(meshId, m, startRef, goal, f)) {
@@ -335,7 +335,7 @@ struct NavWorld::Impl {
         return toPartialEnd(m, startRef, start, bestRef, goal.pos, f, npolys, end);
     }
 
-    const Unreachable* knownUnreachable(int meshId, const Mesh& m, dtPolyRef startRef, const Snap& goal,
+    const Unreachable* knownUnreachable(int meshId, const BakedNavMesh& m, dtPolyRef startRef, const Snap& goal,
                                         const dtQueryFilter& f) const {
         for (int i = 0; i < unreachableCount; ++i) {
             const Unreachable& u = unreachable[i];
@@ -347,7 +347,7 @@ struct NavWorld::Impl {
         return nullptr;
     }
 
-    void rememberUnreachable(int meshId, const Mesh& m, const Snap& goal, const dtQueryFilter& f, dtPolyRef bestRef,
+    void rememberUnreachable(int meshId, const BakedNavMesh& m, const Snap& goal, const dtQueryFilter& f, dtPolyRef bestRef,
                              const float* end) const {
         Unreachable& u = unreachable[unreachableNext];
         unreachableNext = (unreachableNext + 1) % unreachableMemory;
@@ -364,7 +364,7 @@ struct NavWorld::Impl {
 
     // The corridor to `end` in the reachable polygon bestRef, searched anew; where the search runs
     // out of nodes first, it ends at its last polygon's point closest to the goal.
-    NavPathStatus toPartialEnd(const Mesh& m, dtPolyRef startRef, const float* start, dtPolyRef bestRef,
+    NavPathStatus toPartialEnd(const BakedNavMesh& m, dtPolyRef startRef, const float* start, dtPolyRef bestRef,
                                const float* goal, const dtQueryFilter& f, int& npolys, float* end) const {
         const dtStatus st = m.graph->findPath(startRef, bestRef, start, end, f, polys, &npolys, maxPathPolys);
         searchWork += m.graph->reachedCount();
@@ -377,7 +377,7 @@ struct NavWorld::Impl {
     }
 
     void writeStraight(int meshId, const float* start, const float* end, int npolys, NavPath& out) const {
-        const Mesh& m = *meshes[static_cast<size_t>(meshId)];
+        const BakedNavMesh& m = *meshes[static_cast<size_t>(meshId)];
         out.corners.clear();
         if (npolys <= 0) return;
         // Detour's string pull, from the graph's portals (no reference decoding per portal).
@@ -423,7 +423,7 @@ struct NavWorld::Impl {
     // Only the pull up to the first turn is made anew each time while the corridor beyond that
     // turn stays as it was: the rest of the corners (and so the distance left) is taken from the
     // last full pull, which gives exactly the same corners.
-    bool graphCorners(const Mesh& m, Agent& a) const {
+    bool graphCorners(const BakedNavMesh& m, Agent& a) const {
         const dtPolyRef* path = a.corridor.getPath();
         const int npath = a.corridor.getPathCount();
         float from[3], to[3];
@@ -502,7 +502,7 @@ struct NavWorld::Impl {
             a.distanceLeft = 0.0f;
             return;
         }
-        const Mesh& m = *meshes[static_cast<size_t>(a.mesh)];
+        const BakedNavMesh& m = *meshes[static_cast<size_t>(a.mesh)];
         if (!graphCorners(m, a))
             a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, maxAgentCorners,
                                                 m.query, &a.filter);
@@ -517,7 +517,7 @@ struct NavWorld::Impl {
 
     void plan(Agent& a) {
         a.planning = false;
-        const Mesh* m = a.mesh >= 0 ? meshes[static_cast<size_t>(a.mesh)].get() : nullptr;
+        const BakedNavMesh* m = a.mesh >= 0 ? meshes[static_cast<size_t>(a.mesh)].get() : nullptr;
         if (!m) return;
         int n = 0;
         float end[3];
@@ -550,9 +550,9 @@ struct NavWorld::Impl {
         m.radius = a.p.radius;
     }
 
-    // Lists every agent on a mesh; cells half as large as the widest avoidance range, so a range
-    // touches about five cells a side (larger where the crowd is spread so far that the box of
-    // cells would outgrow it). Grows only when the crowd or its spread does.
+    // Lists every agent on a mesh; cells as large as the widest avoidance range, so a range
+    // touches at most three cells a side, in three runs of entries (larger cells where the crowd
+    // is spread so far that the box of cells would outgrow it). Grows only when the crowd does.
     void buildGrid() {
         Grid& g = grid;
         g.cell = 0.0f;
@@ -589,7 +589,7 @@ struct NavWorld::Impl {
         // The box never takes more cells than this, so the cell table grows with the crowd only.
         const size_t maxCells = std::max<size_t>(64, 8 * listed);
         if (g.start.size() < maxCells + 1) g.start.resize(maxCells + 1);
-        g.cell = std::max(range * 0.5f, 0.25f);
+        g.cell = std::max(range, 0.25f);
         for (;;) {
             const double nx = double(std::floor(hi[0] / g.cell)) - double(std::floor(lo[0] / g.cell)) + 1;
             const double nz = double(std::floor(hi[1] / g.cell)) - double(std::floor(lo[1] / g.cell)) + 1;
@@ -714,7 +714,7 @@ struct NavWorld::Impl {
 
     void move(Agent& a, int h, float dt) {
         if (!a.onMesh || dt <= 0.0f) return;
-        const Mesh* m = meshes[static_cast<size_t>(a.mesh)].get();
+        const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get();
         if (!m) return;
         if (a.cornersDirty) refreshCorners(a);
 
@@ -798,7 +798,7 @@ NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) {}
 NavWorld::~NavWorld() = default;
 
 int NavWorld::addMesh(const NavMeshBlob& blob) {
-    auto mesh = std::make_unique<Mesh>();
+    auto mesh = std::make_unique<BakedNavMesh>();
     mesh->nav = dtAllocNavMesh();
     if (!mesh->nav || !loadNavBlob(blob, *mesh->nav)) return -1;
     mesh->query = dtAllocNavMeshQuery();
@@ -1008,7 +1008,7 @@ void NavWorld::follow(int h, Vector3 position) {
     float c[3];
     impl_->toInternal(position, c);
     if (dtVdistSqr(c, a->pos) < 1e-12f) return;
-    const Mesh& m = *impl_->meshes[static_cast<size_t>(a->mesh)];
+    const BakedNavMesh& m = *impl_->meshes[static_cast<size_t>(a->mesh)];
     a->corridor.movePosition(c, m.query, &a->filter);
     dtVcopy(a->pos, a->corridor.getPos());
     impl_->refreshCorners(*a);

@@ -1,4 +1,5 @@
 #include "engine/render/particle_sim.h"
+#include "engine/math/mathf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 namespace engine {
 namespace {
 constexpr float twoPi = 6.28318530717959f;
-constexpr float degToRad = 0.0174532925199433f;
 
 std::uint64_t splitmix(std::uint64_t& x) {
     std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -95,7 +95,7 @@ void ParticleSim::spawn(int count) {
                 const float r = std::sqrt(rng_.value());
                 const Vector3 radial(std::cos(angle), std::sin(angle), 0.0f);
                 offset = radial * (r * s.radius);
-                dir = (Vector3::forward() + radial * (r * std::tan(s.coneAngle * degToRad))).normalized();
+                dir = (Vector3::forward() + radial * (r * std::tan(s.coneAngle * mathf::deg2Rad))).normalized();
                 break;
             }
             case ParticleShape::Sphere: {

@@ -1,10 +1,10 @@
 #include "engine/render/projection.h"
+#include "engine/math/mathf.h"
 
 #include <cmath>
 
 namespace engine {
 namespace {
-constexpr float degToRad = 3.14159265358979f / 180.0f;
 }
 
 Rect Projection::pixelRect() const {
@@ -30,7 +30,7 @@ Vector3 Projection::worldToViewport(Vector3 world) const {
     if (orthographic) {
         return {0.5f + c.x / (2.0f * orthographicSize * a), 0.5f + c.y / (2.0f * orthographicSize), c.z};
     }
-    const float t = std::tan(fieldOfView * 0.5f * degToRad);
+    const float t = std::tan(fieldOfView * 0.5f * mathf::deg2Rad);
     // A point exactly in the camera's plane has no projection; keep the result finite.
     const float z = c.z != 0.0f ? c.z : 1e-20f;
     return {0.5f + 0.5f * c.x / (z * t * a), 0.5f + 0.5f * c.y / (z * t), c.z};
@@ -54,7 +54,7 @@ Vector3 Projection::viewportToWorld(Vector3 v) const {
     if (orthographic) {
         c = {(v.x - 0.5f) * 2.0f * orthographicSize * a, (v.y - 0.5f) * 2.0f * orthographicSize, v.z};
     } else {
-        const float t = std::tan(fieldOfView * 0.5f * degToRad);
+        const float t = std::tan(fieldOfView * 0.5f * mathf::deg2Rad);
         c = {(v.x - 0.5f) * 2.0f * v.z * t * a, (v.y - 0.5f) * 2.0f * v.z * t, v.z};
     }
     return cameraToWorld(c);

@@ -1,4 +1,5 @@
 #include "engine/tween/ease.h"
+#include "engine/math/mathf.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,7 +7,6 @@
 namespace engine {
 namespace {
 
-constexpr float pi = 3.14159265358979f;
 
 float outBounce(float t) {
     constexpr float n = 7.5625f;
@@ -50,14 +50,14 @@ float evaluateEase(Ease ease, float t) {
     constexpr float c1 = backOvershoot;
     constexpr float c2 = c1 * 1.525f;
     constexpr float c3 = c1 + 1.0f;
-    constexpr float c4 = 2.0f * pi / 3.0f;
-    constexpr float c5 = 2.0f * pi / 4.5f;
+    constexpr float c4 = 2.0f * mathf::pi / 3.0f;
+    constexpr float c5 = 2.0f * mathf::pi / 4.5f;
     switch (ease) {
         case Ease::Linear:
         case Ease::Curve: return t;
-        case Ease::InSine: return 1.0f - std::cos(t * pi / 2.0f);
-        case Ease::OutSine: return std::sin(t * pi / 2.0f);
-        case Ease::InOutSine: return -(std::cos(pi * t) - 1.0f) / 2.0f;
+        case Ease::InSine: return 1.0f - std::cos(t * mathf::pi / 2.0f);
+        case Ease::OutSine: return std::sin(t * mathf::pi / 2.0f);
+        case Ease::InOutSine: return -(std::cos(mathf::pi * t) - 1.0f) / 2.0f;
         case Ease::InQuad: return inPow(t, 2);
         case Ease::OutQuad: return outPow(t, 2);
         case Ease::InOutQuad: return inOutPow(t, 2);

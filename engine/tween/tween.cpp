@@ -1,4 +1,5 @@
 #include "engine/tween/tween.h"
+#include "engine/math/mathf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,9 @@ namespace engine {
 
 namespace {
 constexpr std::uint32_t noParent = std::numeric_limits<std::uint32_t>::max();
-constexpr float pi = 3.14159265358979f;
 
 enum class Kind : std::uint8_t { Lerp, Punch, Sequence };
-enum Hook : int { StartHook, UpdateHook, StepHook, CompleteHook, KillHook, HookCount };
+enum TweenHook : int { StartHook, UpdateHook, StepHook, CompleteHook, KillHook, HookCount };
 
 struct Bound {
     Tween::Callback fn;
@@ -436,7 +436,7 @@ void Tweens::applyProgress(Record& r, int loop, float fraction) {
         if (f >= 1.0f || f <= 0.0f) {
             out = r.start;   // a punch begins and ends exactly on its base
         } else {
-            float wave = std::sin(pi * r.vibrato * f);
+            float wave = std::sin(mathf::pi * r.vibrato * f);
             if (wave < 0.0f) wave *= r.elasticity;
             for (int i = 0; i < 4; ++i) out.v[i] = r.start.v[i] + r.change.v[i] * (1.0f - f) * wave;
         }

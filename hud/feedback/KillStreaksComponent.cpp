@@ -16,8 +16,8 @@ ENGINE_FIELDS(KillStreaksComponent, flarePng, streakPng, streaksPngs, streakName
 namespace {
 constexpr float flareSeconds = 0.15f;
 constexpr float streakSeconds = 0.3f;
-constexpr float fadeOutSeconds = 0.5f;
-constexpr float deactivateDelay = 0.7f;
+constexpr float streakFadeOutSeconds = 0.5f;
+constexpr float streakDeactivateDelay = 0.7f;
 const engine::Vector3 flareClosed{1.0f, 0.0f, 1.0f};
 const engine::Vector3 flareOpen{1.0f, 1.0f, 1.0f};
 
@@ -62,8 +62,8 @@ void KillStreaksComponent::DisableMe() {
     } else if (flarePng) {
         flare(flarePng->transform(), flareOpen, flareClosed);
     }
-    if (engine::UiGroup* group = object().find<engine::UiGroup>()) engine::fade(*group, 0.0f, fadeOutSeconds);
-    callLater("DeactivateMe", deactivateDelay);
+    if (engine::UiGroup* group = object().find<engine::UiGroup>()) engine::fade(*group, 0.0f, streakFadeOutSeconds);
+    callLater("DeactivateMe", streakDeactivateDelay);
 }
 
 void KillStreaksComponent::DeactivateMe() {

@@ -24,7 +24,7 @@ ENGINE_FIELDS(KillStreaksController, killStreakPrefab, pooledResponders, respond
 
 namespace {
 const char* const headShotName = "Head Shot";
-constexpr float fadeInSeconds = 0.5f;
+constexpr float streaksFadeInSeconds = 0.5f;
 constexpr float clearSeconds = 1.0f;
 constexpr float olderScale = 0.65f;
 constexpr float olderScaleSeconds = 0.2f;
@@ -84,7 +84,7 @@ void KillStreaksController::AddNewKillRespond(bool isHeadShot) {
     KillStreaksComponent* shown = nullptr;
     if (banner) {
         responders.push_back(banner);
-        engine::fade(*banner, 1.0f, fadeInSeconds);
+        engine::fade(*banner, 1.0f, streaksFadeInSeconds);
         banner->object().setActive(true);
         shown = banner->object().find<KillStreaksComponent>();
         if (shown) shown->ShowPlayerKillResponder(self());

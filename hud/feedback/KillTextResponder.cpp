@@ -13,10 +13,10 @@
 ENGINE_FIELDS(KillTextResponder, textResponder, fromScale, poolIndex)
 
 namespace {
-constexpr float fadeInSeconds = 0.2f;
+constexpr float killTextFadeInSeconds = 0.2f;
 constexpr float settleSeconds = 0.15f;
 constexpr float holdSeconds = 1.0f;
-constexpr float fadeOutSeconds = 0.5f;
+constexpr float killTextFadeOutSeconds = 0.5f;
 }  // namespace
 
 void KillTextResponder::SHowKillTextResponder(int amount) {
@@ -40,7 +40,7 @@ void KillTextResponder::SHowKillTextResponder(int amount) {
     engine::Transform& t = text->transform();
     engine::killTweens(&t);
 
-    engine::fade(*text, 1.0f, fadeInSeconds);
+    engine::fade(*text, 1.0f, killTextFadeInSeconds);
     t.setLocalScale({fromScale, fromScale, fromScale});
     engine::scaleTo(t, 1.0f, settleSeconds).setEase(engine::Ease::Linear);
     fadeOuts[index] = startRoutine(FadeOut(text));
@@ -49,7 +49,7 @@ void KillTextResponder::SHowKillTextResponder(int amount) {
 engine::Routine KillTextResponder::FadeOut(engine::Ref<engine::UiGroup> text) {
     co_await engine::waitSeconds(holdSeconds);
     if (!text) co_return;
-    engine::Tween fade = engine::fade(*text, 0.0f, fadeOutSeconds).setEase(engine::Ease::Linear);
+    engine::Tween fade = engine::fade(*text, 0.0f, killTextFadeOutSeconds).setEase(engine::Ease::Linear);
     engine::WaitUntil faded = engine::tweenDone(fade);
     co_await faded;
     if (text) text->object().setActive(false);

@@ -13,8 +13,8 @@ ENGINE_FIELDS(PKillRespond, weaponImg, killerName, killsName, killerColors, kill
               respondController)
 
 namespace {
-constexpr float fadeOutSeconds = 0.5f;
-constexpr float deactivateDelay = 0.7f;
+constexpr float pKillFadeOutSeconds = 0.5f;
+constexpr float pKillDeactivateDelay = 0.7f;
 
 // A name in a colour drawn from its role's list; an empty list leaves the label's colour.
 void showName(engine::Text* label, const std::string& name, const std::vector<engine::Color>& colors) {
@@ -37,8 +37,8 @@ void PKillRespond::ShowPlayerKillResponder(const std::string& killer, const std:
 }
 
 void PKillRespond::DisableMe() {
-    if (engine::UiGroup* group = object().find<engine::UiGroup>()) engine::fade(*group, 0.0f, fadeOutSeconds);
-    callLater("DeactivateMe", deactivateDelay);
+    if (engine::UiGroup* group = object().find<engine::UiGroup>()) engine::fade(*group, 0.0f, pKillFadeOutSeconds);
+    callLater("DeactivateMe", pKillDeactivateDelay);
 }
 
 void PKillRespond::DeactivateMe() {

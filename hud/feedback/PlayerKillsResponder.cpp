@@ -14,7 +14,7 @@ ENGINE_FIELDS(PlayerKillsResponder, responderPrefab, pooledResponders, responder
               initialPoolSize, currentPooledIndex)
 
 namespace {
-constexpr float fadeInSeconds = 0.5f;
+constexpr float killsFadeInSeconds = 0.5f;
 constexpr float slideSeconds = 0.3f;
 constexpr float rowSpacing = 10.0f;
 constexpr float clearSeconds = 1.0f;
@@ -51,7 +51,7 @@ void PlayerKillsResponder::AddNewKillRespond(const std::string& killerName, cons
     }
     engine::Ref<engine::UiGroup> row = pooledResponders[static_cast<size_t>(currentPooledIndex)];
     responders.push_back(row);
-    engine::fade(*row, 1.0f, fadeInSeconds);
+    engine::fade(*row, 1.0f, killsFadeInSeconds);
     row->object().setActive(true);
     if (PKillRespond* fill = row->object().find<PKillRespond>())
         fill->ShowPlayerKillResponder(killerName, killsName, self(), myTeamMember);

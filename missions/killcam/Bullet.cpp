@@ -22,7 +22,7 @@ namespace {
 
 const bool fleshTagDefined = (engine::Tags::define("Flesh"), true);
 
-constexpr float kClosest = 0.00001f;       // nearer than this, there is no direction to face
+constexpr float kBulletClosest = 0.00001f;       // nearer than this, there is no direction to face
 constexpr float kArrivalDistance = 0.5f;
 constexpr float kBoostDistance = 10.0f;
 constexpr float kBoost = 1.35f;
@@ -42,7 +42,7 @@ void Bullet::Launch(float force, engine::Ref<engine::Transform> hit, engine::Vec
                     std::shared_ptr<engine::EventList<>> killEvent) {
     const engine::Vector3 towards = point - transform().position();
     const float distance = towards.magnitude();
-    direction = distance < kClosest ? engine::Vector3{} : towards / distance;
+    direction = distance < kBulletClosest ? engine::Vector3{} : towards / distance;
     isEnemyShot = false;
     hitTransform = hit;
     shootingForce = force;
@@ -58,7 +58,7 @@ void Bullet::DisableBulletFlare() {
 void Bullet::onFrame() {
     engine::Transform& t = transform();
     if (!bulletReached) t.translate(direction * (shootingForce * engine::frameTime()), engine::Space::World);
-    if ((hitPoint - t.position()).magnitude() >= kClosest) t.lookAt(hitPoint);
+    if ((hitPoint - t.position()).magnitude() >= kBulletClosest) t.lookAt(hitPoint);
     if (visualTransform)
         visualTransform->rotate(engine::Vector3::forward(), kSpinDegreesPerSecond * engine::unscaledFrameTime());
 

@@ -24,7 +24,7 @@ ENGINE_FIELDS(BulletTimeController, isTestingBullet, testingBulletIndex, distanc
 
 namespace {
 constexpr const char* kTrackKey = "BulletTrack";
-constexpr float kClosest = 0.00001f;
+constexpr float kTargetClosest = 0.00001f;
 }  // namespace
 
 void BulletTimeController::onWake() {
@@ -83,7 +83,7 @@ void BulletTimeController::StartSequence(Bullet& bullet, engine::Vector3 target)
     if (cameraBrain) cameraBrain->object().setActive(true);
 
     const float distance = (target - bullet.transform().position()).magnitude();
-    const float speed = trackInstance && distance >= kClosest
+    const float speed = trackInstance && distance >= kTargetClosest
                             ? bullet.GetBulletSpeed() * trackInstance->length() / distance
                             : 0.0f;
     if (dollyInstance) dollyInstance->InitDolly(trackInstance, bullet.transform(), speed);

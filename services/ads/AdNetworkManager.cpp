@@ -30,7 +30,7 @@ namespace {
 
 constexpr float initializationDelay = 0.3f;   // scaled seconds after the SDK reports its start
 
-engine::Platform* platform() { return engine::PlatformRuntime::current(); }
+engine::Platform* adNetworkPlatform() { return engine::PlatformRuntime::current(); }
 
 const std::string& noIdentifier() {
     static const std::string none;
@@ -85,7 +85,7 @@ AdNetworkManager* AdNetworkManager::Instance() { return _instance.get(); }
 // start or a consent error leaves the ads off for the whole process, quietly and for good.
 void AdNetworkManager::onStart() {
     if (_instance.get() != this) return;   // a later copy: its object is on its way out
-    engine::Platform* services = platform();
+    engine::Platform* services = adNetworkPlatform();
     if (!services) {
         engine::logWarning("AdNetworkManager: no platform services are running; ads off");
         return;
@@ -116,13 +116,13 @@ AdNetworkManager::StepDone AdNetworkManager::OnMainThread(
 }
 
 void AdNetworkManager::ConsentUpdated(const std::optional<std::string>& error) {
-    engine::Platform* services = platform();
+    engine::Platform* services = adNetworkPlatform();
     if (error || !services) return;
     services->consent().runForm(OnMainThread(&AdNetworkManager::ConsentFormDone));
 }
 
 void AdNetworkManager::ConsentFormDone(const std::optional<std::string>& error) {
-    engine::Platform* services = platform();
+    engine::Platform* services = adNetworkPlatform();
     if (error || !services) return;
     services->ads().initialize(OnMainThread(&AdNetworkManager::SdkStarted));
 }
@@ -172,7 +172,7 @@ void AdNetworkManager::Request(AdFormat format, AdPriority priority) {
     if (showDebugs && format == AdFormat::Rewarded) engine::logInfo("Loading the rewarded ad.");
     if (showDebugs && format == AdFormat::RewardedInterstitial) engine::logInfo("Loading the rewarded interstitial ad.");
 
-    engine::Platform* services = platform();
+    engine::Platform* services = adNetworkPlatform();
     if (!services) return;
     const std::string* unit = &GetInterstitialId(priority);
     if (format == AdFormat::Rewarded) unit = &GetRewardedId(priority);

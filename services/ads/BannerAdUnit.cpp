@@ -11,7 +11,7 @@
 
 namespace {
 
-engine::Platform* platform() { return engine::PlatformRuntime::current(); }
+engine::Platform* bannerPlatform() { return engine::PlatformRuntime::current(); }
 
 // Hands `act` to the main thread, where it runs while the unit lives.
 template <class F>
@@ -68,7 +68,7 @@ BannerAdUnit::~BannerAdUnit() {
 // road to it, and this never asks for a start ahead of them.
 void BannerAdUnit::Initialize() {
     if (isInisialized) return;
-    engine::Platform* services = platform();
+    engine::Platform* services = bannerPlatform();
     if (!services) return;
     const engine::ConsentStatus consent = services->consent().status();
     if (consent != engine::ConsentStatus::Obtained && consent != engine::ConsentStatus::NotRequired) return;
@@ -102,7 +102,7 @@ void BannerAdUnit::InitializeBanner() {
     else if (!mBannerId.empty()) unit = &mBannerId;
     if (!unit) return;
 
-    engine::Platform* services = platform();
+    engine::Platform* services = bannerPlatform();
     if (!services) {
         if (!warnedNoPlatform_) engine::logWarning("BannerAdUnit: no platform services are running; no banner");
         warnedNoPlatform_ = true;

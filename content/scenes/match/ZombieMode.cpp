@@ -33,7 +33,7 @@ namespace {
 using engine::Ref;
 using engine::SceneObject;
 
-constexpr int launchPointLayer = 2;
+constexpr int modeLaunchPointLayer = 2;
 
 // Fills at start what a builder cannot link across scenes: the spawn target is the player, and
 // the gameplay hub knows the director.
@@ -108,7 +108,7 @@ void buildZombieMode() {
     Ref<SceneObject> o = SceneObject::create("ZombieWaveManager");
     o->setActive(false);
     auto& director = o->add<ZombieWaveManager>();
-    director.pointsSearchMask = engine::LayerMask::of(launchPointLayer);
+    director.pointsSearchMask = engine::LayerMask::of(modeLaunchPointLayer);
     director.playerWallet = engine::AssetRef<PlayerWallet>::load("PlayerWallet");
     WaveConfig first = wave(4, 2, 4, 0, false);
     first.waveCompletionReward = 3500;

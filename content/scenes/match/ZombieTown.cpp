@@ -26,12 +26,12 @@ using engine::SceneObject;
 using engine::Vector3;
 using namespace level_kit;
 
-constexpr int launchPointLayer = 2;  // "Ignore Raycast": the directors search it, bullets never hit it
+constexpr int townLaunchPointLayer = 2;  // "Ignore Raycast": the directors search it, bullets never hit it
 
 // A launch point: a small trigger sphere the wave directors find by their overlap search.
 Ref<SceneObject> launchPoint(SceneObject& parent, const std::string& name, Vector3 position, float yaw) {
     Ref<SceneObject> p = point(parent, name, position, yaw);
-    p->setLayer(launchPointLayer);
+    p->setLayer(townLaunchPointLayer);
     auto& sphere = p->add<engine::SphereCollider>();
     sphere.setRadius(0.5f);
     sphere.setTrigger(true);

@@ -15,7 +15,7 @@ engine::Ref<engine::SceneObject> control(engine::SceneObject& parent, const char
     return o;
 }
 
-void button(engine::SceneObject& rig, const char* name, const char* input, engine::Vector2 pos) {
+void touchButton(engine::SceneObject& rig, const char* name, const char* input, engine::Vector2 pos) {
     control(rig, name, pos, {150.0f, 150.0f})->add<engine::TouchButton>().buttonName = input;
 }
 }  // namespace
@@ -28,11 +28,11 @@ void match::addFpsTouchControls(engine::SceneObject& rig) {
     stick.radius = 150.0f;
     stick.dynamicOrigin = true;
 
-    button(rig, "ZoomBtn", "Zoom", {560.0f, -420.0f});
-    button(rig, "JumpBtn", "Jump", {820.0f, -180.0f});
-    button(rig, "CrouchBtn", "Crouch", {820.0f, 20.0f});
-    button(rig, "ReloadBtn", "Reload", {620.0f, -220.0f});
-    button(rig, "UseBtn", "Use", {420.0f, -300.0f});
-    button(rig, "GrenadeBtn", "Throw Grenade", {820.0f, 220.0f});
-    button(rig, "NextWeaponBtn", "Select Next Weapon", {620.0f, 380.0f});
+    touchButton(rig, "ZoomBtn", "Zoom", {560.0f, -420.0f});
+    touchButton(rig, "JumpBtn", "Jump", {820.0f, -180.0f});
+    touchButton(rig, "CrouchBtn", "Crouch", {820.0f, 20.0f});
+    touchButton(rig, "ReloadBtn", "Reload", {620.0f, -220.0f});
+    touchButton(rig, "UseBtn", "Use", {420.0f, -300.0f});
+    touchButton(rig, "GrenadeBtn", "Throw Grenade", {820.0f, 220.0f});
+    touchButton(rig, "NextWeaponBtn", "Select Next Weapon", {620.0f, 380.0f});
 }

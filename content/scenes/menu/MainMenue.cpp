@@ -66,7 +66,7 @@ using content_ui::widget;
 const engine::Color panelColour{0.05f, 0.06f, 0.09f, 0.92f};
 const engine::Color buttonColour{0.16f, 0.22f, 0.32f, 1.0f};
 
-engine::Text& label(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
+engine::Text& menuLabel(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
                     const std::string& text, int fontSize) {
     auto& t = widget(parent, name, pos, size)->add<engine::Text>();
     t.text = text;
@@ -77,13 +77,13 @@ engine::Text& label(engine::SceneObject& parent, const std::string& name, engine
 }
 
 // A button with its caption and click sound; the caller binds what it does.
-engine::Button& button(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
+engine::Button& menuButton(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
                        const std::string& caption) {
     engine::Ref<engine::SceneObject> o = widget(parent, name, pos, size);
     o->add<engine::Image>().color = buttonColour;
     engine::Button& b = o->add<engine::Button>();
     o->add<ButtonPressSoundEffect>().audioClip = engine::AudioClip::find("UiClick");
-    label(*o, "Caption", {0.0f, 0.0f}, size, caption, 34);
+    menuLabel(*o, "Caption", {0.0f, 0.0f}, size, caption, 34);
     return b;
 }
 
@@ -129,17 +129,17 @@ void topBar(engine::SceneObject& canvas, MainMenueController& hub) {
     float x = -280.0f;
     for (const Counter& c : counters) {
         widget(*bar, std::string(c.name) + "Icon", {x - 60.0f, 0.0f}, {56.0f, 56.0f})->add<engine::Image>().sprite = c.icon;
-        hub.*c.text = label(*bar, std::string(c.name) + "Txt", {x + 20.0f, 0.0f}, {110.0f, 60.0f}, "0", 32);
+        hub.*c.text = menuLabel(*bar, std::string(c.name) + "Txt", {x + 20.0f, 0.0f}, {110.0f, 60.0f}, "0", 32);
         x += 200.0f;
     }
     hub.CurrentRankImg = widget(*bar, "RankBadge", {-880.0f, 0.0f}, {80.0f, 80.0f})->add<engine::Image>();
-    hub.CurrentRank = label(*bar, "RankTxt", {-800.0f, 0.0f}, {80.0f, 60.0f}, "1", 40);
+    hub.CurrentRank = menuLabel(*bar, "RankTxt", {-800.0f, 0.0f}, {80.0f, 60.0f}, "1", 40);
     hub.FillBarXpTopBar = fillBar(*bar, "XpBar", {-580.0f, 0.0f}, {300.0f, 24.0f}, {0.9f, 0.7f, 0.2f, 1.0f});
 }
 
 engine::Button& screenButton(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
                              MenueScreenType type) {
-    engine::Button& b = button(parent, name, pos, size, name);
+    engine::Button& b = menuButton(parent, name, pos, size, name);
     ScreenButton& opener = b.object().add<ScreenButton>();
     opener.screen = type;
     b.onClick.bind(opener, "Open");
@@ -150,11 +150,11 @@ void mainScreen(engine::SceneObject& screensRoot, MenueScreensController& router
     MenueScreen& main = screen(screensRoot, router, MenueScreenType::MainGearScreen);
     engine::SceneObject& o = main.object();
     o.add<ShowSmallBanner>();
-    label(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, "Main Menu", 64);
+    menuLabel(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, "Main Menu", 64);
     const engine::Vector2 size{360.0f, 110.0f};
-    button(o, "Campaign", {-400.0f, 170.0f}, size, "Campaign").onClick.bind(router, "OpenLevelSelection");
+    menuButton(o, "Campaign", {-400.0f, 170.0f}, size, "Campaign").onClick.bind(router, "OpenLevelSelection");
     screenButton(o, "Stats", {0.0f, 170.0f}, size, MenueScreenType::PlayerStats);
-    button(o, "Achievements", {400.0f, 170.0f}, size, "Achievements").object().add<AchievementPanelOpner>();
+    menuButton(o, "Achievements", {400.0f, 170.0f}, size, "Achievements").object().add<AchievementPanelOpner>();
     // The screens of these types are not in the menu yet: the router changes nothing.
     struct Later {
         const char* name;
@@ -170,7 +170,7 @@ void mainScreen(engine::SceneObject& screensRoot, MenueScreensController& router
         {"Multiplayer", MenueScreenType::MultiplayerModeSelection, {400.0f, -130.0f}},
     };
     for (const Later& l : later) screenButton(o, l.name, l.pos, size, l.type);
-    button(o, "Back", {-820.0f, 380.0f}, {180.0f, 80.0f}, "Back").onClick.bind(router, "OpenLastScreen");
+    menuButton(o, "Back", {-820.0f, 380.0f}, {180.0f, 80.0f}, "Back").onClick.bind(router, "OpenLastScreen");
 }
 
 MenueScreen& statsScreen(engine::SceneObject& screensRoot, MenueScreensController& router) {
@@ -195,7 +195,7 @@ void campaignScreen(engine::SceneObject& screensRoot, MenueScreensController& ro
     MenueScreen& campaign = screen(screensRoot, router, MenueScreenType::LevelSelectionScreenCampaign);
     engine::SceneObject& o = campaign.object();
     router.campainController = o.add<CampainController>();
-    label(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, "Campaign", 64);
+    menuLabel(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, "Campaign", 64);
 
     engine::Ref<engine::SceneObject> view = widget(o, "LevelList", {0.0f, 0.0f}, {1400.0f, 360.0f});
     view->add<engine::Image>().color = panelColour;
@@ -212,13 +212,13 @@ void campaignScreen(engine::SceneObject& screensRoot, MenueScreensController& ro
     for (const std::string& name : levels) {
         auto asset = engine::AssetRef<LevelDataFile>::load(name);
         if (!asset) continue;
-        engine::Button& b = button(*content, name, {x, 0.0f}, {420.0f, 260.0f}, asset->levelTitle);
+        engine::Button& b = menuButton(*content, name, {x, 0.0f}, {420.0f, 260.0f}, asset->levelTitle);
         LevelButton& play = b.object().add<LevelButton>();
         play.level = asset;
         b.onClick.bind(play, "Play");
         x += 500.0f;
     }
-    button(o, "Back", {-820.0f, 380.0f}, {180.0f, 80.0f}, "Back").onClick.bind(router, "OpenLastScreen");
+    menuButton(o, "Back", {-820.0f, 380.0f}, {180.0f, 80.0f}, "Back").onClick.bind(router, "OpenLastScreen");
 }
 
 void exitPrompt(engine::SceneObject& canvas, MenueScreensController& router, MainMenueController& hub) {
@@ -226,9 +226,9 @@ void exitPrompt(engine::SceneObject& canvas, MenueScreensController& router, Mai
     prompt->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.6f};
     engine::Ref<engine::SceneObject> panel = widget(*prompt, "Panel", {0.0f, 0.0f}, {760.0f, 400.0f});
     panel->add<engine::Image>().color = panelColour;
-    label(*panel, "Question", {0.0f, 100.0f}, {700.0f, 90.0f}, "Quit the game?", 48);
-    button(*panel, "Yes", {-170.0f, -90.0f}, {260.0f, 100.0f}, "Yes").onClick.bind(hub, "ExitGame");
-    button(*panel, "No", {170.0f, -90.0f}, {260.0f, 100.0f}, "No").onClick.bind(*prompt, "setActive", engine::Value(false));
+    menuLabel(*panel, "Question", {0.0f, 100.0f}, {700.0f, 90.0f}, "Quit the game?", 48);
+    menuButton(*panel, "Yes", {-170.0f, -90.0f}, {260.0f, 100.0f}, "Yes").onClick.bind(hub, "ExitGame");
+    menuButton(*panel, "No", {170.0f, -90.0f}, {260.0f, 100.0f}, "No").onClick.bind(*prompt, "setActive", engine::Value(false));
     prompt->setActive(false);
     router.exitScreen = prompt;
 }
@@ -244,7 +244,7 @@ void loadingBar(engine::SceneObject& canvas, MenueScreensController& router, Men
     bar.sprites = {"LoadingBg1", "LoadingBg2"};
     startup_content::captionAndTips(*o, {0.0f, 80.0f}, "Loading");
     bar.filler = fillBar(*o, "Fill", {0.0f, -40.0f}, {900.0f, 36.0f}, {0.3f, 0.8f, 0.4f, 1.0f});
-    bar.percentage_val = label(*o, "Percentage", {0.0f, -110.0f}, {300.0f, 60.0f}, "0", 36);
+    bar.percentage_val = menuLabel(*o, "Percentage", {0.0f, -110.0f}, {300.0f, 60.0f}, "0", 36);
     o->setActive(false);
     router._loading_Filler = bar;
     statsScreen.onEnableEvents.bind(*o, "setActive", engine::Value(false));

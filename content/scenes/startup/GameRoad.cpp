@@ -31,7 +31,7 @@
 
 namespace {
 
-void say(const std::string& text) { engine::logAlways(engine::LogLevel::Info, "[GameRoad] " + text); }
+void gameRoadSay(const std::string& text) { engine::logAlways(engine::LogLevel::Info, "[GameRoad] " + text); }
 
 std::string textOf(const engine::Ref<engine::Text>& t) { return t ? t->text : std::string("(none)"); }
 
@@ -63,16 +63,16 @@ std::string profile() {
 void reportStats(const MenueScreensController& router) {
     const MenueScreen* screen = router.GetScreen(MenueScreenType::PlayerStats);
     const StatsScreen* stats = screen ? screen->object().findInChildren<StatsScreen>(true) : nullptr;
-    if (!stats) return say("no statistics screen");
-    say("stats: kills " + textOf(stats->KillTxt) + ", deaths " + textOf(stats->DeathsTxt) + ", K/D " +
+    if (!stats) return gameRoadSay("no statistics screen");
+    gameRoadSay("stats: kills " + textOf(stats->KillTxt) + ", deaths " + textOf(stats->DeathsTxt) + ", K/D " +
         textOf(stats->KDTxt) + ", victories " + textOf(stats->VictoriesTxt) + ", losses " +
         textOf(stats->LossesTxt) + ", MVP " + textOf(stats->MVpTxt) + ", rank " + textOf(stats->CurrentRankMainTxt) +
         " " + textOf(stats->CurrentRankIconNameTxt) + ", xp " + textOf(stats->CurrentTotalXp));
 }
 
-void reportMenu(const MenueScreensController& r) { say("menu: " + shownScreen(r) + ", " + profile()); }
-void reportTop(const MenueScreensController& r) { say(stackTop(r)); }
-void reportTopAndProfile(const MenueScreensController& r) { say(stackTop(r) + ", " + profile()); }
+void reportMenu(const MenueScreensController& r) { gameRoadSay("menu: " + shownScreen(r) + ", " + profile()); }
+void reportTop(const MenueScreensController& r) { gameRoadSay(stackTop(r)); }
+void reportTopAndProfile(const MenueScreensController& r) { gameRoadSay(stackTop(r) + ", " + profile()); }
 
 // One tap in the menu: the button's path under the router (or the canvas), how long the road
 // waits after it, and what it writes then.
@@ -138,7 +138,7 @@ public:
         if (step == v.steps.size()) {
             ++step;
             if (visit < std::size(kVisits)) {
-                say("still in the menu after " + std::string(done(v).path) + "; the road ends here");
+                gameRoadSay("still in the menu after " + std::string(done(v).path) + "; the road ends here");
                 engine::App::quit();
             }
             return;
@@ -148,7 +148,7 @@ public:
         if (s.underCanvas && root->transform().parent()) root = &root->transform().parent()->object();
         const engine::SceneObject* target = menu_kit::child(*root, s.path);
         if (!target || !finger.tap(*target)) {
-            say(std::string("no button ") + s.path + "; the road ends here");
+            gameRoadSay(std::string("no button ") + s.path + "; the road ends here");
             engine::App::quit();
             return;
         }
@@ -167,11 +167,11 @@ private:
         const engine::SceneObject* row = stats ? stats->RewardPanel.get() : nullptr;
         const engine::SceneObject* next = row ? menu_kit::child(*row, "NextMissionBtn") : nullptr;
         if (!next || !finger.tap(*next)) {
-            say("no next mission button; the road ends here");
+            gameRoadSay("no next mission button; the road ends here");
             engine::App::quit();
             return;
         }
-        say("next mission");
+        gameRoadSay("next mission");
     }
 
     // The achievement summary comes over the menu when something can be claimed: it is read and
@@ -181,7 +181,7 @@ private:
         if (!achievements || !achievements->achievementSummaryPanel ||
             !achievements->achievementSummaryPanel->activeInHierarchy())
             return false;
-        say("achievement summary: " + textOf(achievements->summaryMessageText));
+        gameRoadSay("achievement summary: " + textOf(achievements->summaryMessageText));
         if (const engine::SceneObject* close = menu_kit::child(*achievements->achievementSummaryPanel, "CloseBtn"))
             finger.tap(*close);
         nextAt = now + 0.5;

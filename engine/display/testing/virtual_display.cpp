@@ -28,6 +28,7 @@ struct Server {
     bool ok = false;
     std::string why;
     pid_t pid = 0;
+    pid_t owner = 0;  // the process that started it: a forked child (a death test) leaves it alone
 };
 
 Server& server() {
@@ -37,7 +38,7 @@ Server& server() {
 
 void stopServer() {
     Server& s = server();
-    if (s.pid > 0) {
+    if (s.pid > 0 && s.owner == getpid()) {
         kill(s.pid, SIGTERM);
         waitpid(s.pid, nullptr, 0);
         s.pid = 0;
@@ -71,6 +72,7 @@ bool start(std::string& why) {
         return false;
     }
     server().pid = pid;
+    server().owner = getpid();
     std::atexit(stopServer);
     // Xvfb writes the display number it took once it is ready.
     std::string number;
