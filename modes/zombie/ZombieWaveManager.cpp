@@ -1,6 +1,7 @@
 #include "modes/zombie/ZombieWaveManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "engine/core/methods.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/data/prefs.h"
@@ -19,31 +21,52 @@
 #include "engine/tween/ui_tweens.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
 #include "enemies/AIAttackBrainController.h"
 #include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
 #include "enemies/DifficultyScaler.h"
 #include "enemies/MWaypointGroup.h"
+#include "enemies/NPCRegistry.h"
 #include "enemies/Timed.h"
 #include "frontend/GameUtils.h"
+#include "frontend/profile/PlayerStatsProfileInfo.h"
 #include "frontend/profile/PlayerWallet.h"
+#include "frontend/profile/RankShiftcontroller.h"
+#include "frontend/profile/RanksProfiles.h"
 #include "frontend/selection/LevelDataFile.h"
+#include "frontend/selection/MenueSelectionStats.h"
+#include "hud/GamePlayUIController.h"
 #include "hud/feedback/KillTextResponder.h"
+#include "modes/botmatch/MultiplayerPlayersLobby.h"
+#include "modes/botmatch/PlayerPositinUpdater.h"
 #include "modes/zombie/ZombieSpawnLauncherBehavior.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
 #include "player/ZirObjectPool.h"
 #include "services/ads/AdsHandler.h"
+#include "services/util/CoinsManager.h"
 #include "services/util/GeneralScript.h"
+#include "services/util/Invoker.h"
 #include "services/util/PoolItem.h"
 
 ENGINE_METHODS(ZombieWaveManager, ActivateSpawnBehavior, ActivateBehavior, SpawnNPCs, SpawnBossNpc, OnWaveCompleted,
                ShowAdd, SetFinalIntroCompleted, DisableWaveClearedMessage, DisableBossIncommingMsg,
-               DisableWaveIncommingMessage, OpenBossInfoPanel, OpenInfoPanelBoss, OpenInfoPanel)
+               DisableWaveIncommingMessage, OpenBossInfoPanel, OpenInfoPanelBoss, OpenInfoPanel, ShowCombatPerformance,
+               PopulateStatsRankStats, UpdateCurrentRankUI, ShowRevivePanel, OnPlayerDeath, RelocatePlayer,
+               OnPlayerRevive, ShowPausePanel, Restart, GoToMainMenu, DelayedRestart, DelayedMainMenue, BackTimeScale,
+               GameEnd, AddSomeAmmoToPlayer)
 ENGINE_FIELDS(ZombieWaveManager, currentWave, possibleTarget, spawnRadiusPoints, zombieIntroCutScene,
               playrePositionUpdater, killTxt, currentWaveInfoTxt, waveCounterTxt, IncomingWaveTxt, waveClearedTxt,
               playerCash, waveIncomingMessage, waveIncomingTxtRoot, waveIncomingFlarePng, waveClearredMessage,
               waveClearedTxtRoot, waveClearedFlarePng, bossMsgRoot, flareBossMsgRoot, AllBossesinfoPanel,
               bossIntroPanel, waveIntroPanel, bgSoound, tensionSFX, currentSFXCounter, skipIntro, IsTDM, waveKills,
-              launchedWavedNPCs, launchedBoses, waveActivated, headShotKills)
+              launchedWavedNPCs, launchedBoses, waveActivated, headShotKills, revivePanel, loadingScreen, SettingPanel,
+              victoryPanel, revivePriceGold, reviveTxtAmount, reviveButtonGold, positinUpdater,
+              playerWeaponsController, progressReport, flarePng, totalRewardTxt, RanksDisplayController, FillBarXp,
+              CurrentTotalXp, NextRankXpPng, NextRankNo, totalSurvivalKills, totalSurvialHeadShotKills, defaultGold,
+              isWaveSurvived, totalKillsReward, totalHeadShotReward, timeReward, accuracyReward, totalWaveReward,
+              elapsedTimePer, currentWaveNPC)
 
 namespace {
 
@@ -58,6 +81,22 @@ engine::Tween scaleBetween(engine::SceneObject* o, engine::Vector3 from, engine:
     engine::Tween t = engine::scaleTo(o->transform(), to, seconds);
     t.setEase(bounce ? engine::Ease::OutBounce : engine::Ease::Linear);
     return t;
+}
+
+// The alpha of `group` from 1 to 0 in `seconds`, linear.
+engine::Tween flash(engine::UiGroup* group, float seconds) {
+    if (!group) return {};
+    group->setAlpha(1.0f);
+    engine::Tween t = engine::fade(*group, 0.0f, seconds);
+    t.setEase(engine::Ease::Linear);
+    return t;
+}
+
+// Two decimals with a point, whatever the locale.
+std::string twoDecimals(float value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return std::string(buffer, end.ptr);
 }
 
 }  // namespace
@@ -127,6 +166,7 @@ void ZombieWaveManager::ReportOncePerWave(int& reportedWave, const std::string& 
 engine::Routine ZombieWaveManager::ActivateBehavior() {
     WaveConfig* wave = CurrentConfig();
     if (!wave) co_return;
+    UpdateCurrentRankUI();
     engine::logInfo("Launching Zombies Wave");
     if (engine::Prefs::getInt("BossInfoPanel", 0) == 0 && AllBossesinfoPanel) {
         co_await engine::waitSeconds(3.0f);
@@ -415,6 +455,7 @@ engine::Routine ZombieWaveManager::OnWaveCompleted() {
     if (tensionSFX) tensionSFX->stop();
     if (bgSoound) bgSoound->setVolume(1.0f);
     co_await engine::waitSeconds(3.0f);
+    startRoutine(ShowCombatPerformance());
     engine::logInfo("Congrats wave Killed");
     if (WaveConfig* wave = CurrentConfig()) {
         if (const LevelDataFile* level = wave->LeveToUnlock.get()) level->UnlockLevel();
@@ -522,3 +563,350 @@ void ZombieWaveManager::SetPanel(engine::SceneObject* panel, const char* key, bo
 void ZombieWaveManager::OpenBossInfoPanel(bool isActive) { SetPanel(AllBossesinfoPanel.get(), "BossInfoPanel", isActive); }
 void ZombieWaveManager::OpenInfoPanelBoss(bool isActive) { SetPanel(bossIntroPanel.get(), "InFoPanelBoss", isActive); }
 void ZombieWaveManager::OpenInfoPanel(bool isActive) { SetPanel(waveIntroPanel.get(), "WaveInfoPanel", isActive); }
+
+// ---------------------------------------------------------------- the wave's report
+
+void ZombieWaveManager::ShowRow(engine::Text* text) const {
+    if (!text) return;
+    engine::Transform* parent = text->transform().parent();
+    if (!parent) return;
+    parent->object().setActive(true);
+    if (engine::UiRect* rect = parent->object().find<engine::UiRect>()) {
+        rect->pos = {-30.0f, 0.0f};
+        engine::anchorTo(*rect, {0.0f, 0.0f}, 0.25f);
+    }
+}
+
+void ZombieWaveManager::HideRows() const {
+    for (engine::Text* first : {waveNoTxt.get(), waveCompletionTimeTxt.get(), totalKillTxt.get(), HeadShotKillTxt.get(),
+                                accuracyTxt.get(), totalRewardTxt.get()})
+        if (first && first->transform().parent()) first->transform().parent()->object().setActive(false);
+}
+
+engine::Routine ZombieWaveManager::ShowCombatPerformance() {
+    const WaveConfig* wave = CurrentConfig();
+    if (!wave) co_return;
+    const int completionReward = wave->waveCompletionReward;
+    // 1. Open: the match totals take the wave's quota and its head shots.
+    UpdateCurrentRankUI();
+    totalSurvivalKills += wave->maxAllowedNpcs + wave->maxAllowedBosses;
+    totalSurvialHeadShotKills += headShotKills;
+    engine::SceneObject* panel = progressReport.get();
+    if (panel) {
+        panel->transform().setLocalScale({0, 0, 0});
+        panel->setActive(true);
+    }
+    engine::logInfo("Showing combat performance");
+    Play(wavePanelCloseSFx, 1.0f);
+    {
+        const engine::Ref<engine::SceneObject> report = progressReport;
+        engine::Tween open = flash(flarePng.get(), 0.15f);
+        auto grow = [report] { scaleBetween(report.get(), {1, 0, 1}, {1, 1, 1}, 0.15f, true); };
+        if (open)
+            open.onComplete(grow, [report] { return bool(report); });
+        else
+            grow();
+    }
+    co_await engine::waitSeconds(0.35f);
+
+    // 2-6. The rows, one after the other.
+    ShowRow(waveNoTxt.get());
+    setText(waveNoTxt.get(), "+" + std::to_string(currentWave + 1));
+    setText(waveRewardTxt.get(), "+" + std::to_string(completionReward));
+    co_await engine::waitSeconds(0.2f);
+    ShowRow(waveCompletionTimeTxt.get());
+    setText(waveCompletionTimeTxt.get(), "+" + twoDecimals(elapsedTimePer) + "s");
+    timeReward = engine::Random::range(30, 70);
+    setText(waveCompletionRewardTxt.get(), "+" + std::to_string(timeReward));
+    co_await engine::waitSeconds(0.2f);
+    ShowRow(totalKillTxt.get());
+    setText(totalKillTxt.get(), "+" + std::to_string(waveKills));
+    setText(totalKillRewardTxt.get(), "+" + std::to_string(totalKillsReward));
+    co_await engine::waitSeconds(0.2f);
+    ShowRow(HeadShotKillTxt.get());
+    setText(HeadShotKillTxt.get(), "+" + std::to_string(headShotKills));
+    setText(HeadShotKillRewardTxt.get(), "+" + std::to_string(totalHeadShotReward));
+    co_await engine::waitSeconds(0.2f);
+    ShowRow(accuracyTxt.get());
+    const int p = engine::Random::range(70, 90);
+    const int m = engine::Random::range(80, 120);
+    accuracyReward = static_cast<int>(std::trunc(static_cast<float>(p) / 100.0f * static_cast<float>(m)));
+    setText(accuracyTxt.get(), "%" + std::to_string(p));
+    setText(accuracyRewardTxt.get(), "+" + std::to_string(accuracyReward));
+    co_await engine::nextFrame();
+    co_await engine::waitSeconds(0.2f);
+
+    // 7. The total counts up by 70 x the wave's number each frame, then rests on the total.
+    ShowRow(totalRewardTxt.get());
+    totalWaveReward = accuracyReward + totalKillsReward + totalHeadShotReward + completionReward + timeReward;
+    if (currentSFXCounter) currentSFXCounter->play();
+    const int step = 70 * (currentWave + 1);
+    int c = 0;
+    while (c <= totalWaveReward) {
+        c += step;
+        setText(totalRewardTxt.get(), std::to_string(c));
+        co_await engine::nextFrame();
+    }
+    if (currentSFXCounter) currentSFXCounter->stop();
+    c = std::clamp(c, 0, std::max(totalWaveReward, 0));
+    setText(totalRewardTxt.get(), std::to_string(c));
+    co_await engine::waitSeconds(0.2f);
+
+    // 8. Eight coins fly from the total into the wallet, each an eighth (the remainder is lost).
+    setText(totalRewardTxt.get(), "0");
+    if (CoinsManager* coins = CoinsManager::instance.get()) {
+        const engine::Vector3 from = totalRewardTxt ? totalRewardTxt->transform().position() : transform().position();
+        coins->AddCoins(from, 8, totalWaveReward);
+    } else {
+        engine::logError(object().path() + ": no coin counter in the match (the wave's coins are not paid)");
+    }
+    co_await engine::waitSeconds(1.0f);
+
+    // 9-10. The XP, then the rank-up panel while it is open.
+    engine::RoutineHandle xp = startRoutine(PopulateStatsRankStats());
+    co_await xp;
+    while (RanksDisplayController && RanksDisplayController->object().activeInHierarchy()) co_await engine::nextFrame();
+    co_await engine::waitSeconds(1.0f);
+
+    // 11. Close, and the per-wave values back to 0.
+    {
+        const engine::Ref<engine::SceneObject> report = progressReport;
+        engine::Tween close = flash(flarePng.get(), 0.15f);
+        auto shrink = [report] {
+            engine::Tween t = scaleBetween(report.get(), {1, 1, 1}, {1, 0, 1}, 0.15f, false);
+            auto off = [report] {
+                if (report) report->setActive(false);
+            };
+            if (t)
+                t.onComplete(off, [report] { return bool(report); });
+            else
+                off();
+        };
+        if (close)
+            close.onComplete(shrink, [report] { return bool(report); });
+        else
+            shrink();
+    }
+    Play(wavePanelCloseSFx, 1.0f);
+    UpdateCurrentRankUI();
+    totalKillsReward = totalHeadShotReward = currentWaveNPC = 0;
+    elapsedTimePer = 0.0f;
+    launchedWavedNPCs = launchedBoses = waveKills = headShotKills = 0;
+    HideRows();
+
+    // 12. The wave info panel, once: 2 s later, and the match goes on beneath it.
+    if (engine::Prefs::getInt("WaveInfoPanel", 0) == 0) {
+        co_await engine::waitSeconds(2.0f);
+        OpenInfoPanel(true);
+    }
+
+    // 13. The final wave: the end panel, or in team mode the result scene.
+    if (IsFinal(currentWave)) {
+        co_await engine::waitSeconds(1.5f);
+        isWaveSurvived = true;
+        engine::logInfo("All wave Completed");
+        const std::string event = IsTDM ? "ZombieMode_TDM_completed" : "ZombieMode_completed";
+        if (IsTDM) {
+            if (MultiplayerPlayersLobby* lobby = playersLobby.get()) lobby->isMyTeamWinner = true;
+            LeaveTo("TDMWinZombie");
+        } else if (victoryPanel) {
+            victoryPanel->setActive(true);
+        }
+        if (AdsHandler* ads = AdsHandler::instance.get()) ads->LogEvent(event);
+        engine::logInfo(event);
+        co_return;
+    }
+
+    // 14. The next wave, one difficulty level up.
+    ++currentWave;
+    if (DifficultyScaler* difficulty = DifficultyScaler::Instance.get()) {
+        difficulty->currentLevel += 1;
+        difficulty->canScaleDiff = true;
+        engine::logInfo("Difficulty Level Increased == " + std::to_string(difficulty->currentLevel));
+    }
+    startRoutine(ActivateBehavior());
+    engine::logInfo("Starting New Wave");
+}
+
+engine::Routine ZombieWaveManager::PopulateStatsRankStats() {
+    PlayerStatsProfileInfo* stats = StatsProfileInfo.get();
+    const RanksProfiles* ranks = RankProfilesInfo.get();
+    if (!stats || !ranks) {
+        engine::logError(object().path() + (stats ? ": no rank table" : ": no player statistics") +
+                         " (the wave's XP is not awarded)");
+        co_return;
+    }
+    const int xp = totalSurvivalKills * stats->GetKillXp() + headShotKills * stats->GetHeadShotXp();
+    engine::logInfo("TOtal XP : " + std::to_string(xp));
+    const float start = static_cast<float>(stats->GetPlayerXp());
+    const float target = start + static_cast<float>(xp);
+    float elapsed = 0.0f;
+    constexpr float duration = 3.0f;
+    stats->AddPlayerXp(static_cast<int>(std::trunc(GameUtils::PlayerXpMultiplier * static_cast<float>(xp))));
+    if (ranks->GetCurrentRank() > 48) {
+        engine::logInfo(" Maximum Rank Reached");
+        co_await engine::waitSeconds(1.0f);
+        co_return;
+    }
+    const int rankTarget = ranks->GetCurrentTargetXpToNextRank();
+    if (rankTarget <= 0) {
+        // A rank without a target: the bar shows full, and there is nothing to rank up to.
+        if (FillBarXp) FillBarXp->setFillAmount(1.0f);
+        engine::logError(object().path() + ": the current rank has no XP target (no rank-up)");
+        co_await engine::waitSeconds(1.0f);
+        co_return;
+    }
+    while (true) {
+        elapsed += engine::frameTime();
+        const float v = start + (target - start) * std::clamp(elapsed / duration, 0.0f, 1.0f);
+        if (FillBarXp) FillBarXp->setFillAmount(v / static_cast<float>(rankTarget));
+        setText(CurrentTotalXp.get(), "<color=white>" + std::to_string(static_cast<long long>(std::floor(v))) +
+                                          "</color>/" + std::to_string(rankTarget) + " Xp");
+        if (v >= static_cast<float>(rankTarget)) {
+            setText(CurrentTotalXp.get(), "<color=white>" + std::to_string(rankTarget) + "</color>/" +
+                                              std::to_string(rankTarget) + " Xp");
+            co_await engine::waitSeconds(1.0f);
+            if (RankShiftcontroller* rankUp = RanksDisplayController.get()) {
+                rankUp->Init(v, target - v);
+                rankUp->object().setActive(true);
+            }
+            co_return;
+        }
+        if (elapsed >= duration) {
+            co_await engine::waitSeconds(1.0f);
+            co_return;
+        }
+        co_await engine::nextFrame();
+    }
+}
+
+void ZombieWaveManager::UpdateCurrentRankUI() {
+    const PlayerStatsProfileInfo* stats = StatsProfileInfo.get();
+    const RanksProfiles* ranks = RankProfilesInfo.get();
+    if (!stats || !ranks) return;
+    const int xp = stats->GetPlayerXp();
+    const int target = ranks->GetCurrentTargetXpToNextRank();
+    const int rank = ranks->GetCurrentRank();
+    if (FillBarXp) FillBarXp->setFillAmount(RanksProfiles::XpFraction(xp, target));
+    setText(CurrentTotalXp.get(), "<color=white>" + std::to_string(xp) + "</color>/" + std::to_string(target) + " xp");
+    if (NextRankXpPng) NextRankXpPng->sprite = ranks->GetRankProfileInfo(rank).rankSprite;
+    setText(NextRankNo.get(), std::to_string(rank + 2));
+}
+
+// ---------------------------------------------------------------- death and revive
+
+void ZombieWaveManager::ShowRevivePanel() {
+    callLater("OnPlayerDeath", 3.0f);
+    Invoker::InvokeDelayed(Invokable(self(), [this] { RelocatePlayer(); }), 1.5f);
+    const std::string event = "ZombieSurvival_UserDied_WaveNo" + std::to_string(currentWave);
+    if (AdsHandler* ads = AdsHandler::instance.get()) ads->LogEvent(event);
+    engine::logInfo(event);
+}
+
+void ZombieWaveManager::OnPlayerDeath() {
+    if (!(loadingScreen && loadingScreen->activeSelf())) {
+        engine::setTimeScale(0.01f);
+        engine::setFixedStep(0.01f * 0.022f);
+    }
+    UpdateReviveOffer();
+    if (revivePanel) revivePanel->setActive(true);
+}
+
+void ZombieWaveManager::RelocatePlayer() {
+    PlayerPositinUpdater* updater = positinUpdater ? positinUpdater.get() : PlayerPositinUpdater::instance.get();
+    if (!updater) {
+        engine::logError(object().path() + ": no player placement in the match (the player stays where he fell)");
+        return;
+    }
+    updater->UpdatePosition();
+}
+
+void ZombieWaveManager::UpdateReviveOffer() {
+    setText(reviveTxtAmount.get(), std::to_string(revivePriceGold));
+    if (engine::Button* gold = reviveButtonGold.get())
+        gold->interactable = playerWallet && playerWallet->GetCoins() >= revivePriceGold;
+}
+
+void ZombieWaveManager::OnPlayerRevive(bool viaVideo) {
+    engine::setTimeScale(1.0f);
+    engine::setFixedStep(1.0f * 0.022f);
+    if (!viaVideo) {
+        if (PlayerWallet* wallet = playerWallet.get()) wallet->BuyItemFromCoins(revivePriceGold);
+        UpdatePlayerCash();
+    }
+    if (revivePanel) revivePanel->setActive(false);
+    if (PlayerWeapons* weapons = playerWeaponsController.get()) weapons->RefilDefaultWeaponAmmo();
+}
+
+// ---------------------------------------------------------------- pause, restart, leaving
+
+void ZombieWaveManager::ShowPausePanel(bool status) {
+    if (SettingPanel) SettingPanel->setActive(status);
+    if (status) {
+        if (AdsHandler* ads = AdsHandler::instance.get()) ads->ShowInterstitialAd();
+        engine::setTimeScale(0.0f);
+    } else {
+        engine::setTimeScale(1.0f);
+    }
+}
+
+void ZombieWaveManager::Restart() {
+    if (loadingScreen) loadingScreen->setActive(true);
+    engine::setTimeScale(1.0f);
+    engine::setFixedStep(0.02f);
+    if (NPCRegistry* registry = NPCRegistry::instance.get()) registry->DisabelAll();
+    callLater("DelayedRestart", 6.0f);
+    Invoker::InvokeDelayed(Invokable(self(), [this] { BackTimeScale(); }), 3.0f);
+}
+
+void ZombieWaveManager::GoToMainMenu() {
+    if (loadingScreen) loadingScreen->setActive(true);
+    engine::setTimeScale(1.0f);
+    engine::setFixedStep(0.02f);
+    if (NPCRegistry* registry = NPCRegistry::instance.get()) registry->DisabelAll();
+    callLater("DelayedMainMenue", 6.0f);
+    Invoker::InvokeDelayed(Invokable(self(), [this] { BackTimeScale(); }), 3.0f);
+}
+
+std::string ZombieWaveManager::RestartScene() const {
+    const MenueSelectionStats* stats = menuAssetFile.get();
+    const LevelDataFile* level = stats ? stats->selectedLevel.get() : nullptr;
+    if (!level) return {};
+    return std::string(engine::enumName(level->environment));
+}
+
+void ZombieWaveManager::DelayedRestart() { LeaveTo(RestartScene()); }
+
+void ZombieWaveManager::DelayedMainMenue() { LeaveTo("MainMenue"); }
+
+void ZombieWaveManager::LeaveTo(const std::string& scene) {
+    if (scene.empty() || !engine::Scenes::exists(scene)) {
+        engine::logError(object().path() + (scene.empty() ? std::string(": no level selected to load")
+                                                          : ": no scene named \"" + scene + "\" to load") +
+                         " (the match goes on)");
+        if (loadingScreen) loadingScreen->setActive(false);
+        engine::setTimeScale(1.0f);
+        return;
+    }
+    engine::Scenes::load(scene);
+}
+
+void ZombieWaveManager::BackTimeScale() {
+    engine::setTimeScale(1.0f);
+    engine::setFixedStep(0.02f);
+}
+
+void ZombieWaveManager::GameEnd() {
+    engine::setTimeScale(1.0f);
+    engine::setFixedStep(0.02f);
+    if (victoryPanel) victoryPanel->setActive(true);
+}
+
+void ZombieWaveManager::AddSomeAmmoToPlayer() {
+    PlayerWeapons* weapons = playerWeaponsController.get();
+    WeaponBehavior* weapon = weapons ? weapons->GetDefaultWeapon() : nullptr;
+    if (!weapon) return;
+    weapon->ammo += 3 * weapon->bulletsPerClip;
+    if (weapon == weapons->CurrentWeaponBehaviorComponent.get())
+        if (GamePlayUIController* hud = GamePlayUIController::instance.get()) hud->UpdateAmmoTxt(weapon->bulletsLeft, weapon->ammo);
+}

@@ -3,7 +3,9 @@
 // countdown, activation, batches of pooled zombies handed to the level's launchers, bosses
 // released by the kill fraction), counts each launched zombie's death once, pays a coin reward per
 // kill, ends the wave at its kill quota with the slow-motion beat, the interstitial spacing, the
-// unlocks and the wave-cleared message, and opens the first-time info panels.
+// unlocks and the wave-cleared message, then shows the wave's report (rows, coins, XP, rank-up)
+// and starts the next, harder wave or ends the match. Around it: the first-time info panels, the
+// player's death and revive, pause, restart and the way back to the menu.
 #include <array>
 #include <string>
 #include <vector>
@@ -17,10 +19,19 @@
 
 class AIDamageComponent;
 class MWaypointGroup;
+class PlayerPositinUpdater;
+class PlayerWeapons;
+class RankShiftcontroller;
+struct MenueSelectionStats;
+struct MultiplayerPlayersLobby;
+struct PlayerStatsProfileInfo;
 struct PlayerWallet;
+struct RanksProfiles;
 namespace engine {
 class AudioSource;
+class Button;
 class Collider;
+class Image;
 class SceneObject;
 class Text;
 class UiGroup;
@@ -60,6 +71,34 @@ public:
     void OpenInfoPanelBoss(bool isActive);
     void OpenInfoPanel(bool isActive);
 
+    // The wave's report: rows one after the other, the count-up, the coin fly, the XP, the
+    // rank-up; then the per-wave reset and the next wave or the match's end.
+    engine::Routine ShowCombatPerformance();
+    // The wave's XP into the stored total, with the bar's run towards the rank's target.
+    engine::Routine PopulateStatsRankStats();
+    // The XP bar at rest: stored XP against the current rank's target, the next rank's badge.
+    void UpdateCurrentRankUI();
+
+    // The player's death (bound to his death event): the revive panel 3 s later, the relocation
+    // 1.5 s of real time later.
+    void ShowRevivePanel();
+    void OnPlayerDeath();
+    void RelocatePlayer();
+    // A revive by coins (`viaVideo` false) or by an earned rewarded video.
+    void OnPlayerRevive(bool viaVideo);
+    void ShowPausePanel(bool status);
+    // Behind the loading screen: the level again, or the main menu, 6 s later.
+    void Restart();
+    void GoToMainMenu();
+    void DelayedRestart();
+    void DelayedMainMenue();
+    void BackTimeScale();
+    // Giving up: the end panel (its defeat header unless every wave was survived).
+    void GameEnd();
+    void AddSomeAmmoToPlayer();
+    // The revive panel's gold button is offered only with the price in the wallet.
+    void UpdateReviveOffer();
+
     // The remote interstitial spacing in waves; 0 or less never shows one.
     static bool ShowsAdAfterWave(int waveNumber, int spacing);
     // The launch points on `pointsSearchMask` within `radius` of `centre` into `spawnPoints`;
@@ -79,7 +118,25 @@ public:
     bool skipIntro = true;
     engine::Ref<engine::SceneObject> zombieIntroCutScene;
     engine::Ref<engine::SceneObject> playrePositionUpdater;
+    engine::AssetRef<MenueSelectionStats> menuAssetFile;
     engine::AssetRef<PlayerWallet> playerWallet;
+    engine::Ref<PlayerWeapons> playerWeaponsController;
+    engine::Ref<PlayerPositinUpdater> positinUpdater;
+    engine::Ref<engine::SceneObject> revivePanel, loadingScreen, SettingPanel, victoryPanel;
+    int revivePriceGold = 3500;
+    engine::Ref<engine::Text> reviveTxtAmount;
+    engine::Ref<engine::Button> reviveButtonGold;
+    engine::AssetRef<MultiplayerPlayersLobby> playersLobby;
+    // The report.
+    engine::Ref<engine::SceneObject> progressReport;
+    engine::Ref<engine::UiGroup> flarePng;
+    engine::Ref<engine::Text> waveNoTxt, waveRewardTxt, waveCompletionTimeTxt, waveCompletionRewardTxt, totalKillTxt,
+        totalKillRewardTxt, HeadShotKillTxt, HeadShotKillRewardTxt, accuracyTxt, accuracyRewardTxt, totalRewardTxt;
+    engine::AssetRef<PlayerStatsProfileInfo> StatsProfileInfo;
+    engine::AssetRef<RanksProfiles> RankProfilesInfo;
+    engine::Ref<RankShiftcontroller> RanksDisplayController;
+    engine::Ref<engine::Image> FillBarXp, NextRankXpPng;
+    engine::Ref<engine::Text> CurrentTotalXp, NextRankNo;
     engine::Ref<engine::Text> killTxt, currentWaveInfoTxt, waveCounterTxt, IncomingWaveTxt, waveClearedTxt, playerCash;
     engine::Ref<engine::SceneObject> waveIncomingMessage, waveIncomingTxtRoot, waveIncomingFlarePng;
     engine::Ref<engine::SceneObject> waveClearredMessage, waveClearedTxtRoot, waveClearedFlarePng;
@@ -126,6 +183,13 @@ private:
     void Play(const engine::AudioClip& clip, float volume) const;
     void PlayRandom(const std::vector<engine::AudioClip>& clips, float volume) const;
     void SetPanel(engine::SceneObject* panel, const char* key, bool isActive);
+    // The row of `text` (its parent) shown, sliding in from (-30, 0) in 0.25 s.
+    void ShowRow(engine::Text* text) const;
+    void HideRows() const;
+    // Loads `scene` alone when it exists; otherwise one error line and the match is not left
+    // stuck under the loading screen.
+    void LeaveTo(const std::string& scene);
+    std::string RestartScene() const;
     void ReportOncePerWave(int& reportedWave, const std::string& line) const;
 
     std::array<float, spawnPointCapacity> spawnPointDistances{};

@@ -167,7 +167,9 @@ TEST(MatchScenes, SteadyFramesAllocateNothing) {
         // steady frames.
         for (const char* name : {"ZombieWaveManager", "ZombiePools"})
             if (engine::SceneObject* o = engine::findObject(name)) o->setActive(false);
-        world.runFrames(240);  // past the level fade, the weapon draw and the first regeneration
+        // Past the level fade, the weapon draw, the first regeneration and the town's wrecks,
+        // which blow apart at the start and are gone 5 s later.
+        world.runFrames(360);
         engine::test::AllocationScope scope;
         world.runFrames(300);
         EXPECT_EQ(scope.count(), 0u);

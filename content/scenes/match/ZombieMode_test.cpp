@@ -21,7 +21,19 @@
 #include "enemies/NPCRegistry.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "player/AutoAssistController.h"
+#include "frontend/profile/PlayerStatsProfileInfo.h"
+#include "frontend/profile/RankShiftcontroller.h"
+#include "frontend/profile/RanksProfiles.h"
+#include "hud/GamePlayUIController.h"
+#include "player/SmoothMouseLook.h"
+#include "modes/botmatch/PlayerPositinUpdater.h"
+#include "modes/botmatch/SpawnPoint.h"
+#include "modes/zombie/ZDestroyedCars.h"
 #include "player/FPSPlayer.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
+#include "services/util/CoinsManager.h"
+#include "engine/ui/widgets.h"
 #include "modes/zombie/ZombieSpawnLauncherBehavior.h"
 #include "modes/zombie/ZombieWaveManager.h"
 #include "services/util/GenericUIDPooler.h"
@@ -188,7 +200,15 @@ TEST(ZombieModeContent, ARunningWaveOfSixChasingZombiesAllocatesNothingPerFrame)
     };
     for (int i = 0; i < 60 * 20 && anyBusy(); ++i) world.frame();
     ASSERT_FALSE(anyBusy());
-    world.runFrames(1200);  // the chases and the attacks at their fullest: the routine pools at their peak
+    // The chases and the attacks at their fullest. The routine pools keep the most frames the
+    // chase ever had at once: a new peak takes memory once, then never again. The span measured
+    // follows 300 frames that took none.
+    world.runFrames(600);
+    for (int i = 0; i < 40; ++i) {
+        engine::test::AllocationScope settle;
+        world.runFrames(300);
+        if (settle.count() == 0) break;
+    }
 
     std::vector<AIMotorController*> zombies;
     for (const auto& npc : NPCRegistry::instance->Npcs)
@@ -206,4 +226,71 @@ TEST(ZombieModeContent, ARunningWaveOfSixChasingZombiesAllocatesNothingPerFrame)
         EXPECT_LT(engine::Vector3::distance(z->transform().position(), FPSPlayer::instance->transform().position()), 6.0f)
             << "at the player";
     }
+}
+
+// The match's own links: a coin counter for the report's coins, the revive's placement on the
+// town's points, the wrecks, and the revive buttons reaching the player through the links.
+TEST(ZombieModeContent, TheMatchHasACoinCounterAPlacementOnFourPointsAndTwoWrecks) {
+    engine::test::World world;
+    enterZombieTown(world);
+    ASSERT_TRUE(CoinsManager::instance) << "no coin counter in ZombieTown, ZombieMode or ZombieSurvival";
+    ASSERT_TRUE(PlayerPositinUpdater::instance) << "ZombieTown has no player placement";
+    const PlayerPositinUpdater& updater = *PlayerPositinUpdater::instance;
+    EXPECT_EQ(updater.randomSpawnPoints.size(), 4u);
+    for (const auto& p : updater.randomSpawnPoints) EXPECT_TRUE(p && p->object().find<SpawnPoint>());
+    EXPECT_TRUE(updater.useYTransform);
+    EXPECT_FALSE(updater.updateOnStart);
+    ASSERT_TRUE(FPSPlayer::instance);
+    EXPECT_EQ(updater.fpsPlayer.get(), &FPSPlayer::instance->transform());
+    EXPECT_EQ(updater.playeRotationControl.get(), FPSPlayer::instance->MouseLookComponent.get());
+    std::vector<ZDestroyedCars*> wrecks;
+    for (size_t s = 0; s < engine::Scenes::count(); ++s)
+        for (size_t i = 0; i < engine::Scenes::at(s).rootCount(); ++i)
+            engine::Scenes::at(s).root(i).findAllInChildren<ZDestroyedCars>(wrecks, true);
+    EXPECT_EQ(wrecks.size(), 2u);
+    ZombieWaveManager* director = matchDirector();
+    ASSERT_TRUE(director);
+    EXPECT_EQ(director->playerWeaponsController.get(), FPSPlayer::instance->PlayerWeaponsComponent.get());
+    EXPECT_TRUE(director->StatsProfileInfo);
+    EXPECT_TRUE(director->RankProfilesInfo);
+    EXPECT_TRUE(director->RanksDisplayController);
+    EXPECT_FALSE(director->RanksDisplayController->object().activeSelf());
+    EXPECT_EQ(director->waveConfig[0].waveCompletionReward, 3500);
+    EXPECT_TRUE(director->skipIntro);
+    ASSERT_TRUE(director->zombieIntroCutScene);
+    EXPECT_FALSE(director->zombieIntroCutScene->activeSelf());
+}
+
+TEST(ZombieModeContent, TheGoldReviveResetsThePlayerAndTheAmmoGiftReachesTheHud) {
+    engine::test::World world;
+    engine::Prefs::setInt("BossInfoPanel", 1);
+    enterZombieTown(world);
+    ZombieWaveManager* director = matchDirector();
+    ASSERT_TRUE(director && FPSPlayer::instance);
+    FPSPlayer& player = *FPSPlayer::instance;
+    world.runFrames(60);
+    engine::Prefs::setInt("Coins", 5000);
+    // Death: the player's death event opens the revive panel 3 s later.
+    player.ApplyDamage(1000.0f, nullptr, false);
+    ASSERT_TRUE(player.IsDead());
+    for (int i = 0; i < 60 * 4 && !director->revivePanel->activeSelf(); ++i) world.frame();
+    ASSERT_TRUE(director->revivePanel->activeSelf());
+    ASSERT_TRUE(director->reviveButtonGold->interactable);
+    EXPECT_FLOAT_EQ(engine::timeScale(), 0.01f);
+    director->reviveButtonGold->onClick.raise();
+    world.frame();
+    EXPECT_FALSE(director->revivePanel->activeSelf());
+    EXPECT_EQ(director->playerWallet->GetCoins(), 1500);
+    EXPECT_EQ(engine::timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(player.hitPoints, player.maximumHitPoints) << "the reset";
+    EXPECT_TRUE(player.invulnerable);
+
+    // The gift: three magazines more for the drawn (default) weapon, shown on the HUD.
+    world.runFrames(120);
+    WeaponBehavior* held = player.PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get();
+    ASSERT_TRUE(held);
+    const int before = held->ammo;
+    director->AddSomeAmmoToPlayer();
+    EXPECT_EQ(held->ammo, before + 3 * held->bulletsPerClip);
+    EXPECT_EQ(GamePlayUIController::instance->totalAmmoTxt->text, "/" + std::to_string(held->ammo));
 }

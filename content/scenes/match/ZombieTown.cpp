@@ -9,14 +9,18 @@
 #include "content/scenes/match/level_kit.h"
 #include "content/scenes/match/match_rig.h"
 #include "content/scenes/weapon_kit.h"
+#include "content/templates/ZombieModeParts.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/data/assets.h"
 #include "engine/physics/physics.h"
 #include "frontend/shop/CustomGunsDetail.h"
+#include "modes/botmatch/PlayerPositinUpdater.h"
+#include "modes/botmatch/SpawnPoint.h"
 #include "modes/zombie/ZombieSpawnLauncherBehavior.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
+#include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 
 namespace {
@@ -156,6 +160,26 @@ void survivalRifle(SceneObject& player) {
     rifle.weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("AK47");
 }
 
+// The revive's placement: four free points on the square's corners, the player exactly on one
+// (the level itself places him at the start).
+void revivePoints(SceneObject& spawns, SceneObject& player) {
+    auto& updater = SceneObject::create("PlayerPositinUpdater")->add<PlayerPositinUpdater>();
+    updater.useYTransform = true;
+    updater.updateOnStart = false;
+    updater.fpsPlayer = player.transform();
+    // The look of the player's rig (the player takes his own link to it only when he wakes).
+    if (SmoothMouseLook* look = player.transform().root().object().findInChildren<SmoothMouseLook>(true))
+        updater.playeRotationControl = look->self();
+    const Vector3 up{0, match::playerSpawnHeight, 0};
+    int n = 0;
+    for (Vector3 at : {Vector3{-9, 0, -9}, Vector3{9, 0, -9}, Vector3{9, 0, 9}, Vector3{-9, 0, 9}}) {
+        const float yaw = std::atan2(-at.x, -at.z) * 57.29578f;  // facing the monument
+        Ref<SceneObject> p = point(spawns, "RevivePoint " + std::to_string(++n), at + up, yaw);
+        p->add<SpawnPoint>();
+        updater.randomSpawnPoints.push_back(p->transform());
+    }
+}
+
 }  // namespace
 
 ENGINE_SCENE(ZombieTown, MatchPart,
@@ -175,7 +199,14 @@ ENGINE_SCENE(ZombieTown, MatchPart,
     // Bullet time off: the mode's slow motions (the tutorial's 0.05, the wave end's 0.1) keep the
     // time scale they set.
     Ref<SceneObject> player = match::buildPlayer(match::startPoint(*spawns), false);
-    if (player) survivalRifle(*player);
+    if (player) {
+        survivalRifle(*player);
+        revivePoints(*spawns, *player);
+    }
+    // Two burnt-out cars that blow apart as the match begins.
+    Ref<SceneObject> wrecks = SceneObject::create("Wrecks");
+    zombie_content::placeWreck(*wrecks, {-20, 1.0f, 32}, 20.0f);
+    zombie_content::placeWreck(*wrecks, {32, 1.0f, -20}, -70.0f);
     match::buildServices(player, false);  // the identifier pool is the zombie mode scene's
     match::buildLoaders(nullptr);
     match::buildLevels(player, *spawns, {{1, "ZombieL1"}});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/ui/widgets.h"
 #include "engine/core/transform.h"
 #include "engine/data/assets.h"
 #include "enemies/AIDamageComponent.h"
@@ -82,6 +83,21 @@ int quota(const ZombieWaveManager& director) {
     if (wave < 0 || wave >= static_cast<int>(director.waveConfig.size())) return 0;
     const WaveConfig& config = director.waveConfig[static_cast<size_t>(wave)];
     return config.maxAllowedNpcs + config.maxAllowedBosses;
+}
+
+void Taps::tap(const engine::SceneObject& widget) {
+    target = engine::Ref<engine::SceneObject>(const_cast<engine::SceneObject*>(&widget));
+    phase = 1;
+}
+
+void Taps::frameStart() {
+    // Down at one frame, the click at the next (as a finger lifts), then a frame's rest; a button
+    // that is not interactable takes no click.
+    if (phase == 2)
+        if (engine::SceneObject* o = target.get())
+            if (engine::Button* button = o->find<engine::Button>(); button && button->interactable && o->activeInHierarchy())
+                button->onClick.raise();
+    if (phase > 0) phase = phase >= 3 ? 0 : phase + 1;
 }
 
 Transcript::Transcript() : capture(true) {}

@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/ref.h"
 
 class FPSPlayer;
 class ZombieWaveManager;
+
+namespace engine {
+class SceneObject;
+}
 
 namespace zombie_pilot {
 
@@ -26,6 +31,19 @@ bool aimAtNearestZombie(FPSPlayer& player);
 std::string answerLesson();
 // The quota of the director's running wave.
 int quota(const ZombieWaveManager& director);
+
+// A press of a button, as a finger would: down at one frame start, the click at the next.
+class Taps {
+public:
+    void tap(const engine::SceneObject& button);
+    // Call at the frame start.
+    void frameStart();
+    bool busy() const { return phase != 0; }
+
+private:
+    int phase = 0;  // 1: down, 2: the click, 3: one frame's rest
+    engine::Ref<engine::SceneObject> target;
+};
 
 // With the game log off (the golden runs), the game lines the match writes are written again
 // through the runner's log, all but the player camera's two diagnostics of every frame; with the
