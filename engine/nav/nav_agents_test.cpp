@@ -26,9 +26,13 @@ protected:
         delete blob;
         blob = nullptr;
     }
+    // The fixture level in `w`; its mesh id.
+    static int loadLevel(NavWorld& w) {
+        w.setAreas(NavFixture::config().areas);
+        return w.addMesh(*blob);
+    }
     void SetUp() override {
-        world.setAreas(NavFixture::config().areas);
-        meshId = world.addMesh(*blob);
+        meshId = loadLevel(world);
         ASSERT_GE(meshId, 0);
     }
     int spawn(Vector3 at, NavAgentParams p = {}) {
@@ -347,8 +351,7 @@ TEST_F(NavAgents, AvoidanceSeesEveryAgentInRangeAndNoOther) {
         SCOPED_TRACE(r.name);
         auto walk = [&](bool withOther) {
             NavWorld w;
-            w.setAreas(NavFixture::config().areas);
-            w.addMesh(*blob);
+            loadLevel(w);
             const int h = w.addAgent({}, 1);
             EXPECT_TRUE(w.place(h, r.walker));
             if (withOther) {
@@ -381,8 +384,7 @@ TEST_F(NavAgents, AvoidanceSeesAnAgentThatJustMovedIntoRange) {
         SCOPED_TRACE(r.name);
         auto secondVelocity = [&](bool withFirst) {
             NavWorld w;
-            w.setAreas(NavFixture::config().areas);
-            w.addMesh(*blob);
+            loadLevel(w);
             if (withFirst) {
                 const int first = w.addAgent({}, 1);
                 EXPECT_TRUE(w.place(first, {-0.01f, 0, 7}));
