@@ -31,6 +31,20 @@ float distanceTo(const engine::Transform& self, engine::Vector3 point) {
     return engine::Vector3::distance(self.position(), point);
 }
 
+// One patrol step of `motor` at `point`, the `index`th of `last` + 1: true when the patrol ends
+// there (the last point of a single pass, or the only point, once near); otherwise, once near,
+// `advance` picks the next point and a spawned NPC walks on.
+template <class Advance>
+bool patrolPointEnds(AIMotorController& motor, engine::Vector3 point, int index, int last, const Advance& advance) {
+    const float c = distanceTo(motor.transform(), point);
+    if (motor.patrolOnce && index == last) return c < motor.pickNextDestDist;
+    if (!(c < motor.pickNextDestDist)) return false;
+    if (last == 0) return true;
+    advance();
+    if (motor.spawned && distanceTo(motor.transform(), point) < motor.pickNextDestDist) motor.walkOnPatrol = true;
+    return false;
+}
+
 }  // namespace
 
 void AIMotorController::DebugLine(const char* text) const {
@@ -208,23 +222,15 @@ engine::Routine AIMotorController::Patrol() {
             point = currentWanderPoint;
             const int index = IndexOf(point);
             const int last = static_cast<int>(WanderWayPointGroup.size()) - 1;
-            const float c = distanceTo(transform(), point);
-            if (patrolOnce && index == last) {
-                finish = c < pickNextDestDist;
-            } else if (c < pickNextDestDist) {
-                if (last == 0) {
-                    finish = true;
-                } else {
-                    // With fewer than two regions the point is not advanced: the NPC stays at it.
-                    if (WanderRegions.size() >= 2) {
-                        if (index == last)
-                            UpdateRegion();
-                        else
-                            currentWanderPoint = PickNextWaypoint(index);
-                    }
-                    if (spawned && distanceTo(transform(), point) < pickNextDestDist) walkOnPatrol = true;
+            finish = patrolPointEnds(*this, point, index, last, [&] {
+                // With fewer than two regions the point is not advanced: the NPC stays at it.
+                if (WanderRegions.size() >= 2) {
+                    if (index == last)
+                        UpdateRegion();
+                    else
+                        currentWanderPoint = PickNextWaypoint(index);
                 }
-            }
+            });
         } else {
             if (!curWayPoint || !waypointGroup) {
                 startRoutine("StandWatch");
@@ -239,17 +245,7 @@ engine::Routine AIMotorController::Patrol() {
                     break;
                 }
             const int last = static_cast<int>(points.size()) - 1;
-            const float c = distanceTo(transform(), point);
-            if (patrolOnce && index == last) {
-                finish = c < pickNextDestDist;
-            } else if (c < pickNextDestDist) {
-                if (last == 0) {
-                    finish = true;
-                } else {
-                    curWayPoint = PickNextWaypoint(curWayPoint, index);
-                    if (spawned && distanceTo(transform(), point) < pickNextDestDist) walkOnPatrol = true;
-                }
-            }
+            finish = patrolPointEnds(*this, point, index, last, [&] { curWayPoint = PickNextWaypoint(curWayPoint, index); });
         }
         if (finish) {
             speedAmt = 0.0f;

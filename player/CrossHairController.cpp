@@ -53,7 +53,10 @@ void CrossHairController::onWake() {
     }
     killFlashAlphaChanel = on<engine::UiGroup>(killFlash);
     killFlashRect = on<engine::UiRect>(killFlash);
-    if (!killFlashAlphaChanel) missing("killFlash has no fading group; kills show no flash");
+    if (!killFlash)
+        missing("killFlash is missing; kills show no flash");
+    else if (!killFlashAlphaChanel)
+        missing("killFlash has no fading group; kills show no flash");
 }
 
 void CrossHairController::onStart() {

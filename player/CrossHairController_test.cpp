@@ -33,7 +33,7 @@ const Color markRed{1.0f, 0.0f, 0.0f, 1.0f};
 // second), a 60 x 60 kill flash with its group and an iron-sight image. Options leave parts out.
 struct Reticle {
     struct Parts {
-        bool killFlash = true, ironSight = true, sound = true, partImages = true;
+        bool killFlash = true, ironSight = true, sound = true, partImages = true, killFlashGroup = true;
     };
     engine::test::World world;
     Ref<SceneObject> root, reticle, dot, marker, flash, sight;
@@ -67,7 +67,7 @@ struct Reticle {
         punch.autoPlay = false;
         if (with.killFlash) {
             flash = rect("KillFlash", *root, {60, 60});
-            flash->add<engine::UiGroup>().setAlpha(0.0f);
+            if (with.killFlashGroup) flash->add<engine::UiGroup>().setAlpha(0.0f);
         }
         if (with.ironSight) {
             sight = rect("IronSight", *root, {300, 300});
@@ -307,6 +307,31 @@ TEST(CrossHairParts, MissingPartsAreOneErrorEachAndSkipTheirSteps) {
     empty->ShowIronSight(true, true);
     empty->EnableCrossHair(false);
     world.runFrames(3);
+}
+
+// The error says which of the kill flash's parts is missing, and a kill still passes without it.
+TEST(CrossHairParts, AnIncompleteKillFlashNamesWhatItLacks) {
+    struct KillFlashCase {
+        const char* name;
+        Reticle::Parts parts;
+        const char* says;
+        const char* notSays;
+    };
+    const KillFlashCase cases[] = {
+        {"no kill flash", {.killFlash = false}, "killFlash is missing", "fading group"},
+        {"a kill flash without its group", {.killFlashGroup = false}, "killFlash has no fading group", "is missing"},
+    };
+    for (const KillFlashCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        Reticle r(c.parts);
+        r.start();
+        EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, c.says), 1);
+        EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, c.notSays), 0);
+        r.cross->ShowKillFlash();
+        r.world.runFrames(30);
+        EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
+    }
 }
 
 TEST(CrossHairAllocation, PulsesFadesAndKillFlashesAllocateNothing) {

@@ -581,11 +581,11 @@ void FPSPlayer::updateAimToggle() {
     // The player's own reticle goes once a sight takes over; the HUD crosshair is not this one.
     const bool firstPerson = !(CameraControlComponent && CameraControlComponent->thirdPersonActive);
     const bool reloading = IronsightsComponent && IronsightsComponent->reloading;
-    const bool dzAiming = MouseLookComponent && MouseLookComponent->dzAiming;
+    const bool lookDzAiming = MouseLookComponent && MouseLookComponent->dzAiming;
     const bool unarmed = !PlayerWeaponsComponent || PlayerWeaponsComponent->currentWeapon == 0;
     if (crosshairVisibleState && firstPerson && weapon && !unarmed &&
         (weapon->meleeSwingDelay <= 0.0f || weapon->zoomIsBlock) &&
-        (reloading || (zoomed && !weapon->showZoomedCrosshair && !(dzAiming && !weapon->zoomIsBlock)))) {
+        (reloading || (zoomed && !weapon->showZoomedCrosshair && !(lookDzAiming && !weapon->zoomIsBlock)))) {
         if (crosshairUiImage) crosshairUiImage->setEnabled(false);
         crosshairVisibleState = false;
     }
@@ -630,9 +630,9 @@ void FPSPlayer::onLateFrame() { updateAimPoint(); }
 void FPSPlayer::updateAimPoint() {
     const WeaponBehavior* weapon = PlayerWeaponsComponent ? PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get() : nullptr;
     const bool unarmed = !weapon || PlayerWeaponsComponent->currentWeapon == 0;
-    const bool dzAiming = MouseLookComponent && MouseLookComponent->dzAiming;
+    const bool lookDzAiming = MouseLookComponent && MouseLookComponent->dzAiming;
     engine::Camera* cam = mainCamera();
-    if (!(dzAiming || raycastCrosshair) || unarmed || !cam) {
+    if (!(lookDzAiming || raycastCrosshair) || unarmed || !cam) {
         camCrosshairPos = {0.5f, 0.5f, 0.0f};
         return;
     }

@@ -154,6 +154,7 @@ public:
     float zoomStart = -2.0f, zoomEnd = 0.0f;
     bool zoomStartState = false, zoomEndState = false, zoomBtnState = true;
     float zoomStopTime = 0.0f;
+    bool dzAiming = false;  // dead-zone aiming in zooming mode (set by the weapon pivot)
 
     // Use ray, orders and the reticle's two looks
     float reachDistance = 2.1f;

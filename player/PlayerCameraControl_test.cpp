@@ -676,6 +676,7 @@ TEST(PlayerCameraControl, MissingLinksLeaveTheViewAloneWithOneErrorLine) {
 TEST(PlayerCameraControl, SteadyFramesAllocateNothing) {
     ViewRig rig;
     rig.wallBehind(3.0f);
+    rig.look->sensitivity = 4.0f;  // the turn this run was laid out for: it ends with the wall behind
     rig.sights->walkStrafeRoll = 2.0f;
     rig.sights->rollReturnSpeed = 6.0f;
     rig.input->lookX = 0.5f;

@@ -333,6 +333,7 @@ TEST(PlayerWeapons, ALateSwitchSoundsDipsAndDrawsWithTheSwitchTriggers) {
     for (const Case& c : {Case{"a level weapon dips 0.4", false, -0.4f}, Case{"a vertical one 1.2", true, -1.2f}}) {
         SCOPED_TRACE(c.name);
         Armoury rig;
+        rig.sights->setEnabled(false);  // the sights would take the weapon from where the switch parks it
         rig.weapon(1).verticalWeapon = c.verticalOld;
         rig.begin(3.0);
         ASSERT_EQ(rig.weapons->currentWeapon, 1);

@@ -15,6 +15,7 @@
 #include "frontend/selection/MenueSelectionStats.h"
 #include "player/FPSPlayer.h"
 #include "player/InputControlFPS.h"
+#include "player/Ironsights.h"
 #include "player/testing/CameraRig.h"
 
 using engine::test::linesWith;
@@ -24,6 +25,9 @@ namespace {
 using player_test::CameraRig;
 
 using player_test::yawOf;
+
+// The sights set the sensitivity in force every frame; these tests set it by hand instead.
+void lookAlone(CameraRig& rig) { rig.sights->setEnabled(false); }
 
 TEST(SmoothMouseLook, InputTurnsByTheSensitivityAndTheTimeScale) {
     struct Case {
@@ -42,6 +46,7 @@ TEST(SmoothMouseLook, InputTurnsByTheSensitivityAndTheTimeScale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CameraRig rig;
+        lookAlone(rig);
         rig.look->sensitivityAmt = 4.0f;
         rig.look->dzAiming = c.dzAiming;
         rig.look->invertVerticalLook = c.invert;
@@ -75,6 +80,7 @@ TEST(SmoothMouseLook, StoppedTimeFreesTheCursorAndTurnsNothing) {
 
 TEST(SmoothMouseLook, PitchStopsShortOfTheVertical) {
     CameraRig rig;
+    lookAlone(rig);
     // Recoil that would pass the bound is folded into the pitch, which then stops at 85.
     rig.look->recoilY = 90.0f;
     rig.frames(1);
@@ -98,6 +104,7 @@ TEST(SmoothMouseLook, PitchStopsShortOfTheVertical) {
 
 TEST(SmoothMouseLook, YawWrapsAndItsChangeIsTheShortWay) {
     CameraRig rig;
+    lookAlone(rig);
     rig.look->rotationX = 350.0f;
     rig.frames(1);
     rig.look->sensitivityAmt = 20.0f;

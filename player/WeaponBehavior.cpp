@@ -13,6 +13,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -29,6 +30,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/TPSUIController.h"
+#include "player/WeaponPivot.h"
 
 ENGINE_EXECUTION_ORDER(WeaponBehavior, -10)
 ENGINE_METHODS(WeaponBehavior, RefileAmmo, CancelWeaponPull, SetupAimButtons, Fire, FireOneShot, DisableScope, Reload,
@@ -47,6 +49,21 @@ ENGINE_FIELDS(WeaponBehavior, weaponMesh, muzzleFlash, FPmuzzleRenderer, TPmuzzl
 namespace {
 void applyGunAngles(WeaponBehavior& w) {
     w.gunAngles = w.gunAnglesTarget;
+    w.transform().setLocalRotation(engine::Quaternion::fromEuler(w.gunAngles));
+}
+
+// Every frame an armed weapon's angles ease towards their target, whose yaw the pivot's jump and
+// land offset lifts.
+void easeGunAngles(WeaponBehavior& w) {
+    const float step = engine::smoothedFrameTime();
+    if (step <= 0.0f || w.unarmed) return;
+    const Ironsights* sights = w.IronsightsComponent.get();
+    const WeaponPivot* pivot = sights ? sights->WeaponPivotComponent.get() : nullptr;
+    const engine::Vector3 target = w.gunAnglesTarget + engine::Vector3{0.0f, pivot ? pivot->animOffsetTarg.y : 0.0f, 0.0f};
+    namespace mathf = engine::mathf;
+    w.gunAngles = {mathf::smoothDampAngle(w.gunAngles.x, target.x, w.gunAnglesVel.x, 0.14f, step),
+                   mathf::smoothDampAngle(w.gunAngles.y, target.y, w.gunAnglesVel.y, 0.14f, step),
+                   mathf::smoothDampAngle(w.gunAngles.z, target.z, w.gunAnglesVel.z, 0.14f, step)};
     w.transform().setLocalRotation(engine::Quaternion::fromEuler(w.gunAngles));
 }
 }  // namespace
@@ -142,6 +159,11 @@ void WeaponBehavior::onStart() {
     ammo = std::clamp(ammo, 0, std::max(maxAmmo, 0));
     bulletsToReload = std::clamp(bulletsToReload, 0, std::max(bulletsPerClip, 0));
     recoveryTimeAmt = PistolSprintAnim ? 0.2f : 0.0f;
+    zoomFOVFPS = Ironsights::checkedFov(*this, "zoomFOVFPS", zoomFOVFPS);
+    zoomFOVTPS = Ironsights::checkedFov(*this, "zoomFOVTPS", zoomFOVTPS);
+    zoomFOV = Ironsights::checkedFov(*this, "zoomFOV", zoomFOV);
+    zoomFOVDz = Ironsights::checkedFov(*this, "zoomFOVDz", zoomFOVDz);
+    if (zoomFOVTp > 0.0f) zoomFOVTp = Ironsights::checkedFov(*this, "zoomFOVTp", zoomFOVTp);
     if (!muzzleLightComponentTPS && muzzleLightObjTPS) muzzleLightComponentTPS = muzzleLightObjTPS->find<engine::Light>();
     showHudAmmo();
     crossHeirController = CrossHairController::instance.get();
@@ -223,6 +245,7 @@ void WeaponBehavior::fireBodyTrigger(const char* trigger) {
 void WeaponBehavior::onFrame() {
     if (!linked) takeLinks();
     if (engine::timeScale() <= 0.0f || engine::frameTime() <= 0.0f) return;
+    easeGunAngles(*this);
     if (const FPSRigidBodyWalker* walker = FPSWalkerComponent.get()) {
         horizontal = walker->inputX;
         vertical = walker->inputY;

@@ -225,7 +225,7 @@ public:
     engine::Ref<engine::SceneObject> weaponMesh;  // the visible first-person model
     engine::Vector3 weaponMeshInitalPos, initialWeaponMeshScale{1.0f, 1.0f, 1.0f};
     bool thirdpersonState = false;
-    engine::Vector3 gunAngles, gunAnglesTarget;
+    engine::Vector3 gunAngles, gunAnglesTarget, gunAnglesVel;  // the weapon's local angles easing to the target
     bool shootFromBlock = false;
 
     // ---- Aim and block (a blocking weapon turns its aim into a guard)
@@ -243,6 +243,22 @@ public:
     float blockCoverage = 0.45f;    // cosine towards the attacker above which the guard holds
     bool hitCancelsBlock = true, onlyBlockMelee = false;
     engine::AudioClip blockSound;
+
+    // ---- View motion: where the sights put the weapon, its bob amounts, sway and kick-back, and
+    // the aimed fields of view of the sights (third person and dead-zone aiming)
+    float unzoomXPosition = -0.02f, unzoomYPosition = 0.0127f, unzoomZPosition = 0.0f;
+    float zoomXPosition = -0.07f, zoomYPosition = 0.032f, zoomZPosition = 0.0f;
+    float backstabXPosition = -0.07f, backstabYPosition = 0.032f, backstabZPosition = 0.0f;
+    float crouchWalkYPosition = -0.01f, crouchYPosition = -0.005f, crouchXPosition = -0.005f, walkYPosition = -0.008f;
+    float sprintXPosition = 0.075f, sprintYPosition = 0.0075f, sprintZPosition = 0.0f;
+    engine::Vector3 walkBobAngles{1, 1, 1}, walkBobPosition{1, 1, 1}, sprintBobAngles{1, 1, 1}, sprintBobPosition{1, 1, 1},
+        zoomBobAngles{1, 1, 1}, zoomBobPosition{1, 1, 1}, crouchBobAngles{1, 1, 1}, crouchBobPosition{1, 1, 1},
+        proneBobAngles{1, 1, 1}, proneBobPosition{1, 1, 1};
+    float swayAmountUnzoomed = 1.0f, swayAmountZoomed = 1.0f;
+    float idleSwayAmt = 1.0f, swimIdleSwayAmt = 1.0f, zoomIdleSwayAmt = 1.0f;
+    float strafeSideUnzoom = 0.5f, strafeSideZoom = 0.2f, strafeSideSprint = 0.2f;
+    float kickBackAmtUnzoom = -0.025f, kickBackAmtZoom = -0.0175f, pullBackAmt = 0.0f;
+    float zoomFOVTp = 0.0f;  // aimed in third person; 0: `zoomFOV`
 
     // ---- Flashlight
     bool useLight = false, lightOn = false, useZoomSwitch = false, flipLightFacing = false;

@@ -45,7 +45,7 @@ bool tintable(const engine::Renderer& renderer) {
 
 bool WeaponBehavior::deadZoneAiming() const { return MouseLookComponent && MouseLookComponent->dzAiming; }
 
-// The pivot sits above the weapon holder.
+// The pivot is one of the weapon's parents.
 bool WeaponBehavior::deadZoneZooming() const {
     for (const engine::Transform* t = transform().parent(); t; t = t->parent())
         if (const WeaponPivot* pivot = t->object().find<WeaponPivot>()) return pivot->deadzoneZooming;

@@ -50,6 +50,7 @@
 #include "player/SmoothMouseLook.h"
 #include "player/TPSUIController.h"
 #include "player/WeaponEffects.h"
+#include "player/WeaponPivot.h"
 #include "player/ZirObjectPool.h"
 #include "player/testing/WeaponRig.h"
 
@@ -1597,7 +1598,8 @@ TEST(WeaponBehavior, TheFlashlightTogglesOnBothInputsAndFollowsTheView) {
     WeaponBehavior& rifle = rig.weapon(Rifle);
     rifle.useLight = rifle.useZoomSwitch = rifle.flipLightFacing = true;
     rifle.noammoSnd = engine::Audio::clip("UiClick");
-    Ref<SceneObject> lamp = SceneObject::create("Lamp", rifle.object());
+    // A lamp of the scene's own: the sights move the weapon after it has placed the lamp.
+    Ref<SceneObject> lamp = rig.world.spawnObject("Lamp");
     rifle.spot = lamp->add<engine::Light>();
     rifle.point = SceneObject::create("Glow", rifle.object())->add<engine::Light>();
     Ref<SceneObject> base = SceneObject::create("LampBase", rifle.object());
@@ -1670,4 +1672,34 @@ TEST(WeaponBehavior, SprintReloadAndFireCyclesAllocateNothing) {
         EXPECT_EQ(scope.count(), 0u);
         EXPECT_LT(rounds(rig.held()), before) << "it fired";
     }
+}
+
+TEST(WeaponBehavior, TheWeaponAnglesEaseToTheirTargetWhichThePivotLifts) {
+    Range rig;
+    Ref<WeaponPivot> pivot = rig.world.spawn<WeaponPivot>("Pivot");
+    rig.ready(Rifle);
+    rig.sights->WeaponPivotComponent = pivot;
+    WeaponBehavior& rifle = rig.weapon(Rifle);
+    rifle.gunAnglesTarget = {10.0f, 20.0f, 0.0f};
+    pivot->animOffsetTarg = {0.0f, 5.0f, 0.0f};
+    rig.frames(3);
+    EXPECT_GT(rifle.gunAngles.y, 1.0f) << "on its way";
+    EXPECT_LT(rifle.gunAngles.y, 20.0f) << "eased, not jumped";
+    rig.frames(90);
+    EXPECT_NEAR(rifle.gunAngles.x, 10.0f, 0.05f);
+    EXPECT_NEAR(rifle.gunAngles.y, 25.0f, 0.05f);
+    const engine::Quaternion expected = engine::Quaternion::fromEuler(rifle.gunAngles);
+    EXPECT_GT(std::abs(engine::Quaternion::dot(rifle.transform().localRotation(), expected)), 0.99999f);
+    // Paused, the weapon holds its angles.
+    rifle.gunAnglesTarget = {};
+    engine::setTimeScale(0.0f);
+    rig.frames(10);
+    engine::setTimeScale(1.0f);
+    EXPECT_NEAR(rifle.gunAngles.y, 25.0f, 0.05f);
+    // The empty hands keep theirs.
+    rig.select(Hands);
+    WeaponBehavior& hands = rig.weapon(Hands);
+    hands.gunAnglesTarget = {30.0f, 0.0f, 0.0f};
+    rig.frames(30);
+    EXPECT_EQ(hands.gunAngles.x, 0.0f);
 }

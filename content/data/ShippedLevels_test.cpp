@@ -122,6 +122,31 @@ TEST(ShippedLevels, CampaignLevelsChainInOrder) {
     EXPECT_EQ(l1->UID, "ControllerSceneMiddleEast_MiddleEast");
 }
 
+// A level is counted towards its mode only if the mode lists it: winning a level its mode leaves out
+// never marks the mode played nor unlocks the next one. Each mode's levels name that mode back.
+TEST(ShippedLevels, EveryLevelIsListedByTheModeItNames) {
+    engine::test::World world;
+    for (const std::string& name : assetNames("LevelDataFile")) {
+        SCOPED_TRACE(name);
+        auto level = engine::AssetRef<LevelDataFile>::load(name);
+        ASSERT_TRUE(level);
+        if (!level->modeAssetFile) continue;
+        std::vector<std::string> listed;
+        for (const auto& l : level->modeAssetFile->totalLevels) listed.push_back(l.name());
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
+            << level->modeAssetFile.name() << " does not list it";
+    }
+    for (const std::string& name : assetNames("ModesAssetFile")) {
+        SCOPED_TRACE(name);
+        auto mode = engine::AssetRef<ModesAssetFile>::load(name);
+        ASSERT_TRUE(mode);
+        for (const auto& l : mode->totalLevels) {
+            ASSERT_TRUE(l);
+            EXPECT_EQ(l->modeAssetFile.name(), name) << l.name() << " names another mode";
+        }
+    }
+}
+
 // Winning the first cover mission closes its mode: the level names the cover missions' asset, and
 // that asset ends with it.
 TEST(ShippedLevels, TheFirstCoverMissionIsTheLastOfTheCoverMissionsMode) {

@@ -11,6 +11,7 @@
 
 #include "content/scenes/greybox.h"
 #include "content/scenes/match/touch_rig.h"
+#include "content/scenes/weapon_kit.h"
 #include "content/templates/PlayerCoreServices.h"
 #include "content/templates/ui_build.h"
 #include "engine/anim/animator.h"
@@ -83,7 +84,7 @@ void buildSpots() {
 }
 
 WeaponBehavior& addWeapon(PlayerWeapons& weapons, const char* name, const char* gun) {
-    Ref<SceneObject> o = SceneObject::create(name, weapons.object());
+    Ref<SceneObject> o = SceneObject::create(name, weapon_kit::gunParent(weapons));
     o->setActive(false);
     auto& weapon = o->add<WeaponBehavior>();
     weapon.haveWeapon = true;

@@ -75,7 +75,8 @@ TEST(CrosshairHudScene, AReticleWithoutKillFlashSaysSoOnceAndStillTakesKills) {
     engine::test::World world;
     engine::LogCapture log;
     loadCrosshairScene(world, "CrosshairHudTestNoKillFlash");
-    EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, "killFlash"), 1);
+    EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, "killFlash is missing"), 1);
+    EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, "fading group"), 0);
     CrossHairController* cross = CrossHairController::instance.get();
     ASSERT_NE(cross, nullptr);
     EXPECT_EQ(cross->object().transform().find("KillFlash"), nullptr);

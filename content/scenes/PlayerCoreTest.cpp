@@ -133,21 +133,24 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     lean->add<LeanColliderDamage>();
     walker.leanObj = lean;
 
-    Ref<SceneObject> pivot = coreChild("WeaponPivot", *cam);
-    pivot->add<engine::Animator>().setController("WeaponPivot");
-    pivot->add<WeaponPivot>();
-    coreChild("AimAssist", root)->add<AutoAssistController>();
-
-    Ref<SceneObject> holder = coreChild("Weapons", *pivot);
+    // The weapon holder turns with the view through the sway; below it the weapon pivot turns in
+    // yaw and its first child in pitch, and the guns' parent below them tips with the sights.
+    Ref<SceneObject> holder = coreChild("Weapons", *cam);
     camControl.weaponObj = holder;
     auto& weapons = holder->add<PlayerWeapons>();
     holder->add<GunSway>();
-    weapons.weaponOrder.push_back(weapon(*holder, "EmptyHands")->object());
-    Ref<WeaponBehavior> pistol = weapon(*holder, "Sidearm");
+    Ref<SceneObject> pivot = coreChild("WeaponPivot", *holder);
+    pivot->add<engine::Animator>().setController("WeaponPivot");
+    pivot->add<WeaponPivot>();
+    Ref<SceneObject> guns = coreChild("Guns", *coreChild("WeaponTilt", *pivot));
+    coreChild("AimAssist", root)->add<AutoAssistController>();
+
+    weapons.weaponOrder.push_back(weapon(*guns, "EmptyHands")->object());
+    Ref<WeaponBehavior> pistol = weapon(*guns, "Sidearm");
     pistol->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("M1911");
     pistol->ammo = 48;
     weapons.weaponOrder.push_back(pistol->object());
-    Ref<WeaponBehavior> knife = weapon(*holder, "BlockingMelee");
+    Ref<WeaponBehavior> knife = weapon(*guns, "BlockingMelee");
     knife->zoomIsBlock = true;
     knife->blockDefenseAmt = 0.75f;
     knife->blockCoverage = 0.5f;
@@ -155,7 +158,7 @@ ENGINE_TEMPLATE(PlayerCoreRig) {
     knife->meleeSwingDelay = 0.3f;
     weapons.weaponOrder.push_back(knife->object());
     // A gun whose menu data has no icon: the HUD shows the inventory's default one.
-    Ref<WeaponBehavior> rifle = weapon(*holder, "Rifle");
+    Ref<WeaponBehavior> rifle = weapon(*guns, "Rifle");
     rifle->weaponAssetFile = engine::AssetRef<CustomGunsDetail>::load("TestRifle");
     rifle->ammo = 90;
     weapons.weaponOrder.push_back(rifle->object());

@@ -33,6 +33,8 @@
 #include "engine/input/input.h"
 #include "engine/input/input_source.h"
 #include "engine/input/touch_controls.h"
+#include "engine/kits/cameras/virtual_camera.h"
+#include "engine/kits/shake/camera_shake.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -47,6 +49,7 @@
 #include "player/AppleFall.h"
 #include "player/ArrowObject.h"
 #include "player/BreakableObject.h"
+#include "player/CamAndWeapAnims.h"
 #include "player/ExplosiveObject.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
@@ -448,6 +451,13 @@ void buildWeaponRange() {
     Ref<SceneObject> rig = engine::create("PlayerCoreRig");
     if (!rig) return;
     gameplay_content::addWeaponCamera(*rig);
+    // The look's bob: idle, walking and sprinting clips drive its animated offsets.
+    if (auto* anims = rig->findInChildren<CamAndWeapAnims>(true)) anims->object().add<engine::Animator>().setController("PlayerBob");
+    // The shots' shared camera shake on the main camera, and a virtual camera that takes the
+    // sights' field of view.
+    if (auto* control = rig->findInChildren<PlayerCameraControl>(true)) control->object().add<engine::CameraShake>();
+    if (auto* sights = rig->findInChildren<Ironsights>(true))
+        sights->virtualCam = SceneObject::create("RangeVirtualCamera")->add<engine::VirtualCamera>();
     equipRange(*rig);
     rig->setActive(true);
     Ref<SceneObject> gameplay = gameplay_content::placeGameplayServices(rig.get());

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/physics/physics.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
@@ -26,8 +27,13 @@ PlayerWeapons* emptyInventory(SceneObject& rig) {
     return weapons;
 }
 
+SceneObject& gunParent(PlayerWeapons& weapons) {
+    if (engine::Transform* guns = weapons.transform().find("WeaponPivot/WeaponTilt/Guns")) return guns->object();
+    return weapons.object();
+}
+
 WeaponBehavior& addWeapon(PlayerWeapons& weapons, const char* name, int clip, int reserve, float fireRate) {
-    Ref<SceneObject> o = SceneObject::create(name, weapons.object());
+    Ref<SceneObject> o = SceneObject::create(name, gunParent(weapons));
     o->setActive(false);
     o->add<engine::Animator>().setController("WeaponObject");
     Ref<SceneObject> model = SceneObject::create("Model", *o);

@@ -73,6 +73,17 @@ Ref<SceneObject> drop(SceneObject& root, const char* mesh, engine::Color colour)
 
 namespace npc_death_content {
 
+Skeleton addSkeleton(SceneObject& root) {
+    Skeleton s{};
+    s.hips = deathPartBone("Hips", root, {0, 0.95f, 0}).get();
+    s.spine = deathPartBone("Spine", *s.hips, {0, 0.15f, 0}).get();
+    s.chest = deathPartBone("Chest", *s.spine, {0, 0.2f, 0}).get();
+    s.upper = deathPartBone("UpperChest", *s.chest, {0, 0.15f, 0}).get();
+    s.neck = deathPartBone("Neck", *s.upper, {0, 0.15f, 0}).get();
+    s.head = deathPartBone("Head", *s.neck, {0, 0.12f, 0}).get();
+    return s;
+}
+
 void addRagdoll(SceneObject& root) {
     if (engine::Transform* upper = root.transform().find("Hips/Spine/Chest/UpperChest")) {
         Ref<SceneObject> arm = deathPartBone("RightUpperArm", upper->object(), {0.28f, 0.05f, 0});
@@ -142,20 +153,15 @@ ENGINE_TEMPLATE(TestLooseGun) {
 // The soldier's bones with loose rigid bodies: a body copy to pose and push.
 ENGINE_TEMPLATE(TestSoldierDead) {
     root.setActive(false);
-    Ref<SceneObject> hips = deathPartBone("Hips", root, {0, 0.95f, 0});
-    Ref<SceneObject> spine = deathPartBone("Spine", *hips, {0, 0.15f, 0});
-    Ref<SceneObject> chest = deathPartBone("Chest", *spine, {0, 0.2f, 0});
-    Ref<SceneObject> upper = deathPartBone("UpperChest", *chest, {0, 0.15f, 0});
-    Ref<SceneObject> neck = deathPartBone("Neck", *upper, {0, 0.15f, 0});
-    Ref<SceneObject> head = deathPartBone("Head", *neck, {0, 0.12f, 0});
-    for (SceneObject* part : {hips.get(), chest.get(), head.get()}) {
+    const npc_death_content::Skeleton bones = npc_death_content::addSkeleton(root);
+    for (SceneObject* part : {bones.hips, bones.chest, bones.head}) {
         part->setLayer(13);
         part->add<engine::BoxCollider>().setSize({0.35f, 0.3f, 0.25f});
-        part->add<engine::RigidBody>().setMass(part == hips.get() ? 12.0f : 5.0f);
+        part->add<engine::RigidBody>().setMass(part == bones.hips ? 12.0f : 5.0f);
     }
-    chest->add<engine::ConeTwistJoint>().connect(*hips->find<engine::RigidBody>());
-    head->add<engine::ConeTwistJoint>().connect(*chest->find<engine::RigidBody>());
-    greybox::look(*chest, "Capsule", {0.6f, 0.9f, 0.5f}, "NpcBody", {0.35f, 0.3f, 0.3f, 1});
+    bones.chest->add<engine::ConeTwistJoint>().connect(*bones.hips->find<engine::RigidBody>());
+    bones.head->add<engine::ConeTwistJoint>().connect(*bones.chest->find<engine::RigidBody>());
+    greybox::look(*bones.chest, "Capsule", {0.6f, 0.9f, 0.5f}, "NpcBody", {0.35f, 0.3f, 0.3f, 1});
 }
 
 ENGINE_TEMPLATE(AmmoDrop) { drop(root, "Box", {0.8f, 0.7f, 0.2f, 1}); }

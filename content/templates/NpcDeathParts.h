@@ -1,11 +1,19 @@
 #pragma once
-// What the test characters die with: rigid bodies on their body parts (the ragdoll), the gun they
-// drop, the health bar over them, the dissolve, their voices and their drops.
+// The bones the test characters are built on, and what they die with: rigid bodies on their body
+// parts (the ragdoll), the gun they drop, the health bar over them, the dissolve, their voices and
+// their drops.
 namespace engine {
 class SceneObject;
 }
 
 namespace npc_death_content {
+
+// The soldiers' bones from the hips up, each one under the one before: "Hips" 0.95 m over the
+// root, then "Spine", "Chest", "UpperChest", "Neck" and "Head".
+struct Skeleton {
+    engine::SceneObject *hips, *spine, *chest, *upper, *neck, *head;
+};
+Skeleton addSkeleton(engine::SceneObject& root);
 
 // A kinematic rigid body jointed to its parent's on each body part, six in all (one on "Chest").
 void addRagdoll(engine::SceneObject& root);

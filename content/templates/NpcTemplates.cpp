@@ -29,7 +29,6 @@
 #include "modes/zombie/ZombieSpawnLauncherBehavior.h"
 #include "services/util/DelayedEnableEvents.h"
 #include "services/util/PoolItem.h"
-#include "engine/render/particle_system.h"
 
 namespace {
 
@@ -74,24 +73,19 @@ AIMotorController& character(SceneObject& root, engine::Color colour) {
     motor.sightDetectionLayer = engine::LayerMask::of(wallLayer);
     motor.searchMask = engine::LayerMask::of(wallLayer);
 
-    Ref<SceneObject> hips = npcBone("Hips", root, {0, 0.95f, 0});
-    Ref<SceneObject> spine = npcBone("Spine", *hips, {0, 0.15f, 0});
-    Ref<SceneObject> chest = npcBone("Chest", *spine, {0, 0.2f, 0});
-    Ref<SceneObject> upper = npcBone("UpperChest", *chest, {0, 0.15f, 0});
-    Ref<SceneObject> neck = npcBone("Neck", *upper, {0, 0.15f, 0});
-    Ref<SceneObject> head = npcBone("Head", *neck, {0, 0.12f, 0});
-    bodyPart(*hips, motor, HitBodyType::Body, {0.4f, 0.3f, 0.25f}, 1.0f);
-    bodyPart(*chest, motor, HitBodyType::Body, {0.45f, 0.45f, 0.28f}, 1.0f);
-    bodyPart(*head, motor, HitBodyType::Head, {0.22f, 0.25f, 0.22f}, 2.0f);
+    const npc_death_content::Skeleton bones = npc_death_content::addSkeleton(root);
+    bodyPart(*bones.hips, motor, HitBodyType::Body, {0.4f, 0.3f, 0.25f}, 1.0f);
+    bodyPart(*bones.chest, motor, HitBodyType::Body, {0.45f, 0.45f, 0.28f}, 1.0f);
+    bodyPart(*bones.head, motor, HitBodyType::Head, {0.22f, 0.25f, 0.22f}, 2.0f);
     for (const auto& [name, x] : {std::pair{"LeftUpperLeg", -0.12f}, std::pair{"RightUpperLeg", 0.12f}}) {
-        Ref<SceneObject> leg = npcBone(name, *hips, {x, -0.45f, 0});
+        Ref<SceneObject> leg = npcBone(name, *bones.hips, {x, -0.45f, 0});
         bodyPart(*leg, motor, HitBodyType::Body, {0.16f, 0.9f, 0.16f}, 0.75f);
     }
     animator.setBoneMap("DemoHumanoid");
     // The upper body aims at the target through the spine and chest.
     auto& aim = root.add<engine::AimSolver>();
-    aim.bones = {{spine->transform(), 0.5f}, {chest->transform(), 1.0f}};
-    aim.aimTransform = upper->transform();
+    aim.bones = {{bones.spine->transform(), 0.5f}, {bones.chest->transform(), 1.0f}};
+    aim.aimTransform = bones.upper->transform();
     greybox::look(root, "Capsule", {0.6f, 0.9f, 0.5f}, "NpcBody", colour, {0, 0.9f, 0});
     return motor;
 }
@@ -124,12 +118,24 @@ void gun(SceneObject& root, AIAttackBrainController& brain) {
     brain.fireVolume = 0.6f;
 }
 
-// A soldier with a rifle: hitscan bursts of 2 to 3 shots of 10.
-AIAttackBrainController& soldier(SceneObject& root, engine::Color colour) {
+// The ragdoll and the death kit (with `dissolve`, the body's dissolve).
+void ragdollDeath(SceneObject& root, bool dissolve) {
+    npc_death_content::addRagdoll(root);
+    npc_death_content::addDeathKit(root, dissolve);
+}
+
+// A character of the enemy side whose shots are hitscan.
+AIAttackBrainController& hitscanEnemy(SceneObject& root, engine::Color colour) {
     AIMotorController& motor = character(root, colour);
     motor.factionNum = 2;
     AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
     brain.useRaycast = true;
+    return brain;
+}
+
+// A soldier with a rifle: hitscan bursts of 2 to 3 shots of 10.
+AIAttackBrainController& soldier(SceneObject& root, engine::Color colour) {
+    AIAttackBrainController& brain = hitscanEnemy(root, colour);
     brain.damage = 10.0f;
     brain.burstShots = 2;
     brain.randomShots = 2;
@@ -138,11 +144,10 @@ AIAttackBrainController& soldier(SceneObject& root, engine::Color colour) {
 }
 
 
-// The survival's zombies: the melee hunter its launcher releases ("Model", its first child, is
-// the body's look, which the roof climb switches off and on), and the boss.
-void survivalZombie(SceneObject& root, engine::Color colour, int hitPoints, float damage, float runSpeed, bool boss) {
+// A zombie: a melee hunter of the enemy side with three swings of `damage`, started by its
+// launcher (or its scene) rather than at start.
+AIMotorController& zombieHunter(SceneObject& root, engine::Color colour, float damage) {
     AIMotorController& motor = character(root, colour);
-    root.find<engine::Animator>()->setController("Zombie");
     AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
     brain.isMeleeAttack = true;
     brain.damage = damage;
@@ -151,13 +156,20 @@ void survivalZombie(SceneObject& root, engine::Color colour, int hitPoints, floa
     motor.huntPlayer = true;
     motor.activateOnStart = false;
     motor.shootRange = 1.8f;
+    return motor;
+}
+
+// The survival's zombies: the melee hunter its launcher releases ("Model", its first child, is
+// the body's look, which the roof climb switches off and on), and the boss.
+void survivalZombie(SceneObject& root, engine::Color colour, int hitPoints, float damage, float runSpeed, bool boss) {
+    AIMotorController& motor = zombieHunter(root, colour, damage);
+    root.find<engine::Animator>()->setController("Zombie");
     motor.runSpeed = runSpeed;
     AIDamageComponent& health = *root.find<AIDamageComponent>();
     health.hitPoints = hitPoints;
     health.isZombie = !boss;
     health.isBoss = boss;
-    npc_death_content::addRagdoll(root);
-    npc_death_content::addDeathKit(root, true);
+    ragdollDeath(root, true);
     Ref<SceneObject> model = SceneObject::create("Model", root);
     model->transform().setAsFirstSibling();
     if (engine::Transform* look = root.transform().find("Look")) look->setParent(&model->transform(), false);
@@ -169,8 +181,7 @@ void survivalZombie(SceneObject& root, engine::Color colour, int hitPoints, floa
 
 ENGINE_TEMPLATE(TestSoldier) {
     soldier(root, {0.35f, 0.42f, 0.3f, 1});
-    npc_death_content::addRagdoll(root);
-    npc_death_content::addDeathKit(root, true);
+    ragdollDeath(root, true);
     root.find<AIDamageComponent>()->ammoDropChance = 1.0f;  // always leaves its ammunition
 }
 
@@ -196,15 +207,7 @@ ENGINE_TEMPLATE(TestFleer) {
 }
 
 ENGINE_TEMPLATE(TestZombie) {
-    AIMotorController& motor = character(root, {0.45f, 0.55f, 0.35f, 1});
-    AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
-    brain.isMeleeAttack = true;
-    brain.damage = 12.0f;
-    motor.attackVariants = 3;
-    motor.factionNum = 2;
-    motor.huntPlayer = true;
-    motor.activateOnStart = false;
-    motor.shootRange = 1.8f;
+    zombieHunter(root, {0.45f, 0.55f, 0.35f, 1}, 12.0f);
     root.find<AIDamageComponent>()->isZombie = true;
 }
 
@@ -227,46 +230,29 @@ ENGINE_TEMPLATE(TestCompanion) {
 
 // One rigid body: dies without a ragdoll and leaves a posed body copy.
 ENGINE_TEMPLATE(TestSingleBody) {
-    AIMotorController& motor = character(root, {0.4f, 0.35f, 0.3f, 1});
-    motor.factionNum = 2;
-    root.find<AIAttackBrainController>()->useRaycast = true;
+    hitscanEnemy(root, {0.4f, 0.35f, 0.3f, 1});
     if (engine::Transform* hips = root.transform().find("Hips")) hips->object().add<engine::RigidBody>().setKinematic(true);
     root.find<AIDamageComponent>()->deadReplacement = engine::Templates::get("TestSoldierDead");
 }
 
 ENGINE_TEMPLATE(TestAnimDeath) {
-    AIMotorController& motor = character(root, {0.3f, 0.3f, 0.45f, 1});
-    motor.factionNum = 2;
-    root.find<AIAttackBrainController>()->useRaycast = true;
-    npc_death_content::addRagdoll(root);
-    npc_death_content::addDeathKit(root, true);
+    hitscanEnemy(root, {0.3f, 0.3f, 0.45f, 1});
+    ragdollDeath(root, true);
     root.find<AIDamageComponent>()->deathByAnimation = true;
 }
 
 ENGINE_TEMPLATE(TestNoDissolve) {
-    AIMotorController& motor = character(root, {0.45f, 0.3f, 0.3f, 1});
-    motor.factionNum = 2;
-    root.find<AIAttackBrainController>()->useRaycast = true;
-    npc_death_content::addRagdoll(root);
-    npc_death_content::addDeathKit(root, false);
+    hitscanEnemy(root, {0.45f, 0.3f, 0.3f, 1});
+    ragdollDeath(root, false);
 }
 
 // A boss leaves the zombie flag off, so that its kill counts as a boss kill.
 ENGINE_TEMPLATE(TestBossZombie) {
-    AIMotorController& motor = character(root, {0.55f, 0.35f, 0.35f, 1});
-    AIAttackBrainController& brain = *root.find<AIAttackBrainController>();
-    brain.isMeleeAttack = true;
-    brain.damage = 30.0f;
-    motor.attackVariants = 3;
-    motor.factionNum = 2;
-    motor.huntPlayer = true;
-    motor.activateOnStart = false;
-    motor.shootRange = 1.8f;
+    zombieHunter(root, {0.55f, 0.35f, 0.35f, 1}, 30.0f);
     AIDamageComponent& health = *root.find<AIDamageComponent>();
     health.isBoss = true;
     health.hitPoints = 300;
-    npc_death_content::addRagdoll(root);
-    npc_death_content::addDeathKit(root, true);
+    ragdollDeath(root, true);
 }
 
 ENGINE_TEMPLATE(Zombie) { survivalZombie(root, {0.4f, 0.5f, 0.3f, 1}, 100, 12.0f, 4.0f, false); }

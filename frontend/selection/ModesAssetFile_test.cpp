@@ -25,7 +25,7 @@ TEST(ModesAssetFile, ModeKeysHaveNoSuffixForTheUnlock) {
     EXPECT_TRUE(mode.IsUnlocked());
 }
 
-// The shipped episode: EpisodeOneMode holds CampaignL1 and CampaignL2 and leads to EpisodeTwoMode.
+// The shipped episode: EpisodeOneMode holds CampaignL1 to CampaignL3 and leads to EpisodeTwoMode.
 TEST(ModesAssetFile, WinningTheLastLevelCompletesTheModeAndUnlocksTheNext) {
     engine::test::World world;
     auto episode = engine::AssetRef<ModesAssetFile>::load("EpisodeOneMode");
@@ -33,14 +33,17 @@ TEST(ModesAssetFile, WinningTheLastLevelCompletesTheModeAndUnlocksTheNext) {
     ASSERT_TRUE(episode->nextMode);
     const std::string nextKey = episode->nextMode->UnlockKey();
 
-    episode->UpdatePlayedLevelsStatus(engine::AssetRef<LevelDataFile>::load("CampaignL1"));
-    EXPECT_FALSE(engine::Prefs::hasKey(episode->PlayedKey()));
-    EXPECT_FALSE(engine::Prefs::hasKey(nextKey));
+    for (const char* earlier : {"CampaignL1", "CampaignL2"}) {
+        SCOPED_TRACE(earlier);
+        episode->UpdatePlayedLevelsStatus(engine::AssetRef<LevelDataFile>::load(earlier));
+        EXPECT_FALSE(engine::Prefs::hasKey(episode->PlayedKey()));
+        EXPECT_FALSE(engine::Prefs::hasKey(nextKey));
+    }
 
-    episode->UpdatePlayedLevelsStatus(engine::AssetRef<LevelDataFile>::load("CampaignL3"));  // not in the list
+    episode->UpdatePlayedLevelsStatus(engine::AssetRef<LevelDataFile>::load("CoverL1"));  // another mode's level
     EXPECT_FALSE(engine::Prefs::hasKey(episode->PlayedKey()));
 
-    episode->UpdatePlayedLevelsStatus(engine::AssetRef<LevelDataFile>::load("CampaignL2"));
+    episode->UpdatePlayedLevelsStatus(engine::AssetRef<LevelDataFile>::load("CampaignL3"));
     EXPECT_TRUE(episode->HasAlreadyPlayed());
     EXPECT_EQ(engine::Prefs::getInt(nextKey), 1);
 }

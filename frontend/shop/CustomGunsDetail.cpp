@@ -6,6 +6,11 @@
 
 namespace {
 std::string key(const CustomGunsDetail& gun, const char* suffix) { return engine::enumName(gun.weaponName) + suffix; }
+
+// The bonuses of the stars earned, out of the three levels' bonuses.
+int earnedStarBonus(int stars, int first, int second, int third) {
+    return (stars >= 1 ? first : 0) + (stars >= 2 ? second : 0) + (stars >= 3 ? third : 0);
+}
 }  // namespace
 
 int CustomGunsDetail::GetStarLevel() const {
@@ -13,14 +18,11 @@ int CustomGunsDetail::GetStarLevel() const {
 }
 
 int CustomGunsDetail::GetStarDamageBonus() const {
-    const int stars = GetStarLevel();
-    return (stars >= 1 ? star1_DamageBonus : 0) + (stars >= 2 ? star2_DamageBonus : 0) +
-           (stars >= 3 ? star3_DamageBonus : 0);
+    return earnedStarBonus(GetStarLevel(), star1_DamageBonus, star2_DamageBonus, star3_DamageBonus);
 }
 
 int CustomGunsDetail::GetStarClipBonus() const {
-    const int stars = GetStarLevel();
-    return (stars >= 1 ? star1_ClipBonus : 0) + (stars >= 2 ? star2_ClipBonus : 0) + (stars >= 3 ? star3_ClipBonus : 0);
+    return earnedStarBonus(GetStarLevel(), star1_ClipBonus, star2_ClipBonus, star3_ClipBonus);
 }
 
 int CustomGunsDetail::Getdamage() const {

@@ -22,7 +22,6 @@
 #include "frontend/selection/MenueSelectionStats.h"
 #include "hud/results/GeneralMultiplayerStats.h"
 #include "modes/botmatch/MultiplayerPlayersLobby.h"
-#include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
 
 // DoubleReward is left out on purpose: it pays only from an earned rewarded video.
@@ -148,16 +147,7 @@ void WinGamePanel::WatchVideoForDoubleReward() {
         engine::logError("WinGamePanel: the reward is still being counted; no double reward yet");
         return;
     }
-    AdsHandler* facade = AdsHandler::instance.get();
-    AdNetworkManager* core = facade ? facade->adManager.get() : nullptr;
-    if (!core) {
-        engine::logError("WinGamePanel: no ads core to show the rewarded video");
-        return;
-    }
-    const engine::Ref<WinGamePanel> me = self();
-    core->ShowRewarded([me] {
-        if (WinGamePanel* panel = me.get()) panel->DoubleReward();
-    });
+    AdsHandler::ShowRewardedThenGrant("WinGamePanel", *this, &WinGamePanel::DoubleReward);
 }
 
 void WinGamePanel::DoubleReward() {

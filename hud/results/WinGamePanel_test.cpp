@@ -371,7 +371,7 @@ TEST(WinGamePanel, UnsetLinksSkipTheirStepsOnly) {
         SCOPED_TRACE("the last level of its mode completes the mode; without a mode asset nothing does");
         for (const bool withMode : {true, false}) {
             Win w;
-            const Level_ last = Level_::load("CampaignL2");
+            const Level_ last = Level_::load("CampaignL3");
             MenueSelectionStats::Shared()->selectedLevel = last;
             if (!withMode) last->modeAssetFile = {};
             const auto mode = engine::AssetRef<ModesAssetFile>::load("EpisodeOneMode");

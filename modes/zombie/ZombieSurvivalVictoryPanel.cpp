@@ -13,7 +13,6 @@
 #include "engine/ui/ui_rect.h"
 #include "frontend/profile/PlayerWallet.h"
 #include "modes/zombie/ZombieWaveManager.h"
-#include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
 
 // DoublReward is left out on purpose: it pays only from an earned rewarded video.
@@ -145,14 +144,5 @@ void ZombieSurvivalVictoryPanel::WatchVideoForDoubleReward() {
         HideDoubleReward();
         return;
     }
-    AdsHandler* facade = AdsHandler::instance.get();
-    AdNetworkManager* core = facade ? facade->adManager.get() : nullptr;
-    if (!core) {
-        engine::logError("ZombieSurvivalVictoryPanel: no ads core to show the rewarded video");
-        return;
-    }
-    const engine::Ref<ZombieSurvivalVictoryPanel> me = self();
-    core->ShowRewarded([me] {
-        if (ZombieSurvivalVictoryPanel* panel = me.get()) panel->DoublReward();
-    });
+    AdsHandler::ShowRewardedThenGrant("ZombieSurvivalVictoryPanel", *this, &ZombieSurvivalVictoryPanel::DoublReward);
 }

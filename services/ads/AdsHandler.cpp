@@ -112,6 +112,17 @@ void AdsHandler::ShowRewardedVideoAd() {
     core->ShowRewarded(std::move(callback));
 }
 
+bool AdsHandler::ShowRewardedThen(const char* caller, std::function<void()> onEarned) {
+    AdsHandler* facade = instance.get();
+    AdNetworkManager* core = facade ? facade->adManager.get() : nullptr;
+    if (!core) {
+        engine::logError(std::string(caller) + ": no ads core to show the rewarded video");
+        return false;
+    }
+    core->ShowRewarded(std::move(onEarned));
+    return true;
+}
+
 void AdsHandler::ClearRewardedEvent() { OnRewardedAdCompleteEvent.clear(); }
 
 void AdsHandler::GrantReward() {

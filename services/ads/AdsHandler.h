@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/instance.h"
@@ -50,6 +51,18 @@ public:
     // The facade for a caller's ad step, or null with the error line "<caller>: no ads facade
     // (AdsHandler.instance); skipped" (a scene run alone, or before the facade started).
     static AdsHandler* ForStep(const char* caller);
+
+    // A rewarded video past the completion slot, straight to one grant: the earned reward runs
+    // `grant` (a member of `owner`, or a callable taking it) while `owner` still exists, on the
+    // main thread. Without a facade or its ads core: the error line "<caller>: no ads core to show
+    // the rewarded video", no video and false. No ad, or no reward earned, grants nothing.
+    template <class T, class Grant>
+    static bool ShowRewardedThenGrant(const char* caller, const T& owner, Grant grant) {
+        return ShowRewardedThen(caller, [me = owner.self(), grant = std::move(grant)] {
+            if (T* target = me.get()) std::invoke(grant, *target);
+        });
+    }
+    static bool ShowRewardedThen(const char* caller, std::function<void()> onEarned);
 
     // Designer-set
     engine::Ref<engine::SceneObject> adLoadingCanvas;  // cover shown around the paused interstitial

@@ -191,6 +191,70 @@ TEST(AdsHandler, EmptySlotOrNoReadyAdGrantsNothing) {
     }
 }
 
+// A panel whose button asks for a video straight to one of its own grants.
+class RewardedGrantOwner : public engine::Behaviour {
+    ENGINE_COMPONENT(RewardedGrantOwner, engine::Behaviour)
+
+public:
+    int grants = 0;
+    void Grant() { ++grants; }
+};
+
+TEST(AdsHandler, RewardedVideoStraightToAGrantRunsItOnlyForAnEarnedRewardAndALivingOwner) {
+    struct Case {
+        const char* name;
+        bool withFacade, withCore, ready, earn, ownerGone, byCallable;
+        bool shown;
+        int grants;
+    };
+    const Case cases[] = {
+        {"earned reward runs the member grant", true, true, true, true, false, false, true, 1},
+        {"earned reward runs a callable grant", true, true, true, true, false, true, true, 1},
+        {"no reward earned", true, true, true, false, false, false, true, 0},
+        {"no ad ready", true, true, false, true, false, false, true, 0},
+        {"owner destroyed before the reward", true, true, true, true, true, false, true, 0},
+        {"no ads core", true, false, true, true, false, false, false, 0},
+        {"no facade", false, false, true, true, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::test::World world;
+        engine::Ref<RecordingAdsCore> core;
+        if (c.withFacade) {
+            engine::Scenes::load("ServicesTest");
+            world.runFrames(2);
+            core = standInForAdsCore<RecordingAdsCore>();
+            core->rewardedReady = c.ready;
+            if (!c.withCore) AdsHandler::instance->adManager = nullptr;
+        }
+        engine::Ref<RewardedGrantOwner> owner = world.spawn<RewardedGrantOwner>("Panel");
+        world.frame();
+        int counted = 0;
+        engine::LogCapture log;
+        const bool shown =
+            c.byCallable ? AdsHandler::ShowRewardedThenGrant("Panel", *owner,
+                                                             [&counted](RewardedGrantOwner& o) {
+                                                                 ++counted;
+                                                                 o.Grant();
+                                                             })
+                         : AdsHandler::ShowRewardedThenGrant("Panel", *owner, &RewardedGrantOwner::Grant);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(log.contains("Panel: no ads core to show the rewarded video"), !c.shown);
+        if (core) {
+            EXPECT_EQ(core->calls.size(), c.withCore ? 1u : 0u);
+        }
+        if (c.ownerGone) engine::destroyNow(owner->object());
+        if (c.earn && core && core->heldReward) core->EarnRewardOnWorker();
+        world.runFrames(2);
+        if (c.ownerGone) {
+            EXPECT_FALSE(owner);
+        } else {
+            EXPECT_EQ(owner->grants, c.grants);
+        }
+        EXPECT_EQ(counted, c.byCallable ? c.grants : 0);
+    }
+}
+
 TEST(AdsHandler, GrantRewardRaisesTheSlotOnlyWithSubscribers) {
     Facade f;
     f.facade->ClearRewardedEvent();

@@ -5,7 +5,6 @@
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
 #include "player/PlayerWeapons.h"
-#include "services/ads/AdNetworkManager.h"
 #include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(RewardedOnDeath, WeaponReward, WatchVideoForWeapon)
@@ -42,14 +41,8 @@ void RewardedOnDeath::WatchVideoForWeapon() {
         engine::logError("RewardedOnDeath offers no weapon at index " + std::to_string(weaponIndex));
         return;
     }
-    AdsHandler* facade = AdsHandler::instance.get();
-    AdNetworkManager* core = facade ? facade->adManager.get() : nullptr;
-    if (!core) {
-        engine::logError("RewardedOnDeath: no ads core to show the rewarded video");
-        return;
-    }
-    const engine::Ref<RewardedOnDeath> me = self();
-    core->ShowRewarded([me, weapon = weapons[static_cast<size_t>(weaponIndex)]] {
-        if (RewardedOnDeath* panel = me.get()) panel->Grant(weapon);
-    });
+    AdsHandler::ShowRewardedThenGrant("RewardedOnDeath", *this,
+                                      [weapon = weapons[static_cast<size_t>(weaponIndex)]](RewardedOnDeath& panel) {
+                                          panel.Grant(weapon);
+                                      });
 }

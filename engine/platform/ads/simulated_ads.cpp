@@ -88,6 +88,21 @@ struct AdsCore {
         return maskIdentifier(unitId) + (consent.underAge() ? " restricted" : "");
     }
 
+    // Raises one event of an ad or slot: its handler is copied under the lock (nothing once the
+    // unit is destroyed), the journal line written, then the handler called outside the lock.
+    template <class Handler, class... Args>
+    void raiseEvent(const bool& destroyed, const Handler& handler, const char* channel, const std::string& what,
+                    const std::string& detail, Args&&... args) {
+        Handler fn;
+        {
+            std::lock_guard lock(mutex);
+            if (destroyed) return;
+            fn = handler;
+        }
+        ctx.note(channel, what, detail);
+        if (fn) fn(std::forward<Args>(args)...);
+    }
+
     // Raises an event with the app pause pair in the configured order. Runs on the SDK thread.
     void raiseWithPause(bool paused, std::function<void()> raise) {
         switch (ctx.config.ads.pauseOrder) {
@@ -249,32 +264,16 @@ private:
     }
 
     void raise(std::function<void()> FullScreenAdEvents::*which) {
-        auto c = core.lock();
-        if (!c) return;
-        std::function<void()> fn;
-        {
-            std::lock_guard lock(c->mutex);
-            if (destroyed) return;
-            fn = events.*which;
-        }
-        c->ctx.note("ads", which == &FullScreenAdEvents::opened   ? "opened"
-                           : which == &FullScreenAdEvents::closed ? "closed"
-                                                                  : "clicked",
-                    adFormatName(kind));
-        if (fn) fn();
+        if (auto c = core.lock())
+            c->raiseEvent(destroyed, events.*which, "ads",
+                          which == &FullScreenAdEvents::opened   ? "opened"
+                          : which == &FullScreenAdEvents::closed ? "closed"
+                                                                 : "clicked",
+                          adFormatName(kind));
     }
 
     void raiseFailed(const std::string& message) {
-        auto c = core.lock();
-        if (!c) return;
-        std::function<void(const std::string&)> fn;
-        {
-            std::lock_guard lock(c->mutex);
-            if (destroyed) return;
-            fn = events.failedToShow;
-        }
-        c->ctx.note("ads", "failed to show", message);
-        if (fn) fn(message);
+        if (auto c = core.lock()) c->raiseEvent(destroyed, events.failedToShow, "ads", "failed to show", message, message);
     }
 
     std::weak_ptr<AdsCore> core;
@@ -433,29 +432,11 @@ private:
     }
 
     void failed(const std::string& message) {
-        auto c = core.lock();
-        if (!c) return;
-        std::function<void(const std::string&)> fn;
-        {
-            std::lock_guard lock(c->mutex);
-            if (destroyed) return;
-            fn = events.loadFailed;
-        }
-        c->ctx.note("banner", "load failed", message);
-        if (fn) fn(message);
+        if (auto c = core.lock()) c->raiseEvent(destroyed, events.loadFailed, "banner", "load failed", message, message);
     }
 
     void raise(std::function<void()> BannerEvents::*which, const char* name) {
-        auto c = core.lock();
-        if (!c) return;
-        std::function<void()> fn;
-        {
-            std::lock_guard lock(c->mutex);
-            if (destroyed) return;
-            fn = events.*which;
-        }
-        c->ctx.note("banner", name, maskIdentifier(unitId));
-        if (fn) fn();
+        if (auto c = core.lock()) c->raiseEvent(destroyed, events.*which, "banner", name, maskIdentifier(unitId));
     }
 
     std::weak_ptr<AdsCore> core;
