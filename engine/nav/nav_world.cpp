@@ -145,6 +145,7 @@ private:
 // few cache lines of its record; the corner list and the filter follow.
 struct Agent {
     bool used = false;
+    bool unstacking = false;  // was on one spot with another agent and still overlaps one
     bool onMesh = false;
     bool hasRoute = false;
     bool planning = false;
@@ -660,8 +661,10 @@ struct NavWorld::Impl {
 
     // Velocity picked by local avoidance among nearby agents of equal or higher importance: the
     // nearest few within range, nearer first and, at equal distance, earlier created first.
-    bool avoid(const Agent& a, int selfHandle, const float* desired, float* out) {
+    bool avoid(Agent& a, int selfHandle, const float* desired, float* out) {
         separation[0] = separation[1] = 0.0f;
+        const bool wasUnstacking = a.unstacking;
+        a.unstacking = false;
         if (!a.p.avoidance || grid.cell <= 0.0f) return false;
         const float range = a.p.radius * neighbourRangeScale;
         int found = 0;
@@ -738,13 +741,22 @@ struct NavWorld::Impl {
             // A neighbour right on the agent (two spawned at one point) has no direction to pass
             // it by: the sampler would divide by a zero offset and stop both for good. It is seen
             // a hair off the spot instead.
-            if (o.x == a.pos[0] && o.z == a.pos[2]) coLocatedOffset(a.pos, desired, m.wanted, selfRank, o.rank, pos);
+            const bool coLocated = o.x == a.pos[0] && o.z == a.pos[2];
+            if (coLocated) {
+                coLocatedOffset(a.pos, desired, m.wanted, selfRank, o.rank, pos);
+                a.unstacking = true;
+                agents[static_cast<size_t>(o.handle)]->unstacking = true;
+            }
             avoidance.addCircle(pos, m.radius, m.vel, m.wanted);
-            // Overlapping it: half the overlap is this agent's to clear (the other clears its own).
+            // Avoidance alone keeps two deep in each other crawling side by side: agents that
+            // stood on one spot clear half of each overlap themselves (the other clears its own)
+            // until they stand free.
+            if (!coLocated && !wasUnstacking) continue;
             const float sx = pos[0] - a.pos[0], sz = pos[2] - a.pos[2];
             const float reachBoth = a.p.radius + m.radius;
             const float d2 = sx * sx + sz * sz;
             if (d2 < reachBoth * reachBoth && d2 > 0.0f) {
+                a.unstacking = true;
                 const float dist = std::sqrt(d2);
                 const float k = 0.5f * (reachBoth - dist) / dist;
                 separation[0] -= sx * k;
@@ -792,8 +804,8 @@ struct NavWorld::Impl {
 
         float npos[3];
         dtVmad(npos, a.pos, a.vel, dt);
-        // Out of an overlap (two spawned on one spot, one pushed into another), at no more than
-        // half the agent's speed, whatever its route.
+        // Out of the overlap with agents it stood on one spot with, at no more than half the
+        // agent's speed, whatever its route.
         const float sepLen = std::sqrt(separation[0] * separation[0] + separation[1] * separation[1]);
         if (sepLen > 0.0f) {
             const float k = std::min(1.0f, 0.5f * a.p.speed * dt / sepLen);
