@@ -327,6 +327,58 @@ TEST_F(NavAgents, AvoidanceKeepsHeadOnAgentsApart) {
     EXPECT_LT(dist(world.state(b).position, {-7, 0, 6}), 0.1f);
 }
 
+// Characters spawned at one point: agents standing on exactly the same spot, each with a goal,
+// walk off towards their goals and apart, with finite positions and velocities all along, and
+// the same run twice ends bit for bit the same.
+TEST_F(NavAgents, AgentsOnOneSpotWalkApartTowardsTheirGoals) {
+    struct SpotRow {
+        const char* name;
+        Vector3 spot;
+        std::vector<Vector3> goals;
+    };
+    const SpotRow rows[] = {
+        {"two, opposite ways", {0, 0, 6}, {{-7, 0, 6}, {7, 0, 6}}},
+        {"two, one goal", {-7, 0, 6}, {{7, 0, 6}, {7, 0, 6}}},
+        {"three, three ways", {0, 0, 6}, {{-7, 0, 6}, {7, 0, 6}, {0, 0, 9.5f}}},
+        {"three, one goal", {-7, 0, 7}, {{7, 0, 7}, {7, 0, 7}, {7, 0, 7}}},
+    };
+    auto finite = [](Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (const SpotRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto run = [&](std::vector<Vector3>& ends) {
+            NavWorld w;
+            loadLevel(w);
+            std::vector<int> hs;
+            for (size_t i = 0; i < r.goals.size(); ++i) {
+                hs.push_back(w.addAgent({}, i + 1));
+                EXPECT_TRUE(w.place(hs.back(), r.spot));
+                EXPECT_TRUE(w.goTo(hs.back(), r.goals[i]));
+            }
+            for (int f = 0; f < 180; ++f) {
+                w.update(agentFrame);
+                for (int h : hs) {
+                    const NavAgentState s = w.state(h);
+                    ASSERT_TRUE(finite(s.position) && finite(s.velocity)) << "frame " << f;
+                }
+            }
+            ends.clear();
+            for (int h : hs) ends.push_back(w.state(h).position);
+        };
+        std::vector<Vector3> ends, again;
+        run(ends);
+        for (size_t i = 0; i < ends.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LT(dist(ends[i], r.goals[i]), dist(r.spot, r.goals[i]) - 2.0f);  // 3 s at up to 3.5 m/s
+            for (size_t j = i + 1; j < ends.size(); ++j) EXPECT_GT(dist(ends[i], ends[j]), 0.5f) << "and " << j;
+        }
+        run(again);
+        for (size_t i = 0; i < ends.size(); ++i) {
+            EXPECT_EQ(ends[i].x, again[i].x);
+            EXPECT_EQ(ends[i].z, again[i].z);
+        }
+    }
+}
+
 // Avoidance looks at every agent within its range (12 radii) and at no other, wherever the two
 // stand relative to the neighbour grid's cells (6 m here): a walker heading straight at a standing
 // agent in range steers differently from one walking alone; beyond the range it walks exactly as

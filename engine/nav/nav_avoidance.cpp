@@ -54,7 +54,7 @@ void NavVelocitySampler::addCircle(const float* pos, float radius, const float* 
     c.dp[0] = c.s[0];
     c.dp[1] = c.s[1];
     // No guard for a neighbour right on the agent: its terms turn NaN and no candidate wins,
-    // which stops the agent, as the library does.
+    // which stops the agent, as the library does. The crowd never hands it one.
     const float d = 1.0f / std::sqrt(c.dp[0] * c.dp[0] + c.dp[1] * c.dp[1]);
     c.dp[0] *= d;
     c.dp[1] *= d;

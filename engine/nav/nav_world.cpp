@@ -145,6 +145,7 @@ private:
 // few cache lines of its record; the corner list and the filter follow.
 struct Agent {
     bool used = false;
+    bool unstacking = false;  // was on one spot with another agent and still overlaps one
     bool onMesh = false;
     bool hasRoute = false;
     bool planning = false;
@@ -206,6 +207,7 @@ struct NavWorld::Impl {
     std::vector<int> order;  // live agents sorted by creation order
     std::vector<int> queue;  // agents waiting for a path search, first in first out
     NavVelocitySampler avoidance;
+    float separation[2] = {0.0f, 0.0f};  // x, z: the way out of the neighbours the moving agent overlaps
     mutable dtPolyRef polys[maxPathPolys];
     mutable float straight[maxAgentCorners * 3];
     mutable int searchWork = 0;  // nodes opened and polygons flooded by the last search
@@ -632,9 +634,37 @@ struct NavWorld::Impl {
         copyNear(a, e, grid.motion[static_cast<size_t>(at)]);
     }
 
+    // Where an agent at `at` wanting `mine` sees a neighbour that stands on its very spot and
+    // wants `theirs`: a centimetre off it, on the side the neighbour heads for relative to the
+    // agent, so each makes way towards its own goal. Two that want the same are told apart by
+    // rank instead: each as if a centimetre off the spot in a direction of its own (the golden
+    // angle times its rank). Either way the two see each other in opposite directions, any number
+    // on one spot spread out, and every replay does the same.
+    static void coLocatedOffset(const float* at, const float* mine, const float* theirs, int self, int other,
+                                float* pos) {
+        constexpr double spread = 0.01;
+        constexpr double golden = 2.39996322972865332;
+        double dx = double(theirs[0]) - double(mine[0]), dz = double(theirs[2]) - double(mine[2]);
+        const double apart = std::sqrt(dx * dx + dz * dz);
+        if (apart > 1e-3) {
+            dx *= spread / apart;
+            dz *= spread / apart;
+        } else {
+            dx = spread * (std::cos(golden * other) - std::cos(golden * self));
+            dz = spread * (std::sin(golden * other) - std::sin(golden * self));
+        }
+        pos[0] = static_cast<float>(at[0] + dx);
+        pos[2] = static_cast<float>(at[2] + dz);
+        // Too far out (or two directions too close) to show in a float: one unit of precision.
+        if (pos[0] == at[0] && pos[2] == at[2]) pos[0] = std::nextafter(at[0], other > self ? FLT_MAX : -FLT_MAX);
+    }
+
     // Velocity picked by local avoidance among nearby agents of equal or higher importance: the
     // nearest few within range, nearer first and, at equal distance, earlier created first.
-    bool avoid(const Agent& a, int selfHandle, const float* desired, float* out) {
+    bool avoid(Agent& a, int selfHandle, const float* desired, float* out) {
+        separation[0] = separation[1] = 0.0f;
+        const bool wasUnstacking = a.unstacking;
+        a.unstacking = false;
         if (!a.p.avoidance || grid.cell <= 0.0f) return false;
         const float range = a.p.radius * neighbourRangeScale;
         int found = 0;
@@ -702,11 +732,36 @@ struct NavWorld::Impl {
         }
         if (found == 0) return false;
         avoidance.begin(a.pos, a.p.radius, desired);
+        const int selfSlot = g.slot[static_cast<size_t>(selfHandle)];
+        const int selfRank = selfSlot >= 0 ? near[selfSlot].rank : -1;
         for (int i = 0; i < found; ++i) {
             const Near& o = near[picks[i]];
             const NearMotion& m = g.motion[static_cast<size_t>(picks[i])];
-            const float pos[3] = {o.x, o.y, o.z};
+            float pos[3] = {o.x, o.y, o.z};
+            // A neighbour right on the agent (two spawned at one point) has no direction to pass
+            // it by: the sampler would divide by a zero offset and stop both for good. It is seen
+            // a hair off the spot instead.
+            const bool coLocated = o.x == a.pos[0] && o.z == a.pos[2];
+            if (coLocated) {
+                coLocatedOffset(a.pos, desired, m.wanted, selfRank, o.rank, pos);
+                a.unstacking = true;
+                agents[static_cast<size_t>(o.handle)]->unstacking = true;
+            }
             avoidance.addCircle(pos, m.radius, m.vel, m.wanted);
+            // Avoidance alone keeps two deep in each other crawling side by side: agents that
+            // stood on one spot clear half of each overlap themselves (the other clears its own)
+            // until they stand free.
+            if (!coLocated && !wasUnstacking) continue;
+            const float sx = pos[0] - a.pos[0], sz = pos[2] - a.pos[2];
+            const float reachBoth = a.p.radius + m.radius;
+            const float d2 = sx * sx + sz * sz;
+            if (d2 < reachBoth * reachBoth && d2 > 0.0f) {
+                a.unstacking = true;
+                const float dist = std::sqrt(d2);
+                const float k = 0.5f * (reachBoth - dist) / dist;
+                separation[0] -= sx * k;
+                separation[1] -= sz * k;
+            }
         }
         avoidance.sample(a.p.speed, a.vel, out);
         return true;
@@ -749,6 +804,14 @@ struct NavWorld::Impl {
 
         float npos[3];
         dtVmad(npos, a.pos, a.vel, dt);
+        // Out of the overlap with agents it stood on one spot with, at no more than half the
+        // agent's speed, whatever its route.
+        const float sepLen = std::sqrt(separation[0] * separation[0] + separation[1] * separation[1]);
+        if (sepLen > 0.0f) {
+            const float k = std::min(1.0f, 0.5f * a.p.speed * dt / sepLen);
+            npos[0] += separation[0] * k;
+            npos[2] += separation[1] * k;
+        }
         if (a.hasRoute && a.ncorners == 1 && (a.cornerFlags[0] & DT_STRAIGHTPATH_END)) {
             const float stepLen = dtVlen(a.vel) * dt;
             if (stepLen > 0.0f && stepLen >= std::sqrt(dtVdist2DSqr(a.pos, a.corners))) dtVcopy(npos, a.corners);

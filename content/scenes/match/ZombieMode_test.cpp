@@ -1,6 +1,8 @@
 // Content checks of the zombie survival's mode scene and its level.
 #include <gtest/gtest.h>
 
+#include "content/scenes/match/zombie_pilot_kit.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -13,10 +15,12 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/testing/temp_folder.h"
+#include "engine/input/input.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 #include "engine/core/transform.h"
 #include "engine/data/prefs.h"
+#include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
 #include "enemies/NPCRegistry.h"
 #include "frontend/selection/MenueSelectionStats.h"
@@ -33,6 +37,7 @@
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
 #include "services/util/CoinsManager.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "modes/zombie/ZombieSpawnLauncherBehavior.h"
 #include "modes/zombie/ZombieWaveManager.h"
@@ -164,6 +169,20 @@ void enterZombieTown(engine::test::World& world) {
     world.frame();
 }
 
+// A finger down on the HUD's fire button, kept there.
+void holdFireButton(engine::test::World& world) {
+    for (size_t s = 0; s < engine::Scenes::count(); ++s)
+        for (size_t i = 0; i < engine::Scenes::at(s).rootCount(); ++i)
+            if (engine::Transform* fire = engine::Scenes::at(s).root(i).transform().find("TouchControls/FireBtn")) {
+                const auto corners = fire->object().find<engine::UiRect>()->worldCorners();
+                engine::Input::source().touch(4, {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f},
+                                              engine::TouchPhase::Began);
+                world.frame();
+                return;
+            }
+    ADD_FAILURE() << "no fire button";
+}
+
 ZombieWaveManager* matchDirector() {
     engine::SceneObject* o = engine::findObject("ZombieWaveManager");
     return o ? o->find<ZombieWaveManager>() : nullptr;
@@ -171,60 +190,91 @@ ZombieWaveManager* matchDirector() {
 
 }  // namespace
 
-// A running wave of six zombies chasing the player (who cannot die and holds his fire): once they
-// are all in, with no launch, death or message ahead, a frame allocates nothing.
+// A running wave of six zombies chasing the player (who cannot die): once they are all in, with
+// no launch, death, message or report ahead, a frame allocates nothing: in the first wave with
+// the player holding his fire, in the second with him firing at the nearest zombie (the zombies
+// take the hits and do not die).
 TEST(ZombieModeContent, ARunningWaveOfSixChasingZombiesAllocatesNothingPerFrame) {
-    engine::test::World world;
-    engine::Prefs::setInt("BossInfoPanel", 1);  // no first-time panel
-    AutoAssistController::canAutoShoot = false;
-    enterZombieTown(world);
-    ZombieWaveManager* director = matchDirector();
-    ASSERT_TRUE(director);
-    ASSERT_TRUE(FPSPlayer::instance);
-    FPSPlayer::instance->invulnerable = true;
-    WaveConfig& wave = director->waveConfig[0];
-    wave.maxAllowedNpcs = 6;
-    wave.minWaveAmount = 6;
-    wave.maxWaveAmount = 7;
-    wave.minRespawnTime = 60;  // the next (empty) batch comes long after the measured span
-    wave.maxRespawnTime = 60.0f;
-    for (int i = 0; i < 60 * 40 && director->launchedWavedNPCs < 6; ++i) world.frame();
-    ASSERT_EQ(director->launchedWavedNPCs, 6);
-    // Every entry handed over and its launcher idle again, then the chases under way.
-    std::vector<ZombieSpawnLauncherBehavior*> launchers;
-    engine::findObject("ZombieSpawnPoints")->findAllInChildren<ZombieSpawnLauncherBehavior>(launchers, true);
-    auto anyBusy = [&] {
-        for (const ZombieSpawnLauncherBehavior* l : launchers)
-            if (l->isBusy) return true;
-        return false;
+    struct Case {
+        const char* name;
+        int wave;
+        bool fires;
     };
-    for (int i = 0; i < 60 * 20 && anyBusy(); ++i) world.frame();
-    ASSERT_FALSE(anyBusy());
-    // The chases and the attacks at their fullest. The routine pools keep the most frames the
-    // chase ever had at once: a new peak takes memory once, then never again. The span measured
-    // follows 300 frames that took none.
-    world.runFrames(600);
-    for (int i = 0; i < 40; ++i) {
-        engine::test::AllocationScope settle;
-        world.runFrames(300);
-        if (settle.count() == 0) break;
-    }
+    for (const Case& c : {Case{"wave 1, holding fire", 0, false}, Case{"wave 2, firing", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        engine::test::World world;
+        engine::Prefs::setInt("BossInfoPanel", 1);  // no first-time panel
+        engine::Prefs::setInt("WaveInfoPanel", 1);
+        AutoAssistController::canAutoShoot = false;
+        enterZombieTown(world);
+        ZombieWaveManager* director = matchDirector();
+        ASSERT_TRUE(director);
+        ASSERT_TRUE(FPSPlayer::instance);
+        FPSPlayer& player = *FPSPlayer::instance;
+        player.invulnerable = true;
+        director->currentWave = c.wave;  // read when the set-up reaches the countdown
+        WaveConfig& wave = director->waveConfig[static_cast<size_t>(c.wave)];
+        wave.maxAllowedNpcs = 6;
+        wave.minWaveAmount = 6;
+        wave.maxWaveAmount = 7;
+        wave.maxAllowedBosses = 0;
+        wave.minRespawnTime = 600;  // the next (empty) batch comes long after the measured span
+        wave.maxRespawnTime = 600.0f;
+        // The zombies cannot be killed (from their launch on), the player fires at the nearest.
+        auto step = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                for (const auto& npc : NPCRegistry::instance->Npcs)
+                    if (npc && npc->CharacterDamageComponent) npc->CharacterDamageComponent->hitPoints = 100000000;
+                if (c.fires) zombie_pilot::aimAtNearestZombie(player);
+                world.frame();
+            }
+        };
+        for (int i = 0; i < 60 * 40 && director->launchedWavedNPCs < 6; ++i) step(1);
+        ASSERT_EQ(director->launchedWavedNPCs, 6);
+        // The weapon never runs dry; in the second wave the fire button is held down from here on.
+        if (c.fires) holdFireButton(world);
+        WeaponBehavior* held = player.PlayerWeaponsComponent->CurrentWeaponBehaviorComponent.get();
+        ASSERT_TRUE(held);
+        held->ammo = 1000000;
+        // Every entry handed over and its launcher idle again, then the chases under way.
+        std::vector<ZombieSpawnLauncherBehavior*> launchers;
+        engine::findObject("ZombieSpawnPoints")->findAllInChildren<ZombieSpawnLauncherBehavior>(launchers, true);
+        auto anyBusy = [&] {
+            for (const ZombieSpawnLauncherBehavior* l : launchers)
+                if (l->isBusy) return true;
+            return false;
+        };
+        for (int i = 0; i < 60 * 20 && anyBusy(); ++i) step(1);
+        ASSERT_FALSE(anyBusy());
+        // The chases and the attacks at their fullest. The routine pools keep the most frames the
+        // chase ever had at once: a new peak takes memory once, then never again. The span
+        // measured follows 300 frames that took none.
+        step(600);
+        for (int i = 0; i < 40; ++i) {
+            engine::test::AllocationScope settle;
+            step(300);
+            if (settle.count() == 0) break;
+        }
 
-    std::vector<AIMotorController*> zombies;
-    for (const auto& npc : NPCRegistry::instance->Npcs)
-        if (npc && npc->object().activeInHierarchy()) zombies.push_back(npc.get());
-    ASSERT_EQ(zombies.size(), 6u);
-    const int launched = director->currentWaveNPC;
-    engine::test::AllocationScope scope;
-    world.runFrames(300);
-    EXPECT_EQ(scope.count(), 0u);
-    EXPECT_EQ(director->currentWaveNPC, launched) << "no launch in the span";
-    EXPECT_EQ(director->waveKills, 0) << "no death in the span";
-    EXPECT_GE(FPSPlayer::instance->hitPoints, 1.0f);
-    for (const AIMotorController* z : zombies) {
-        EXPECT_TRUE(z->huntPlayer) << z->object().name();
-        EXPECT_LT(engine::Vector3::distance(z->transform().position(), FPSPlayer::instance->transform().position()), 6.0f)
-            << "at the player";
+        std::vector<AIMotorController*> zombies;
+        for (const auto& npc : NPCRegistry::instance->Npcs)
+            if (npc && npc->object().activeInHierarchy()) zombies.push_back(npc.get());
+        ASSERT_EQ(zombies.size(), 6u);
+        const int launched = director->currentWaveNPC;
+        const long long rounds = static_cast<long long>(held->ammo) + held->bulletsLeft;
+        engine::test::AllocationScope scope;
+        step(300);
+        EXPECT_EQ(scope.count(), 0u);
+        EXPECT_EQ(director->currentWaveNPC, launched) << "no launch in the span";
+        EXPECT_EQ(director->waveKills, 0) << "no death in the span";
+        EXPECT_FALSE(director->progressReport->activeSelf());
+        EXPECT_EQ(static_cast<long long>(held->ammo) + held->bulletsLeft < rounds, c.fires) << "fired in the span";
+        EXPECT_GE(player.hitPoints, 1.0f);
+        for (const AIMotorController* z : zombies) {
+            EXPECT_TRUE(z->huntPlayer) << z->object().name();
+            EXPECT_LT(engine::Vector3::distance(z->transform().position(), player.transform().position()), 6.0f)
+                << "at the player";
+        }
     }
 }
 
