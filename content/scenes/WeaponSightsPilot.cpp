@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "content/scenes/WeaponRangeTest.h"
 #include "content/scenes/held_keys.h"
 #include "engine/core/autopilot.h"
 #include "engine/core/log.h"
@@ -17,20 +18,20 @@
 #include "engine/input/input_source.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/camera.h"
+#include "player/AutoAssistController.h"
 #include "player/FPSPlayer.h"
 #include "player/FPSRigidBodyWalker.h"
 #include "player/GunSway.h"
 #include "player/Ironsights.h"
+#include "player/PlayerCameraControl.h"
 #include "player/PlayerWeapons.h"
 #include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 #include "player/WeaponPivot.h"
 
-namespace {
+namespace weapon_sights_pilot {
 
 using engine::Key;
-
-constexpr int rifleSlot = 3;
 
 // FNV-1a over values rounded to 1e-4, so that the checksum reads the pose, not its last bits.
 class PoseHash {
@@ -53,13 +54,37 @@ private:
     std::uint64_t hash = 14695981039346656037ull;
 };
 
-void say(const std::string& text) { engine::logInfo("[WeaponSights] " + text); }
+void sightsSay(const std::string& text) { engine::logInfo("[WeaponSights] " + text); }
 
-std::string fixed(float v) {
+std::string sightsFixed(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(v));
     return text;
 }
+
+// The script, by frame (the frame about to run).
+enum Frame : int {
+    drawRifle = 150,
+    walkFrom = 240,
+    sprintFrom = 330,
+    walkEnd = 420,
+    aimIn = 480,
+    aimOut = 600,
+    stringOf1 = 660,
+    stringOf5 = 760,
+    aimForString = 880,
+    stringOf20 = 920,
+    aimOutAfterString = 1200,
+    jumpAt = 1250,
+    zoomingOn = 1380,
+    dzAimIn = 1400,
+    dzLookFrom = 1460,
+    dzLookTurn = 1510,
+    dzLookEnd = 1560,
+    dzAimOut = 1620,
+    zoomingOff = 1680,
+    checksumAt = 1795,
+};
 
 class WeaponSightsPilot : public engine::Autopilot {
 public:
@@ -68,39 +93,44 @@ public:
         PlayerWeapons* weapons = player ? player->PlayerWeaponsComponent.get() : nullptr;
         SmoothMouseLook* look = player ? player->MouseLookComponent.get() : nullptr;
         if (!weapons || !look) return;
-        frame = static_cast<int>(engine::frameCount()) + 1;  // the frame about to run
+        frame = static_cast<int>(engine::frameCount()) + 1;
         engine::InputSource& source = engine::Input::source();
+        // The player prefers the first-person view: the sights are his own aim, not the third-person
+        // camera's always-aimed stance, and the trigger does not switch the view.
+        if (AutoAssistController* assist = AutoAssistController::instance.get()) assist->IsFpsMode = true;
         // Towards the open floor on the player's left, where no target draws automatic fire.
-        if (at(60)) look->rotationX = -90.0f;
-        if (at(150)) keys.hold(Key::Alpha3);
-        if (at(153)) keys.release(Key::Alpha3);
+        if (frame <= 60) look->rotationX = -90.0f;
+        if (at(drawRifle)) weapon_range::touch("Weapon3Btn", engine::TouchPhase::Began);
+        if (at(drawRifle + 2)) weapon_range::touch("Weapon3Btn", engine::TouchPhase::Ended);
         // Walking, then sprinting.
-        if (at(240)) keys.hold(Key::W);
-        if (at(330)) keys.hold(Key::LeftShift);
-        if (at(420)) {
+        if (at(walkFrom)) keys.hold(Key::W);
+        // The sprint button both ways: a tap, then the press held sprints until its release.
+        if (at(sprintFrom) || at(sprintFrom + 6)) keys.hold(Key::LeftShift);
+        if (at(sprintFrom + 3)) keys.release(Key::LeftShift);
+        if (at(walkEnd)) {
             keys.release(Key::LeftShift);
             keys.release(Key::W);
         }
         // Aimed in for two seconds, held; then out.
-        if (at(480)) source.mouseDown(1);
-        if (at(600)) source.mouseUp(1);
+        if (at(aimIn)) aim(true);
+        if (at(aimOut)) aim(false);
         // Strings of 1 and 5 from the hip, 20 aimed.
-        if (at(660)) startString(weapons, 1);
-        if (at(760)) startString(weapons, 5);
-        if (at(880)) source.mouseDown(1);
-        if (at(920)) startString(weapons, 20);
-        if (at(1200)) source.mouseUp(1);
+        if (at(stringOf1)) startString(weapons, 1);
+        if (at(stringOf5)) startString(weapons, 5);
+        if (at(aimForString)) aim(true);
+        if (at(stringOf20)) startString(weapons, 20);
+        if (at(aimOutAfterString)) aim(false);
         // A jump.
-        if (at(1250)) keys.hold(Key::Space);
-        if (at(1253)) keys.release(Key::Space);
+        if (at(jumpAt)) keys.hold(Key::Space);
+        if (at(jumpAt + 3)) keys.release(Key::Space);
         // Dead-zone zooming: aimed, the look turns the weapon in its box before the view.
         WeaponPivot* pivot = player->IronsightsComponent ? player->IronsightsComponent->WeaponPivotComponent.get() : nullptr;
-        if (at(1380) && pivot) pivot->ToggleDeadzoneZooming();
-        if (at(1400)) source.mouseDown(1);
-        if (frame >= 1460 && frame < 1560) source.mouseDelta({frame < 1510 ? 6.0f : -6.0f, frame < 1510 ? 2.0f : -2.0f});
-        if (at(1620)) source.mouseUp(1);
-        if (at(1680) && pivot) pivot->ToggleDeadzoneZooming();
-        stringFire(weapons, source);
+        if ((at(zoomingOn) || at(zoomingOff)) && pivot) pivot->ToggleDeadzoneZooming();
+        if (at(dzAimIn)) aim(true);
+        if (frame >= dzLookFrom && frame < dzLookEnd)
+            source.mouseDelta({frame < dzLookTurn ? 6.0f : -6.0f, frame < dzLookTurn ? 2.0f : -2.0f});
+        if (at(dzAimOut)) aim(false);
+        stringFire(weapons);
     }
 
     void frameEnd() override {
@@ -124,13 +154,15 @@ public:
             hash.add(pivot->sumY);
         }
         ++frames;
+        if (firing || stringShots > 0) stringShots = stringStart - w->bulletsLeft;
         for (const Step& s : steps)
             if (at(s.frame)) report(*player, *sights, *w, s.what);
-        if (sway && at(1530)) say("dead-zone swing side " + fixed(sway->localSide) + " raise " + fixed(sway->localRaise));
-        if (at(1795)) {
+        if (sway && at(1530))
+            sightsSay("dead-zone swing side " + sightsFixed(sway->localSide) + " raise " + sightsFixed(sway->localRaise));
+        if (at(checksumAt)) {
             char text[64];
             std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.value()));
-            say(std::string("pose checksum ") + text + " over " + std::to_string(frames) + " frames");
+            sightsSay(std::string("pose checksum ") + text + " over " + std::to_string(frames) + " frames");
         }
     }
 
@@ -148,47 +180,60 @@ private:
 
     bool at(int f) const { return frame == f; }
 
+    // The HUD's aim button, held from the press to the release.
+    static void aim(bool down) { weapon_range::touch("ZoomBtn", down ? engine::TouchPhase::Began : engine::TouchPhase::Ended); }
+
     void startString(PlayerWeapons* weapons, int shots) {
         const WeaponBehavior* w = weapons->CurrentWeaponBehaviorComponent.get();
         if (!w) return;
+        stringStart = w->bulletsLeft;
         stringEnd = w->bulletsLeft - shots;
+        stringShots = 0;
         firing = true;
-        engine::Input::source().mouseDown(0);
+        weapon_range::touch("FireBtn", engine::TouchPhase::Began);
     }
 
     // The trigger stays down until the string's last round is gone.
-    void stringFire(PlayerWeapons* weapons, engine::InputSource& source) {
+    void stringFire(PlayerWeapons* weapons) {
         const WeaponBehavior* w = weapons->CurrentWeaponBehaviorComponent.get();
         if (!firing || !w || w->bulletsLeft > stringEnd) return;
-        source.mouseUp(0);
+        weapon_range::touch("FireBtn", engine::TouchPhase::Ended);
         firing = false;
     }
 
     void report(const FPSPlayer& player, const Ironsights& sights, const WeaponBehavior& w, const char* what) {
         const engine::Camera* main = engine::Camera::main();
+        const FPSRigidBodyWalker& walker = *player.FPSWalkerComponent;
+        const PlayerCameraControl* camera = w.CameraControlComponent.get();
         const engine::Vector3 at = sights.tempGunPos;
-        std::string line = std::string(what) + ": " + (player.zoomed ? "aimed" : "hip");
-        line += ", view " + fixed(main ? main->fieldOfView : 0.0f) + ", target " + fixed(sights.nextFov);
-        line += ", weapon camera " + fixed(sights.weaponCam ? sights.weaponCam->fieldOfView : 0.0f);
-        line += ", gun (" + fixed(at.x) + ", " + fixed(at.y) + ", " + fixed(at.z) + ")";
-        line += ", swing " + fixed(sights.side) + "/" + fixed(sights.raise);
-        line += ", rounds " + std::to_string(w.bulletsLeft);
-        if (player.MouseLookComponent) line += ", look speed " + fixed(player.MouseLookComponent->sensitivityAmt);
+        std::string line = std::string(what) + ": " + w.object().name() + (player.zoomed ? " aimed" : " hip");
+        if (camera && camera->thirdPersonActive) line += " (third person)";
+        line += ", view " + sightsFixed(main ? main->fieldOfView : 0.0f) + ", target " + sightsFixed(sights.nextFov);
+        line += ", weapon camera " + sightsFixed(sights.weaponCam ? sights.weaponCam->fieldOfView : 0.0f);
+        line += ", gun (" + sightsFixed(at.x) + ", " + sightsFixed(at.y) + ", " + sightsFixed(at.z) + ")";
+        line += ", swing " + sightsFixed(sights.side) + "/" + sightsFixed(sights.raise);
+        line += ", shots in the string " + std::to_string(stringShots) + ", rounds " + std::to_string(w.bulletsLeft);
+        if (player.MouseLookComponent) line += ", look speed " + sightsFixed(player.MouseLookComponent->sensitivityAmt);
         if (const WeaponPivot* pivot = sights.WeaponPivotComponent.get())
-            line += std::string(", dead zone ") + (pivot->deadzoneLooking ? "looking" : "off") + " box " +
-                    fixed(pivot->sumX) + "/" + fixed(pivot->sumY);
-        say(line);
+            line += std::string(", dz looking ") + (pivot->deadzoneLooking ? "on" : "off") + " box " +
+                    sightsFixed(pivot->sumX) + "/" + sightsFixed(pivot->sumY);
+        if (const SmoothMouseLook* look = player.MouseLookComponent.get())
+            line += ", view yaw " + sightsFixed(look->rotationX) + ", climb " + sightsFixed(look->recoilX) + "/" +
+                    sightsFixed(look->recoilY);
+        line += walker.grounded ? ", on the ground" : ", in the air";
+        if (walker.sprintActive) line += ", sprinting";
+        sightsSay(line);
     }
 
     pilot_keys::HeldKeys keys;
     PoseHash hash;
     int frame = 0, frames = 0;
-    int stringEnd = 0;
+    int stringStart = 0, stringEnd = 0, stringShots = 0;
     bool firing = false;
 };
-
-}  // namespace
 
 ENGINE_AUTOPILOT(WeaponSights, WeaponSightsPilot,
                  "WeaponRangeTest: walks, sprints, aims, fires strings of 1, 5 and 20, jumps and aims in dead-zone "
                  "zooming mode; prints a checksum of the weapon's pose")
+
+}  // namespace weapon_sights_pilot

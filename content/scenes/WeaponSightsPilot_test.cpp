@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/core/autopilot.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
@@ -61,6 +66,54 @@ struct SightsRange {
     }
     int played = 0;
 };
+
+// The first line of the pilot's step `step`, empty when it never reported it.
+std::string sightsStep(const engine::LogCapture& log, const std::string& step) {
+    const std::vector<std::string> texts = engine::test::textsWith(log, "[WeaponSights] " + step + ": ");
+    return texts.empty() ? std::string() : texts.front();
+}
+
+// The script really does each of its steps: the range player aims only when the pilot aims, the
+// rifle fires strings of exactly 1, 5 and 20 rounds, the jump leaves the ground and dead-zone
+// zooming looks with the weapon to the edge of its box before the view turns.
+TEST(WeaponSightsPilot, EveryStepOfTheScriptHappens) {
+    engine::test::World world;
+    engine::LogCapture log;
+    std::unique_ptr<engine::Autopilot> pilot = engine::Autopilots::create("WeaponSights");
+    ASSERT_TRUE(pilot);
+    ASSERT_TRUE(engine::Scenes::load("WeaponRangeTest"));
+    engine::Engine::setAutopilot(pilot.get());
+    world.runFrames(1800);
+    engine::Engine::setAutopilot(nullptr);
+    struct StepRow {
+        const char* step;
+        std::vector<const char*> shows;
+        std::vector<const char*> neverShows;
+    };
+    const StepRow rows[] = {
+        {"rifle drawn", {"Rifle hip", "view 75.000", "weapon camera 50.000"}, {"third person"}},
+        {"walking", {"Rifle hip", "view 75.000", "on the ground"}, {"sprinting"}},
+        {"sprinting", {"Rifle hip", "view 85.000", ", sprinting"}, {}},
+        {"aimed", {"Rifle aimed", "view 45.000", "look speed 0.600"}, {}},
+        {"hip again", {"Rifle hip", "look speed 2.000"}, {}},
+        {"string of 1", {"Rifle hip", "shots in the string 1,", "rounds 29"}, {"third person"}},
+        {"string of 5", {"Rifle hip", "shots in the string 5,", "rounds 24"}, {"third person"}},
+        {"aimed string of 20", {"Rifle aimed", "shots in the string 20,", "rounds 4"}, {"third person"}},
+        {"in the air", {"Rifle hip", "in the air"}, {}},
+        {"landed", {"on the ground"}, {}},
+        {"dead-zone looking", {"Rifle aimed", "view 53.000", "dz looking on", "box 10.000/-5.000"}, {"view yaw -90.000"}},
+        {"dead-zone back", {"dz looking on", "box -10.000/5.000"}, {}},
+        {"zooming off", {"Rifle hip", "dz looking off", "view 75.000"}, {}},
+    };
+    for (const StepRow& row : rows) {
+        const std::string line = sightsStep(log, row.step);
+        ASSERT_FALSE(line.empty()) << row.step;
+        for (const char* shown : row.shows) EXPECT_NE(line.find(shown), std::string::npos) << shown << " in " << line;
+        for (const char* absent : row.neverShows) EXPECT_EQ(line.find(absent), std::string::npos) << absent << " in " << line;
+    }
+    EXPECT_EQ(engine::test::linesWith(log, "[WeaponSights] pose checksum "), 1);
+    EXPECT_EQ(engine::test::linesWith(log, "Turning FPS Mode"), 0) << "the trigger switched the view";
+}
 
 TEST(WeaponSightsPilot, WalkingAimingAndAutomaticFireAllocateNothingOnceWarm) {
     SightsRange range;
