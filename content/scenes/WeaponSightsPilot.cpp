@@ -95,11 +95,13 @@ public:
         if (!weapons || !look) return;
         frame = static_cast<int>(engine::frameCount()) + 1;
         engine::InputSource& source = engine::Input::source();
-        // The player prefers the first-person view: the sights are his own aim, not the third-person
-        // camera's always-aimed stance, and the trigger does not switch the view.
-        if (AutoAssistController* assist = AutoAssistController::instance.get()) assist->IsFpsMode = true;
-        // Towards the open floor on the player's left, where no target draws automatic fire.
-        if (frame <= 60) look->rotationX = -90.0f;
+        if (frame <= 60) {
+            // The player prefers the first-person view: the sights are his own aim, not the
+            // third-person camera's always-aimed stance, and the trigger does not switch the view.
+            if (AutoAssistController* assist = AutoAssistController::instance.get()) assist->IsFpsMode = true;
+            // Towards the open floor on the player's left, where no target draws automatic fire.
+            look->rotationX = -90.0f;
+        }
         if (at(drawRifle)) weapon_range::touch("Weapon3Btn", engine::TouchPhase::Began);
         if (at(drawRifle + 2)) weapon_range::touch("Weapon3Btn", engine::TouchPhase::Ended);
         // Walking, then sprinting.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,15 @@
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
+#include "engine/kits/shake/camera_shake.h"
+#include "engine/core/lifecycle.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "player/AutoAssistController.h"
 #include "player/FPSPlayer.h"
+#include "player/PlayerCameraControl.h"
+#include "player/ShellEjection.h"
+#include "player/WeaponEffects.h"
 #include "player/InputControlFPS.h"
 #include "player/Ironsights.h"
 #include "player/PlayerWeapons.h"
@@ -26,8 +35,9 @@
 
 namespace weapon_sights_pilot_test {
 
-// The range with the player's input switched off and written by the test, facing the open floor
-// on his left, the rifle drawn with a magazine that lasts the whole test.
+// The range with the player's input switched off and written by the test, in first person (the
+// player prefers it), facing the open floor on his left, the rifle drawn with a magazine that
+// lasts the whole test.
 struct SightsRange {
     engine::test::World world;
     engine::LogCapture log;
@@ -40,6 +50,7 @@ struct SightsRange {
         world.runFrames(2);
         player = FPSPlayer::instance.get();
         if (!player) return;
+        if (AutoAssistController* assist = AutoAssistController::instance.get()) assist->IsFpsMode = true;
         input = player->object().find<InputControlFPS>();
         if (input) input->setEnabled(false);
         if (SmoothMouseLook* look = player->MouseLookComponent.get()) look->rotationX = -90.0f;
@@ -53,18 +64,51 @@ struct SightsRange {
             }
         if (rifle) rifle->bulletsPerClip = rifle->bulletsLeft = 5000;
     }
-    // Walking to and fro, aimed for a second and a half of every three, the trigger held
-    // throughout.
+    // Walking to and fro, aimed for a second and a half of every three, the trigger held for a
+    // second of every second and a half, so that the barrel smokes in the pauses.
     void play(int frames) {
         for (int i = 0; i < frames; ++i) {
-            const int phase = (played++ / 90) % 4;
+            const int phase = (played / 90) % 4;
             input->moveY = phase == 0 || phase == 3 ? 1.0f : -1.0f;
             input->zoomHold = phase < 2;
-            input->fireHold = true;
+            input->fireHold = played % 90 < 60;
+            ++played;
             world.runFrames(1);
+            watch();
         }
     }
+    // What the frame showed: each effect of the shots, counted without allocating.
+    void watch() {
+        const Ironsights* sights = player->IronsightsComponent.get();
+        const WeaponPivot* pivot = sights ? sights->WeaponPivotComponent.get() : nullptr;
+        const PlayerCameraControl* camera = rifle->CameraControlComponent.get();
+        thirdPersonFrames += camera && camera->thirdPersonActive ? 1 : 0;
+        flashFrames += rifle->FPmuzzleRenderer && rifle->FPmuzzleRenderer->enabled() ? 1 : 0;
+        lightFrames += rifle->muzzleLightComponent && rifle->muzzleLightComponent->enabled() ? 1 : 0;
+        smokeFrames += rifle->muzzleSmokeParticles && rifle->muzzleSmokeParticles->particleCount() > 0 ? 1 : 0;
+        barrelSmokeFrames += rifle->barrelSmokeParticles && rifle->barrelSmokeParticles->particleCount() > 0 ? 1 : 0;
+        const engine::CameraShake* shake = engine::CameraShake::instance();
+        shakeFrames += shake && shake->rotationOffset().sqrMagnitude() > 0.0f ? 1 : 0;
+        swayFrames += sights && (sights->side != 0.0f || sights->raise != 0.0f) ? 1 : 0;
+        pivotFrames += pivot && pivot->x != 0.0f ? 1 : 0;
+        aimedFrames += player->zoomed ? 1 : 0;
+        int shells = 0;
+        for (const ShellEjection* shell : shellList) shells += shell->object().activeInHierarchy() ? 1 : 0;
+        shellFrames += shells > 0 ? 1 : 0;
+        const PlayerWeapons* weapons = player->PlayerWeaponsComponent.get();
+        if (const WeaponEffects* effects = weapons ? weapons->object().find<WeaponEffects>() : nullptr)
+            tracerFrames += effects->npcTracerParticles && effects->npcTracerParticles->particleCount() > 0 ? 1 : 0;
+    }
+    void resetWatch() {
+        thirdPersonFrames = flashFrames = lightFrames = smokeFrames = barrelSmokeFrames = shakeFrames = swayFrames =
+            pivotFrames = aimedFrames = shellFrames = tracerFrames = 0;
+        shellList.clear();
+        engine::findAllOfType(shellList, true);
+    }
     int played = 0;
+    int thirdPersonFrames = 0, flashFrames = 0, lightFrames = 0, smokeFrames = 0, barrelSmokeFrames = 0;
+    int shakeFrames = 0, swayFrames = 0, pivotFrames = 0, aimedFrames = 0, shellFrames = 0, tracerFrames = 0;
+    std::vector<ShellEjection*> shellList;
 };
 
 // The first line of the pilot's step `step`, empty when it never reported it.
@@ -119,6 +163,7 @@ TEST(WeaponSightsPilot, WalkingAimingAndAutomaticFireAllocateNothingOnceWarm) {
     SightsRange range;
     ASSERT_TRUE(range.rifle && range.input);
     range.play(720);  // the pools, the shell ring and the routines reach their most in use
+    range.resetWatch();
     const int before = range.rifle->bulletsLeft;
     engine::Log::setEnabled(false);  // the game's lines are not its frames
     engine::test::AllocationScope allocations;
@@ -127,6 +172,18 @@ TEST(WeaponSightsPilot, WalkingAimingAndAutomaticFireAllocateNothingOnceWarm) {
     engine::Log::setEnabled(true);
     EXPECT_EQ(count, 0u);
     EXPECT_LT(range.rifle->bulletsLeft, before - 50) << "it fired all along";
+    // Every effect was on while counting: first person, aimed and hip, flash and light, muzzle and
+    // barrel smoke, shells, tracers, the shake, the sway and the pivot.
+    EXPECT_EQ(range.thirdPersonFrames, 0);
+    EXPECT_GT(range.aimedFrames, 200);
+    EXPECT_LT(range.aimedFrames, 400);
+    for (const auto& [name, frames] :
+         {std::pair{"flash", range.flashFrames}, std::pair{"light", range.lightFrames},
+          std::pair{"muzzle smoke", range.smokeFrames}, std::pair{"barrel smoke", range.barrelSmokeFrames},
+          std::pair{"shells", range.shellFrames}, std::pair{"tracers", range.tracerFrames},
+          std::pair{"shake", range.shakeFrames}, std::pair{"sway", range.swayFrames},
+          std::pair{"pivot", range.pivotFrames}})
+        EXPECT_GT(frames, 0) << name;
     const engine::Camera* main = engine::Camera::main();
     ASSERT_TRUE(main);
     EXPECT_FALSE(std::isnan(main->fieldOfView));
