@@ -755,7 +755,10 @@ void WeaponBehavior::LookForAutoShoot() {
     CrossHairController* reticle = crossHeirController ? crossHeirController.get() : CrossHairController::instance.get();
     if (!engine::Physics::castRay(cameraPosition(), cameraForward(), hit, range, engine::QueryOptions{autoShootLayer}) ||
         !hit.collider) {
+        // Nothing under the crosshair: the aim holds no enemy, so the walker's automatic sprint may
+        // run again (a kept flag would block it after the aim left a target for open sky).
         if (reticle) reticle->TargetDetected(false);
+        GameUtils::InAutoShootTargetAim = false;
         return;
     }
     LocationDamage* part = hit.collider->object().find<LocationDamage>();

@@ -830,7 +830,7 @@ TEST(WeaponBehavior, AutoShootFiresOnlyAtLivingEnemyParts) {
         {"ally", 2, false, false, false, false, -1},
         {"dead enemy", 3, false, false, false, false, -1},
         {"no part", 4, false, false, false, false, 0},
-        {"miss", 0, false, false, false, false, -1},
+        {"miss", 0, false, false, false, false, 0},
         {"grenade held", 1, true, false, false, false, 0},
         {"dead player", 1, false, true, false, false, 0},
         {"paused", 1, false, false, true, false, 1},
@@ -856,6 +856,22 @@ TEST(WeaponBehavior, AutoShootFiresOnlyAtLivingEnemyParts) {
         rig.input->grenadeHold = false;
         engine::setTimeScale(1.0f);
     }
+}
+
+TEST(WeaponBehavior, TheAutoShootAimFlagFollowsTheCrosshairOffTheTarget) {
+    // The aim holds an enemy, then the enemy is gone and the ray finds nothing: the flag must drop
+    // (the walker's automatic sprint waits on it).
+    Range rig;
+    Range::Enemy e = rig.enemy(8, 2);
+    rig.ready(Rifle);
+    AutoAssistController::canAutoShoot = true;
+    GameUtils::InAutoShootTargetAim = false;
+    rig.frames(3);
+    ASSERT_TRUE(GameUtils::InAutoShootTargetAim) << "an enemy part under the crosshair";
+    e.body->setActive(false);
+    e.root->setActive(false);
+    rig.frames(3);
+    EXPECT_FALSE(GameUtils::InAutoShootTargetAim) << "a ray that hits nothing clears the aim";
 }
 
 TEST(WeaponBehavior, TheSniperButtonScopesThenShootsAndTheScopeClosesUnlessZoomedByHand) {

@@ -35,7 +35,6 @@
 #include "enemies/WanderRegion.h"
 #include "modes/botmatch/CollectableTocken.h"
 #include "player/FPSPlayer.h"
-#include "player/FPSRigidBodyWalker.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
 
@@ -205,67 +204,61 @@ void shoot(W& weapon, bool silent) {
 // Crouches behind the watcher's back, fires a silenced and then a plain shot out of the
 // patroller's sight, makes the companion follow for a 10 m walk, stay, follow again and sends it
 // to a floor point, then waits for the hunter.
-class NpcBehaviourPilot : public engine::Autopilot {
-public:
-    void frameStart() override {
-        FPSPlayer* player = FPSPlayer::instance.get();
-        FPSRigidBodyWalker* walker = player ? player->FPSWalkerComponent.get() : nullptr;
-        if (!walker) return;
-        const float now = engine::time();
-        engine::Transform& body = walker->transform();
+class NpcBehaviourPilot : public npc_scene::PlayerStepPilot {
+protected:
+    bool runStep(int step, FPSPlayer&, engine::Transform& body, float now) override {
         switch (step) {
             case 0:
-                if (now < 1.0f) return;
+                if (now < 1.0f) return false;
                 body.setPosition({-20, 1, 6});  // 4 m behind the watcher, which faces north
                 engine::Input::source().keyDown(Key::C);
                 say("[NpcBehaviour] the player crouches behind the watcher");
-                break;
+                return true;
             case 1:
-                if (now < 1.1f) return;
+                if (now < 1.1f) return false;
                 engine::Input::source().keyUp(Key::C);
-                break;
+                return true;
             case 2:
-                if (now < 5.0f) return;
+                if (now < 5.0f) return false;
                 engine::Input::source().keyDown(Key::C);
                 body.setPosition({2, 1, -4});  // south of the wall, the patroller north of it
                 say("[NpcBehaviour] the player stands south of the wall");
-                break;
+                return true;
             case 3:
-                if (now < 5.1f) return;
+                if (now < 5.1f) return false;
                 engine::Input::source().keyUp(Key::C);
-                break;
+                return true;
             case 4:
-                if (now < 6.0f) return;
+                if (now < 6.0f) return false;
                 fire(true);
-                break;
+                return true;
             case 5:
-                if (now < 9.0f) return;
+                if (now < 9.0f) return false;
                 fire(false);
-                break;
+                return true;
             case 6:
-                if (now < 13.0f) return;
+                if (now < 13.0f) return false;
                 body.setPosition({3, 1, -18});
                 command("follow");
                 walkStart = now;
-                break;
+                return true;
             case 7:  // 10 m east over 2 s
                 body.setPosition({3 + 5.0f * std::min(now - walkStart, 2.0f), 1, -18});
-                if (now < walkStart + 5.0f) return;
+                if (now < walkStart + 5.0f) return false;
                 command("stay");
-                break;
+                return true;
             case 8:
-                if (now < walkStart + 7.0f) return;
+                if (now < walkStart + 7.0f) return false;
                 command("follow");
-                break;
+                return true;
             case 9:
-                if (now < walkStart + 7.5f) return;
+                if (now < walkStart + 7.5f) return false;
                 if (NPCRegistry* registry = NPCRegistry::instance.get()) registry->MoveFolowingNpcs({-5, 0, -24});
                 say("[NpcBehaviour] the player orders the companion to (-5, -24)");
-                break;
+                return true;
             default:
-                return;
+                return false;
         }
-        ++step;
     }
 
 private:
@@ -288,7 +281,6 @@ private:
         say("[NpcBehaviour] the player fires %s", silent ? "the silenced pistol" : "the pistol");
     }
 
-    int step = 0;
     float walkStart = 0.0f;
 };
 

@@ -41,7 +41,6 @@
 #include "missions/CharacterHealth.h"
 #include "missions/ImpactInteractable.h"
 #include "player/FPSPlayer.h"
-#include "player/FPSRigidBodyWalker.h"
 #include "player/ImpactObjects.h"
 #include "player/ImpactsPoolManager.h"
 #include "player/PlayerCameraControl.h"
@@ -227,66 +226,59 @@ using engine::Key;
 
 // In the open 12 m from the soldier and the rifleman, behind the wall from 10 s, crouched there
 // from 12 s until the zombie has hit him, then a walk to the companion.
-class NpcCombatPilot : public engine::Autopilot {
-public:
-    void frameStart() override {
-        FPSPlayer* player = FPSPlayer::instance.get();
-        FPSRigidBodyWalker* walker = player ? player->FPSWalkerComponent.get() : nullptr;
-        if (!walker) return;
-        const float now = engine::time();
-        engine::Transform& body = walker->transform();
+class NpcCombatPilot : public npc_scene::PlayerStepPilot {
+protected:
+    bool runStep(int step, FPSPlayer& player, engine::Transform& body, float now) override {
         switch (step) {
             case 0:
-                if (now < 0.5f) return;
+                if (now < 0.5f) return false;
                 body.setPosition({0, 1, 0.8f});
                 body.setRotation(engine::Quaternion::identity());
                 say("[NpcCombat] the player stands in the open");
-                break;
+                return true;
             case 1:
-                if (now < 10.0f) return;
+                if (now < 10.0f) return false;
                 body.setPosition({0, 1, -1.5f});
                 say("[NpcCombat] the player hides behind the wall");
-                break;
+                return true;
             case 2:
-                if (now < 12.0f) return;
+                if (now < 12.0f) return false;
                 engine::Input::source().keyDown(Key::C);
                 say("[NpcCombat] the player crouches");
-                break;
+                return true;
             case 3:
-                if (now < 12.1f) return;
+                if (now < 12.1f) return false;
                 engine::Input::source().keyUp(Key::C);
-                break;
+                return true;
             case 4:  // until the zombie's first hit, at most until 30 s
-                if (!(player->attacker && player->attacker->object().name() == "Zombie") && now < 30.0f) return;
+                if (!(player.attacker && player.attacker->object().name() == "Zombie") && now < 30.0f) return false;
                 say("[NpcCombat] the zombie has reached the player");
-                break;
+                return true;
             case 5:
-                if (now < 32.0f) return;
+                if (now < 32.0f) return false;
                 engine::Input::source().keyDown(Key::C);
                 walkStart = now;
                 from = body.position();
-                break;
+                return true;
             case 6:
-                if (now < walkStart + 0.1f) return;
+                if (now < walkStart + 0.1f) return false;
                 engine::Input::source().keyUp(Key::C);
                 say("[NpcCombat] the player walks to the companion");
-                break;
+                return true;
             case 7: {  // 4 s to the companion's side
                 const float t = std::min((now - walkStart) / 4.0f, 1.0f);
                 const Vector3 to{13, 1, -12.5f};
                 body.setPosition(from + (to - from) * t);
-                if (t < 1.0f) return;
+                if (t < 1.0f) return false;
                 say("[NpcCombat] the player is by the companion");
-                break;
+                return true;
             }
             default:
-                return;
+                return false;
         }
-        ++step;
     }
 
 private:
-    int step = 0;
     float walkStart = 0.0f;
     Vector3 from;
 };

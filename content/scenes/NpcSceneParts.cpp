@@ -3,43 +3,28 @@
 #include "content/scenes/greybox.h"
 #include "content/templates/GameplayServices.h"
 #include "content/templates/PlayerCoreServices.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/nav/nav_config.h"
-#include "engine/nav/nav_source.h"
-#include "engine/physics/physics.h"
 #include "enemies/AIMotorController.h"
 #include "enemies/MWaypointGroup.h"
+#include "player/FPSPlayer.h"
+#include "player/FPSRigidBodyWalker.h"
 
 namespace npc_scene {
-
-namespace {
 
 using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-Ref<SceneObject> solid(const char* name, Vector3 centre, Vector3 size, int area, int layer, const char* material,
-                       engine::Color colour) {
-    Ref<SceneObject> o = SceneObject::create(name);
-    o->setLayer(layer);
-    o->transform().setPosition(centre);
-    o->add<engine::BoxCollider>().setSize(size);
-    auto& source = o->add<engine::NavSource>();
-    source.setBox({}, size);
-    source.area = area;
-    greybox::look(*o, "Box", size, material, colour);
-    return o;
-}
-
-}  // namespace
-
 Ref<SceneObject> buildArena(bool runway) {
-    solid("Floor", {0, -0.5f, 0}, {60, 1, 60}, 0, 0, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
-    if (runway) solid("Runway", {70, -0.5f, -20}, {80, 1, 12}, 0, 0, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
-    Ref<SceneObject> wall = solid("Wall", {0, 1.5f, 0}, {12, 3, 0.4f}, engine::NavAreaTable::notWalkable, wallLayer,
-                                  "GreyboxWall", {0.5f, 0.3f, 0.28f, 1});
-    solid("LowWall", {16, 0.5f, -10}, {6, 1, 0.4f}, engine::NavAreaTable::notWalkable, wallLayer, "GreyboxWall",
-          {0.5f, 0.3f, 0.28f, 1});
+    using greybox::solid;
+    constexpr engine::Color ground{0.42f, 0.45f, 0.38f, 1}, brick{0.5f, 0.3f, 0.28f, 1};
+    constexpr int blocked = engine::NavAreaTable::notWalkable;
+    solid("Floor", {0, -0.5f, 0}, {60, 1, 60}, 0, "GreyboxGround", ground);
+    if (runway) solid("Runway", {70, -0.5f, -20}, {80, 1, 12}, 0, "GreyboxGround", ground);
+    Ref<SceneObject> wall = solid("Wall", {0, 1.5f, 0}, {12, 3, 0.4f}, blocked, "GreyboxWall", brick, wallLayer);
+    solid("LowWall", {16, 0.5f, -10}, {6, 1, 0.4f}, blocked, "GreyboxWall", brick, wallLayer);
     return wall;
 }
 
@@ -76,6 +61,13 @@ AIMotorController* copyOf(const char* templateName, const char* name, Vector3 at
 Ref<AIMotorController> activate(AIMotorController& motor) {
     motor.object().setActive(true);
     return motor;
+}
+
+void PlayerStepPilot::frameStart() {
+    FPSPlayer* player = FPSPlayer::instance.get();
+    FPSRigidBodyWalker* walker = player ? player->FPSWalkerComponent.get() : nullptr;
+    if (!walker) return;
+    if (runStep(currentStep, *player, walker->transform(), engine::time())) ++currentStep;
 }
 
 }  // namespace npc_scene

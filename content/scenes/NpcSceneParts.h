@@ -1,12 +1,13 @@
 #pragma once
 // What the NPC scenes share: their log lines, the arena (a 60 x 60 m floor, a 3 m wall across
 // x in [-6, 6] at z = 0 and a low wall at (16, -10)), the first-person player rig with its
-// services, patrol paths and characters made from their templates.
+// services, patrol paths, characters made from their templates and the autopilots' step loop.
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 
+#include "engine/core/autopilot.h"
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
@@ -15,7 +16,11 @@
 #include "engine/math/vector3.h"
 
 class AIMotorController;
+class FPSPlayer;
 class MWaypointGroup;
+namespace engine {
+class Transform;
+}
 namespace gameplay_content {
 struct ServicesOptions;
 }
@@ -59,5 +64,20 @@ engine::Ref<AIMotorController> npc(const char* templateName, const char* name, e
     setUp(*motor);
     return activate(*motor);
 }
+
+// An autopilot that takes the first-person player through numbered steps, one at a time. Each
+// frame once the player and his walker are there, `runStep` works on the current step (from 0)
+// with the walker's transform as the body to move and the scene time; the next step begins on the
+// frame after it returns true. Frames before the player is there run no step.
+class PlayerStepPilot : public engine::Autopilot {
+public:
+    void frameStart() final;
+
+protected:
+    virtual bool runStep(int step, FPSPlayer& player, engine::Transform& body, float now) = 0;
+
+private:
+    int currentStep = 0;
+};
 
 }  // namespace npc_scene

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/scenes/WeaponRangeTest.h"
 #include "content/scenes/greybox.h"
 #include "content/scenes/match/touch_rig.h"
 #include "content/scenes/weapon_kit.h"
@@ -506,11 +507,9 @@ ENGINE_TEMPLATE(RangeRifleDrop) {
 
 ENGINE_SCENE(WeaponRangeTest, Fixture, "the player on a firing range with eleven weapons and targets") { buildWeaponRange(); }
 
-namespace {
+namespace weapon_range {
 
-std::string rangeFixed(float v) { return engine::toText(v, "F2"); }
-
-// The centre of a HUD touch control, and one finger per control touching it.
+// The centre of a HUD touch control.
 engine::Vector2 centreOf(const char* control) {
     const std::string path = std::string("TouchControls/") + control;
     const engine::UiRect* rect = nullptr;
@@ -529,6 +528,12 @@ void touch(const char* control, engine::TouchPhase phase) {
     engine::Input::source().touch(finger + 1, centreOf(control), phase);
 }
 
+}  // namespace weapon_range
+
+namespace {
+
+std::string rangeFixed(float v) { return engine::toText(v, "F2"); }
+
 void weaponRangeTestSay(const std::string& text) { engine::logInfo("[WeaponRange] " + text); }
 
 // The pilot's script: every slot fired in its modes at the targets, the grenades, a drop.
@@ -543,8 +548,8 @@ public:
         auto at = [&](int f) { return frame == f; };
         // A control held from one frame to another, each with its own finger.
         auto hold = [&](const char* control, int from, int to) {
-            if (at(from)) touch(control, engine::TouchPhase::Began);
-            if (at(to)) touch(control, engine::TouchPhase::Ended);
+            if (at(from)) weapon_range::touch(control, engine::TouchPhase::Began);
+            if (at(to)) weapon_range::touch(control, engine::TouchPhase::Ended);
         };
         auto press = [&](const char* control, int f) { hold(control, f, f + 2); };
         // Aiming at a target also takes the view back from the rifle's kick and climb.
@@ -802,8 +807,8 @@ private:
     }
     // A touch control pressed for two frames at the leg's start.
     void tap(const char* control) {
-        if (framesInLeg == 0) touch(control, engine::TouchPhase::Began);
-        if (framesInLeg == 2) touch(control, engine::TouchPhase::Ended);
+        if (framesInLeg == 0) weapon_range::touch(control, engine::TouchPhase::Began);
+        if (framesInLeg == 2) weapon_range::touch(control, engine::TouchPhase::Ended);
     }
     void tapEvery(const char* control, int frames) {
         if (framesInLeg % frames == 0) holdTouch(control);
@@ -812,12 +817,12 @@ private:
     void holdTouch(const char* control) {
         if (touching) return;
         touching = true;
-        touch(control, engine::TouchPhase::Began);
+        weapon_range::touch(control, engine::TouchPhase::Began);
     }
     void releaseTouch(const char* control) {
         if (!touching) return;
         touching = false;
-        touch(control, engine::TouchPhase::Ended);
+        weapon_range::touch(control, engine::TouchPhase::Ended);
     }
 
     int leg = 0, framesInLeg = 0;

@@ -18,8 +18,9 @@ std::shared_ptr<engine::Material> material(const char* name, engine::Color color
 }
 
 engine::Ref<engine::SceneObject> solid(const char* name, engine::Vector3 centre, engine::Vector3 size, int area,
-                                       const char* materialName, engine::Color color) {
+                                       const char* materialName, engine::Color color, int layer) {
     engine::Ref<engine::SceneObject> o = engine::SceneObject::create(name);
+    o->setLayer(layer);
     o->transform().setPosition(centre);
     o->add<engine::BoxCollider>().setSize(size);
     auto& source = o->add<engine::NavSource>();

@@ -26,10 +26,10 @@ engine::Ref<engine::SceneObject> look(engine::SceneObject& parent, const char* m
 engine::Ref<engine::SceneObject> prop(const char* name, const char* mesh, engine::Vector3 position,
                                       engine::Vector3 size, const char* materialName, engine::Color color);
 
-// A walkable (`area` 0) or blocking box of the level: a scene object at `centre` with a box
-// collider and navigation source of `size`, and its look.
+// A walkable (`area` 0) or blocking box of the level: a scene object on `layer` at `centre` with a
+// box collider and navigation source of `size`, and its look (on the same layer).
 engine::Ref<engine::SceneObject> solid(const char* name, engine::Vector3 centre, engine::Vector3 size, int area,
-                                       const char* materialName, engine::Color color);
+                                       const char* materialName, engine::Color color, int layer = 0);
 
 // The camera a scene without one is watched through: tagged "MainCamera", at `position`,
 // looking at `target`. Scenes call it last, so the objects built before keep their order.

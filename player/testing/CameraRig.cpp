@@ -2,23 +2,12 @@
 
 #include <string_view>
 
-#include "engine/anim/animator.h"
-#include "engine/kits/filters/colour_filter_components.h"
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
 #include "frontend/GameUtils.h"
-#include "frontend/selection/MenueSelectionStats.h"
 #include "player/AutoAssistController.h"
-#include "player/CamAndWeapAnims.h"
-#include "player/FPSPlayer.h"
-#include "player/FPSRigidBodyWalker.h"
 #include "player/GunSway.h"
-#include "player/InputControlFPS.h"
-#include "player/Ironsights.h"
 #include "player/PlayerCameraControl.h"
-#include "player/PlayerCharacter.h"
 #include "player/PlayerWeapons.h"
-#include "player/SmoothMouseLook.h"
 #include "player/WeaponBehavior.h"
 
 namespace player_test {
@@ -47,51 +36,12 @@ CameraRig::CameraRig(Options options) {
     // The run-wide view flags start as a launch has them.
     GameUtils::userDefinedZoomed = false;
     GameUtils::userPressedFPS = true;
-    floor = world.spawnObject("Floor");
-    floor->transform().setPosition({0, -0.5f, 0});
-    floor->add<engine::BoxCollider>().setSize({40, 1, 40});
+    addFloor(40);
     if (options.withAssist) assist = world.spawn<AutoAssistController>("AutoAssist");
 
-    // The player's centre stands 1 m above the floor, as the movement keeps its 2 m capsule.
-    playerObj = world.spawnObject("Player");
-    playerObj->transform().setPosition({0, 1, 0});
-    playerObj->setLayer(11);
-    playerObj->setTag("Player");
-    walker = playerObj->add<FPSRigidBodyWalker>();
-    walker->setEnabled(false);
-    auto& capsule = playerObj->add<engine::CapsuleCollider>();
-    capsule.setRadius(0.4f);
-    capsule.setHeight(2.0f);
-    walker->capsule = capsule;
-    input = playerObj->add<InputControlFPS>();
-    input->setEnabled(false);
-    sights = playerObj->add<Ironsights>();
-    player = playerObj->add<FPSPlayer>();
-    player->allowBulletTime = false;  // the tests own the time scale
-    body = SceneObject::create("BodyModel", *playerObj)->add<PlayerCharacter>();
-    walker->PlayerCharacterComponent = body;
-
-    lookObj = world.spawnObject("CameraParent");
-    lookObj->transform().setPosition({0, 1.89f, 0});
-    look = lookObj->add<SmoothMouseLook>();
-    anims = lookObj->add<CamAndWeapAnims>();
-    cam = SceneObject::create("Main Camera", *lookObj);
-    cam->setTag("MainCamera");
-    cam->add<engine::Camera>();
-    filter = cam->add<engine::LookupTableFilter>();
-    cam->add<engine::Animator>().setController("PlayerCamera");
-    camera = cam->add<PlayerCameraControl>();
-    camera->playerObj = playerObj;
-    camera->PlayerCharacterComponent = body;  // the body model's own start does this
-    camera->mainCameraTransform = cam->transform();
+    weaponObj = addPlayer({.active = true, .colourFilter = true});
     camera->offsetDefault = {0.4f, 1.5f};
     camera->offsetZoomed = {0.5f, 1.4f};
-    camera->clipMask = ~(engine::LayerMask::of(2) | engine::LayerMask::of(11) | engine::LayerMask::of(13));
-    look->menueStats = MenueSelectionStats::Shared();
-    look->cameraFilter = filter;
-
-    weaponObj = SceneObject::create("Weapons", *cam);
-    camera->weaponObj = weaponObj;
     weapons = weaponObj->add<PlayerWeapons>();
     sway = weaponObj->add<GunSway>();
     addWeapon(*weapons, "EmptyHands");
@@ -104,8 +54,7 @@ CameraRig::CameraRig(Options options) {
     addWeapon(*weapons, "Knife").meleeSwingDelay = 0.3f;
     addWeapon(*weapons, "SlowRifle").readyTimeAmt = 0.6f;
     weapons->backupWeapon = Rifle;  // drawn at start
-    player->mainCamObj = cam;
-    player->PlayerWeaponsComponent = weapons;
+    linkInventory(*weapons);
     if (options.start) world.frame();
 }
 

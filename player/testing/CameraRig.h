@@ -6,23 +6,12 @@
 // switched off, so tests write their fields and they stay as written.
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/testing/world.h"
+#include "player/testing/FirstPersonRig.h"
 
-class FPSPlayer;
-class InputControlFPS;
-class FPSRigidBodyWalker;
-class Ironsights;
-class PlayerCharacter;
-class SmoothMouseLook;
-class CamAndWeapAnims;
-class PlayerCameraControl;
 class PlayerWeapons;
 class GunSway;
 class WeaponBehavior;
 class AutoAssistController;
-namespace engine {
-class LookupTableFilter;
-}
 
 namespace player_test {
 
@@ -35,26 +24,12 @@ inline float yawOf(const engine::Transform& t) {
 // Slots of the rig's weapons.
 enum RigWeapon : int { EmptyHands, Rifle, Sniper, NoFirstPerson, Scoped, Knife, SlowRifle };
 
-struct CameraRig {
+struct CameraRig : FirstPersonRig {
     struct Options {
         bool start = true;       // run the first frame, so every component has started
         bool withAssist = true;  // an aim-assist controller in the scene
     };
 
-    engine::test::World world;
-    engine::Ref<engine::SceneObject> floor;
-    engine::Ref<engine::SceneObject> playerObj;
-    engine::Ref<FPSPlayer> player;
-    engine::Ref<InputControlFPS> input;
-    engine::Ref<FPSRigidBodyWalker> walker;
-    engine::Ref<Ironsights> sights;
-    engine::Ref<PlayerCharacter> body;
-    engine::Ref<engine::SceneObject> lookObj;
-    engine::Ref<SmoothMouseLook> look;
-    engine::Ref<CamAndWeapAnims> anims;
-    engine::Ref<engine::SceneObject> cam;
-    engine::Ref<PlayerCameraControl> camera;
-    engine::Ref<engine::LookupTableFilter> filter;
     engine::Ref<engine::SceneObject> weaponObj;
     engine::Ref<PlayerWeapons> weapons;
     engine::Ref<GunSway> sway;

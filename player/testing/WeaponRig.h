@@ -8,16 +8,9 @@
 #include <string>
 
 #include "engine/core/scene_object.h"
-#include "engine/testing/world.h"
+#include "player/testing/FirstPersonRig.h"
 
-class FPSPlayer;
-class InputControlFPS;
-class FPSRigidBodyWalker;
-class Ironsights;
-class PlayerCameraControl;
-class PlayerCharacter;
 class PlayerWeapons;
-class SmoothMouseLook;
 class WeaponBehavior;
 class GamePlayUIController;
 namespace engine {
@@ -26,23 +19,11 @@ class Animator;
 
 namespace player_test {
 
-struct WeaponRig {
+struct WeaponRig : FirstPersonRig {
     struct Options {
         bool withHud = true;
     };
 
-    engine::test::World world;
-    engine::Ref<engine::SceneObject> floor;
-    engine::Ref<engine::SceneObject> playerObj;
-    engine::Ref<FPSPlayer> player;
-    engine::Ref<InputControlFPS> input;
-    engine::Ref<FPSRigidBodyWalker> walker;
-    engine::Ref<Ironsights> sights;
-    engine::Ref<PlayerCharacter> body;
-    engine::Ref<engine::SceneObject> lookObj;
-    engine::Ref<SmoothMouseLook> look;
-    engine::Ref<engine::SceneObject> cam;
-    engine::Ref<PlayerCameraControl> camera;
     engine::Ref<engine::SceneObject> holder;
     engine::Ref<PlayerWeapons> weapons;
     engine::Ref<GamePlayUIController> hud;

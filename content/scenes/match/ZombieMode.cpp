@@ -21,6 +21,7 @@
 #include "engine/core/transform.h"
 #include "engine/data/assets.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/pointer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "frontend/profile/PlayerStatsProfileInfo.h"
@@ -102,6 +103,14 @@ Ref<SceneObject> panel(SceneObject& canvas, const char* name, const char* title,
     content_ui::label(*button, "Label", {0, 0}, {220, 70}, 28, "Close");
     p->setActive(false);
     return p;
+}
+
+// The mode's canvases are laid out for 1920 x 1080 like the HUD and scaled by the screen's height.
+void zombieScaler(SceneObject& canvas) {
+    auto& scaler = canvas.add<engine::UiScaler>();
+    scaler.mode = engine::UiScaler::Mode::ScaleWithScreenSize;
+    scaler.reference = {1920.0f, 1080.0f};
+    scaler.match = 1.0f;
 }
 
 // A full-screen panel, inactive, drawn over the HUD.
@@ -277,6 +286,7 @@ void buildZombieMode() {
     Ref<SceneObject> canvas = SceneObject::create("ZombieHud", *o);
     canvas->add<engine::Canvas>().sortingOrder = 5;
     canvas->add<engine::UiRect>();
+    zombieScaler(*canvas);  // shown only: touches go through to the controls below
     director.killTxt = content_ui::label(*canvas, "ZombiesLeft", {-700, 480}, {200, 50}, 30).self();
     director.currentWaveInfoTxt = content_ui::label(*canvas, "WaveInfo", {0, 480}, {500, 50}, 30).self();
     director.playerCash = content_ui::label(*canvas, "PlayerCash", {700, 480}, {200, 50}, 30).self();
@@ -313,6 +323,8 @@ void buildZombieMode() {
     Ref<SceneObject> screens = SceneObject::create("ZombieScreens", *o);
     screens->add<engine::Canvas>().sortingOrder = 20;
     screens->add<engine::UiRect>();
+    zombieScaler(*screens);
+    screens->add<engine::PointerReceiver>();  // their buttons take touches
     director.AllBossesinfoPanel = panel(*screens, "AllBossesInfoPanel", "The bosses of the town", director, "OpenBossInfoPanel");
     director.bossIntroPanel = panel(*screens, "BossIntroPanel", "A boss is coming", director, "OpenInfoPanelBoss");
     director.waveIntroPanel = panel(*screens, "WaveInfoPanel", "Survive the waves", director, "OpenInfoPanel");

@@ -16,6 +16,8 @@
 #include "engine/core/scenes.h"
 #include "engine/testing/temp_folder.h"
 #include "engine/input/input.h"
+#include "engine/core/time.h"
+#include "engine/render/screen.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/world.h"
 #include "engine/core/transform.h"
@@ -343,4 +345,53 @@ TEST(ZombieModeContent, TheGoldReviveResetsThePlayerAndTheAmmoGiftReachesTheHud)
     director->AddSomeAmmoToPlayer();
     EXPECT_EQ(held->ammo, before + 3 * held->bulletsPerClip);
     EXPECT_EQ(GamePlayUIController::instance->totalAmmoTxt->text, "/" + std::to_string(held->ammo));
+}
+
+// The mode's panels answer touches like the HUD does: a finger down and up at a button's centre
+// clicks it, on the phone's screen and in a smaller window, where the panels still fit.
+TEST(ZombieModeContent, ATouchAtAPanelButtonsCentreClicksIt) {
+    struct Screen {
+        int width, height;
+    };
+    struct Case {
+        const char* name;
+        void (ZombieWaveManager::*open)(bool);
+        engine::Ref<engine::SceneObject> ZombieWaveManager::*panel;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"all bosses", &ZombieWaveManager::OpenBossInfoPanel, &ZombieWaveManager::AllBossesinfoPanel, "CloseButton"},
+        {"boss intro", &ZombieWaveManager::OpenInfoPanelBoss, &ZombieWaveManager::bossIntroPanel, "CloseButton"},
+        {"wave info", &ZombieWaveManager::OpenInfoPanel, &ZombieWaveManager::waveIntroPanel, "CloseButton"},
+        {"pause", &ZombieWaveManager::ShowPausePanel, &ZombieWaveManager::SettingPanel, "ResumeButton"},
+    };
+    for (const Screen screen : {Screen{2340, 1080}, Screen{1280, 720}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(screen.width) + "x" +
+                         std::to_string(screen.height));
+            engine::test::World world;
+            engine::Screen::resize(screen.width, screen.height, false);
+            engine::Prefs::setInt("BossInfoPanel", 1);  // no first-time panel of its own
+            enterZombieTown(world);
+            ZombieWaveManager* director = matchDirector();
+            ASSERT_TRUE(director);
+            world.runFrames(30);
+            (director->*c.open)(true);
+            world.frame();
+            engine::SceneObject* panel = (director->*c.panel).get();
+            ASSERT_TRUE(panel && panel->activeInHierarchy());
+            const auto edges = panel->find<engine::UiRect>()->worldCorners();
+            EXPECT_LE(edges[2].y - edges[0].y, static_cast<float>(screen.height) + 0.5f) << "fits the screen";
+            const engine::Transform* button = panel->transform().find(c.button);
+            ASSERT_TRUE(button);
+            const auto corners = button->object().find<engine::UiRect>()->worldCorners();
+            const engine::Vector2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+            engine::Input::source().touch(6, centre, engine::TouchPhase::Began);
+            world.frame();
+            engine::Input::source().touch(6, centre, engine::TouchPhase::Ended);
+            world.frame();
+            EXPECT_FALSE(panel->activeSelf());
+            EXPECT_EQ(engine::timeScale(), 1.0f);
+        }
+    }
 }

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/core/scene_object.h"
-#include "engine/ui/widgets.h"
+#include "engine/input/input.h"
+#include "engine/input/input_source.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/core/transform.h"
 #include "engine/data/assets.h"
 #include "enemies/AIDamageComponent.h"
@@ -86,17 +88,18 @@ int quota(const ZombieWaveManager& director) {
 }
 
 void Taps::tap(const engine::SceneObject& widget) {
-    target = engine::Ref<engine::SceneObject>(const_cast<engine::SceneObject*>(&widget));
+    const engine::UiRect* rect = widget.find<engine::UiRect>();
+    if (!rect) return;
+    const auto corners = rect->worldCorners();
+    at = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
     phase = 1;
 }
 
 void Taps::frameStart() {
-    // Down at one frame, the click at the next (as a finger lifts), then a frame's rest; a button
-    // that is not interactable takes no click.
-    if (phase == 2)
-        if (engine::SceneObject* o = target.get())
-            if (engine::Button* button = o->find<engine::Button>(); button && button->interactable && o->activeInHierarchy())
-                button->onClick.raise();
+    // A finger on the button's centre at one frame start, lifted at the next (the click), then a
+    // frame's rest.
+    if (phase == 1) engine::Input::source().touch(finger, at, engine::TouchPhase::Began);
+    if (phase == 2) engine::Input::source().touch(finger, at, engine::TouchPhase::Ended);
     if (phase > 0) phase = phase >= 3 ? 0 : phase + 1;
 }
 

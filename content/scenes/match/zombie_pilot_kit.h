@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
+#include "engine/math/vector2.h"
 
 class FPSPlayer;
 class ZombieWaveManager;
@@ -32,7 +33,8 @@ std::string answerLesson();
 // The quota of the director's running wave.
 int quota(const ZombieWaveManager& director);
 
-// A press of a button, as a finger would: down at one frame start, the click at the next.
+// A tap of a button as a finger makes it: a touch at the button's centre, down at one frame start
+// and up at the next.
 class Taps {
 public:
     void tap(const engine::SceneObject& button);
@@ -41,8 +43,9 @@ public:
     bool busy() const { return phase != 0; }
 
 private:
-    int phase = 0;  // 1: down, 2: the click, 3: one frame's rest
-    engine::Ref<engine::SceneObject> target;
+    static constexpr int finger = 9;  // a finger of its own, held by no touch control
+    int phase = 0;                    // 1: down, 2: up (the click), 3: one frame's rest
+    engine::Vector2 at;
 };
 
 // With the game log off (the golden runs), the game lines the match writes are written again
