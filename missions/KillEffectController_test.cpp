@@ -4,7 +4,9 @@
 
 #include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/ui_rect.h"
 #include "missions/CharacterHealth.h"
 #include "missions/KillEffect.h"
 #include "missions/testing/MissionScene.h"
@@ -54,6 +56,63 @@ TEST(KillEffectController, KillWithoutControllerShowsNoBadge) {
     kill("Enemy");
     EXPECT_EQ(MissionScene::badges(), "0000");
     EXPECT_EQ(s.deaths("Enemy"), 1);
+}
+
+// A shown badge stays fully visible for `staytime`, then slides to its displaced position while
+// its alpha runs down over `fadeSpeed`, and is off the frame after the alpha passed 0; off, it is
+// home again, so the next kill shows it afresh at (0, 0).
+TEST(KillEffectController, AShownBadgeHoldsThenSlidesFadesAndHidesItself) {
+    struct Case {
+        const char* name;
+        float staytime, fadeSpeed;
+    };
+    for (const Case& c : {Case{"defaults", 1.0f, 1.0f}, Case{"short hold, slow fade", 0.5f, 2.0f}}) {
+        SCOPED_TRACE(c.name);
+        MissionScene s;
+        engine::SceneObject& shown = MissionScene::object("BodyKill1");
+        KillEffect& badge = *shown.find<KillEffect>();
+        badge.staytime = c.staytime;
+        badge.fadeSpeed = c.fadeSpeed;
+        badge.displacementPosition = {0.0f, 90.0f};
+        kill("Enemy");
+        ASSERT_TRUE(shown.activeSelf());
+        engine::UiGroup& group = *shown.find<engine::UiGroup>();
+        engine::UiRect& rect = *shown.find<engine::UiRect>();
+        const float from = engine::time();
+        float hiddenAt = -1.0f, lastAlpha = 1.0f;
+        bool heldFull = true;
+        for (int i = 0; i < 600 && hiddenAt < 0.0f; ++i) {
+            s.frame();
+            const float since = engine::time() - from;
+            if (!shown.activeSelf()) {
+                hiddenAt = since;
+                break;
+            }
+            if (since < c.staytime - 0.02f && group.alpha() < 1.0f) heldFull = false;
+            EXPECT_LE(group.alpha(), lastAlpha) << "the fade only runs down";
+            lastAlpha = group.alpha();
+        }
+        EXPECT_TRUE(heldFull) << "fully visible while it stays";
+        EXPECT_NEAR(hiddenAt, c.staytime + c.fadeSpeed, 0.05f);
+        EXPECT_EQ(rect.pos.x, 0.0f);
+        EXPECT_EQ(rect.pos.y, 0.0f) << "home again once off";
+        EXPECT_EQ(MissionScene::badges(), "0000");
+    }
+}
+
+// Half-way through the fade the badge has slid part of the way, not all of it.
+TEST(KillEffectController, TheBadgeSlidesWhileItFades) {
+    MissionScene s;
+    engine::SceneObject& shown = MissionScene::object("BodyKill1");
+    KillEffect& badge = *shown.find<KillEffect>();
+    badge.displacementPosition = {0.0f, 90.0f};
+    kill("Enemy");
+    const float from = engine::time();
+    while (engine::time() - from < badge.staytime + badge.fadeSpeed * 0.5f) s.frame();
+    const engine::UiRect& rect = *shown.find<engine::UiRect>();
+    EXPECT_GT(rect.pos.y, 10.0f);
+    EXPECT_LT(rect.pos.y, 85.0f);
+    EXPECT_NEAR(shown.find<engine::UiGroup>()->alpha(), 0.5f, 0.05f);
 }
 
 }  // namespace

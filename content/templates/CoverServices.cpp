@@ -11,6 +11,7 @@
 #include "frontend/selection/MenueSelectionStats.h"
 #include "content/templates/ui_build.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/ui_rect.h"
 #include "missions/KillEffect.h"
 #include "missions/KillEffectController.h"
 #include "missions/Projectile.h"
@@ -76,11 +77,15 @@ void cover_content::buildKillBadges(engine::SceneObject& hud) {
         const char* text;
         bool head;
     };
+    // The badges' home above the crosshair: each sits at (0, 0) in it and slides up as it fades.
+    engine::Ref<engine::SceneObject> home = content_ui::widget(hud, "KillBadges", {0.0f, 150.0f}, {300.0f, 80.0f});
     for (const Badge& b : {Badge{"BodyKill0", "KILL", false}, Badge{"BodyKill1", "KILL", false},
                            Badge{"HeadKill0", "HEADSHOT", true}, Badge{"HeadKill1", "HEADSHOT", true}}) {
-        engine::Ref<engine::SceneObject> o = content_ui::widget(hud, b.name, {0.0f, 150.0f}, {300.0f, 80.0f});
+        engine::Ref<engine::SceneObject> o = content_ui::widget(*home, b.name, {0.0f, 0.0f}, {300.0f, 80.0f});
         o->add<engine::Text>().text = b.text;
+        o->add<engine::UiGroup>();
         auto& badge = o->add<KillEffect>();
+        badge.displacementPosition = {0.0f, 90.0f};
         (b.head ? badges.killEffectsHead : badges.killEffectsBody).emplace_back(badge);
         o->setActive(false);
     }

@@ -98,9 +98,9 @@ void hud_content::buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneO
     label(panel, "Title", {0.0f, 470.0f}, {1000.0f, 90.0f}, 56, "MISSION COMPLETE");
     label(panel, "RewardCaption", {-220.0f, 380.0f}, {300.0f, 60.0f}, 34, "Reward");
     win.userRewardTxt = label(panel, "UserRewardTxt", {80.0f, 380.0f}, {300.0f, 70.0f}, 48, "0");
-    label(panel, "KillRewardCaption", {-420.0f, 310.0f}, {240.0f, 50.0f}, 28, "Kills");
+    label(panel, "KillRewardCaption", {-420.0f, 310.0f}, {240.0f, 50.0f}, 28, "Kill coins");
     win.killRewardTxt = label(panel, "KillRewardTxt", {-220.0f, 310.0f}, {160.0f, 50.0f}, 30, "0");
-    label(panel, "HeadShotRewardCaption", {120.0f, 310.0f}, {240.0f, 50.0f}, 28, "Head shots");
+    label(panel, "HeadShotRewardCaption", {120.0f, 310.0f}, {240.0f, 50.0f}, 28, "Head-shot coins");
     win.headShotRewardTxt = label(panel, "HeadShotRewardTxt", {320.0f, 310.0f}, {160.0f, 50.0f}, 30, "0");
 
     GeneralMultiplayerStats& stats = buildBreakdown(panel);

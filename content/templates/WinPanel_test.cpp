@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/testing/clone_check.h"
 #include "engine/testing/world.h"
+#include "engine/ui/graphics.h"
 #include "engine/ui/widgets.h"
 #include "frontend/profile/PlayerStatsProfileInfo.h"
 #include "frontend/profile/PlayerWallet.h"
@@ -56,6 +57,16 @@ TEST(WinPanelContent, EveryHudCopyCarriesItsOwnWiredWinPanel) {
         EXPECT_FALSE(rankUp->object().activeSelf());
         EXPECT_EQ(&rankUp->object().transform().parent()->object(), &panelObject) << "beside the breakdown";
         EXPECT_EQ(rankUp->rewardPanel.get(), stats->RewardPanel.get());
+
+        // The two figures under the reward are coins (kills × the kill reward, head shots × the
+        // head-shot reward), not counts: their captions say so.
+        for (const char* caption : {"KillRewardCaption", "HeadShotRewardCaption"}) {
+            const engine::Transform* t = panelObject.transform().find(caption);
+            ASSERT_NE(t, nullptr) << caption;
+            const engine::Text* text = t->object().find<engine::Text>();
+            ASSERT_NE(text, nullptr) << caption;
+            EXPECT_NE(text->text.find("coins"), std::string::npos) << caption << ": " << text->text;
+        }
 
         for (const char* button : {"RestartBtn", "HomeBtn"})
             EXPECT_NE(hub.pausePanel->transform().find(button), nullptr) << button;
