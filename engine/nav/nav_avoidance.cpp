@@ -29,6 +29,9 @@ NavVelocitySampler::NavVelocitySampler(const NavAvoidanceParams& params) : param
     const float da = (1.0f / static_cast<float>(params_.adaptiveDivs)) * mathf::pi * 2;
     cosSin(da, patCos_, patSin_);
     cosSin(da * 0.5f, halfCos_, halfSin_);
+    // A time penalty is never below the one of no impact within the horizon; a hair less, so
+    // that a sum rounded another way still bounds the whole penalty from below.
+    leastTimePenalty_ = params_.weightToi * (1.0f / (0.1f + params_.horizTime * invHorizTime_)) * (1.0f - 1e-5f);
 }
 
 void NavVelocitySampler::begin(const float* pos, float radius, const float* desired) {
@@ -67,12 +70,15 @@ void NavVelocitySampler::addCircle(const float* pos, float radius, const float* 
         c.np[0] = c.dp[1];
         c.np[1] = -c.dp[0];
     }
+    const float terms[laneTerms] = {c.vel[0], c.vel[1], c.dp[0], c.dp[1], c.np[0], c.np[1], c.s[0], c.s[1], c.gap};
+    for (int t = 0; t < laneTerms; ++t)
+        for (int l = 0; l < 4; ++l) lanes_[ncircles_ - 1][t][l] = terms[t];
 }
 
 // Four candidates at a time, lane by lane exactly the scalar float operations.
 namespace {
 
-using F4 = float __attribute__((vector_size(16)));
+using F4 = float __attribute__((vector_size(16), may_alias));
 using I4 = int __attribute__((vector_size(16)));
 
 F4 splat(float v) { return F4{v, v, v, v}; }
@@ -87,25 +93,21 @@ F4 sqrt4(F4 v) {
 #endif
 }
 
+// A circle's terms, each in all four lanes.
+struct SamplerLanes {
+    F4 vx, vz, dpx, dpz, npx, npz, sx, sz, gap;
+};
+static_assert(sizeof(SamplerLanes) == sizeof(float) * 4 * 9);
+
 }  // namespace
 
-// Per candidate: the penalties for straying from the wanted and the current velocity, the
-// earliest time of impact (horizTime when none) and the whole penalty. `count` is padded up to
-// a multiple of four by the caller.
-void NavVelocitySampler::penalties(const float* cx, const float* cz, int count, const float* vel, float invVmax,
-                                   Costs* out) const {
+// Per candidate, four at a time: the penalties for straying from the wanted and the current
+// velocity and for passing on the wrong side, summed into `part`. `count` is a multiple of four.
+void NavVelocitySampler::basePenalties(const float* cx, const float* cz, int count, const float* vel, float invVmax,
+                                       Costs& out) const {
     const NavAvoidanceParams& p = params_;
     const F4 half = splat(0.5f), two = splat(2.0f), zero = splat(0.0f), one = splat(1.0f);
-    const F4 horiz = splat(p.horizTime);
     const float sides = static_cast<float>(ncircles_);
-    struct Lanes {
-        F4 vx, vz, dpx, dpz, npx, npz, sx, sz, gap;
-    } lanes[maxCircles];
-    for (int k = 0; k < ncircles_; ++k) {
-        const Circle& c = circles_[k];
-        lanes[k] = {splat(c.vel[0]), splat(c.vel[1]), splat(c.dp[0]), splat(c.dp[1]), splat(c.np[0]),
-                    splat(c.np[1]), splat(c.s[0]),   splat(c.s[1]),   splat(c.gap)};
-    }
     for (int i = 0; i < count; i += 4) {
         F4 x, z;
         __builtin_memcpy(&x, cx + i, sizeof x);
@@ -115,36 +117,71 @@ void NavVelocitySampler::penalties(const float* cx, const float* cz, int count, 
         const F4 cdx = splat(vel[0]) - x, cdz = splat(vel[2]) - z;
         const F4 vcpen = splat(p.weightCurVel) * (sqrt4(cdx * cdx + cdz * cdz) * splat(invVmax));
         const F4 wx = x * two - splat(vel[0]), wz = z * two - splat(vel[2]);
-        F4 tmin = horiz, side = zero;
+        F4 side = zero;
         for (int k = 0; k < ncircles_; ++k) {
-            const Lanes& c = lanes[k];
+            const SamplerLanes& c = *reinterpret_cast<const SamplerLanes*>(lanes_[k]);
             const F4 vx = wx - c.vx, vz = wz - c.vz;
             const F4 s1 = (c.dpx * vx + c.dpz * vz) * half + half;
             const F4 s2 = (c.npx * vx + c.npz * vz) * two;
             const F4 m = pick(s1 < s2, s1, s2);
             side += pick(m < zero, zero, pick(m > one, one, m));
-
-            const F4 a = vx * vx + vz * vz;
-            const F4 b = vx * c.sx + vz * c.sz;
-            const F4 d = b * b - a * c.gap;
-            // Moving relative to it (a at least the stillness threshold) and touching it some time.
-            const I4 hits = ~(a < splat(0.0001f)) & ~(d < zero);
-            const F4 inv = one / a;
-            const F4 rd = sqrt4(d);
-            F4 htmin = (b - rd) * inv;
-            const F4 htmax = (b + rd) * inv;
-            htmin = pick((htmin < zero) & (htmax > zero), -htmin * half, htmin);  // overlapping: avoid more
-            tmin = pick(hits & (htmin >= zero) & (htmin < tmin), htmin, tmin);
         }
         if (ncircles_ > 0) side = side / splat(sides);
         const F4 spen = splat(p.weightSide) * side;
-        const F4 tpen = splat(p.weightToi) * (one / (splat(0.1f) + tmin * splat(invHorizTime_)));
-        const F4 full = vpen + vcpen + spen + tpen;
-        for (int l = 0; l < 4; ++l) {
-            out[i + l].vpen = vpen[l];
-            out[i + l].vcpen = vcpen[l];
-            out[i + l].tmin = tmin[l];
-            out[i + l].full = full[l];
+        const F4 part = vpen + vcpen + spen;
+        __builtin_memcpy(out.vpen + i, &vpen, sizeof vpen);
+        __builtin_memcpy(out.vcpen + i, &vcpen, sizeof vcpen);
+        __builtin_memcpy(out.part + i, &part, sizeof part);
+    }
+}
+
+// The earliest time of impact (horizTime when none) and the whole penalty of the candidates of
+// the listed groups of four. Up to four groups go through each circle together, so that their
+// square roots and divisions overlap.
+void NavVelocitySampler::impactPenalties(const float* cx, const float* cz, const int* groups, int ngroups,
+                                         const float* vel, Costs& out) const {
+    const NavAvoidanceParams& p = params_;
+    const F4 half = splat(0.5f), two = splat(2.0f), zero = splat(0.0f), one = splat(1.0f);
+    const F4 still = splat(0.0001f);
+    constexpr int block = 4;
+    for (int g0 = 0; g0 < ngroups; g0 += block) {
+        const int n = std::min(block, ngroups - g0);
+        F4 wx[block], wz[block], tmin[block];
+        for (int g = 0; g < n; ++g) {
+            const int i = groups[g0 + g] * 4;
+            F4 x, z;
+            __builtin_memcpy(&x, cx + i, sizeof x);
+            __builtin_memcpy(&z, cz + i, sizeof z);
+            wx[g] = x * two - splat(vel[0]);
+            wz[g] = z * two - splat(vel[2]);
+            tmin[g] = splat(p.horizTime);
+        }
+        for (int k = 0; k < ncircles_; ++k) {
+            const SamplerLanes& c = *reinterpret_cast<const SamplerLanes*>(lanes_[k]);
+            const F4 cvx = c.vx, cvz = c.vz, sx = c.sx, sz = c.sz, gap = c.gap;
+            for (int g = 0; g < n; ++g) {
+                const F4 vx = wx[g] - cvx, vz = wz[g] - cvz;
+                const F4 a = vx * vx + vz * vz;
+                const F4 b = vx * sx + vz * sz;
+                const F4 d = b * b - a * gap;
+                // Moving relative to it (a at least the stillness threshold) and touching it some time.
+                const I4 hits = ~(a < still) & ~(d < zero);
+                const F4 inv = one / a;
+                const F4 rd = sqrt4(d);
+                F4 htmin = (b - rd) * inv;
+                const F4 htmax = (b + rd) * inv;
+                htmin = pick((htmin < zero) & (htmax > zero), -htmin * half, htmin);  // overlapping: avoid more
+                tmin[g] = pick(hits & (htmin >= zero) & (htmin < tmin[g]), htmin, tmin[g]);
+            }
+        }
+        for (int g = 0; g < n; ++g) {
+            const int i = groups[g0 + g] * 4;
+            F4 part;
+            __builtin_memcpy(&part, out.part + i, sizeof part);
+            const F4 tpen = splat(p.weightToi) * (one / (splat(0.1f) + tmin[g] * splat(invHorizTime_)));
+            const F4 full = part + tpen;
+            __builtin_memcpy(out.tmin + i, &tmin[g], sizeof full);
+            __builtin_memcpy(out.full + i, &full, sizeof full);
         }
     }
 }
@@ -185,37 +222,75 @@ void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const 
         }
     }
 
+    // The pattern by axis, padded to whole groups of four with copies of its origin.
+    const int padded = (npat + 3) & ~3;
+    alignas(16) float patX[maxPattern], patZ[maxPattern];
+    for (int i = 0; i < padded; ++i) {
+        const int j = i < npat ? i : 0;
+        patX[i] = pat[j * 2 + 0];
+        patZ[i] = pat[j * 2 + 1];
+    }
+
     // Around the biased wanted velocity, then around the best candidate in half the radius.
     float cr = vmax * (1.0f - p.velBias);
     float res[3] = {desired_[0] * p.velBias, 0.0f, desired_[2] * p.velBias};
-    const float limit = (vmax + 0.001f) * (vmax + 0.001f);
-    float cx[maxPattern], cz[maxPattern];
-    bool inside[maxPattern];
-    Costs costs[maxPattern];
-    const int padded = (npat + 3) & ~3;
+    const F4 limit = splat((vmax + 0.001f) * (vmax + 0.001f));
+    alignas(16) float cx[maxPattern], cz[maxPattern];
+    I4 inside[maxPattern / 4];  // per group: the candidates within reach (and of the pattern)
+    Costs costs;
+    const int ngroups = padded / 4;
     for (int k = 0; k < p.adaptiveDepth; ++k) {
-        for (int i = 0; i < padded; ++i) {
-            const int j = i < npat ? i : 0;
-            cx[i] = res[0] + pat[j * 2 + 0] * cr;
-            cz[i] = res[2] + pat[j * 2 + 1] * cr;
-            inside[i] = !(cx[i] * cx[i] + cz[i] * cz[i] > limit);
+        for (int g = 0; g < ngroups; ++g) {
+            F4 px, pz;
+            __builtin_memcpy(&px, patX + 4 * g, sizeof px);
+            __builtin_memcpy(&pz, patZ + 4 * g, sizeof pz);
+            const F4 x = splat(res[0]) + px * splat(cr), z = splat(res[2]) + pz * splat(cr);
+            __builtin_memcpy(cx + 4 * g, &x, sizeof x);
+            __builtin_memcpy(cz + 4 * g, &z, sizeof z);
+            const I4 lane = I4{0, 1, 2, 3} + 4 * g;
+            inside[g] = ~(x * x + z * z > limit) & (lane < npat);
         }
-        penalties(cx, cz, padded, vel, invVmax, costs);
+        basePenalties(cx, cz, padded, vel, invVmax, costs);
         // In order, as the candidates were tried one by one: a candidate wins when it costs less
         // than the best so far, unless the early give-up of that one-by-one search (by the time of
-        // impact the best so far allows) would have passed over it.
+        // impact the best so far allows) would have passed over it. The best so far only falls,
+        // so a candidate that cannot beat it at the start of its group never wins.
         float minPenalty = FLT_MAX;
         float best[3] = {0.0f, 0.0f, 0.0f};
-        for (int i = 0; i < npat; ++i) {
-            const Costs& c = costs[i];
-            if (!inside[i] || !(c.full < minPenalty)) continue;
-            const float minPen = minPenalty - c.vpen - c.vcpen;
-            const float tThreshold = (p.weightToi / minPen - 0.1f) * p.horizTime;
-            if (tThreshold - p.horizTime > -FLT_EPSILON || c.tmin < tThreshold) continue;
-            minPenalty = c.full;
-            best[0] = cx[i];
-            best[2] = cz[i];
+        auto pickFrom = [&](int g) {
+            F4 full;
+            __builtin_memcpy(&full, costs.full + 4 * g, sizeof full);
+            const I4 may = inside[g] & (full < splat(minPenalty));
+            if (!(may[0] | may[1] | may[2] | may[3])) return;
+            for (int i = 4 * g; i < 4 * g + 4; ++i) {
+                if (!may[i - 4 * g] || !(costs.full[i] < minPenalty)) continue;
+                const float minPen = minPenalty - costs.vpen[i] - costs.vcpen[i];
+                const float tThreshold = (p.weightToi / minPen - 0.1f) * p.horizTime;
+                if (tThreshold - p.horizTime > -FLT_EPSILON || costs.tmin[i] < tThreshold) continue;
+                minPenalty = costs.full[i];
+                best[0] = cx[i];
+                best[2] = cz[i];
+            }
+        };
+        // The first four decide the best so far; of the rest, only candidates that could still
+        // beat it with no impact at all (the least time penalty) need their times of impact.
+        const int firstGroup = 0;
+        impactPenalties(cx, cz, &firstGroup, 1, vel, costs);
+        pickFrom(0);
+        int needed[maxPattern / 4];
+        int nneeded = 0;
+        for (int g = 1; g < ngroups; ++g) {
+            F4 part;
+            __builtin_memcpy(&part, costs.part + 4 * g, sizeof part);
+            const I4 may = inside[g] & ~(part + splat(leastTimePenalty_) >= splat(minPenalty));
+            if (may[0] | may[1] | may[2] | may[3]) {
+                needed[nneeded++] = g;
+            } else {
+                inside[g] = I4{0, 0, 0, 0};
+            }
         }
+        impactPenalties(cx, cz, needed, nneeded, vel, costs);
+        for (int g = 1; g < ngroups; ++g) pickFrom(g);
         res[0] = best[0];
         res[1] = best[1];
         res[2] = best[2];

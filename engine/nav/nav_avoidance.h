@@ -48,12 +48,19 @@ private:
     };
     static constexpr int maxPattern = (maxDivs * maxRings + 1 + 3) & ~3;
     struct Costs {
-        float vpen, vcpen, tmin, full;
+        alignas(16) float vpen[maxPattern];
+        alignas(16) float vcpen[maxPattern];
+        alignas(16) float part[maxPattern];  // all but the time penalty
+        alignas(16) float tmin[maxPattern];
+        alignas(16) float full[maxPattern];
     };
-    void penalties(const float* cx, const float* cz, int count, const float* vel, float invVmax, Costs* out) const;
+    void basePenalties(const float* cx, const float* cz, int count, const float* vel, float invVmax, Costs& out) const;
+    void impactPenalties(const float* cx, const float* cz, const int* groups, int ngroups, const float* vel,
+                         Costs& out) const;
 
     NavAvoidanceParams params_;
     float invHorizTime_ = 0.0f;
+    float leastTimePenalty_ = 0.0f;
     float patCos_ = 0.0f, patSin_ = 0.0f;    // rotation between two samples of a ring
     float halfCos_ = 0.0f, halfSin_ = 0.0f;  // half that, for every other ring
     float pos_[3] = {0, 0, 0};
@@ -61,6 +68,9 @@ private:
     float desired_[3] = {0, 0, 0};
     Circle circles_[maxCircles];
     int ncircles_ = 0;
+    // Each circle's terms (velocity, direction, side, offset, gap) repeated for four candidates.
+    static constexpr int laneTerms = 9;
+    alignas(16) float lanes_[maxCircles][laneTerms][4] = {};
 };
 
 }  // namespace engine

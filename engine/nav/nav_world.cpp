@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/nav/nav_avoidance.h"
@@ -458,8 +459,9 @@ struct NavWorld::Impl {
                     // The corridor beyond the turn must be the kept one; no need to compare where
                     // it has not changed since the pull was kept.
                     if (npath - k != p.npath - kj) break;
-                    if (npath - k - 1 > a.corridor.keptEnd() &&
-                        std::memcmp(path + k + 1, p.path.data() + kj + 1, sizeof(dtPolyRef) * static_cast<size_t>(npath - k - 1)) != 0)
+                    const int changed = npath - k - 1 - a.corridor.keptEnd();
+                    if (changed > 0 &&
+                        std::memcmp(path + k + 1, p.path.data() + kj + 1, sizeof(dtPolyRef) * static_cast<size_t>(changed)) != 0)
                         break;
                     reuse = j;
                     break;
@@ -537,6 +539,45 @@ struct NavWorld::Impl {
         refreshCorners(a);
     }
 
+    // The crowd's records lie all over the heap and a large crowd's do not stay in cache between
+    // updates: the update asks for an agent's record a few agents ahead, and for what its move
+    // reads beyond the record (corridor, kept pull, portal memo) one agent ahead.
+    static void prefetchRecord(const Agent& a) {
+        const char* p = reinterpret_cast<const char*>(&a);
+        for (size_t off = 0; off < offsetof(Agent, pull) + sizeof(Agent::Pull); off += 64) __builtin_prefetch(p + off);
+    }
+    static void prefetchBytes(const void* at, size_t bytes, bool write) {
+        const char* p = static_cast<const char*>(at);
+        for (size_t off = 0; off < bytes; off += 64) {
+            if (write)
+                __builtin_prefetch(p + off, 1);
+            else
+                __builtin_prefetch(p + off);
+        }
+    }
+    void prefetchRoute(const Agent& a) const {
+        if (!a.onMesh) return;
+        const int npath = a.corridor.getPathCount();
+        prefetchBytes(a.corridor.getPath(), sizeof(dtPolyRef) * static_cast<size_t>(std::max(npath, 1)), true);
+        prefetchBytes(reinterpret_cast<const char*>(&a.filter) + sizeof a.filter - 4, 4, false);
+        if (const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get(); m && npath > 0) {
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &tile, &poly);
+            __builtin_prefetch(poly);
+            __builtin_prefetch(&tile->detailMeshes[poly - tile->polys]);
+        }
+        if (!a.hasRoute || npath <= 0) return;
+        const size_t corners = static_cast<size_t>(std::max(a.ncorners, 1));
+        prefetchBytes(a.corners, sizeof(float) * 3 * corners, true);
+        prefetchBytes(a.cornerPolys, sizeof(dtPolyRef) * corners, true);
+        __builtin_prefetch(a.cornerFlags, 1);
+        prefetchBytes(a.pull.corners.data(), sizeof(float) * 3 * static_cast<size_t>(std::max(a.pull.count, 1)), false);
+        __builtin_prefetch(a.pull.apexes.data());
+        const int first = (npath - 1) % NavGraph::PortalMemo::slots;
+        for (int k = 0; k < 16; ++k) __builtin_prefetch(&a.portals.slot[(first - 2 * k + 64) % NavGraph::PortalMemo::slots]);
+    }
+
     // ---------------------------------------------------------------- neighbour grid
     int cellIndex(float v) const { return static_cast<int>(std::floor(v / grid.cell)); }
 
@@ -572,6 +613,10 @@ struct NavWorld::Impl {
         float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
         size_t listed = 0;
         for (size_t r = 0; r < order.size(); ++r) {
+            if (r + 4 < order.size()) {
+                const char* ahead = reinterpret_cast<const char*>(agents[static_cast<size_t>(order[r + 4])].get());
+                for (size_t off = 0; off < offsetof(Agent, dest); off += 64) __builtin_prefetch(ahead + off);
+            }
             const int h = order[r];
             const Agent& a = *agents[static_cast<size_t>(h)];
             g.slot[static_cast<size_t>(h)] = -1;
@@ -1177,7 +1222,11 @@ void NavWorld::update(float dt) {
     }
     w.queue.erase(w.queue.begin(), w.queue.begin() + static_cast<std::ptrdiff_t>(taken));
     w.buildGrid();
-    for (int h : w.order) {
+    const size_t n = w.order.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 3 < n) w.prefetchRecord(*w.agents[static_cast<size_t>(w.order[i + 3])]);
+        if (i + 1 < n) w.prefetchRoute(*w.agents[static_cast<size_t>(w.order[i + 1])]);
+        const int h = w.order[i];
         Agent& a = *w.agents[static_cast<size_t>(h)];
         w.move(a, h, dt);
         w.regrid(a, h);
