@@ -88,6 +88,14 @@ F4 splat(float v) { return F4{v, v, v, v}; }
 F4 pick(I4 mask, F4 yes, F4 no) {
     return std::bit_cast<F4>((std::bit_cast<I4>(yes) & mask) | (std::bit_cast<I4>(no) & ~mask));
 }
+// One bit per lane whose mask is set.
+int laneBits(I4 mask) {
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(std::bit_cast<F4>(mask));
+#else
+    return (mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8);
+#endif
+}
 F4 sqrt4(F4 v) {
 #if defined(__SSE__)
     return __builtin_ia32_sqrtps(v);
@@ -280,9 +288,9 @@ void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const 
             F4 full;
             __builtin_memcpy(&full, costs.full + 4 * g, sizeof full);
             const I4 may = inside[g] & (full < splat(minPenalty));
-            if (!(may[0] | may[1] | may[2] | may[3])) return;
-            for (int i = 4 * g; i < 4 * g + 4; ++i) {
-                if (!may[i - 4 * g] || !(costs.full[i] < minPenalty)) continue;
+            for (int bits = laneBits(may); bits != 0; bits &= bits - 1) {
+                const int i = 4 * g + std::countr_zero(static_cast<unsigned>(bits));
+                if (!(costs.full[i] < minPenalty)) continue;
                 const float minPen = minPenalty - costs.vpen[i] - costs.vcpen[i];
                 const float tThreshold = (p.weightToi / minPen - 0.1f) * p.horizTime;
                 if (tThreshold - p.horizTime > -FLT_EPSILON || costs.tmin[i] < tThreshold) continue;
@@ -306,7 +314,7 @@ void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const 
             __builtin_memcpy(&vpen, costs.vpen + 4 * g, sizeof vpen);
             __builtin_memcpy(&vcpen, costs.vcpen + 4 * g, sizeof vcpen);
             inside[g] &= ~(vpen + vcpen + least >= bestSoFar);
-            if (inside[g][0] | inside[g][1] | inside[g][2] | inside[g][3]) needed[nneeded++] = g;
+            if (laneBits(inside[g])) needed[nneeded++] = g;
         }
         sidePenalties(cx, cz, needed, nneeded, vel, costs);
         int kept = 0;
@@ -315,7 +323,7 @@ void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const 
             F4 part;
             __builtin_memcpy(&part, costs.part + 4 * g, sizeof part);
             inside[g] &= ~(part + least >= bestSoFar);
-            if (inside[g][0] | inside[g][1] | inside[g][2] | inside[g][3]) needed[kept++] = g;
+            if (laneBits(inside[g])) needed[kept++] = g;
         }
         impactPenalties(cx, cz, needed, kept, vel, costs);
         for (int g = 1; g < ngroups; ++g) pickFrom(g);
