@@ -10,6 +10,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -334,4 +335,53 @@ TEST(Ironsights, BadFieldsOfViewAreClampedWithOneErrorEach) {
     const float fov = rig.cam->find<engine::Camera>()->fieldOfView;
     EXPECT_FALSE(std::isnan(fov));
     EXPECT_GE(fov, 1.0f);
+}
+
+// Each field of view the scene may set is checked once at start: out of 1..179 it is clamped with
+// one error line naming it; a main view smoothed over no time reaches its target in one frame.
+TEST(Ironsights, EveryFieldOfViewFromTheSceneIsClampedAndZeroSmoothingReachesTheTargetAtOnce) {
+    struct FovRow {
+        const char* field;
+        float value, used;
+        std::function<float&(Sights&)> in;
+    };
+    auto rifleField = [](float WeaponBehavior::*f) {
+        return [f](Sights& r) -> float& { return r.weapon(SightsRifle).*f; };
+    };
+    const FovRow rows[] = {
+        {"zoomFOV", 0.0f, 1.0f, rifleField(&WeaponBehavior::zoomFOV)},
+        {"zoomFOV", 200.0f, 179.0f, rifleField(&WeaponBehavior::zoomFOV)},
+        {"zoomFOVDz", -5.0f, 1.0f, rifleField(&WeaponBehavior::zoomFOVDz)},
+        {"zoomFOVTp", 300.0f, 179.0f, rifleField(&WeaponBehavior::zoomFOVTp)},
+        {"defaultFov", 0.5f, 1.0f, [](Sights& r) -> float& { return r.sights->defaultFov; }},
+        {"sprintFov", 180.0f, 179.0f, [](Sights& r) -> float& { return r.sights->sprintFov; }},
+    };
+    for (const FovRow& row : rows) {
+        const std::string line = std::string(row.field) + " " + engine::toText(row.value) +
+                                 " is not a usable field of view; using " + engine::toText(row.used);
+        SCOPED_TRACE(line);
+        Sights rig;
+        engine::LogCapture log(true);
+        row.in(rig) = row.value;
+        rig.ready();
+        EXPECT_EQ(engine::test::linesWith(log, line), 1);
+        EXPECT_EQ(engine::test::linesWith(log, "is not a usable field of view"), 1) << "only the bad field";
+        // zoomFOV is the view in force, taken again from the first- or third-person value.
+        if (std::string(row.field) != "zoomFOV") {
+            EXPECT_FLOAT_EQ(row.in(rig), row.used);
+        }
+
+        rig.player->zoomed = true;
+        rig.frames(1);
+        const float target = rig.sights->nextFov;
+        rig.sights->FovSmoothSpeed = 0.0f;
+        rig.frames(1);
+        const engine::Camera& main = *rig.cam->find<engine::Camera>();
+        EXPECT_NEAR(main.fieldOfView, target, 0.01f) << "at the target after one frame";
+        for (const float v : {main.fieldOfView, rig.weaponCam->fieldOfView, rig.virtualCam->fieldOfView})
+            EXPECT_TRUE(std::isfinite(v));
+        const engine::Transform& gun = rig.held().transform();
+        for (const engine::Vector3 v : {gun.localPosition(), gun.localEuler(), rig.cam->transform().localEuler()})
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/scenes/testing/RangeView.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
@@ -25,35 +26,9 @@ namespace {
 using engine::Ref;
 using engine::SceneObject;
 
-// The range with the player's own input switched off, so that the test holds the trigger, turned
-// towards the tower behind him, where no enemy draws automatic fire.
-struct RangeView {
-    engine::test::World world;
-    engine::LogCapture log;
-    FPSPlayer* player = nullptr;
-    PlayerWeapons* weapons = nullptr;
-    InputControlFPS* input = nullptr;
-
-    RangeView() {
-        EXPECT_TRUE(engine::Scenes::load("WeaponRangeTest"));
-        world.runFrames(2);
-        player = FPSPlayer::instance.get();
-        if (!player) return;
-        weapons = player->PlayerWeaponsComponent.get();
-        input = player->object().find<InputControlFPS>();
-        if (input) input->setEnabled(false);
-        if (SmoothMouseLook* look = player->MouseLookComponent.get()) look->rotationX = 180.0f;
-        world.runUntil(2.5);
-    }
-    WeaponBehavior* draw(const char* name) {
-        for (size_t i = 0; i < weapons->weaponOrder.size(); ++i)
-            if (weapons->weaponOrder[i]->name() == name) {
-                weapons->startRoutine(weapons->SelectWeapon(static_cast<int>(i), false, false, false));
-                world.runUntil(engine::unscaledTime() + 1.2);
-                return weapons->CurrentWeaponBehaviorComponent.get();
-            }
-        return nullptr;
-    }
+// The range turned towards the tower behind the player, where no enemy draws automatic fire.
+struct RangeView : range_test::RangeView {
+    RangeView() : range_test::RangeView(180.0f) {}
     // The rifle drawn, seen in first person; null when the range has none.
     WeaponBehavior* rifleInFirstPerson() {
         if (!weapons || !input) return nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/testing/RangeView.h"
 #include "engine/core/autopilot.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -38,30 +39,11 @@ namespace weapon_sights_pilot_test {
 // The range with the player's input switched off and written by the test, in first person (the
 // player prefers it), facing the open floor on his left, the rifle drawn with a magazine that
 // lasts the whole test.
-struct SightsRange {
-    engine::test::World world;
-    engine::LogCapture log;
-    FPSPlayer* player = nullptr;
-    InputControlFPS* input = nullptr;
+struct SightsRange : range_test::RangeView {
     WeaponBehavior* rifle = nullptr;
 
-    SightsRange() {
-        EXPECT_TRUE(engine::Scenes::load("WeaponRangeTest"));
-        world.runFrames(2);
-        player = FPSPlayer::instance.get();
-        if (!player) return;
-        if (AutoAssistController* assist = AutoAssistController::instance.get()) assist->IsFpsMode = true;
-        input = player->object().find<InputControlFPS>();
-        if (input) input->setEnabled(false);
-        if (SmoothMouseLook* look = player->MouseLookComponent.get()) look->rotationX = -90.0f;
-        world.runUntil(2.5);
-        PlayerWeapons* weapons = player->PlayerWeaponsComponent.get();
-        for (size_t i = 0; weapons && i < weapons->weaponOrder.size(); ++i)
-            if (weapons->weaponOrder[i]->name() == "Rifle") {
-                weapons->startRoutine(weapons->SelectWeapon(static_cast<int>(i), false, false, false));
-                world.runUntil(engine::unscaledTime() + 1.2);
-                rifle = weapons->CurrentWeaponBehaviorComponent.get();
-            }
+    SightsRange() : range_test::RangeView(-90.0f, true) {
+        rifle = draw("Rifle");
         if (rifle) rifle->bulletsPerClip = rifle->bulletsLeft = 5000;
     }
     // Walking to and fro, aimed for a second and a half of every three, the trigger held for a
@@ -95,7 +77,6 @@ struct SightsRange {
         int shells = 0;
         for (const ShellEjection* shell : shellList) shells += shell->object().activeInHierarchy() ? 1 : 0;
         shellFrames += shells > 0 ? 1 : 0;
-        const PlayerWeapons* weapons = player->PlayerWeaponsComponent.get();
         if (const WeaponEffects* effects = weapons ? weapons->object().find<WeaponEffects>() : nullptr)
             tracerFrames += effects->npcTracerParticles && effects->npcTracerParticles->particleCount() > 0 ? 1 : 0;
     }
