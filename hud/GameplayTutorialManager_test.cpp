@@ -242,9 +242,10 @@ TEST(GameplayTutorialManager, EveryMarkUsedSavesTheStore) {
         }
     }
     TutorialHud hud;
+    const auto pendingBefore = engine::Prefs::pendingChanges();  // the shown streak buttons store their stock
     engine::Prefs::setInt("unrelated", 4);
     GameplayTutorialManager::MarkUsed("");
-    EXPECT_EQ(engine::Prefs::pendingChanges(), 1);  // an empty key does nothing at all
+    EXPECT_EQ(engine::Prefs::pendingChanges(), pendingBefore + 1);  // an empty key does nothing at all
 }
 
 TEST(GameplayTutorialManager, TheFirstLiveManagerIsTheInstance) {

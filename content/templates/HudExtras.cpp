@@ -2,6 +2,8 @@
 
 #include "content/templates/ui_build.h"
 
+#include <vector>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
@@ -11,6 +13,8 @@
 #include "hud/GamePlayUIController.h"
 #include "hud/GameplayTutorialManager.h"
 #include "hud/MedicButton.h"
+#include "hud/WeaponStreak.h"
+#include "services/ads/AdsHandler.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
@@ -98,6 +102,101 @@ private:
     }
 };
 
+// The streak buttons show only while the player's inventory carries their streak weapon: a scene
+// that gives the player no minigun or launcher has no button to press, and the tutorial (which
+// skips a hidden button) never slows the game for a lesson on one.
+class HudStreakButtons : public engine::Behaviour {
+    ENGINE_COMPONENT(HudStreakButtons, engine::Behaviour)
+
+public:
+    std::vector<engine::Ref<WeaponStreak>> buttons;
+
+protected:
+    void onFrame() override {
+        FPSPlayer* player = FPSPlayer::instance.get();
+        const PlayerWeapons* weapons = player ? player->PlayerWeaponsComponent.get() : nullptr;
+        if (!weapons) return;
+        for (const engine::Ref<WeaponStreak>& streak : buttons) {
+            if (!streak) continue;
+            const bool carried = carries(*weapons, *streak);
+            if (streak->object().activeSelf() != carried) streak->object().setActive(carried);
+        }
+    }
+
+private:
+    static bool carries(const PlayerWeapons& weapons, const WeaponStreak& streak) {
+        if (!streak.weaponAssteFile) return false;
+        for (const engine::Ref<engine::SceneObject>& slot : weapons.weaponOrder) {
+            const WeaponBehavior* w = slot ? slot->find<WeaponBehavior>() : nullptr;
+            if (w && w->weaponAssetFile == streak.weaponAssteFile) return true;
+        }
+        return false;
+    }
+};
+
+// The offer an empty streak button opens: a rewarded video refills the stock; closing goes back.
+class StreakRefillOffer : public engine::Behaviour {
+    ENGINE_COMPONENT(StreakRefillOffer, engine::Behaviour)
+
+public:
+    engine::Ref<WeaponStreak> streak;
+
+    void WatchVideo() {
+        if (!streak) return;
+        AdsHandler::ShowRewardedThenGrant("StreakRefillOffer", *this, [](StreakRefillOffer& offer) {
+            if (offer.streak) offer.streak->ReFillStreak(false);
+            offer.Close();
+        });
+    }
+    void Close() { object().setActive(false); }
+};
+
+engine::Ref<engine::SceneObject> buildStreakButton(engine::SceneObject& hudRoot, engine::SceneObject& layer,
+                                                   HudStreakButtons& shown, bool gunner) {
+    engine::Ref<engine::SceneObject> o =
+        extrasButton(layer, gunner ? "GunnerStreakButton" : "LauncherStreakButton",
+                     {gunner ? 560.0f : 360.0f, -200.0f}, gunner ? "MinigunStreak" : "LauncherStreak");
+    auto& sound = o->add<engine::AudioSource>();
+    sound.clip = engine::AudioClip::find("UiConfirm");
+    sound.playOnEnable = false;
+    auto& streak = o->add<WeaponStreak>();
+    streak.isGunner = gunner;
+    streak.isLauncher = !gunner;
+    streak.StreakName = gunner ? "Gunner" : "Launcher";
+    streak.isTimer = gunner;  // the minigun runs for a while, the launcher until its rockets are spent
+    streak.activateSndEffect = sound.clip;
+    streak.thisButtonComponent = *o->find<engine::Button>();
+    auto& filler = widget(*o, "Filler", {0.0f, 0.0f}, {160.0f, 160.0f})->add<engine::Image>();
+    filler.color = {1.0f, 1.0f, 1.0f, 0.35f};
+    filler.imageType = engine::ImageType::Filled;
+    filler.catchesPointer = false;
+    streak.fillerImage = filler;
+    engine::Image& badge = widget(*o, "QuantityBadge", {60.0f, 60.0f}, {60.0f, 60.0f})->add<engine::Image>();
+    badge.catchesPointer = false;
+    streak.countBg = badge;
+    engine::Text& count = extrasLabel(*o, "QuantityTxt", {60.0f, 60.0f}, {60.0f, 60.0f}, "0");
+    count.catchesPointer = false;
+    streak.streaksQuantity = count;
+
+    engine::Ref<engine::SceneObject> offer =
+        widget(hudRoot, gunner ? "GunnerStreakRefill" : "LauncherStreakRefill", {0.0f, 0.0f}, {900.0f, 500.0f});
+    offer->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.85f};
+    extrasLabel(*offer, "OfferTxt", {0.0f, 120.0f}, {800.0f, 80.0f},
+                gunner ? "Watch a video to refill the Minigun" : "Watch a video to refill the Launcher");
+    auto& refill = offer->add<StreakRefillOffer>();
+    refill.streak = streak;
+    extrasButton(*offer, "WatchVideoBtn", {-150.0f, -120.0f}, "WatchVideo")
+        ->find<engine::Button>()
+        ->onClick.bind(refill, "WatchVideo");
+    extrasButton(*offer, "CloseBtn", {150.0f, -120.0f}, "Close")->find<engine::Button>()->onClick.bind(refill, "Close");
+    offer->setActive(false);
+    streak.streakRefilPanel = offer;
+
+    o->setActive(false);
+    shown.buttons.push_back(streak);
+    return o;
+}
+
 void buildTutorial(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
     engine::Ref<engine::SceneObject> o = engine::SceneObject::create("GameplayTutorialManager", hudRoot);
     o->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
@@ -130,19 +229,18 @@ void buildTutorial(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
     grenades.visuals = tutorial.grenadeButtonVisuals;
     for (engine::SceneObject* button : {tutorial.grenadeButtonVisuals.get(), grenade.get()})
         button->find<engine::Button>()->onClick.bind(grenades, "Throw");
-    // The streak buttons show up once their streak is earned.
-    engine::Ref<engine::SceneObject> gunner = extrasButton(layer, "GunnerStreakButton", {560.0f, -200.0f}, "MinigunStreak");
-    gunner->setActive(false);
-    tutorial.gunnerStreakButton = gunner;
-    engine::Ref<engine::SceneObject> launcher = extrasButton(layer, "LauncherStreakButton", {360.0f, -200.0f}, "LauncherStreak");
-    launcher->setActive(false);
-    tutorial.launcherStreakButton = launcher;
+    auto& streaks = o->add<HudStreakButtons>();
+    tutorial.gunnerStreakButton = buildStreakButton(hudRoot, layer, streaks, true);
+    tutorial.launcherStreakButton = buildStreakButton(hudRoot, layer, streaks, false);
 }
 
 }  // namespace
 
 ENGINE_METHODS(HudGrenadeButtons, Throw)
 ENGINE_FIELDS(HudGrenadeButtons, visuals)
+ENGINE_FIELDS(HudStreakButtons, buttons)
+ENGINE_METHODS(StreakRefillOffer, WatchVideo, Close)
+ENGINE_FIELDS(StreakRefillOffer, streak)
 
 void hud_content::buildExtras(engine::SceneObject& hudRoot) {
     engine::SceneObject& layer = hudLayer(hudRoot);

@@ -18,6 +18,9 @@
 #include "hud/GamePlayUIController.h"
 #include "hud/GameplayTutorialManager.h"
 #include "hud/MedicButton.h"
+#include "hud/WeaponStreak.h"
+#include "frontend/GameUtils.h"
+#include "frontend/shop/CustomGunsDetail.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerWeapons.h"
 #include "player/WeaponBehavior.h"
@@ -127,4 +130,130 @@ TEST(HudExtras, TheGrenadeLessonWaitsForAGrenadeToThrowAndATapOnItsButtonThrowsO
         EXPECT_FALSE(tutorial.grenadeButton->activeSelf());
         EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
     }
+}
+
+// The streak lessons with a player rig behind the HUD. A streak button shows only while the
+// player carries its streak weapon; a tap on it (lifted over the dark layer) ends its lesson and
+// brings time back to full speed whether or not the button has a use left: with one it hands the
+// player the streak weapon, without one it opens the refill offer.
+TEST(HudExtras, AStreakLessonEndsWithATapOnItsButtonWhetherOrNotTheStreakHasAUse) {
+    struct Case {
+        const char* name;
+        bool gunner;   // the minigun lesson (5th kill); else the launcher lesson (9th)
+        bool carried;  // the player's inventory has the streak weapon
+        bool refilled; // the button was refilled (a use earned) before the lesson
+        bool tapped;
+        // Expected
+        bool lesson;        // the lesson started
+        bool streakInHands; // the streak weapon was drawn
+        bool offer;         // the refill offer opened
+        int stockAfter;
+    };
+    const Case cases[] = {
+        {"minigun not carried", true, false, false, true, false, false, false, 2},
+        {"launcher not carried", false, false, false, true, false, false, false, 2},
+        {"minigun, no use, tapped", true, true, false, true, true, false, true, 0},
+        {"minigun, a use, tapped", true, true, true, true, true, true, false, 1},
+        {"minigun, a use, not tapped", true, true, true, false, true, false, false, 2},
+        {"launcher, no use, tapped", false, true, false, true, true, false, true, 0},
+        {"launcher, a use, tapped", false, true, true, true, true, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player_test::WeaponRig rig(player_test::WeaponRig::Options{false});
+        engine::Ref<engine::SceneObject> hud = engine::create("HudExtrasTestHud");
+        ASSERT_TRUE(hud);
+        rig.addWeapon("EmptyHands");
+        rig.addWeapon("Pistol", 36, "TestPistol");
+        if (c.carried) rig.addWeapon("StreakGun", 40, "TestRifle");
+        const char* stockKey = c.gunner ? "gunnerstreak" : "launcherstreak";
+        engine::Prefs::setInt(stockKey, 2);
+        engine::Prefs::setInt("Tutorial_Grenade_Used", 1);
+        if (!c.gunner) engine::Prefs::setInt("Tutorial_GunnerStreak_Used", 1);
+        GameplayTutorialManager& tutorial = *GameplayTutorialManager::Instance;
+        engine::SceneObject& button = c.gunner ? *tutorial.gunnerStreakButton : *tutorial.launcherStreakButton;
+        WeaponStreak& streak = *button.find<WeaponStreak>();
+        streak.weaponAssteFile = engine::AssetRef<CustomGunsDetail>::load("TestRifle");
+        rig.begin(3.5);
+        ASSERT_EQ(button.activeSelf(), c.carried) << "the streak button";
+        ASSERT_EQ(rig.weapons->currentWeapon, 1);
+        if (c.carried) {
+            EXPECT_EQ(streak.streakWeaponComponent.get(), &rig.weapon(2));
+            EXPECT_EQ(engine::Prefs::getInt(stockKey), 0) << "each match starts with no use";
+        }
+        if (c.refilled) streak.ReFillStreak(false);
+
+        const int kills = c.gunner ? 5 : 9;
+        for (int i = 0; i < kills; ++i) tutorial.OnEnemyKilled();
+        ASSERT_EQ(tutorial.isTutorialActive, c.lesson);
+        EXPECT_FLOAT_EQ(engine::timeScale(), c.lesson ? 0.05f : 1.0f);
+        if (c.lesson && c.tapped) {
+            const auto corners = button.find<engine::UiRect>()->worldCorners();
+            const engine::Vector2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+            engine::Input::source().touch(6, centre, engine::TouchPhase::Began);
+            rig.frames(1);
+            engine::Input::source().touch(6, centre, engine::TouchPhase::Ended);
+            rig.frames(1);
+            EXPECT_FALSE(tutorial.isTutorialActive);
+            EXPECT_FALSE(tutorial.darkOverlay->activeSelf());
+            EXPECT_EQ(engine::Prefs::getInt(c.gunner ? "Tutorial_GunnerStreak_Used" : "Tutorial_Launcher_Used"), 1);
+            EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+        }
+        rig.runUntil(engine::timeSinceSceneLoad() + 1.0);
+        EXPECT_EQ(rig.weapons->currentWeapon, c.streakInHands ? 2 : 1);
+        EXPECT_EQ(streak.streakRefilPanel->activeSelf(), c.offer);
+        EXPECT_EQ(engine::Prefs::getInt(stockKey), c.stockAfter);
+        if (!c.streakInHands) continue;
+        EXPECT_EQ(rig.weapon(2).ammo, 0) << "a streak weapon has no reserve";
+        // The minigun runs for its time, the launcher until its rounds are spent; then the
+        // player has his own gun back.
+        if (!c.gunner) rig.weapon(2).bulletsLeft = 0;
+        rig.runUntil(engine::timeSinceSceneLoad() + (c.gunner ? streak.streakTime : 0.0f) + 1.2);
+        EXPECT_EQ(rig.weapons->currentWeapon, 1);
+        EXPECT_FALSE(GameUtils::currentSelectedStreak);
+        EXPECT_TRUE(streak.thisButtonComponent->interactable);
+        EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+    }
+}
+
+// The refill offer of an empty streak button: closing it goes back to the match with the stock
+// unchanged; a press while the streak weapon is already in the hands uses nothing.
+TEST(HudExtras, AnEmptyStreakButtonOffersARefillAndASecondPressUsesNothing) {
+    player_test::WeaponRig rig(player_test::WeaponRig::Options{false});
+    engine::Ref<engine::SceneObject> hud = engine::create("HudExtrasTestHud");
+    ASSERT_TRUE(hud);
+    rig.addWeapon("EmptyHands");
+    rig.addWeapon("Pistol", 36, "TestPistol");
+    rig.addWeapon("Launcher", 4, "TestRifle");
+    engine::Prefs::setInt("launcherstreak", 3);
+    WeaponStreak& streak = *GameplayTutorialManager::Instance->launcherStreakButton->find<WeaponStreak>();
+    streak.weaponAssteFile = engine::AssetRef<CustomGunsDetail>::load("TestRifle");
+    rig.begin(3.5);
+    EXPECT_EQ(streak.currentStreakQuantity, 0);
+    EXPECT_EQ(streak.streaksQuantity->text, "0");
+    EXPECT_EQ(streak.countBg->color, (engine::Color{1.0f, 0.0f, 0.0f, 1.0f}));
+
+    streak.thisButtonComponent->onClick.raise();
+    ASSERT_TRUE(streak.streakRefilPanel->activeSelf());
+    engine::Transform* closeAt = streak.streakRefilPanel->transform().find("CloseBtn");
+    ASSERT_NE(closeAt, nullptr);
+    engine::Button* close = closeAt->object().find<engine::Button>();
+    ASSERT_NE(close, nullptr);
+    close->onClick.raise();
+    EXPECT_FALSE(streak.streakRefilPanel->activeSelf());
+    EXPECT_EQ(engine::Prefs::getInt("launcherstreak"), 0);
+    EXPECT_EQ(rig.weapons->currentWeapon, 1);
+
+    engine::LogCapture log;
+    streak.ReFillStreak(false);
+    EXPECT_TRUE(log.contains("Refil Streak called for : Launcher"));
+    EXPECT_EQ(engine::Prefs::getInt("launcherstreak"), 3) << "the refill gives back the stored stock";
+    EXPECT_EQ(streak.countBg->color, (engine::Color{0.0f, 1.0f, 0.0f, 1.0f}));
+    streak.thisButtonComponent->onClick.raise();
+    rig.frames(40);
+    EXPECT_EQ(rig.weapons->currentWeapon, 2);
+    EXPECT_EQ(streak.currentStreakQuantity, 2);
+    streak.thisButtonComponent->onClick.raise();
+    EXPECT_EQ(streak.currentStreakQuantity, 2) << "already in the hands";
+    EXPECT_FALSE(streak.streakRefilPanel->activeSelf());
 }

@@ -196,6 +196,10 @@ TEST(MatchScenes, TheTutorialsSlowMotionHoldsInTheZombieTownOnly) {
         tutorial.OnEnemyKilled();
         EXPECT_FALSE(tutorial.isTutorialActive) << "no grenade lesson";
         EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+        // No rig carries a minigun or a launcher: their buttons stay hidden, so the fifth and
+        // ninth kills start no lesson on them.
+        EXPECT_FALSE(tutorial.gunnerStreakButton->activeSelf());
+        EXPECT_FALSE(tutorial.launcherStreakButton->activeSelf());
         tutorial.gunnerStreakButton->setActive(true);
         tutorial.OnWaveCompleted();
         ASSERT_TRUE(tutorial.isTutorialActive);
