@@ -144,7 +144,9 @@ engine::Routine WeaponStreak::streakRoutine() {
     co_await engine::waitSeconds(weaponStreakSwitchBackDelay);
     PlayerWeapons* weapons = inventory();
     if (weapons && weapon && GameUtils::currentSelectedStreak.get() == weapon.get()) {
-        const int back = menueStats ? weapons->GetSelectedWeaponIndex(menueStats->selectedGun) : weapons->backupWeapon;
+        // A button without its own menu record returns to the gun of the inventory's.
+        const engine::AssetRef<MenueSelectionStats>& menu = menueStats ? menueStats : weapons->menueStats;
+        const int back = menu ? weapons->GetSelectedWeaponIndex(menu->selectedGun) : weapons->backupWeapon;
         weapons->startRoutine(weapons->SelectWeapon(back, false, false, false));
     }
 }

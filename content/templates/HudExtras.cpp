@@ -102,7 +102,7 @@ private:
     }
 };
 
-// The streak buttons show only while the player's inventory carries their streak weapon: a scene
+// The streak buttons show only while the player owns their streak weapon: a scene
 // that gives the player no minigun or launcher has no button to press, and the tutorial (which
 // skips a hidden button) never slows the game for a lesson on one.
 class HudStreakButtons : public engine::Behaviour {
@@ -128,7 +128,7 @@ private:
         if (!streak.weaponAssteFile) return false;
         for (const engine::Ref<engine::SceneObject>& slot : weapons.weaponOrder) {
             const WeaponBehavior* w = slot ? slot->find<WeaponBehavior>() : nullptr;
-            if (w && w->weaponAssetFile == streak.weaponAssteFile) return true;
+            if (w && w->haveWeapon && w->weaponAssetFile == streak.weaponAssteFile) return true;
         }
         return false;
     }
