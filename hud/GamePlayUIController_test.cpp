@@ -90,8 +90,27 @@ TEST(HudHubPush, HealthTextsUseTheDefaultNumberFormat) {
     EXPECT_EQ(hud.hub->maxHealthTxt->text, "/200");
 }
 
+// Before any health push the hurt flash has played its one start and the screen is clear: a
+// player whose health never reaches the HUD must not look through a red wash all match.
+TEST(HudHubPush, WithoutAHealthPushTheHurtWashClearsAfterTheStart) {
+    for (const char* variant : {"HudHub", "HudHubNoHealthTexts", "HudHubNoShade", "CoverHudHub"}) {
+        SCOPED_TRACE(variant);
+        Hud hud(variant);
+        ASSERT_NE(hud.hub, nullptr);
+        const engine::Image& flash = *hud.hub->hurtEffectUI->find<engine::Image>();
+        hud.runFor(1.0);
+        EXPECT_FLOAT_EQ(flash.alpha(), 0.0f);
+        EXPECT_FALSE(hud.hub->hurtEffectUI->isPlaying());
+        // The first hurt still flashes from half.
+        hud.hub->AdjustHealthBar(0.5f, 50.0f, 100.0f);
+        hud.world.frame();
+        EXPECT_GT(flash.alpha(), 0.4f);
+    }
+}
+
 TEST(HudHubPush, UpdateHealthBarChangesOnlyTheFill) {
     Hud hud;
+    hud.runFor(1.0);  // past the start's flash
     hud.hub->currentHealthTxt->text = "old";
     hud.hub->maxHealthTxt->text = "/old";
     engine::LogCapture log;

@@ -141,6 +141,12 @@ void GameplayTutorialManager::CompleteTutorial(const std::string& key) {
     if (grenadeButton) grenadeButton->setActive(false);
 }
 
+void GameplayTutorialManager::onDestroy() {
+    if (!isTutorialActive) return;
+    isTutorialActive = false;
+    engine::setTimeScale(1.0f);
+}
+
 // ------------------------------------------------------------------------------------ overlay
 
 void GameplayTutorialManager::ShowOverlay() {

@@ -48,6 +48,11 @@ public:
     engine::Ref<engine::SceneObject> currentHighlightedObj;
     engine::Tween handTween;  // a running hand animation, stopped when a lesson ends
 
+protected:
+    // A manager that goes (its scene unloads) while a lesson shows gives the game its normal speed
+    // back: nothing else would end the lesson's slow motion.
+    void onDestroy() override;
+
 private:
     void TryGrenadeTutorial();
     void TryStreakTutorial(const engine::Ref<engine::SceneObject>& button, const char* message,

@@ -268,3 +268,28 @@ TEST(GameplayTutorialManager, WaveEndStartsTheMinigunLessonUntilItsButtonWasUsed
     hud.manager->OnWaveCompleted();
     EXPECT_FALSE(hud.manager->isTutorialActive);
 }
+
+// The lesson's slow motion goes with the manager (its scene unloads mid-lesson); an idle manager
+// leaves the time scale to whoever set it.
+TEST(GameplayTutorialManager, AManagerGoneMidLessonGivesTheNormalSpeedBack) {
+    struct Case {
+        const char* name;
+        int kills;
+        bool paused;  // the pause panel's time scale 0, set after the kills
+        float scaleAfter;
+    };
+    const Case cases[] = {
+        {"grenade lesson showing", 2, false, 1.0f},
+        {"no lesson, the game paused", 1, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TutorialHud hud;
+        hud.kills(c.kills);
+        if (c.paused) engine::setTimeScale(0.0f);
+        engine::destroyNow(hud.manager->object());
+        hud.world.frame();
+        EXPECT_FALSE(GameplayTutorialManager::Instance);
+        EXPECT_FLOAT_EQ(engine::timeScale(), c.scaleAfter);
+    }
+}

@@ -41,6 +41,18 @@ struct ArrowRig : EffectsRig {
         while (!arrow.hit && engine::unscaledTime() < until) frames(1);
     }
     bool underPool(const ArrowObject& arrow) const { return arrow.transform().parent() == &pool->transform(); }
+    // An arrow shot 5 m into a kinematic wood crate, flown until it struck.
+    struct Stuck {
+        Ref<SceneObject> crate;
+        ArrowObject& arrow;
+    };
+    Stuck stuckInCrate() {
+        Ref<SceneObject> crate = box("Crate", {0, 1.89f, 6}, 0, "Wood");
+        crate->add<engine::RigidBody>().setKinematic(true);
+        ArrowObject& arrow = launch({0, 1.89f, 1});
+        flyUntilHit(arrow);
+        return {crate, arrow};
+    }
 
     struct Enemy {
         Ref<SceneObject> root, part;
@@ -283,10 +295,7 @@ TEST(ArrowStuck, ASwitchedOffHostGivesItsArrowsBackNextFrameTenTimesOver) {
 
 TEST(ArrowStuck, TheLateCleanUpReturnsAnArrowStillOnItsHolder) {
     ArrowRig rig;
-    Ref<SceneObject> crate = rig.box("Crate", {0, 1.89f, 6}, 0, "Wood");
-    crate->add<engine::RigidBody>().setKinematic(true);
-    ArrowObject& arrow = rig.launch({0, 1.89f, 1});
-    rig.flyUntilHit(arrow);
+    auto [crate, arrow] = rig.stuckInCrate();
     ASSERT_TRUE(arrow.emptyObject);
     const Ref<SceneObject> holder = arrow.emptyObject;
     arrow.setEnabled(false);  // its own clock stops; the late clean-up still runs
@@ -300,10 +309,7 @@ TEST(ArrowStuck, TheLateCleanUpReturnsAnArrowStillOnItsHolder) {
 
 TEST(ArrowStuck, RelaunchingDestroysTheOldHolderAtOnce) {
     ArrowRig rig;
-    Ref<SceneObject> crate = rig.box("Crate", {0, 1.89f, 6}, 0, "Wood");
-    crate->add<engine::RigidBody>().setKinematic(true);
-    ArrowObject& arrow = rig.launch({0, 1.89f, 1});
-    rig.flyUntilHit(arrow);
+    auto [crate, arrow] = rig.stuckInCrate();
     const Ref<SceneObject> holder = arrow.emptyObject;
     ASSERT_TRUE(holder);
     arrow.InitializeProjectile();
@@ -319,10 +325,7 @@ TEST(ArrowStuck, RelaunchingDestroysTheOldHolderAtOnce) {
 
 TEST(ArrowStuck, FreeingAHostDropsItsArrows) {
     ArrowRig rig;
-    Ref<SceneObject> crate = rig.box("Crate", {0, 1.89f, 6}, 0, "Wood");
-    crate->add<engine::RigidBody>().setKinematic(true);
-    ArrowObject& arrow = rig.launch({0, 1.89f, 1});
-    rig.flyUntilHit(arrow);
+    auto [crate, arrow] = rig.stuckInCrate();
     ASSERT_TRUE(arrow.emptyObject);
     WeaponEffects::FreePooledObjects(*crate);
     engine::destroyNow(*crate);

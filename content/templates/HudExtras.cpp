@@ -3,6 +3,7 @@
 #include "content/templates/ui_build.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
@@ -10,6 +11,9 @@
 #include "hud/GamePlayUIController.h"
 #include "hud/GameplayTutorialManager.h"
 #include "hud/MedicButton.h"
+#include "player/FPSPlayer.h"
+#include "player/PlayerWeapons.h"
+#include "player/WeaponBehavior.h"
 
 namespace {
 
@@ -62,6 +66,38 @@ void buildMedicButton(engine::SceneObject& hudRoot, engine::SceneObject& layer) 
     medic.WatchVideoToGetMedic = offer;
 }
 
+// The HUD's grenade buttons and the player's inventory: a tap on either (the HUD's, or the
+// lesson's copy lifted over the dark layer) throws the off-hand grenade, and the HUD's shows only
+// while the player has a grenade to throw, so the grenade lesson (which skips a hidden button)
+// never waits on a throw the player cannot make. Before a player is in, the button stays as built.
+class HudGrenadeButtons : public engine::Behaviour {
+    ENGINE_COMPONENT(HudGrenadeButtons, engine::Behaviour)
+
+public:
+    engine::Ref<engine::SceneObject> visuals;
+
+    void Throw() {
+        if (PlayerWeapons* weapons = playerWeapons()) weapons->CustomGrenadeThrow();
+    }
+
+protected:
+    void onFrame() override {
+        engine::SceneObject* shown = visuals.get();
+        FPSPlayer* player = FPSPlayer::instance.get();
+        if (!shown || !player) return;
+        const PlayerWeapons* weapons = player->PlayerWeaponsComponent.get();
+        const WeaponBehavior* grenade = weapons ? weapons->GrenadeWeaponBehaviorComponent.get() : nullptr;
+        const bool canThrow = grenade && grenade->haveWeapon && grenade->ammo > 0;
+        if (shown->activeSelf() != canThrow) shown->setActive(canThrow);
+    }
+
+private:
+    static PlayerWeapons* playerWeapons() {
+        FPSPlayer* player = FPSPlayer::instance.get();
+        return player ? player->PlayerWeaponsComponent.get() : nullptr;
+    }
+};
+
 void buildTutorial(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
     engine::Ref<engine::SceneObject> o = engine::SceneObject::create("GameplayTutorialManager", hudRoot);
     o->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
@@ -90,6 +126,10 @@ void buildTutorial(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
     engine::Ref<engine::SceneObject> grenade = extrasButton(layer, "TutorialGrenadeButton", {760.0f, -160.0f}, "GrenadeButton");
     grenade->setActive(false);
     tutorial.grenadeButton = grenade;
+    auto& grenades = o->add<HudGrenadeButtons>();
+    grenades.visuals = tutorial.grenadeButtonVisuals;
+    for (engine::SceneObject* button : {tutorial.grenadeButtonVisuals.get(), grenade.get()})
+        button->find<engine::Button>()->onClick.bind(grenades, "Throw");
     // The streak buttons show up once their streak is earned.
     engine::Ref<engine::SceneObject> gunner = extrasButton(layer, "GunnerStreakButton", {560.0f, -200.0f}, "MinigunStreak");
     gunner->setActive(false);
@@ -100,6 +140,9 @@ void buildTutorial(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
 }
 
 }  // namespace
+
+ENGINE_METHODS(HudGrenadeButtons, Throw)
+ENGINE_FIELDS(HudGrenadeButtons, visuals)
 
 void hud_content::buildExtras(engine::SceneObject& hudRoot) {
     engine::SceneObject& layer = hudLayer(hudRoot);

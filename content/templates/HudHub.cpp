@@ -128,14 +128,16 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
         hub.currentHealthTxt = hubLabel(*main, "CurrentHealthTxt", {-520.0f, 430.0f}, "100");
         hub.maxHealthTxt = hubLabel(*main, "MaxHealthTxt", {-420.0f, 430.0f}, "/200");
     }
-    // The hurt flash: a red screen edge that fades from half to nothing on each adjustment.
+    // The hurt flash: a red wash over the screen that fades from half to nothing on each
+    // adjustment. It plays once as the HUD starts too, so the screen is clear before the first
+    // health push (a scene whose player pushes none would otherwise stay half red).
     engine::Ref<engine::SceneObject> hurt = widget(*main, "HurtEffect", {0.0f, 0.0f}, {1920.0f, 1080.0f});
     hurt->add<engine::Image>().color = {1.0f, 0.0f, 0.0f, 0.5f};
     auto& hurtTween = hurt->add<engine::TweenComponent>();
     hurtTween.kind = engine::TweenComponent::Kind::Fade;
     hurtTween.endValue = {0.0f, 0.0f, 0.0f};
     hurtTween.duration = 0.5f;
-    hurtTween.autoPlay = false;
+    hurtTween.autoPlay = true;
     hub.hurtEffectUI = hurtTween;
 
     hub.grenadesQuantityTxt = hubLabel(*main, "GrenadesQuantityTxt", {760.0f, -200.0f}, "0");

@@ -155,17 +155,25 @@ protected:
 
     // Runs the scene in a 320 x 240 window; returns the exit status and keeps frame `watch`.
     int run(int frames, std::uint64_t watch) {
-        Runner::Options o;
-        o.window = true;
-        o.scene = "DisplayTestScene";
-        o.frames = frames;
-        o.screenWidth = 320;
-        o.screenHeight = 240;
-        o.contentDir = (root_ / "content").string();
-        o.dataDir = (root_ / "data").string();
+        const Runner::Options o = windowRun("DisplayTestScene", "", frames, 320, 240);
         display::watchFrames({watch}, [this](std::uint64_t, const display::FramePixels& p) { pixels_ = p; });
         Runner runner(o);
         return runner.run();
+    }
+
+    // A run of `scene` (with `autopilot`, or none) for `frames` frames in a `width` x `height`
+    // window, on this test's content and data folders.
+    Runner::Options windowRun(const char* scene, const char* autopilot, int frames, int width, int height) const {
+        Runner::Options o;
+        o.window = true;
+        o.scene = scene;
+        o.autopilot = autopilot;
+        o.frames = frames;
+        o.screenWidth = width;
+        o.screenHeight = height;
+        o.contentDir = (root_ / "content").string();
+        o.dataDir = (root_ / "data").string();
+        return o;
     }
 
     fs::path root_;
@@ -475,15 +483,7 @@ ENGINE_AUTOPILOT(DisplayAllocationPilot, AllocationPilot)
 
 TEST_F(DisplayWindow, SteadyFramesAllocateNothingInTheDrawPath) {
     display::setReadoutVisible(true);
-    Runner::Options o;
-    o.window = true;
-    o.scene = "DisplayBusyScene";
-    o.autopilot = "DisplayAllocationPilot";
-    o.frames = 201;
-    o.screenWidth = 320;
-    o.screenHeight = 240;
-    o.contentDir = (root_ / "content").string();
-    o.dataDir = (root_ / "data").string();
+    const Runner::Options o = windowRun("DisplayBusyScene", "DisplayAllocationPilot", 201, 320, 240);
     g_allocations = ~0ull;
     g_busyFired = 0;
     LogCapture log;
@@ -518,15 +518,7 @@ private:
 ENGINE_AUTOPILOT(DisplayCapturePilot, CapturePilot)
 
 TEST_F(DisplayWindow, ThePlatformCaptureWritesTheDrawnFrame) {
-    Runner::Options o;
-    o.window = true;
-    o.scene = "DisplayTestScene";
-    o.autopilot = "DisplayCapturePilot";
-    o.frames = 6;
-    o.screenWidth = 320;
-    o.screenHeight = 240;
-    o.contentDir = (root_ / "content").string();
-    o.dataDir = (root_ / "data").string();
+    const Runner::Options o = windowRun("DisplayTestScene", "DisplayCapturePilot", 6, 320, 240);
     CapturePilot::asked = false;
     LogCapture log;
     {
@@ -589,15 +581,7 @@ private:
 ENGINE_AUTOPILOT(DisplaySoundPilot, SoundPilot)
 
 TEST_F(DisplayWindow, SoundPlaysOnTheDeviceAndItsClockIsTheAudioClock) {
-    Runner::Options o;
-    o.window = true;
-    o.scene = "DisplaySoundScene";
-    o.autopilot = "DisplaySoundPilot";
-    o.frames = 45;
-    o.screenWidth = 160;
-    o.screenHeight = 120;
-    o.contentDir = (root_ / "content").string();
-    o.dataDir = (root_ / "data").string();
+    const Runner::Options o = windowRun("DisplaySoundScene", "DisplaySoundPilot", 45, 160, 120);
     g_sound = SoundSeen{};
     LogCapture log;
     {
@@ -618,15 +602,7 @@ TEST_F(DisplayWindow, WithoutASoundDeviceTheRunGoesOnSilent) {
     const char* saved = std::getenv("SDL_AUDIODRIVER");
     const std::string keep = saved ? saved : "";
     setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
-    Runner::Options o;
-    o.window = true;
-    o.scene = "DisplaySoundScene";
-    o.autopilot = "DisplaySoundPilot";
-    o.frames = 45;
-    o.screenWidth = 160;
-    o.screenHeight = 120;
-    o.contentDir = (root_ / "content").string();
-    o.dataDir = (root_ / "data").string();
+    const Runner::Options o = windowRun("DisplaySoundScene", "DisplaySoundPilot", 45, 160, 120);
     g_sound = SoundSeen{};
     LogCapture log;
     int status = -1;

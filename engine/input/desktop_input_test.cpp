@@ -12,6 +12,7 @@
 #include "engine/input/touch_controls.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/testing/ui_pixels.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
@@ -165,17 +166,6 @@ struct Desk {
         return d;
     }
 
-    template <class C>
-    static C& add(SceneObject& parent, const char* name, Rect px) {
-        Ref<SceneObject> o = SceneObject::create(name, parent);
-        UiRect& r = o->add<UiRect>();
-        r.lo = r.hi = r.pivot = {0, 0};
-        r.pos = {px.x, px.y};
-        r.grow = {px.width, px.height};
-        o->add<Image>();
-        return o->add<C>();
-    }
-
     explicit Desk(bool withRig = true) {
         g_pauses = g_resumes = g_clicks = 0;
         current() = &input;
@@ -185,24 +175,24 @@ struct Desk {
         hud->add<UiRect>();
         hud->add<Canvas>();
         hud->add<PointerReceiver>();
-        add<Button>(*hud, "PauseBtn", Rect(1700, 900, 100, 100)).onClick.add([] { ++g_clicks; });
+        test::pixelControl<Button>(*hud, "PauseBtn", Rect(1700, 900, 100, 100)).onClick.add([] { ++g_clicks; });
         panel = SceneObject::create("PausePanel", *hud);
         UiRect& pr = panel->add<UiRect>();
         pr.lo = {0, 0};
         pr.hi = {1, 1};
         pr.grow = {0, 0};
         panel->add<Image>();
-        add<Button>(*panel, "ResumeBtn", Rect(900, 500, 100, 100)).onClick.add([] { g_clicks += 100; });
+        test::pixelControl<Button>(*panel, "ResumeBtn", Rect(900, 500, 100, 100)).onClick.add([] { g_clicks += 100; });
         panel->setActive(false);
         if (withRig) {
             Ref<SceneObject> rigObj = SceneObject::create("Rig");
             rigObj->add<UiRect>();
             rigObj->add<Canvas>().sortingOrder = -1;   // under the HUD and its panel
             rigObj->add<PointerReceiver>();
-            stick = &add<TouchStick>(*rigObj, "MoveStick", Rect(100, 100, 200, 200));
+            stick = &test::pixelControl<TouchStick>(*rigObj, "MoveStick", Rect(100, 100, 200, 200));
             stick->radius = 100.0f;
-            fire = &add<TouchButton>(*rigObj, "FireBtn", Rect(2000, 100, 200, 200));
-            pad = &add<TouchPad>(*rigObj, "TrackPad-0", Rect(1170, 100, 600, 700));
+            fire = &test::pixelControl<TouchButton>(*rigObj, "FireBtn", Rect(2000, 100, 200, 200));
+            pad = &test::pixelControl<TouchPad>(*rigObj, "TrackPad-0", Rect(1170, 100, 600, 700));
             pad->sensitivity = 0.5f;
             rigObj->add<TouchRig>();
         }

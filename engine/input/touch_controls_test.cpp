@@ -7,6 +7,7 @@
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/pointer.h"
+#include "engine/ui/testing/ui_pixels.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 
@@ -21,30 +22,19 @@ struct RigScene {
     TouchButton* fire;
     TouchPad* pad;
 
-    template <class C>
-    static C& control(SceneObject& parent, const char* name, Rect px) {
-        Ref<SceneObject> o = SceneObject::create(name, parent);
-        UiRect& r = o->add<UiRect>();
-        r.lo = r.hi = r.pivot = {0, 0};
-        r.pos = {px.x, px.y};
-        r.grow = {px.width, px.height};
-        o->add<Image>();
-        return o->add<C>();
-    }
-
     RigScene() {
         Ref<SceneObject> canvas = SceneObject::create("Rig");
         canvas->add<UiRect>();
         canvas->add<Canvas>();
         canvas->add<PointerReceiver>();
         rig = &canvas->add<TouchRig>();
-        stick = &control<TouchStick>(*canvas, "MoveStick", Rect(100, 100, 200, 200));
+        stick = &test::pixelControl<TouchStick>(*canvas, "MoveStick", Rect(100, 100, 200, 200));
         stick->radius = 100.0f;
         stick->deadZone = 0.2f;
         stick->positiveX = "CoverRight";
         stick->negativeX = "CoverLeft";
-        fire = &control<TouchButton>(*canvas, "FireBtn", Rect(2000, 100, 200, 200));
-        pad = &control<TouchPad>(*canvas, "TrackPad-0", Rect(1170, 540, 1170, 540));
+        fire = &test::pixelControl<TouchButton>(*canvas, "FireBtn", Rect(2000, 100, 200, 200));
+        pad = &test::pixelControl<TouchPad>(*canvas, "TrackPad-0", Rect(1170, 540, 1170, 540));
         pad->sensitivity = 0.5f;
         pad->tapButton = "Tap";
         rig->setEnabled(false);   // re-enable so that it declares its controls' names

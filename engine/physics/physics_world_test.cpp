@@ -19,34 +19,34 @@ protected:
     void SetUp() override { resetSettings(); }
     void TearDown() override { resetSettings(); }
 
-    ColliderId box(Vec3 centre, Vec3 half, int layer = 0, bool trigger = false, BodyId body = kNone) {
+    // A collider of `shape`: static at `centre`, or on `body` at the body's origin.
+    ColliderId collider(const ShapeDesc& shape, Vec3 centre, int layer = 0, bool trigger = false, BodyId body = kNone) {
         ColliderDesc d;
-        d.shape.kind = ShapeKind::Box;
-        d.shape.halfExtents = half;
+        d.shape = shape;
         d.pose.position = body ? Vec3{} : centre;
         d.layer = layer;
         d.trigger = trigger;
         d.body = body;
         return w.createCollider(d);
+    }
+    ColliderId box(Vec3 centre, Vec3 half, int layer = 0, bool trigger = false, BodyId body = kNone) {
+        ShapeDesc s;
+        s.kind = ShapeKind::Box;
+        s.halfExtents = half;
+        return collider(s, centre, layer, trigger, body);
     }
     ColliderId sphere(Vec3 centre, float r, int layer = 0, bool trigger = false, BodyId body = kNone) {
-        ColliderDesc d;
-        d.shape.kind = ShapeKind::Sphere;
-        d.shape.radius = r;
-        d.pose.position = body ? Vec3{} : centre;
-        d.layer = layer;
-        d.trigger = trigger;
-        d.body = body;
-        return w.createCollider(d);
+        ShapeDesc s;
+        s.kind = ShapeKind::Sphere;
+        s.radius = r;
+        return collider(s, centre, layer, trigger, body);
     }
     ColliderId capsule(Vec3 centre, float r, float h, int layer = 0) {
-        ColliderDesc d;
-        d.shape.kind = ShapeKind::Capsule;
-        d.shape.radius = r;
-        d.shape.height = h;
-        d.pose.position = centre;
-        d.layer = layer;
-        return w.createCollider(d);
+        ShapeDesc s;
+        s.kind = ShapeKind::Capsule;
+        s.radius = r;
+        s.height = h;
+        return collider(s, centre, layer);
     }
     BodyId body(Vec3 at, bool kinematic = false, float mass = 1.0f, bool gravity = true) {
         BodyDesc d;

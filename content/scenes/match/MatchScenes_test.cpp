@@ -176,8 +176,9 @@ TEST(MatchScenes, SteadyFramesAllocateNothing) {
     }
 }
 
-// The in-match tutorial's slow motion: the zombie rig leaves it alone, the campaign rig's bullet
-// time pulls it back to normal speed.
+// The in-match tutorial in the match rigs: neither carries grenades, so the second kill starts no
+// grenade lesson; a lesson's slow motion (the minigun's, its button shown as if earned) holds with
+// the zombie rig, while the campaign rig's bullet time pulls it back to normal speed.
 TEST(MatchScenes, TheTutorialsSlowMotionHoldsInTheZombieTownOnly) {
     struct Case {
         const char* level;
@@ -189,9 +190,16 @@ TEST(MatchScenes, TheTutorialsSlowMotionHoldsInTheZombieTownOnly) {
         enter(world, c.level);
         ASSERT_TRUE(FPSPlayer::instance);
         ASSERT_TRUE(GameplayTutorialManager::Instance);
-        GameplayTutorialManager::Instance->OnEnemyKilled();
-        GameplayTutorialManager::Instance->OnEnemyKilled();  // the second kill starts the grenade lesson
-        ASSERT_TRUE(GameplayTutorialManager::Instance->isTutorialActive);
+        GameplayTutorialManager& tutorial = *GameplayTutorialManager::Instance;
+        world.frame();
+        EXPECT_FALSE(tutorial.grenadeButtonVisuals->activeSelf()) << "no grenade to throw";
+        tutorial.OnEnemyKilled();
+        tutorial.OnEnemyKilled();
+        EXPECT_FALSE(tutorial.isTutorialActive) << "no grenade lesson";
+        EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+        tutorial.gunnerStreakButton->setActive(true);
+        tutorial.OnWaveCompleted();
+        ASSERT_TRUE(tutorial.isTutorialActive);
         EXPECT_FLOAT_EQ(engine::timeScale(), 0.05f);
         world.runFrames(120);
         EXPECT_TRUE(GameplayTutorialManager::Instance->isTutorialActive);

@@ -1,5 +1,5 @@
 // The autopilot "ZombieMatch": the zombie survival played to its end. It closes each info panel
-// (and the rank-up panel) when it opens, draws the AK47 and answers the in-match lesson; in each
+// (and the rank-up panel) when it opens, draws the AK47 and taps the in-match lesson's button; in each
 // wave it turns to the nearest live zombie's chest and fires (the weapon reloads itself when
 // empty); in wave 2, after three kills, it holds its fire until the zombies kill the player, then
 // takes the gold revive and fights on until the end panel's buttons show, and quits.
@@ -35,8 +35,7 @@ public:
         FPSPlayer* player = zombie_pilot::player();
         if (!director || !player) return;
         if (!taps.busy()) ClosePanels(*director);
-        const std::string lesson = zombie_pilot::answerLesson();
-        if (!lesson.empty()) say("answered the lesson " + lesson);
+        if (!taps.busy()) AnswerLesson();
         // The rifle again whenever the hands hold another weapon (a death puts it away).
         if (!player->IsDead() && zombie_pilot::drawRifle(*player) && !rifleDrawn) {
             rifleDrawn = true;
@@ -73,6 +72,14 @@ private:
             say("continues from the rank-up");
             taps.tap(*rankUp->ContinueButton);
         }
+    }
+
+    // A lesson that shows ends with a tap on its button, as a player ends it.
+    void AnswerLesson() {
+        const engine::SceneObject* button = zombie_pilot::lessonButton();
+        if (!button) return;
+        say("taps the lesson's " + button->name());
+        taps.tap(*button);
     }
 
     void Fight(ZombieWaveManager& director, FPSPlayer& player) {

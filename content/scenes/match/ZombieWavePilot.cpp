@@ -1,7 +1,7 @@
-// The autopilot "ZombieWaveOne" on the zombie survival match: closes the all-bosses panel when it
-// opens, draws the AK47, answers the in-match lesson, turns the player to the chest of the nearest
-// live zombie (his drawn weapon fires at what its crosshair holds) and logs
-// "[ZombieWave] wave <n> kills <k>/<quota>" at every kill.
+// The autopilot "ZombieWaveOne" on the zombie survival match: taps the all-bosses panel's close
+// button when it opens, draws the AK47, taps the in-match lesson's button when one shows, turns the
+// player to the chest of the nearest live zombie (his drawn weapon fires at what its crosshair
+// holds) and logs "[ZombieWave] wave <n> kills <k>/<quota>" at every kill.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@
 #include "engine/core/autopilot.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "modes/zombie/ZombieWaveManager.h"
 #include "player/FPSPlayer.h"
 
@@ -20,13 +21,18 @@ public:
     void frameStart() override {
         ZombieWaveManager* director = zombie_pilot::director();
         FPSPlayer* player = zombie_pilot::player();
+        taps.frameStart();
         if (!director || !player) return;
-        if (director->AllBossesinfoPanel && director->AllBossesinfoPanel->activeSelf()) {
-            director->OpenBossInfoPanel(false);
-            engine::logInfo("[ZombieWave] closed the all-bosses panel");
+        const engine::SceneObject* panel = director->AllBossesinfoPanel.get();
+        const engine::Transform* close = panel ? panel->transform().find("CloseButton") : nullptr;
+        if (!taps.busy() && close && panel->activeInHierarchy()) {
+            engine::logInfo("[ZombieWave] closes the all-bosses panel");
+            taps.tap(close->object());
         }
-        const std::string lesson = zombie_pilot::answerLesson();
-        if (!lesson.empty()) engine::logInfo("[ZombieWave] answered the lesson " + lesson);
+        if (const engine::SceneObject* button = taps.busy() ? nullptr : zombie_pilot::lessonButton()) {
+            engine::logInfo("[ZombieWave] taps the lesson's " + button->name());
+            taps.tap(*button);
+        }
         if (director->waveKills != kills) {
             kills = director->waveKills;
             char line[96];
@@ -45,6 +51,7 @@ public:
 
 private:
     zombie_pilot::Transcript transcript;
+    zombie_pilot::Taps taps;
     int kills = -1;
     bool rifleDrawn = false;
 };

@@ -68,16 +68,14 @@ bool aimAtNearestZombie(FPSPlayer& player) {
     return true;
 }
 
-std::string answerLesson() {
+const engine::SceneObject* lessonButton() {
     const GameplayTutorialManager* tutorial = GameplayTutorialManager::Instance.get();
-    if (!tutorial || !tutorial->isTutorialActive) return {};
-    // The lesson that shows is the one whose button is lifted: the grenade's, or a streak's.
-    const engine::SceneObject* lifted = tutorial->currentHighlightedObj.get();
-    std::string key = "Tutorial_Grenade_Used";
-    if (lifted && lifted == tutorial->gunnerStreakButton.get()) key = "Tutorial_GunnerStreak_Used";
-    if (lifted && lifted == tutorial->launcherStreakButton.get()) key = "Tutorial_Launcher_Used";
-    GameplayTutorialManager::MarkUsed(key);
-    return key;
+    if (!tutorial || !tutorial->isTutorialActive) return nullptr;
+    // The grenade lesson's own button lies over the HUD's and shows only while that lesson runs;
+    // a streak lesson lifts the streak button itself.
+    const engine::SceneObject* grenade = tutorial->grenadeButton.get();
+    if (grenade && grenade->activeInHierarchy()) return grenade;
+    return tutorial->currentHighlightedObj.get();
 }
 
 int quota(const ZombieWaveManager& director) {

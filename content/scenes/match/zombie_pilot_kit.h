@@ -1,8 +1,7 @@
 #pragma once
 // What the zombie survival's autopilots share: the player's hands (the survival rifle drawn,
-// aimed at the nearest live zombie's chest), the in-match lesson answered as a player would, and
-// the transcript of a run whose game log is off.
-#include <string>
+// aimed at the nearest live zombie's chest), the button that ends the in-match lesson, taps made
+// as a finger makes them, and the transcript of a run whose game log is off.
 #include <vector>
 
 #include "engine/core/log.h"
@@ -27,9 +26,8 @@ FPSPlayer* player();
 bool drawRifle(FPSPlayer& player);
 // Turns the view to the chest of the nearest live zombie; false when none is up.
 bool aimAtNearestZombie(FPSPlayer& player);
-// The in-match lesson, when one shows: the player takes the taught button (its lesson then ends);
-// returns the lesson's key, or empty when none shows.
-std::string answerLesson();
+// The button a player taps to end the in-match lesson that shows; null when none shows.
+const engine::SceneObject* lessonButton();
 // The quota of the director's running wave.
 int quota(const ZombieWaveManager& director);
 
