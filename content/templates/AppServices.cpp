@@ -1,5 +1,6 @@
 // The persistent services object: the ads and analytics facade with its analytics service, the
 // ads core with the unit identifiers of "AdIds", and the loading cover of the paused interstitial.
+#include "content/templates/ui_build.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/data/assets.h"
@@ -33,13 +34,7 @@ ENGINE_TEMPLATE(AppServices) {
     auto& shadeImage = shade->add<engine::Image>();
     shadeImage.color = {0.0f, 0.0f, 0.0f, 0.85f};
     shadeImage.catchesPointer = false;
-    engine::Ref<engine::SceneObject> line = engine::SceneObject::create("Message", *cover);
-    line->add<engine::UiRect>().grow = {600.0f, 80.0f};
-    auto& text = line->add<engine::Text>();
-    text.text = "Loading ad...";
-    text.size = 40;
-    text.alignment = engine::TextAlign::MiddleCenter;
-    text.catchesPointer = false;
+    content_ui::label(*cover, "Message", {0.0f, 0.0f}, {600.0f, 80.0f}, 40, "Loading ad...");
     cover->setActive(false);
 
     facade.adLoadingCanvas = cover;

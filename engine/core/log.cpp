@@ -71,6 +71,14 @@ void writePendingLocked(LogState& s) {
     s.pending.clear();
 }
 
+// Writes out what is pending and closes log.txt, if it is open.
+void closeFileLocked(LogState& s) {
+    writePendingLocked(s);
+    if (!s.file) return;
+    std::fclose(s.file);
+    s.file = nullptr;
+}
+
 void flushAtExit() { Log::flush(); }
 
 const char* levelLabel(LogLevel level) {
@@ -186,11 +194,7 @@ bool Log::wants() {
 bool Log::openFile(const std::string& dataDir) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    writePendingLocked(s);
-    if (s.file) {
-        std::fclose(s.file);
-        s.file = nullptr;
-    }
+    closeFileLocked(s);
     std::error_code ec;
     const fs::path dir(dataDir);
     fs::create_directories(dir, ec);
@@ -205,11 +209,7 @@ bool Log::openFile(const std::string& dataDir) {
 void Log::closeFile() {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    writePendingLocked(s);
-    if (s.file) {
-        std::fclose(s.file);
-        s.file = nullptr;
-    }
+    closeFileLocked(s);
 }
 
 void Log::setRotationSize(std::size_t bytes) {

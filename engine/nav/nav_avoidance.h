@@ -54,7 +54,9 @@ private:
         alignas(16) float tmin[maxPattern];
         alignas(16) float full[maxPattern];
     };
-    void basePenalties(const float* cx, const float* cz, int count, const float* vel, float invVmax, Costs& out) const;
+    void speedPenalties(const float* cx, const float* cz, int count, const float* vel, float invVmax, Costs& out) const;
+    void sidePenalties(const float* cx, const float* cz, const int* groups, int ngroups, const float* vel,
+                       Costs& out) const;
     void impactPenalties(const float* cx, const float* cz, const int* groups, int ngroups, const float* vel,
                          Costs& out) const;
 

@@ -127,16 +127,17 @@ Vector2 LinearLayout::arrange() {
     return want;
 }
 
+int GridLayout::columnsFor(float innerWidth) const {
+    if (columns > 0) return columns;
+    return std::max(1, static_cast<int>((innerWidth + cellSpacing.x) / (cellSize.x + cellSpacing.x)));
+}
+
 Vector2 GridLayout::preferred() {
     std::vector<UiRect*>& kids = scratch();
     children(kids);
     const int n = static_cast<int>(kids.size());
-    int cols = columns;
-    if (cols <= 0) {
-        const UiRect* self = object().find<UiRect>();
-        const float width = self ? self->size().x - padding.left - padding.right : cellSize.x;
-        cols = std::max(1, static_cast<int>((width + cellSpacing.x) / (cellSize.x + cellSpacing.x)));
-    }
+    const UiRect* self = columns > 0 ? nullptr : object().find<UiRect>();
+    const int cols = columnsFor(self ? self->size().x - padding.left - padding.right : cellSize.x);
     const int rows = n == 0 ? 0 : (n + cols - 1) / cols;
     const int usedCols = std::min(cols, n);
     return {padding.left + padding.right + usedCols * cellSize.x + std::max(0, usedCols - 1) * cellSpacing.x,
@@ -150,10 +151,7 @@ Vector2 GridLayout::arrange() {
     std::vector<UiRect*>& kids = scratch();
     children(kids);
     const Rect box = self->rect();
-    int cols = columns;
-    if (cols <= 0)
-        cols = std::max(1, static_cast<int>((box.width - padding.left - padding.right + cellSpacing.x) /
-                                            (cellSize.x + cellSpacing.x)));
+    const int cols = columnsFor(box.width - padding.left - padding.right);
     for (std::size_t i = 0; i < kids.size(); ++i) {
         const int col = static_cast<int>(i) % cols;
         const int row = static_cast<int>(i) / cols;

@@ -72,6 +72,10 @@ public:
 
     Vector2 arrange() override;
     Vector2 preferred() override;
+
+private:
+    // `columns`, or as many cells as fit `innerWidth` (at least one).
+    int columnsFor(float innerWidth) const;
 };
 
 // Sizes its own rect to the preferred size of its layout group (or text) along chosen axes.

@@ -66,16 +66,6 @@ using content_ui::widget;
 const engine::Color panelColour{0.05f, 0.06f, 0.09f, 0.92f};
 const engine::Color buttonColour{0.16f, 0.22f, 0.32f, 1.0f};
 
-engine::Text& menuLabel(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
-                    const std::string& text, int fontSize) {
-    auto& t = widget(parent, name, pos, size)->add<engine::Text>();
-    t.text = text;
-    t.size = fontSize;
-    t.alignment = engine::TextAlign::MiddleCenter;
-    t.catchesPointer = false;
-    return t;
-}
-
 // A button with its caption and click sound; the caller binds what it does.
 engine::Button& menuButton(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
                        const std::string& caption) {
@@ -83,7 +73,7 @@ engine::Button& menuButton(engine::SceneObject& parent, const std::string& name,
     o->add<engine::Image>().color = buttonColour;
     engine::Button& b = o->add<engine::Button>();
     o->add<ButtonPressSoundEffect>().audioClip = engine::AudioClip::find("UiClick");
-    menuLabel(*o, "Caption", {0.0f, 0.0f}, size, caption, 34);
+    content_ui::label(*o, "Caption", {0.0f, 0.0f}, size, 34, caption);
     return b;
 }
 
@@ -129,11 +119,11 @@ void topBar(engine::SceneObject& canvas, MainMenueController& hub) {
     float x = -280.0f;
     for (const Counter& c : counters) {
         widget(*bar, std::string(c.name) + "Icon", {x - 60.0f, 0.0f}, {56.0f, 56.0f})->add<engine::Image>().sprite = c.icon;
-        hub.*c.text = menuLabel(*bar, std::string(c.name) + "Txt", {x + 20.0f, 0.0f}, {110.0f, 60.0f}, "0", 32);
+        hub.*c.text = content_ui::label(*bar, std::string(c.name) + "Txt", {x + 20.0f, 0.0f}, {110.0f, 60.0f}, 32, "0");
         x += 200.0f;
     }
     hub.CurrentRankImg = widget(*bar, "RankBadge", {-880.0f, 0.0f}, {80.0f, 80.0f})->add<engine::Image>();
-    hub.CurrentRank = menuLabel(*bar, "RankTxt", {-800.0f, 0.0f}, {80.0f, 60.0f}, "1", 40);
+    hub.CurrentRank = content_ui::label(*bar, "RankTxt", {-800.0f, 0.0f}, {80.0f, 60.0f}, 40, "1");
     hub.FillBarXpTopBar = fillBar(*bar, "XpBar", {-580.0f, 0.0f}, {300.0f, 24.0f}, {0.9f, 0.7f, 0.2f, 1.0f});
 }
 
@@ -150,7 +140,7 @@ void mainScreen(engine::SceneObject& screensRoot, MenueScreensController& router
     MenueScreen& main = screen(screensRoot, router, MenueScreenType::MainGearScreen);
     engine::SceneObject& o = main.object();
     o.add<ShowSmallBanner>();
-    menuLabel(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, "Main Menu", 64);
+    content_ui::label(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, 64, "Main Menu");
     const engine::Vector2 size{360.0f, 110.0f};
     menuButton(o, "Campaign", {-400.0f, 170.0f}, size, "Campaign").onClick.bind(router, "OpenLevelSelection");
     screenButton(o, "Stats", {0.0f, 170.0f}, size, MenueScreenType::PlayerStats);
@@ -195,7 +185,7 @@ void campaignScreen(engine::SceneObject& screensRoot, MenueScreensController& ro
     MenueScreen& campaign = screen(screensRoot, router, MenueScreenType::LevelSelectionScreenCampaign);
     engine::SceneObject& o = campaign.object();
     router.campainController = o.add<CampainController>();
-    menuLabel(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, "Campaign", 64);
+    content_ui::label(o, "Title", {0.0f, 330.0f}, {900.0f, 100.0f}, 64, "Campaign");
 
     engine::Ref<engine::SceneObject> view = widget(o, "LevelList", {0.0f, 0.0f}, {1400.0f, 360.0f});
     view->add<engine::Image>().color = panelColour;
@@ -226,7 +216,7 @@ void exitPrompt(engine::SceneObject& canvas, MenueScreensController& router, Mai
     prompt->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.6f};
     engine::Ref<engine::SceneObject> panel = widget(*prompt, "Panel", {0.0f, 0.0f}, {760.0f, 400.0f});
     panel->add<engine::Image>().color = panelColour;
-    menuLabel(*panel, "Question", {0.0f, 100.0f}, {700.0f, 90.0f}, "Quit the game?", 48);
+    content_ui::label(*panel, "Question", {0.0f, 100.0f}, {700.0f, 90.0f}, 48, "Quit the game?");
     menuButton(*panel, "Yes", {-170.0f, -90.0f}, {260.0f, 100.0f}, "Yes").onClick.bind(hub, "ExitGame");
     menuButton(*panel, "No", {170.0f, -90.0f}, {260.0f, 100.0f}, "No").onClick.bind(*prompt, "setActive", engine::Value(false));
     prompt->setActive(false);
@@ -244,7 +234,7 @@ void loadingBar(engine::SceneObject& canvas, MenueScreensController& router, Men
     bar.sprites = {"LoadingBg1", "LoadingBg2"};
     startup_content::captionAndTips(*o, {0.0f, 80.0f}, "Loading");
     bar.filler = fillBar(*o, "Fill", {0.0f, -40.0f}, {900.0f, 36.0f}, {0.3f, 0.8f, 0.4f, 1.0f});
-    bar.percentage_val = menuLabel(*o, "Percentage", {0.0f, -110.0f}, {300.0f, 60.0f}, "0", 36);
+    bar.percentage_val = content_ui::label(*o, "Percentage", {0.0f, -110.0f}, {300.0f, 60.0f}, 36, "0");
     o->setActive(false);
     router._loading_Filler = bar;
     statsScreen.onEnableEvents.bind(*o, "setActive", engine::Value(false));

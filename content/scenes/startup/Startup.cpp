@@ -43,22 +43,12 @@ engine::SceneObject& canvas(const char* name) {
     return *c;
 }
 
-engine::Text& text(engine::SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
-                   const std::string& value, int fontSize) {
-    auto& t = widget(parent, name, pos, size)->add<engine::Text>();
-    t.text = value;
-    t.size = fontSize;
-    t.alignment = engine::TextAlign::MiddleCenter;
-    t.catchesPointer = false;
-    return t;
-}
-
 // The game's logo, popping in and spinning at the animator's defaults.
 void logo(engine::SceneObject& parent) {
     engine::Ref<engine::SceneObject> o = widget(parent, "Logo", {0.0f, 80.0f}, {520.0f, 520.0f});
     o->setActive(false);
     o->add<engine::Image>().color = {0.85f, 0.35f, 0.1f, 1.0f};
-    text(*o, "Title", {0.0f, 0.0f}, {480.0f, 160.0f}, "SHOOTER", 96);
+    content_ui::label(*o, "Title", {0.0f, 0.0f}, {480.0f, 160.0f}, 96, "SHOOTER");
     o->add<SplashLogoAnimator>();
     o->setActive(true);
 }
@@ -81,9 +71,9 @@ namespace startup_content {
 
 // The caption and tips every loading panel carries.
 void captionAndTips(engine::SceneObject& panel, engine::Vector2 captionAt, const std::string& message) {
-    engine::Text& caption = text(panel, "Caption", captionAt, {900.0f, 80.0f}, message, 48);
+    engine::Text& caption = content_ui::label(panel, "Caption", captionAt, {900.0f, 80.0f}, 48, message);
     caption.object().add<LoadingTextAnimator>().baseMessage = message;
-    engine::Text& tip = text(panel, "Tip", {captionAt.x, captionAt.y - 240.0f}, {1400.0f, 60.0f}, "", 32);
+    engine::Text& tip = content_ui::label(panel, "Tip", {captionAt.x, captionAt.y - 240.0f}, {1400.0f, 60.0f}, 32, "");
     LoadingTips& tips = tip.object().add<LoadingTips>();
     tips.tipsText = tip;
     tips.tips = kTips;
@@ -133,13 +123,13 @@ ENGINE_SCENE(StarterTest, Fixture, "the starter screen that leads to the main me
     kit.tips = kTips;
     engine::Ref<engine::SceneObject> overlay = widget(*o, "Overlay", {0.0f, 0.0f}, {1920.0f, 1080.0f});
     overlay->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 0.9f};
-    text(*overlay, "Caption", {0.0f, 0.0f}, {900.0f, 80.0f}, "Loading", 48);
+    content_ui::label(*overlay, "Caption", {0.0f, 0.0f}, {900.0f, 80.0f}, 48, "Loading");
     overlay->setActive(false);
     kit.overlay = overlay;
     // The player starts the game with the button.
     engine::Ref<engine::SceneObject> play = widget(*o, "Play", {0.0f, -300.0f}, {360.0f, 110.0f});
     play->add<engine::Image>().color = {0.16f, 0.22f, 0.32f, 1.0f};
     play->add<engine::Button>().onClick.bind(starter, "LoadScene");
-    text(*play, "Caption", {0.0f, 0.0f}, {360.0f, 110.0f}, "Play", 40);
+    content_ui::label(*play, "Caption", {0.0f, 0.0f}, {360.0f, 110.0f}, 40, "Play");
     o->setActive(true);
 }
