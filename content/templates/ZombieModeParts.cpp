@@ -4,7 +4,8 @@
 //   (double reward by video, restart, main menu), all hidden until the panel reveals them.
 // - "ZombieIntroCutScene": the first-run intro: a camera on a track flies down a street towards a
 //   small horde, 6 s, then the intro switches itself off (its disable events start the waves).
-// - "ZombieCarWreck": a burnt-out car with its body, that blows apart when enabled.
+// - "ZombieCarWreck": a burnt-out car with its body, resting where it stands; switching its blast
+//   on blows it apart.
 #include "content/templates/ZombieModeParts.h"
 
 #include <string>
@@ -45,6 +46,7 @@ using engine::Vector3;
 
 constexpr int weaponLayer = 8;           // drawn by the weapon camera in the two-camera set-up
 constexpr float introSeconds = 6.0f;
+constexpr float wreckHalfHeight = 0.7f;  // from the body's centre down to the bottom of its box
 
 // The intro's camera set-up is the player's, in the environment scene: it is taken when the intro
 // first plays, unless the placing scene set one.
@@ -200,11 +202,14 @@ ENGINE_TEMPLATE(ZombieIntroCutScene) {
 }
 
 ENGINE_TEMPLATE(ZombieCarWreck) {
-    root.add<engine::BoxCollider>().setSize({1.9f, 1.4f, 4.2f});
+    root.add<engine::BoxCollider>().setSize({1.9f, 2.0f * wreckHalfHeight, 4.2f});
     auto& body = root.add<engine::RigidBody>();
     body.setMass(400.0f);
-    // About 2 m/s up from the one step it acts in, and a tumble from the push's offset.
-    root.add<ZDestroyedCars>().force = 40000.0f;
+    // About 2 m/s up from the one step it acts in, and a tumble from the push's offset. Switched
+    // off: the wreck rests where it stands until its blast is switched on.
+    auto& blast = root.add<ZDestroyedCars>();
+    blast.force = 40000.0f;
+    blast.setEnabled(false);
     wreckBody(root);
 }
 
@@ -237,11 +242,12 @@ Ref<ZombieIntrCutScene> placeIntro(SceneObject& parent, ZombieWaveManager& direc
     return intro->self();
 }
 
-Ref<SceneObject> placeWreck(SceneObject& parent, Vector3 position, float yaw) {
+Ref<SceneObject> placeWreck(SceneObject& parent, Vector3 ground, float yaw) {
     SceneObject* source = engine::Templates::get("ZombieCarWreck");
     if (!source) return {};
+    const Vector3 centre = ground + Vector3{0.0f, wreckHalfHeight, 0.0f};
     Ref<SceneObject> o =
-        engine::create(*source, position, engine::Quaternion::fromEuler(0.0f, yaw, 0.0f), &parent.transform());
+        engine::create(*source, centre, engine::Quaternion::fromEuler(0.0f, yaw, 0.0f), &parent.transform());
     o->setName("ZombieCarWreck");
     return o;
 }

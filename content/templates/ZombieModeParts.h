@@ -1,7 +1,7 @@
 #pragma once
 // The zombie mode's own templates, placed by its scenes: the survival end panel
-// ("ZombieVictoryPanel"), the first-run intro ("ZombieIntroCutScene") and the car wreck that blows
-// apart when enabled ("ZombieCarWreck").
+// ("ZombieVictoryPanel"), the first-run intro ("ZombieIntroCutScene") and the car wreck that rests
+// where it stands until its blast is switched on ("ZombieCarWreck").
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -26,8 +26,9 @@ engine::Ref<ZombieSurvivalVictoryPanel> placeVictoryPanel(engine::SceneObject& c
 engine::Ref<ZombieIntrCutScene> placeIntro(engine::SceneObject& parent, ZombieWaveManager& director,
                                            std::vector<engine::Ref<engine::SceneObject>> canvases);
 
-// A wreck under `parent` at `position` (world) turned by `yaw` degrees; it blows apart as soon as
-// it is enabled, so place it inactive where it should wait.
-engine::Ref<engine::SceneObject> placeWreck(engine::SceneObject& parent, engine::Vector3 position, float yaw);
+// A wreck under `parent` standing on `ground` (world: the point under its centre, on the surface)
+// turned by `yaw` degrees. It rests there with its `ZDestroyedCars` switched off; switching that
+// on blows it apart (detached, pushed up, gone 5 s later).
+engine::Ref<engine::SceneObject> placeWreck(engine::SceneObject& parent, engine::Vector3 ground, float yaw);
 
 }  // namespace zombie_content

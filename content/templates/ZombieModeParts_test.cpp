@@ -45,6 +45,15 @@ int drawnParts(const SceneObject& root) {
     return static_cast<int>(renderers.size());
 }
 
+// The drawn parts of a wreck: the body's own transform, then each renderer's.
+std::vector<const engine::Transform*> partsOf(const SceneObject& wreck) {
+    std::vector<engine::MeshRenderer*> renderers;
+    wreck.findAllInChildren(renderers, true);
+    std::vector<const engine::Transform*> parts{&wreck.transform()};
+    for (const engine::MeshRenderer* r : renderers) parts.push_back(&r->object().transform());
+    return parts;
+}
+
 // An inactive director with one final wave, as the mode scene holds it before the match starts.
 Ref<ZombieWaveManager> director(engine::test::World& world) {
     Ref<SceneObject> o = world.spawnObject("ZombieWaveManager");
@@ -145,24 +154,44 @@ TEST(ZombieModeParts, TheIntroHidesTheHudWhileItsCameraFliesThenStartsTheWaves) 
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
 }
 
-TEST(ZombieModeParts, WrecksWaitUnderAnInactiveParentAndAllBlowApartWithIt) {
+// Wrecks placed on a street rest where they stand, every part of them, for longer than a blast
+// would last (and a parent switched off and on again does not set them off); switching the blast
+// on blows each apart.
+TEST(ZombieModeParts, WrecksRestWhereTheyArePlacedUntilTheirBlastIsSwitchedOn) {
     engine::test::World world;
     EXPECT_EQ(engine::test::refsIntoSource(*engine::Templates::get("ZombieCarWreck"),
                                            *engine::Templates::get("ZombieCarWreck")),
               std::vector<std::string>{});
+    Ref<SceneObject> ground = world.spawnObject("Street");
+    ground->transform().setPosition({0.0f, -0.5f, 30.0f});
+    ground->add<engine::BoxCollider>().setSize({40.0f, 1.0f, 20.0f});
     Ref<SceneObject> street = world.spawnObject("Wrecks");
-    street->setActive(false);
     std::vector<Ref<SceneObject>> wrecks;
-    for (float x : {-6.0f, 0.0f, 6.0f}) wrecks.push_back(zombie_content::placeWreck(*street, {x, 0.8f, 30.0f}, 15.0f));
+    for (float x : {-6.0f, 0.0f, 6.0f}) wrecks.push_back(zombie_content::placeWreck(*street, {x, 0.0f, 30.0f}, 15.0f));
+    std::vector<std::vector<engine::Vector3>> placed;
     for (const auto& w : wrecks) {
         ASSERT_TRUE(w);
         EXPECT_GE(drawnParts(*w), 3) << "body, cabin, wheels";
         EXPECT_TRUE(w->find<engine::RigidBody>() && w->find<engine::BoxCollider>() && w->find<ZDestroyedCars>());
-        EXPECT_EQ(w->transform().parent(), &street->transform()) << "waiting";
+        placed.push_back({});
+        for (const engine::Transform* part : partsOf(*w)) placed.back().push_back(part->position());
     }
+    world.runFrames(120);
+    street->setActive(false);
     world.frame();
-
     street->setActive(true);
+    world.runFrames(300);
+    for (size_t i = 0; i < wrecks.size(); ++i) {
+        ASSERT_TRUE(wrecks[i]) << "still there after 7 s";
+        EXPECT_EQ(wrecks[i]->transform().parent(), &street->transform());
+        const std::vector<const engine::Transform*> parts = partsOf(*wrecks[i]);
+        ASSERT_EQ(parts.size(), placed[i].size());
+        for (size_t p = 0; p < parts.size(); ++p)
+            EXPECT_LT(engine::Vector3::distance(parts[p]->position(), placed[i][p]), 0.02f)
+                << wrecks[i]->path() << " part " << p;
+    }
+
+    for (const auto& w : wrecks) w->find<ZDestroyedCars>()->setEnabled(true);
     world.runFrames(3);
     for (const auto& w : wrecks) {
         ASSERT_TRUE(w);

@@ -29,9 +29,12 @@ NavVelocitySampler::NavVelocitySampler(const NavAvoidanceParams& params) : param
     const float da = (1.0f / static_cast<float>(params_.adaptiveDivs)) * mathf::pi * 2;
     cosSin(da, patCos_, patSin_);
     cosSin(da * 0.5f, halfCos_, halfSin_);
-    // A time penalty is never below the one of no impact within the horizon; a hair less, so
-    // that a sum rounded another way still bounds the whole penalty from below.
-    leastTimePenalty_ = params_.weightToi * (1.0f / (0.1f + params_.horizTime * invHorizTime_)) * (1.0f - 1e-5f);
+    // A time penalty is never below the one of no impact within the horizon (a hair less, so
+    // that a sum rounded another way still bounds the whole penalty from below). With weights
+    // that can make a penalty negative there is no such bound, and no candidate is passed over.
+    const bool bounded = params_.weightToi >= 0.0f && params_.weightSide >= 0.0f && params_.horizTime > 0.0f;
+    leastTimePenalty_ = bounded ? params_.weightToi * (1.0f / (0.1f + params_.horizTime * invHorizTime_)) * (1.0f - 1e-5f)
+                                : -INFINITY;
 }
 
 void NavVelocitySampler::begin(const float* pos, float radius, const float* desired) {
@@ -85,6 +88,14 @@ F4 splat(float v) { return F4{v, v, v, v}; }
 F4 pick(I4 mask, F4 yes, F4 no) {
     return std::bit_cast<F4>((std::bit_cast<I4>(yes) & mask) | (std::bit_cast<I4>(no) & ~mask));
 }
+// One bit per lane whose mask is set.
+int laneBits(I4 mask) {
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(std::bit_cast<F4>(mask));
+#else
+    return (mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8);
+#endif
+}
 F4 sqrt4(F4 v) {
 #if defined(__SSE__)
     return __builtin_ia32_sqrtps(v);
@@ -102,12 +113,10 @@ static_assert(sizeof(SamplerLanes) == sizeof(float) * 4 * 9);
 }  // namespace
 
 // Per candidate, four at a time: the penalties for straying from the wanted and the current
-// velocity and for passing on the wrong side, summed into `part`. `count` is a multiple of four.
-void NavVelocitySampler::basePenalties(const float* cx, const float* cz, int count, const float* vel, float invVmax,
-                                       Costs& out) const {
+// velocity. `count` is a multiple of four.
+void NavVelocitySampler::speedPenalties(const float* cx, const float* cz, int count, const float* vel, float invVmax,
+                                        Costs& out) const {
     const NavAvoidanceParams& p = params_;
-    const F4 half = splat(0.5f), two = splat(2.0f), zero = splat(0.0f), one = splat(1.0f);
-    const float sides = static_cast<float>(ncircles_);
     for (int i = 0; i < count; i += 4) {
         F4 x, z;
         __builtin_memcpy(&x, cx + i, sizeof x);
@@ -116,6 +125,23 @@ void NavVelocitySampler::basePenalties(const float* cx, const float* cz, int cou
         const F4 vpen = splat(p.weightDesVel) * (sqrt4(ddx * ddx + ddz * ddz) * splat(invVmax));
         const F4 cdx = splat(vel[0]) - x, cdz = splat(vel[2]) - z;
         const F4 vcpen = splat(p.weightCurVel) * (sqrt4(cdx * cdx + cdz * cdz) * splat(invVmax));
+        __builtin_memcpy(out.vpen + i, &vpen, sizeof vpen);
+        __builtin_memcpy(out.vcpen + i, &vcpen, sizeof vcpen);
+    }
+}
+
+// The penalty for passing the circles on the wrong side, added into `part` for the candidates of
+// the listed groups of four.
+void NavVelocitySampler::sidePenalties(const float* cx, const float* cz, const int* groups, int ngroups,
+                                       const float* vel, Costs& out) const {
+    const NavAvoidanceParams& p = params_;
+    const F4 half = splat(0.5f), two = splat(2.0f), zero = splat(0.0f), one = splat(1.0f);
+    const float sides = static_cast<float>(ncircles_);
+    for (int n = 0; n < ngroups; ++n) {
+        const int i = groups[n] * 4;
+        F4 x, z;
+        __builtin_memcpy(&x, cx + i, sizeof x);
+        __builtin_memcpy(&z, cz + i, sizeof z);
         const F4 wx = x * two - splat(vel[0]), wz = z * two - splat(vel[2]);
         F4 side = zero;
         for (int k = 0; k < ncircles_; ++k) {
@@ -128,9 +154,10 @@ void NavVelocitySampler::basePenalties(const float* cx, const float* cz, int cou
         }
         if (ncircles_ > 0) side = side / splat(sides);
         const F4 spen = splat(p.weightSide) * side;
+        F4 vpen, vcpen;
+        __builtin_memcpy(&vpen, out.vpen + i, sizeof vpen);
+        __builtin_memcpy(&vcpen, out.vcpen + i, sizeof vcpen);
         const F4 part = vpen + vcpen + spen;
-        __builtin_memcpy(out.vpen + i, &vpen, sizeof vpen);
-        __builtin_memcpy(out.vcpen + i, &vcpen, sizeof vcpen);
         __builtin_memcpy(out.part + i, &part, sizeof part);
     }
 }
@@ -250,7 +277,7 @@ void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const 
             const I4 lane = I4{0, 1, 2, 3} + 4 * g;
             inside[g] = ~(x * x + z * z > limit) & (lane < npat);
         }
-        basePenalties(cx, cz, padded, vel, invVmax, costs);
+        speedPenalties(cx, cz, padded, vel, invVmax, costs);
         // In order, as the candidates were tried one by one: a candidate wins when it costs less
         // than the best so far, unless the early give-up of that one-by-one search (by the time of
         // impact the best so far allows) would have passed over it. The best so far only falls,
@@ -261,9 +288,9 @@ void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const 
             F4 full;
             __builtin_memcpy(&full, costs.full + 4 * g, sizeof full);
             const I4 may = inside[g] & (full < splat(minPenalty));
-            if (!(may[0] | may[1] | may[2] | may[3])) return;
-            for (int i = 4 * g; i < 4 * g + 4; ++i) {
-                if (!may[i - 4 * g] || !(costs.full[i] < minPenalty)) continue;
+            for (int bits = laneBits(may); bits != 0; bits &= bits - 1) {
+                const int i = 4 * g + std::countr_zero(static_cast<unsigned>(bits));
+                if (!(costs.full[i] < minPenalty)) continue;
                 const float minPen = minPenalty - costs.vpen[i] - costs.vcpen[i];
                 const float tThreshold = (p.weightToi / minPen - 0.1f) * p.horizTime;
                 if (tThreshold - p.horizTime > -FLT_EPSILON || costs.tmin[i] < tThreshold) continue;
@@ -272,24 +299,33 @@ void NavVelocitySampler::sample(float vmax, const float* vel, float* out) const 
                 best[2] = cz[i];
             }
         };
-        // The first four decide the best so far; of the rest, only candidates that could still
-        // beat it with no impact at all (the least time penalty) need their times of impact.
+        // The first four decide the best so far. Of the rest, only candidates that could still
+        // beat it with no impact at all (the least time penalty) need more: first by the speed
+        // penalties alone, then with the side penalty; the times of impact come last.
         const int firstGroup = 0;
+        sidePenalties(cx, cz, &firstGroup, 1, vel, costs);
         impactPenalties(cx, cz, &firstGroup, 1, vel, costs);
         pickFrom(0);
+        const F4 least = splat(leastTimePenalty_), bestSoFar = splat(minPenalty);
         int needed[maxPattern / 4];
         int nneeded = 0;
         for (int g = 1; g < ngroups; ++g) {
+            F4 vpen, vcpen;
+            __builtin_memcpy(&vpen, costs.vpen + 4 * g, sizeof vpen);
+            __builtin_memcpy(&vcpen, costs.vcpen + 4 * g, sizeof vcpen);
+            inside[g] &= ~(vpen + vcpen + least >= bestSoFar);
+            if (laneBits(inside[g])) needed[nneeded++] = g;
+        }
+        sidePenalties(cx, cz, needed, nneeded, vel, costs);
+        int kept = 0;
+        for (int n = 0; n < nneeded; ++n) {
+            const int g = needed[n];
             F4 part;
             __builtin_memcpy(&part, costs.part + 4 * g, sizeof part);
-            const I4 may = inside[g] & ~(part + splat(leastTimePenalty_) >= splat(minPenalty));
-            if (may[0] | may[1] | may[2] | may[3]) {
-                needed[nneeded++] = g;
-            } else {
-                inside[g] = I4{0, 0, 0, 0};
-            }
+            inside[g] &= ~(part + least >= bestSoFar);
+            if (laneBits(inside[g])) needed[kept++] = g;
         }
-        impactPenalties(cx, cz, needed, nneeded, vel, costs);
+        impactPenalties(cx, cz, needed, kept, vel, costs);
         for (int g = 1; g < ngroups; ++g) pickFrom(g);
         res[0] = best[0];
         res[1] = best[1];

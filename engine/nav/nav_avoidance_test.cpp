@@ -123,6 +123,29 @@ TEST(NavVelocitySampler, PicksWhatDetourPicksWithOtherPatterns) {
     }
 }
 
+// Weights that favour one penalty, weigh nothing or push the other way: the candidates passed
+// over without their times of impact must still be those that could never win.
+TEST(NavVelocitySampler, PicksWhatDetourPicksWithOtherWeights) {
+    struct Weights {
+        float desVel, curVel, side, toi;
+    };
+    const Weights weights[] = {{2.0f, 0.75f, 0.75f, 0.5f},  {0.1f, 0.1f, 3.0f, 2.5f}, {6.0f, 0.0f, 0.0f, 2.5f},
+                               {0.0f, 0.0f, 0.75f, 0.0f},   {2.0f, 0.75f, -1.5f, 2.5f}, {2.0f, 0.75f, 0.75f, -2.5f},
+                               {-2.0f, -0.75f, 0.75f, 2.5f}};
+    test::Lcg r{91};
+    for (const Weights& w : weights) {
+        NavAvoidanceParams p;
+        p.weightDesVel = w.desVel;
+        p.weightCurVel = w.curVel;
+        p.weightSide = w.side;
+        p.weightToi = w.toi;
+        for (int i = 0; i < 300; ++i) {
+            SCOPED_TRACE(::testing::Message() << w.desVel << "/" << w.curVel << "/" << w.side << "/" << w.toi << " #" << i);
+            expectSameAsDetour(randomScene(r), p);
+        }
+    }
+}
+
 // Hand-made edges: the cases where a shortcut or a changed rounding would show first.
 TEST(NavVelocitySampler, PicksWhatDetourPicksAtTheEdges) {
     const AvoidNeighbour standing{{1, 0, 0}, 0.5f, {0, 0, 0}, {0, 0, 0}};

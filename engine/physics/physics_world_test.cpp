@@ -56,6 +56,18 @@ protected:
         d.angularDrag = 0;
         return w.createBody(d, Pose{at, {}});
     }
+    // A quad 2 m square at z = 5 facing -Z (clockwise seen from -Z, the content winding),
+    // stretched by `scale`.
+    ColliderId quadWall(Vec3 scale = {1, 1, 1}) {
+        static const Vec3 verts[] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+        static const std::uint32_t idx[] = {0, 1, 2, 0, 2, 3};
+        static const MeshSource quad{verts, 4, idx, 6};
+        ShapeDesc s;
+        s.kind = ShapeKind::Mesh;
+        s.mesh = &quad;
+        s.meshScale = scale;
+        return collider(s, {0, 0, 5});
+    }
     ColliderId floor(float top = 0.0f) { return box({0, top - 0.5f, 0}, {50, 0.5f, 50}); }
     void steps(int n) {
         for (int i = 0; i < n; ++i) w.step(kStep);
@@ -298,15 +310,7 @@ TEST_F(PhysicsWorldTest, OverlapsListTouchingCollidersByIdAndKeepTheLowestWhenSh
 }
 
 TEST_F(PhysicsWorldTest, MeshesAreHitOnFrontFacesOnly) {
-    // One quad facing -Z (clockwise seen from -Z, the content winding).
-    static const Vec3 verts[] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
-    static const std::uint32_t idx[] = {0, 1, 2, 0, 2, 3};
-    static const MeshSource quad{verts, 4, idx, 6};
-    ColliderDesc d;
-    d.shape.kind = ShapeKind::Mesh;
-    d.shape.mesh = &quad;
-    d.pose.position = {0, 0, 5};
-    ColliderId mesh = w.createCollider(d);
+    ColliderId mesh = quadWall();
     RawHit h;
     ASSERT_TRUE(w.castRay({0.2f, 0.3f, 0}, {0, 0, 1}, 10, {}, &h));
     EXPECT_EQ(h.collider, mesh);
@@ -316,16 +320,8 @@ TEST_F(PhysicsWorldTest, MeshesAreHitOnFrontFacesOnly) {
 }
 
 TEST_F(PhysicsWorldTest, ScaledMeshIsFoundByFarRaysAndByOverlapsOnEitherSide) {
-    // The quad facing -Z, stretched to x in [-3, 3] and placed at z = 5.
-    static const Vec3 verts[] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
-    static const std::uint32_t idx[] = {0, 1, 2, 0, 2, 3};
-    static const MeshSource quad{verts, 4, idx, 6};
-    ColliderDesc d;
-    d.shape.kind = ShapeKind::Mesh;
-    d.shape.mesh = &quad;
-    d.shape.meshScale = {3, 1, 1};
-    d.pose.position = {0, 0, 5};
-    ColliderId mesh = w.createCollider(d);
+    // The quad stretched to x in [-3, 3].
+    ColliderId mesh = quadWall({3, 1, 1});
     RawHit h;
     // From far outside the mesh's box, only the stretched part of the quad lies on the ray.
     ASSERT_TRUE(w.castRay({2.5f, 0.5f, -20}, {0, 0, 1}, 100, {}, &h));

@@ -26,6 +26,23 @@ std::vector<ScrollView*>& scrollViews() {
 }
 void resetScrollViews() { scrollViews().clear(); }
 ON_ENGINE_RESET(resetScrollViews)
+
+// Where a scroll view's content lies against its viewport, per axis, in the viewport's space
+// (the content is the viewport's child, with its own offset and scale).
+struct ScrollBounds {
+    float viewMin[2], viewSize[2];
+    float contentMin[2], contentSize[2];
+};
+ScrollBounds scrollBounds(const UiRect& view, const UiRect& content) {
+    const Rect v = view.rect();
+    const Rect c = content.rect();
+    const Vector3 lp = content.transform().localPosition();
+    const Vector3 s = content.transform().localScale();
+    return {{v.xMin(), v.yMin()},
+            {v.width, v.height},
+            {lp.x + c.xMin() * s.x, lp.y + c.yMin() * s.y},
+            {c.width * s.x, c.height * s.y}};
+}
 }  // namespace
 
 void ScrollView::onEnable() { scrollViews().push_back(this); }
@@ -149,20 +166,12 @@ void ScrollView::readGeometry() {
     model_.decelerationRate = decelerationRate;
     const UiRect* view = viewport ? viewport : object().find<UiRect>();
     if (!view || !content) return;
-    const Rect v = view->rect();
-    const Rect c = content->rect();
-    // Content bounds in the viewport's space (content is the viewport's child).
-    const Vector3 lp = content->transform().localPosition();
-    const Vector3 s = content->transform().localScale();
-    const float cMin[2] = {lp.x + c.xMin() * s.x, lp.y + c.yMin() * s.y};
-    const float cSize[2] = {c.width * s.x, c.height * s.y};
+    const ScrollBounds b = scrollBounds(*view, *content);
     ScrollAxis* axes[2] = {&model_.x, &model_.y};
-    const float vMin[2] = {v.xMin(), v.yMin()};
-    const float vSize[2] = {v.width, v.height};
     for (int i = 0; i < 2; ++i) {
-        axes[i]->contentSize = cSize[i];
-        axes[i]->viewSize = vSize[i];
-        axes[i]->offset = vMin[i] - cMin[i];
+        axes[i]->contentSize = b.contentSize[i];
+        axes[i]->viewSize = b.viewSize[i];
+        axes[i]->offset = b.viewMin[i] - b.contentMin[i];
     }
     Canvas* canvas = object().findInParents<Canvas>();
     const float sf = canvas ? canvas->rootCanvas()->scaleFactor : 1.0f;
@@ -172,18 +181,13 @@ void ScrollView::readGeometry() {
 void ScrollView::writeContent() {
     const UiRect* view = viewport ? viewport : object().find<UiRect>();
     if (!view || !content) return;
-    const Rect v = view->rect();
-    const Rect c = content->rect();
-    const Vector3 lp = content->transform().localPosition();
-    const Vector3 s = content->transform().localScale();
-    const float cMin[2] = {lp.x + c.xMin() * s.x, lp.y + c.yMin() * s.y};
-    const float vMin[2] = {v.xMin(), v.yMin()};
+    const ScrollBounds b = scrollBounds(*view, *content);
     const float offset[2] = {model_.x.offset, model_.y.offset};
     const bool on[2] = {horizontal, vertical};
     for (int i = 0; i < 2; ++i) {
         if (!on[i]) continue;
-        const float wantMin = vMin[i] - offset[i];
-        content->pos[i] += wantMin - cMin[i];
+        const float wantMin = b.viewMin[i] - offset[i];
+        content->pos[i] += wantMin - b.contentMin[i];
     }
     content->rect();
 }

@@ -22,6 +22,7 @@
 #include "engine/testing/world.h"
 #include "services/ads/AdNetworkManager.h"
 #include "services/ads/RemoteServicesInit.h"
+#include "services/ads/testing/ads_call_recorder.h"
 #include "services/ads/testing/ads_core_stand_in.h"
 #include "services/ads/testing/analytics_journal.h"
 
@@ -32,21 +33,13 @@ namespace {
 
 // Stands behind the facade and records what it is asked; it holds the reward callback of the
 // last rewarded show the way the ads core does until the user earns the reward.
-class RecordingAdsCore : public AdsCoreStandIn {
-    ENGINE_COMPONENT(RecordingAdsCore, AdsCoreStandIn)
+class RecordingAdsCore : public AdsCallRecorder {
+    ENGINE_COMPONENT(RecordingAdsCore, AdsCallRecorder)
 
 public:
-    std::vector<std::string> calls;
-    std::vector<double> callTimes;  // real time of each call
     bool rewardedReady = true;
     std::function<void()> heldReward;
 
-    void Show_InterstitialAd() override { record("Show_InterstitialAd"); }
-    void ShowSmallBanner() override { record("ShowSmallBanner"); }
-    void HideBanner() override { record("HideBanner"); }
-    void ShowRectBanner(BannerCallback) override { record("ShowRectBanner"); }
-    void HideRectBanner() override { record("HideRectBanner"); }
-    void ShowAppOpenAd() override { record("ShowAppOpenAd"); }
     void ShowRewarded(std::function<void()> callback) override {
         record("ShowRewarded");
         if (rewardedReady) heldReward = std::move(callback);
@@ -56,12 +49,6 @@ public:
     void EarnRewardOnWorker() {
         std::thread sdk([callback = heldReward] { GrantOnMainThread(callback); });
         sdk.join();
-    }
-
-private:
-    void record(const char* what) {
-        calls.emplace_back(what);
-        callTimes.push_back(engine::realTime());
     }
 };
 

@@ -167,8 +167,7 @@ TEST(MatchScenes, SteadyFramesAllocateNothing) {
         // steady frames.
         for (const char* name : {"ZombieWaveManager", "ZombiePools"})
             if (engine::SceneObject* o = engine::findObject(name)) o->setActive(false);
-        // Past the level fade, the weapon draw, the first regeneration and the town's wrecks,
-        // which blow apart at the start and are gone 5 s later.
+        // Past the level fade, the weapon draw and the first regeneration.
         world.runFrames(360);
         engine::test::AllocationScope scope;
         world.runFrames(300);

@@ -395,3 +395,31 @@ TEST(ZombieModeContent, ATouchAtAPanelButtonsCentreClicksIt) {
         }
     }
 }
+
+// The town's two wrecks stand on their streets from the start and stay there, whole, through the
+// match's first 10 s: nothing sets their blasts off.
+TEST(ZombieModeContent, TheTownsWrecksRestOnTheirStreets) {
+    engine::test::World world;
+    enterZombieTown(world);
+    std::vector<ZDestroyedCars*> found;
+    for (size_t s = 0; s < engine::Scenes::count(); ++s)
+        for (size_t i = 0; i < engine::Scenes::at(s).rootCount(); ++i)
+            engine::Scenes::at(s).root(i).findAllInChildren<ZDestroyedCars>(found, true);
+    ASSERT_EQ(found.size(), 2u);
+    std::vector<engine::Ref<engine::SceneObject>> wrecks;
+    std::vector<engine::Vector3> placed;
+    for (ZDestroyedCars* blast : found) {
+        EXPECT_FALSE(blast->enabled());
+        wrecks.push_back(engine::Ref<engine::SceneObject>(&blast->object()));
+        placed.push_back(blast->transform().position());
+        // The body's box (1.4 m high, centred on the wreck) stands on a street's top, 2-2.5 cm up.
+        EXPECT_NEAR(placed.back().y, 0.72f, 0.02f) << blast->object().path();
+    }
+    world.runFrames(600);
+    for (size_t i = 0; i < wrecks.size(); ++i) {
+        ASSERT_TRUE(wrecks[i]);
+        EXPECT_TRUE(wrecks[i]->transform().parent()) << "not detached";
+        EXPECT_LT(engine::Vector3::distance(wrecks[i]->transform().position(), placed[i]), 0.02f) << wrecks[i]->path();
+        EXPECT_GT(engine::Vector3::dot(wrecks[i]->transform().up(), engine::Vector3::up()), 0.999f) << "upright";
+    }
+}

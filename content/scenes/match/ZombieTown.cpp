@@ -203,10 +203,11 @@ ENGINE_SCENE(ZombieTown, MatchPart,
         survivalRifle(*player);
         revivePoints(*spawns, *player);
     }
-    // Two burnt-out cars that blow apart as the match begins.
+    // Two burnt-out cars standing on the streets beyond the square (cover for the player), their
+    // blasts switched off.
     Ref<SceneObject> wrecks = SceneObject::create("Wrecks");
-    zombie_content::placeWreck(*wrecks, {-20, 1.0f, 32}, 20.0f);
-    zombie_content::placeWreck(*wrecks, {32, 1.0f, -20}, -70.0f);
+    zombie_content::placeWreck(*wrecks, {-20, 0.025f, 32}, 20.0f);  // on the top of "Street Z -20"
+    zombie_content::placeWreck(*wrecks, {32, 0.02f, -20}, -70.0f);  // on "Street X -20"
     match::buildServices(player, false);  // the identifier pool is the zombie mode scene's
     match::buildLoaders(nullptr);
     match::buildLevels(player, *spawns, {{1, "ZombieL1"}});

@@ -20,6 +20,7 @@ public:
     void HideRectBanner() override { record("HideRectBanner"); }
     void ShowAppOpenAd() override { record("ShowAppOpenAd"); }
 
-private:
+protected:
+    // Adds `what` with the real time of the call.
     void record(const char* what);
 };
