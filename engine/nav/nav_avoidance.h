@@ -5,8 +5,9 @@
 // It computes exactly what dtObstacleAvoidanceQuery::sampleVelocityAdaptive computes for circles
 // alone (no segments), float for float, but does per neighbour once what that query does per
 // candidate: the offset and squared gap to each neighbour, the sampling pattern's rotation terms
-// and the part of the relative velocity every neighbour shares. A neighbour that moves away from
-// the agent without touching it costs a candidate no square root.
+// and the part of the relative velocity every neighbour shares. Candidates go four at a time; one
+// that could not beat the best so far even with no impact ahead (it could never win) gets no
+// times of impact, nor a side penalty when its speed penalties alone tell.
 
 namespace engine {
 
