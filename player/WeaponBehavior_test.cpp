@@ -881,11 +881,12 @@ TEST(WeaponBehavior, TheSniperButtonScopesThenShootsAndTheScopeClosesUnlessZoome
         rig.ready(Rifle);
         rig.camera->thirdPersonActive = true;
         GameUtils::userDefinedZoomed = byHand;
-        engine::Input::source().mouseDown(0);
+        // A finger on the HUD's sniper zoom button.
+        engine::Input::state().setVirtualButton("SniperFire", true);
         rig.runUntil(engine::unscaledTime() + 0.3);
         EXPECT_FALSE(rig.camera->thirdPersonActive) << "scoped after 0.25 s";
         const int before = rounds(rig.held());
-        engine::Input::source().mouseUp(0);
+        engine::Input::state().releaseVirtualButton("SniperFire");
         rig.frames(1);
         EXPECT_EQ(rounds(rig.held()), before - 1) << "the release shoots";
         rig.camera->TurnTPSModeOn(false);

@@ -185,7 +185,8 @@ void buildHud(const Variant& variant) {
     Ref<SceneObject> hud = SceneObject::create("CrosshairHud");
     hud->setActive(false);
     hud_content::buildHudHub(*hud, true, false);
-    if (engine::Transform* touch = hud->transform().find("TouchControls")) match::addFpsTouchControls(touch->object());
+    engine::Transform* touch = hud->transform().find("TouchControls");
+    if (touch) match::addFpsTouchControls(touch->object());
     hud_content::buildHudFeedback(*hud);
     if (variant.coinFly) hud_content::buildServices(*hud);
     hud_content::buildCrossHair(*hud, variant.parts);
@@ -197,7 +198,8 @@ void buildHud(const Variant& variant) {
         b->add<engine::Image>().color = {1.0f, 1.0f, 1.0f, 0.35f};
         return b;
     };
-    aim.sniperZoomButton = zoomButton("SniperZoomButton");
+    aim.sniperZoomButton =
+        touch ? Ref<SceneObject>(match::addSniperZoomButton(touch->object())) : zoomButton("SniperZoomButton");
     aim.simpleZoomButton = zoomButton("SimpleZoomButton");
     Ref<SceneObject> scope = content_ui::widget(*hud, "ScopeShake", {0.0f, 0.0f}, {600.0f, 600.0f});
     aim.sniperScope = content_ui::punch(*scope, 1.05f, 0.1f);

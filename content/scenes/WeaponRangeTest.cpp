@@ -422,10 +422,13 @@ void addTouchControls(SceneObject& hud) {
     }
 }
 
-void buildAimButtons() {
+// The aim buttons the drawn weapon switches: the sniper's zoom button on the touch rig.
+void buildAimButtons(SceneObject* hud) {
     Ref<SceneObject> o = SceneObject::create("AimButtons");
     auto& buttons = o->add<TPSUIController>();
-    buttons.sniperZoomButton = SceneObject::create("SniperZoomButton", *o);
+    engine::Transform* touch = hud ? hud->transform().find("TouchControls") : nullptr;
+    buttons.sniperZoomButton = touch ? Ref<SceneObject>(match::addSniperZoomButton(touch->object()))
+                                     : SceneObject::create("SniperZoomButton", *o);
     buttons.simpleZoomButton = SceneObject::create("SimpleZoomButton", *o);
 }
 
@@ -445,8 +448,9 @@ void buildWeaponRange() {
     greybox::look(*floor, "Box", {40, 1, 40}, "GreyboxGround", {0.42f, 0.45f, 0.38f, 1});
     buildTargets();
     player_content::buildPlayerSceneParts(false);
-    if (Ref<SceneObject> hud = engine::create("PlayerCoreHud")) addTouchControls(*hud);
-    buildAimButtons();
+    Ref<SceneObject> hud = engine::create("PlayerCoreHud");
+    if (hud) addTouchControls(*hud);
+    buildAimButtons(hud.get());
     Ref<SceneObject> services = SceneObject::create("Services");
     player_content::buildPlayerCoreServices(*services, false, false);
     Ref<SceneObject> rig = engine::create("PlayerCoreRig");
@@ -597,8 +601,7 @@ public:
         if (at(1220)) report(*weapons, "rifle at the box");
         press("Weapon6Btn", 1240);
         aim(allySpot, 1250);
-        if (at(1330)) engine::Input::source().mouseDown(0);
-        if (at(1350)) engine::Input::source().mouseUp(0);
+        hold("SniperZoomBtn", 1330, 1350);
         if (at(1380)) report(*weapons, "sniper at the ally");
         // The launcher at the explosive, with its rocket template and without.
         press("Weapon7Btn", 1400);

@@ -139,7 +139,7 @@ DesktopBindings DesktopBindings::defaults() {
     look.padStick = PadStick::Right;
     t.bindings.push_back(look);
     t.bindings.push_back(button("Fire", {"FireBtn"}, {}, {0}, {P::RightTrigger}, "Fire"));
-    t.bindings.push_back(button("Aim", {"ZoomBtn", "AimBtn"}, {}, {1}, {P::LeftTrigger}, "Zoom"));
+    t.bindings.push_back(button("Aim", {"SniperZoomBtn", "ZoomBtn", "AimBtn"}, {}, {1}, {P::LeftTrigger}, "Zoom"));
     t.bindings.push_back(button("Reload", {"ReloadBtn"}, {Key::R}, {}, {P::X}, "Reload"));
     t.bindings.push_back(button("Grenade", {"GrenadeBtn"}, {Key::G}, {}, {P::DpadDown}, "Throw Grenade"));
     t.bindings.push_back(button("Jump", {"JumpBtn"}, {Key::Space}, {}, {P::A}, "Jump"));

@@ -36,3 +36,10 @@ void match::addFpsTouchControls(engine::SceneObject& rig) {
     touchButton(rig, "GrenadeBtn", "Throw Grenade", {820.0f, 220.0f});
     touchButton(rig, "NextWeaponBtn", "Select Next Weapon", {620.0f, 380.0f});
 }
+
+engine::SceneObject& match::addSniperZoomButton(engine::SceneObject& rig) {
+    engine::Ref<engine::SceneObject> o = control(rig, "SniperZoomBtn", {560.0f, 40.0f}, {150.0f, 150.0f});
+    o->add<engine::TouchButton>().buttonName = "SniperFire";
+    o->setActive(false);
+    return *o;
+}
