@@ -379,8 +379,7 @@ private:
         const engine::Transform* t = hud ? hud->transform().find(std::string("TouchControls/") + control) : nullptr;
         const engine::UiRect* rect = t ? t->object().find<engine::UiRect>() : nullptr;
         if (!rect) return;
-        const auto corners = rect->worldCorners();
-        const engine::Vector2 at{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+        const engine::Vector2 at = rect->worldCentre();
         if (frame == 0) engine::Input::source().touch(5, at, engine::TouchPhase::Began);
         if (frame == 2) engine::Input::source().touch(5, at, engine::TouchPhase::Ended);
     }

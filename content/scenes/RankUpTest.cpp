@@ -99,8 +99,7 @@ std::string textOf(const engine::Ref<engine::Text>& text) { return text ? text->
 bool active(const engine::Ref<engine::SceneObject>& o) { return o && o->activeInHierarchy(); }
 
 engine::Vector2 centreOf(const engine::SceneObject& o) {
-    const auto corners = o.find<engine::UiRect>()->worldCorners();
-    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    return o.find<engine::UiRect>()->worldCentre();
 }
 
 // A result screen's hand-over (1000 XP reached, 150 still to add), then the player's view of the

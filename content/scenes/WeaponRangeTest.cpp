@@ -522,8 +522,7 @@ engine::Vector2 centreOf(const char* control) {
             if (engine::Transform* t = engine::Scenes::at(sc).root(i).transform().find(path))
                 rect = t->object().find<engine::UiRect>();
     if (!rect) return {};
-    const auto corners = rect->worldCorners();
-    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    return rect->worldCentre();
 }
 void touch(const char* control, engine::TouchPhase phase) {
     const std::string name = control;

@@ -40,8 +40,7 @@ void WinPanelWatch::say(const std::string& text) const {
 WinGamePanel* WinPanelWatch::panel() const { return panel_.get(); }
 
 void WinPanelWatch::tap(const engine::SceneObject& button) {
-    const auto corners = button.find<engine::UiRect>()->worldCorners();
-    tapAt_ = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    tapAt_ = button.find<engine::UiRect>()->worldCentre();
     tapFrames_ = 1;
 }
 

@@ -118,8 +118,7 @@ TEST(HudExtras, TheGrenadeLessonWaitsForAGrenadeToThrowAndATapOnItsButtonThrowsO
         }
         EXPECT_FLOAT_EQ(engine::timeScale(), 0.05f);
         ASSERT_TRUE(tutorial.grenadeButton->activeInHierarchy());
-        const auto corners = tutorial.grenadeButton->find<engine::UiRect>()->worldCorners();
-        const engine::Vector2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+        const engine::Vector2 centre = tutorial.grenadeButton->find<engine::UiRect>()->worldCentre();
         engine::Input::source().touch(5, centre, engine::TouchPhase::Began);
         rig.frames(1);
         engine::Input::source().touch(5, centre, engine::TouchPhase::Ended);
@@ -188,8 +187,7 @@ TEST(HudExtras, AStreakLessonEndsWithATapOnItsButtonWhetherOrNotTheStreakHasAUse
         ASSERT_EQ(tutorial.isTutorialActive, c.lesson);
         EXPECT_FLOAT_EQ(engine::timeScale(), c.lesson ? 0.05f : 1.0f);
         if (c.lesson && c.tapped) {
-            const auto corners = button.find<engine::UiRect>()->worldCorners();
-            const engine::Vector2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+            const engine::Vector2 centre = button.find<engine::UiRect>()->worldCentre();
             engine::Input::source().touch(6, centre, engine::TouchPhase::Began);
             rig.frames(1);
             engine::Input::source().touch(6, centre, engine::TouchPhase::Ended);

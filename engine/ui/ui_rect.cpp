@@ -102,6 +102,11 @@ std::array<Vector3, 4> UiRect::worldCorners() const {
     return transformCorners(engine::localCorners(r), transform().localToWorldMatrix());
 }
 
+Vector2 UiRect::worldCentre() const {
+    const auto c = worldCorners();
+    return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+}
+
 // ------------------------------------------------------------------------------------ Canvas
 
 void Canvas::onEnable() {

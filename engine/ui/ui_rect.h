@@ -43,6 +43,8 @@ public:
     // Corners bottom-left, top-left, top-right, bottom-right.
     std::array<Vector3, 4> localCorners() const;
     std::array<Vector3, 4> worldCorners() const;
+    // The middle of the world corners in x and y: where a finger taps a screen-space control.
+    Vector2 worldCentre() const;
 
     // The rect this one lays out in (the parent's, or the canvas's for a root canvas).
     Rect parentRect() const;

@@ -305,8 +305,7 @@ engine::Vector2 centreOf(const char* control) {
         ADD_FAILURE() << "no control " << control;
         return {};
     }
-    const auto corners = o->find<engine::UiRect>()->worldCorners();
-    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    return o->find<engine::UiRect>()->worldCentre();
 }
 
 TEST(InputControl, CoverTouchControlsDriveTheHub) {

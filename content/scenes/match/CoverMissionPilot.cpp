@@ -35,8 +35,7 @@ bool centreOf(const char* control, engine::Vector2& out) {
         for (size_t i = 0; i < engine::Scenes::at(s).rootCount(); ++i)
             if (engine::Transform* t = engine::Scenes::at(s).root(i).transform().find(path))
                 if (const auto* rect = t->object().find<engine::UiRect>()) {
-                    const auto corners = rect->worldCorners();
-                    out = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+                    out = rect->worldCentre();
                     return true;
                 }
     return false;

@@ -120,8 +120,7 @@ engine::Vector2 centreOf(const char* name) {
         ADD_FAILURE() << "no control " << name;
         return {};
     }
-    const auto corners = t->object().find<engine::UiRect>()->worldCorners();
-    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    return t->object().find<engine::UiRect>()->worldCentre();
 }
 
 TEST(MatchScenes, TheControllerScenesTouchControlsReachThePlayersInput) {

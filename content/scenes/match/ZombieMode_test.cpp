@@ -176,8 +176,7 @@ void holdFireButton(engine::test::World& world) {
     for (size_t s = 0; s < engine::Scenes::count(); ++s)
         for (size_t i = 0; i < engine::Scenes::at(s).rootCount(); ++i)
             if (engine::Transform* fire = engine::Scenes::at(s).root(i).transform().find("TouchControls/FireBtn")) {
-                const auto corners = fire->object().find<engine::UiRect>()->worldCorners();
-                engine::Input::source().touch(4, {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f},
+                engine::Input::source().touch(4, fire->object().find<engine::UiRect>()->worldCentre(),
                                               engine::TouchPhase::Began);
                 world.frame();
                 return;
@@ -384,8 +383,7 @@ TEST(ZombieModeContent, ATouchAtAPanelButtonsCentreClicksIt) {
             EXPECT_LE(edges[2].y - edges[0].y, static_cast<float>(screen.height) + 0.5f) << "fits the screen";
             const engine::Transform* button = panel->transform().find(c.button);
             ASSERT_TRUE(button);
-            const auto corners = button->object().find<engine::UiRect>()->worldCorners();
-            const engine::Vector2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+            const engine::Vector2 centre = button->object().find<engine::UiRect>()->worldCentre();
             engine::Input::source().touch(6, centre, engine::TouchPhase::Began);
             world.frame();
             engine::Input::source().touch(6, centre, engine::TouchPhase::Ended);

@@ -17,8 +17,7 @@ engine::Vector2 rigControlCentre(const char* name) {
         ADD_FAILURE() << "no control " << name << " in the scene's one touch rig";
         return {};
     }
-    const auto corners = control->object().find<engine::UiRect>()->worldCorners();
-    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    return control->object().find<engine::UiRect>()->worldCentre();
 }
 }  // namespace
 

@@ -88,8 +88,7 @@ int quota(const ZombieWaveManager& director) {
 void Taps::tap(const engine::SceneObject& widget) {
     const engine::UiRect* rect = widget.find<engine::UiRect>();
     if (!rect) return;
-    const auto corners = rect->worldCorners();
-    at = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    at = rect->worldCentre();
     phase = 1;
 }
 

@@ -11,8 +11,7 @@ namespace menu_kit {
 bool Finger::tap(const engine::SceneObject& target) {
     const engine::UiRect* rect = target.find<engine::UiRect>();
     if (busy() || !rect) return false;
-    const auto corners = rect->worldCorners();
-    at = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    at = rect->worldCentre();
     phase = 1;
     return true;
 }
