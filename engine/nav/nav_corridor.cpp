@@ -11,6 +11,9 @@ namespace engine {
 namespace {
 
 constexpr int corridorFrontWindow = 8;  // front polygons a move looks at before the index
+// Moves a new path is scanned for before it gets its index: one walked for a while repays the
+// index many times, one replaced at once (a burst of new paths) never builds it.
+constexpr int corridorScansBeforeIndex = 8;
 
 uint32_t corridorSlotOf(uint32_t ref, int mask) { return (ref * 2654435761u >> 7) & static_cast<uint32_t>(mask); }
 
@@ -35,6 +38,7 @@ void NavCorridor::reset(uint32_t ref, const float* pos) {
     count_ = 1;
     kept_ = 0;
     tableMask_ = -1;
+    unindexedMoves_ = 0;
 }
 
 void NavCorridor::setCorridor(const float* target, const uint32_t* path, int count) {
@@ -45,6 +49,7 @@ void NavCorridor::setCorridor(const float* target, const uint32_t* path, int cou
     count_ = count;
     kept_ = 0;
     tableMask_ = -1;
+    unindexedMoves_ = 0;
 }
 
 // Every polygon of the path under its place, in a table at most half full.
@@ -97,8 +102,8 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
     const uint32_t* path = buf_.get() + start_;
     int furthestPath = -1, furthestWalked = -1;
     const int window = std::min(count_, corridorFrontWindow);
-    if (count_ > window && tableMask_ < 0) buildIndex();
-    if (count_ > window && unique_) {
+    if (count_ > window && tableMask_ < 0 && ++unindexedMoves_ > corridorScansBeforeIndex) buildIndex();
+    if (count_ > window && tableMask_ >= 0 && unique_) {
         // Each walked polygon has one place at most: the furthest of those places.
         for (int j = 0; j < nwalked; ++j) {
             int at = -1;
@@ -133,6 +138,7 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
         std::memmove(buf_.get() + room_, buf_.get() + tail, sizeof(uint32_t) * static_cast<size_t>(size));
         tail = room_;
         tableMask_ = -1;
+        unindexedMoves_ = corridorScansBeforeIndex;
     }
     start_ = tail - req;
     for (int i = 0; i < req; ++i) {
@@ -147,7 +153,10 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
     }
     count_ = req + size;
     kept_ = cut ? 0 : std::min(kept_, size);
-    if (tableMask_ >= 0 && 2 * tableUsed_ > tableMask_ + 1) tableMask_ = -1;  // rebuilt when next needed
+    if (tableMask_ >= 0 && 2 * tableUsed_ > tableMask_ + 1) {
+        tableMask_ = -1;  // rebuilt at the next move
+        unindexedMoves_ = corridorScansBeforeIndex;
+    }
 }
 
 bool NavCorridor::movePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter) {

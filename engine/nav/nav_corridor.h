@@ -3,8 +3,8 @@
 // its position on the first. Moves and corners come out exactly as Detour's dtPathCorridor gives
 // them, but a move costs what it changes rather than the whole path:
 // - polygons leave the front by moving a start offset, not the rest of the path;
-// - a polygon the move walked through is looked up in a small hash of the path instead of
-//   scanning it from its end. A path that holds no polygon twice (what searches give, and what
+// - a polygon the move walked through is looked up in a small hash of the path (built once the
+//   path has been walked for a few moves) instead of scanning it from its end. A path that holds no polygon twice (what searches give, and what
 //   merging walked polygons onto it keeps) has one place per polygon, so the furthest common
 //   polygon is the furthest of those places; a path that does hold one twice is scanned as
 //   Detour scans it.
@@ -74,6 +74,7 @@ private:
     std::unique_ptr<Entry[]> table_;
     int tableMask_ = -1;     // -1: not built
     int tableUsed_ = 0;
+    int unindexedMoves_ = 0;  // moves scanned since the path was placed
     bool unique_ = true;  // as far as the built index knows, no polygon is in the path twice
 };
 
