@@ -4,7 +4,6 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourNode.h>
-#include <DetourPathCorridor.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -14,6 +13,7 @@
 
 #include "engine/nav/nav_avoidance.h"
 #include "engine/nav/nav_blob.h"
+#include "engine/nav/nav_corridor.h"
 #include "engine/nav/nav_search.h"
 
 namespace engine {
@@ -104,44 +104,6 @@ struct Snap {
     float d2 = FLT_MAX;
 };
 
-// Detour's corridor, knowing how much of its end is still as it was at the last mark: a move
-// replaces at most the polygons it walked through (at most `walked`) at the front and keeps the
-// rest in place, unless the corridor is full and loses its end.
-class Corridor {
-public:
-    static constexpr int walked = 16;  // what dtPathCorridor::movePosition lets a move visit
-    Corridor() { c_.init(maxPathPolys); }
-    void reset(dtPolyRef ref, const float* pos) {
-        c_.reset(ref, pos);
-        kept_ = 0;
-    }
-    void setCorridor(const float* target, const dtPolyRef* path, int npath) {
-        c_.setCorridor(target, path, npath);
-        kept_ = 0;
-    }
-    void movePosition(const float* npos, dtNavMeshQuery* query, const dtQueryFilter* filter) {
-        c_.movePosition(npos, query, filter);
-        const int n = c_.getPathCount();
-        kept_ = n >= maxPathPolys ? 0 : std::min(kept_, std::max(0, n - walked));
-    }
-    int findCorners(float* verts, unsigned char* flags, dtPolyRef* polys, int maxCorners, dtNavMeshQuery* query,
-                    const dtQueryFilter* filter) {
-        return c_.findCorners(verts, flags, polys, maxCorners, query, filter);
-    }
-    void mark() { kept_ = c_.getPathCount(); }
-    // The last this many polygons are those of the corridor at the mark.
-    int keptEnd() const { return kept_; }
-    const float* getPos() const { return c_.getPos(); }
-    const float* getTarget() const { return c_.getTarget(); }
-    dtPolyRef getFirstPoly() const { return c_.getFirstPoly(); }
-    const dtPolyRef* getPath() const { return c_.getPath(); }
-    int getPathCount() const { return c_.getPathCount(); }
-
-private:
-    dtPathCorridor c_;
-    int kept_ = 0;
-};
-
 // What every update reads comes first (the kept pull included), so that moving an agent touches
 // few cache lines of its record; the corner list and the filter follow.
 struct Agent {
@@ -163,7 +125,7 @@ struct Agent {
     float velocity[3] = {0, 0, 0};  // reported: displacement / dt
     float wanted[3] = {0, 0, 0};
     float dest[3] = {0, 0, 0};
-    Corridor corridor;
+    NavCorridor corridor{maxPathPolys};
     // The corridor's end point on its last polygon's boundary, for that polygon and target.
     dtPolyRef endRef = 0;  // 0: none
     float endTarget[3] = {0, 0, 0};
@@ -508,8 +470,7 @@ struct NavWorld::Impl {
         }
         const BakedNavMesh& m = *meshes[static_cast<size_t>(a.mesh)];
         if (!graphCorners(m, a))
-            a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, maxAgentCorners,
-                                                m.query, &a.filter);
+            a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, maxAgentCorners, *m.query);
         float len = 0.0f;
         const float* prev = a.pos;
         for (int i = 0; i < a.ncorners; ++i) {
@@ -558,7 +519,8 @@ struct NavWorld::Impl {
     void prefetchRoute(const Agent& a) const {
         if (!a.onMesh) return;
         const int npath = a.corridor.getPathCount();
-        prefetchBytes(a.corridor.getPath(), sizeof(dtPolyRef) * static_cast<size_t>(std::max(npath, 1)), true);
+        // The front of the corridor: what a move changes and the pull to the first turn reads.
+        prefetchBytes(a.corridor.getPath(), sizeof(dtPolyRef) * static_cast<size_t>(std::clamp(npath, 1, 32)), true);
         prefetchBytes(reinterpret_cast<const char*>(&a.filter) + sizeof a.filter - 4, 4, false);
         if (const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get(); m && npath > 0) {
             const dtMeshTile* tile = nullptr;
@@ -864,7 +826,7 @@ struct NavWorld::Impl {
         float before[3];
         dtVcopy(before, a.pos);
         if (dtVdist2DSqr(npos, a.pos) > 0.0f) {
-            a.corridor.movePosition(npos, m->query, &a.filter);
+            a.corridor.movePosition(npos, *m->query, a.filter);
             dtVcopy(a.pos, a.corridor.getPos());
         }
         for (int k = 0; k < 3; ++k) a.velocity[k] = (a.pos[k] - before[k]) / dt;
@@ -1117,7 +1079,7 @@ void NavWorld::follow(int h, Vector3 position) {
     impl_->toInternal(position, c);
     if (dtVdistSqr(c, a->pos) < 1e-12f) return;
     const BakedNavMesh& m = *impl_->meshes[static_cast<size_t>(a->mesh)];
-    a->corridor.movePosition(c, m.query, &a->filter);
+    a->corridor.movePosition(c, *m.query, a->filter);
     dtVcopy(a->pos, a->corridor.getPos());
     impl_->refreshCorners(*a);
     // A body put somewhere the surface does not lead (across a wall, onto another mesh) is
