@@ -32,6 +32,7 @@ class CamAndWeapAnims;
 class CrossHairController;
 class FPSPlayer;
 class FPSRigidBodyWalker;
+class GamePlayUIController;
 class InputControlFPS;
 class Ironsights;
 class LocationDamage;
@@ -418,6 +419,8 @@ private:
     // Trigger handling, step by step.
     void triggerHandling();
     void sniperButton();
+    void showSniperScope(GamePlayUIController* hud, bool shown);
+    void endSniperPress();
     void fireModeButton();
     void emptyClick();
     void pullAndRelease();
@@ -466,4 +469,6 @@ private:
     bool offhandMeleeShot = false;   // the shot under way is the off-hand bash
     bool movementBlocked = false;    // the movement state blocked the weapon this frame
     bool reloadFlagOwned = false;    // this weapon's reload set the sights' shared reload flag
+    bool sniperPressOwned = false;   // the sniper button is up, or its press began with this weapon drawn
+    bool sniperScopeUp = false;      // this weapon last put the HUD's sniper scope up
 };

@@ -125,23 +125,50 @@ void WeaponBehavior::triggerHandling() {
     if (now - shootStartTime > fireRate + 0.2f) bulletsJustFired = 0;
 }
 
+// A press of the sniper button belongs to the weapon that was drawn when it began: a weapon drawn
+// under a finger that already holds the button (held across a switch) leaves that press alone,
+// its hold and its release, so that it neither raises the scope nor takes a shot nobody aimed.
 void WeaponBehavior::sniperButton() {
     GamePlayUIController* hud = GamePlayUIController::instance.get();
+    const engine::InputId button = sniperFireButton();
+    const bool held = engine::Input::button(button);
+    const bool released = engine::Input::buttonReleased(button);
+    if (!sniperPressOwned) sniperPressOwned = engine::Input::buttonPressed(button) || (!held && !released);
     const bool bodyReloading = PlayerCharacterComponent && PlayerCharacterComponent->weaponReloading;
-    if (engine::Input::button(sniperFireButton()) && !bodyReloading && bulletsLeft > 0) {
+    if (sniperPressOwned && held && !bodyReloading && bulletsLeft > 0) {
         sniperButtonPressTime += engine::frameTime();
         if (FPSRigidBodyWalker* walker = FPSWalkerComponent.get()) walker->sprintActive = false;
         if (sniperButtonPressTime > 0.25f) {
             if (PlayerCameraControl* camera = CameraControlComponent.get()) camera->thirdPersonActive = false;
-            if (hud) hud->ShowSniperScope(true);
+            showSniperScope(hud, true);
         }
     }
-    if (engine::Input::buttonReleased(sniperFireButton())) {
+    if (sniperPressOwned && released) {
         Fire();
         if (!GameUtils::userDefinedZoomed) callLater("DisableScope", 0.15f);
         sniperButtonPressTime = 0.0f;
     }
-    if (isSniper && hud) hud->ShowSniperScope(!thirdPerson());
+    if (isSniper) showSniperScope(hud, !thirdPerson());
+}
+
+void WeaponBehavior::showSniperScope(GamePlayUIController* hud, bool shown) {
+    if (!hud) return;
+    hud->ShowSniperScope(shown);
+    sniperScopeUp = shown;
+}
+
+// The weapon put away (a switch): a press of the sniper button still held ends here. The scope
+// its hold raised ends as after a release, without the shot; a sniper takes down the scope it
+// showed in first person.
+void WeaponBehavior::endSniperPress() {
+    const bool holdScoped = sniperPressOwned && sniperButtonPressTime > 0.25f;
+    sniperPressOwned = false;
+    sniperButtonPressTime = 0.0f;
+    if (holdScoped && !GameUtils::userDefinedZoomed) {
+        DisableScope();
+    } else if (sniperScopeUp) {
+        showSniperScope(GamePlayUIController::instance.get(), false);
+    }
 }
 
 void WeaponBehavior::fireModeButton() {
@@ -782,5 +809,5 @@ void WeaponBehavior::LookForAutoShoot() {
 
 void WeaponBehavior::DisableScope() {
     if (PlayerCameraControl* camera = CameraControlComponent.get()) camera->thirdPersonActive = true;
-    if (GamePlayUIController* hud = GamePlayUIController::instance.find()) hud->ShowSniperScope(false);
+    showSniperScope(GamePlayUIController::instance.find(), false);
 }

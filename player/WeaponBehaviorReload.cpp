@@ -306,6 +306,7 @@ void WeaponBehavior::DeactivateTPSWeaponReload() { tpsWeaponReloading = false; }
 // A weapon put away while its reload ran loses the routine with its object: the shared reload
 // flag would stay set and refuse every later shot and reload.
 void WeaponBehavior::onDisable() {
+    endSniperPress();
     if (object().activeInHierarchy()) return;
     if (reloadFlagOwned) setReloading(false);
     forgetReloadProgress();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/scenes/testing/RangeView.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"

@@ -1,0 +1,199 @@
+#include "engine/nav/nav_corridor.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+constexpr int corridorFrontWindow = 8;  // front polygons a move looks at before the index
+// Moves a new path is scanned for before it gets its index: one walked for a while repays the
+// index many times, one replaced at once (a burst of new paths) never builds it.
+constexpr int corridorScansBeforeIndex = 8;
+
+uint32_t corridorSlotOf(uint32_t ref, int mask) { return (ref * 2654435761u >> 7) & static_cast<uint32_t>(mask); }
+
+}  // namespace
+
+NavCorridor::NavCorridor(int maxPolys)
+    : maxPolys_(std::max(maxPolys, 1)),
+      room_(maxWalked),
+      buf_(std::make_unique<uint32_t[]>(static_cast<size_t>(room_ + maxPolys_))),
+      tableCapacity_(static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(2 * maxPolys_, 32))))),
+      table_(std::make_unique<Entry[]>(static_cast<size_t>(tableCapacity_))) {
+    reset(0, pos_);
+}
+
+NavCorridor::~NavCorridor() = default;
+
+void NavCorridor::reset(uint32_t ref, const float* pos) {
+    dtVcopy(pos_, pos);
+    dtVcopy(target_, pos);
+    start_ = room_;
+    buf_[static_cast<size_t>(start_)] = ref;
+    count_ = 1;
+    kept_ = 0;
+    tableMask_ = -1;
+    unindexedMoves_ = 0;
+}
+
+void NavCorridor::setCorridor(const float* target, const uint32_t* path, int count) {
+    dtVcopy(target_, target);
+    count = std::clamp(count, 0, maxPolys_);
+    start_ = room_;
+    if (count > 0) std::memcpy(buf_.get() + start_, path, sizeof(uint32_t) * static_cast<size_t>(count));
+    count_ = count;
+    kept_ = 0;
+    tableMask_ = -1;
+    unindexedMoves_ = 0;
+}
+
+// Every polygon of the path under its place, in a table at most half full.
+void NavCorridor::buildIndex() {
+    const int size = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(2 * count_, 32))));
+    tableMask_ = std::min(size, tableCapacity_) - 1;
+    std::memset(table_.get(), 0, sizeof(Entry) * static_cast<size_t>(tableMask_ + 1));
+    tableUsed_ = 0;
+    unique_ = true;
+    for (int i = 0; i < count_ && unique_; ++i) {
+        const uint32_t ref = buf_[static_cast<size_t>(start_ + i)];
+        if (ref != 0 && placeOf(ref) >= 0) unique_ = false;
+        index(ref, start_ + i);
+    }
+}
+
+// Records `ref` at buffer place `at`, over its earlier place if it had one.
+void NavCorridor::index(uint32_t ref, int at) {
+    if (ref == 0) return;
+    for (uint32_t s = corridorSlotOf(ref, tableMask_);; s = (s + 1) & static_cast<uint32_t>(tableMask_)) {
+        Entry& e = table_[s];
+        if (e.ref == ref) {
+            e.at = at;
+            return;
+        }
+        if (e.ref == 0) {
+            e = {ref, at};
+            ++tableUsed_;
+            return;
+        }
+    }
+}
+
+// Where `ref` is in the path (from its front), -1 when it is not; only asked of a path without
+// repeats, where the place is the only one.
+int NavCorridor::placeOf(uint32_t ref) {
+    if (ref == 0) return -1;
+    for (uint32_t s = corridorSlotOf(ref, tableMask_);; s = (s + 1) & static_cast<uint32_t>(tableMask_)) {
+        const Entry& e = table_[s];
+        if (e.ref == 0) return -1;
+        if (e.ref != ref) continue;
+        const int i = e.at - start_;
+        return i >= 0 && i < count_ && buf_[static_cast<size_t>(e.at)] == ref ? i : -1;
+    }
+}
+
+// As dtMergeCorridorStartMoved: the walked polygons from the last back to the furthest one the
+// path holds replace the path up to that polygon.
+void NavCorridor::merge(const uint32_t* walked, int nwalked) {
+    const uint32_t* path = buf_.get() + start_;
+    int furthestPath = -1, furthestWalked = -1;
+    const int window = std::min(count_, corridorFrontWindow);
+    if (count_ > window && tableMask_ < 0 && ++unindexedMoves_ > corridorScansBeforeIndex) buildIndex();
+    if (count_ > window && tableMask_ >= 0 && unique_) {
+        // Each walked polygon has one place at most: the furthest of those places.
+        for (int j = 0; j < nwalked; ++j) {
+            int at = -1;
+            for (int i = 0; i < window && at < 0; ++i)
+                if (path[i] == walked[j]) at = i;
+            if (at < 0) at = placeOf(walked[j]);
+            if (at > furthestPath) {
+                furthestPath = at;
+                furthestWalked = j;
+            }
+        }
+    } else {
+        // The furthest match from the end, the first walked polygon that matches it, as the
+        // library searches.
+        for (int i = count_ - 1; i >= 0 && furthestPath < 0; --i)
+            for (int j = nwalked - 1; j >= 0; --j)
+                if (path[i] == walked[j]) {
+                    furthestPath = i;
+                    furthestWalked = j;
+                }
+    }
+    if (furthestPath < 0 || furthestWalked < 0) return;
+
+    const int req = nwalked - furthestWalked;
+    const int orig = std::min(furthestPath + 1, count_);
+    int size = std::max(0, count_ - orig);
+    const bool cut = req + size > maxPolys_;
+    if (cut) size = maxPolys_ - req;
+    int tail = start_ + orig;
+    if (tail < req) {
+        // No room left in front: the rest goes back to where a new path starts.
+        std::memmove(buf_.get() + room_, buf_.get() + tail, sizeof(uint32_t) * static_cast<size_t>(size));
+        tail = room_;
+        tableMask_ = -1;
+        unindexedMoves_ = corridorScansBeforeIndex;
+    }
+    start_ = tail - req;
+    for (int i = 0; i < req; ++i) {
+        const uint32_t ref = walked[nwalked - 1 - i];
+        buf_[static_cast<size_t>(start_ + i)] = ref;
+        if (tableMask_ < 0) continue;
+        // Walked polygons differ from each other and from the rest of the path; a walk that
+        // repeated one would make this path one to scan.
+        for (int k = 0; k < i; ++k)
+            if (buf_[static_cast<size_t>(start_ + k)] == ref) unique_ = false;
+        index(ref, start_ + i);
+    }
+    count_ = req + size;
+    kept_ = cut ? 0 : std::min(kept_, size);
+    if (tableMask_ >= 0 && 2 * tableUsed_ > tableMask_ + 1) {
+        tableMask_ = -1;  // rebuilt at the next move
+        unindexedMoves_ = corridorScansBeforeIndex;
+    }
+}
+
+bool NavCorridor::movePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter) {
+    float result[3];
+    dtPolyRef walked[maxWalked];
+    int nwalked = 0;
+    const dtStatus status = query.moveAlongSurface(getFirstPoly(), pos_, npos, &filter, result, walked, &nwalked, maxWalked);
+    if (!dtStatusSucceed(status)) return false;
+    merge(walked, nwalked);
+    // Kept on top of the surface.
+    float h = pos_[1];
+    query.getPolyHeight(getFirstPoly(), result, &h);
+    result[1] = h;
+    dtVcopy(pos_, result);
+    return true;
+}
+
+int NavCorridor::findCorners(float* verts, unsigned char* flags, uint32_t* polys, int maxCorners,
+                             const dtNavMeshQuery& query) const {
+    constexpr float minTargetDistance = 0.01f;
+    int n = 0;
+    query.findStraightPath(pos_, target_, getPath(), count_, verts, flags, polys, &n, maxCorners);
+    while (n > 0) {
+        if ((flags[0] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) || dtVdist2DSqr(verts, pos_) > dtSqr(minTargetDistance)) break;
+        --n;
+        if (n > 0) {
+            std::memmove(flags, flags + 1, sizeof(unsigned char) * static_cast<size_t>(n));
+            std::memmove(polys, polys + 1, sizeof(uint32_t) * static_cast<size_t>(n));
+            std::memmove(verts, verts + 3, sizeof(float) * 3 * static_cast<size_t>(n));
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        if (flags[i] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) {
+            n = i + 1;
+            break;
+        }
+    return n;
+}
+
+}  // namespace engine
