@@ -280,6 +280,22 @@ TEST_F(NavAgents, TimeStepScalesMotion) {
     }
 }
 
+// Asked for a corner past its last one, an agent answers its last corner, or where it stands
+// when it has none (no route yet, or standing at the end of it).
+TEST_F(NavAgents, CornerPastTheLastIsTheLastOrWhereItStands) {
+    const int h = spawn({-7, 0, 6});
+    EXPECT_LT(dist(world.corner(h, 3), world.state(h).position), 1e-6f) << "no route";
+    world.goTo(h, {7, 0, 6});
+    world.update(agentFrame);
+    const int n = world.cornerCount(h);
+    ASSERT_GE(n, 2);
+    EXPECT_LT(dist(world.corner(h, n + 5), world.corner(h, n - 1)), 1e-6f) << "walking";
+    for (int i = 0; i < 60 * 8; ++i) world.update(agentFrame);
+    ASSERT_TRUE(world.state(h).hasRoute);
+    ASSERT_EQ(world.cornerCount(h), 1) << "arrived";
+    EXPECT_LT(dist(world.corner(h, 1), world.state(h).position), 1e-6f) << "arrived";
+}
+
 TEST_F(NavAgents, ShiftOriginKeepsWalkingWithoutReplanning) {
     const int h = spawn({-7, 0, 6});
     world.goTo(h, {7, 0, 6});

@@ -105,7 +105,7 @@ struct Snap {
 };
 
 // What every update reads comes first (the kept pull included), so that moving an agent touches
-// few cache lines of its record; the corner list and the filter follow.
+// few cache lines of its record; the filter, the portal memo and the corner list follow.
 struct Agent {
     bool used = false;
     bool unstacking = false;  // was on one spot with another agent and still overlaps one
@@ -126,6 +126,14 @@ struct Agent {
     float wanted[3] = {0, 0, 0};
     float dest[3] = {0, 0, 0};
     NavCorridor corridor{maxPathPolys};
+    // The corners: the first `headCorners` in `head`, the rest from `tail` on (in the kept pull,
+    // or in `corners` when the library found them), with the length of the leg to each tail
+    // corner from the one before it in `tailLegs` (only for the kept pull).
+    int headCorners = 0;
+    bool endsAtEnd = false;  // the last corner is the end of the route
+    float head[6] = {0, 0, 0, 0, 0, 0};
+    const float* tail = nullptr;
+    const float* tailLegs = nullptr;
     // The corridor's end point on its last polygon's boundary, for that polygon and target.
     dtPolyRef endRef = 0;  // 0: none
     float endTarget[3] = {0, 0, 0};
@@ -136,17 +144,21 @@ struct Agent {
     struct Pull {
         std::vector<float> corners = std::vector<float>(maxAgentCorners * 3);
         std::vector<int> apexes = std::vector<int>(maxAgentCorners);
+        std::vector<float> legs = std::vector<float>(maxAgentCorners);  // from the corner before
         std::vector<dtPolyRef> path = std::vector<dtPolyRef>(maxPathPolys);
         int count = 0;  // 0: nothing kept
         int npath = 0;
         float end[3] = {0, 0, 0};
     } pull;
+    dtQueryFilter filter;
+    NavGraph::PortalMemo portals;  // of the corridor's first stretch, for the pull to its first turn
+    // The library's corners, where the graph cannot pull them.
     unsigned char cornerFlags[maxAgentCorners] = {};
     float corners[maxAgentCorners * 3] = {};
-    dtQueryFilter filter;
     dtPolyRef cornerPolys[maxAgentCorners] = {};
-    NavGraph::PortalMemo portals;  // of the corridor's first stretch, for the pull to its first turn
 };
+
+const float* agentCornerAt(const Agent& a, int i) { return i < a.headCorners ? a.head + 3 * i : a.tail + 3 * (i - a.headCorners); }
 
 }  // namespace
 
@@ -406,7 +418,11 @@ struct NavWorld::Impl {
         int headApexes[2];
         int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes, &a.portals);
         if (count < 0) return false;
-        const float* pulled = head;
+        // The corners: `lead` of them at `leadAt`, the rest from `rest` on.
+        int lead = count;
+        const float* leadAt = head;
+        const float* rest = nullptr;
+        const float* restLegs = nullptr;
         Agent::Pull& p = a.pull;
         if (count == 2 && headApexes[1] < npath) {
             const float* turn = head + 3;
@@ -429,12 +445,12 @@ struct NavWorld::Impl {
                     break;
                 }
             if (reuse >= 0 && 2 + (p.count - reuse - 1) <= maxAgentCorners) {
-                dtVcopy(straight, head);
-                dtVcopy(straight + 3, head + 3);
-                std::memcpy(straight + 6, &p.corners[static_cast<size_t>(reuse + 1) * 3],
-                            sizeof(float) * 3 * static_cast<size_t>(p.count - reuse - 1));
+                lead = 2;
+                rest = &p.corners[static_cast<size_t>(reuse + 1) * 3];
+                restLegs = &p.legs[static_cast<size_t>(reuse + 1)];
                 count = 2 + (p.count - reuse - 1);
             } else {
+                p.count = 0;  // a pull that fails half-way keeps nothing
                 count = m.graph->straightPath(from, to, path, npath, p.corners.data(), maxAgentCorners, p.apexes.data());
                 if (count < 0) return false;
                 const bool whole = count < maxAgentCorners || dtVequal(&p.corners[static_cast<size_t>(count - 1) * 3], to);
@@ -443,21 +459,25 @@ struct NavWorld::Impl {
                 std::memcpy(p.path.data(), path, sizeof(dtPolyRef) * static_cast<size_t>(npath));
                 a.corridor.mark();
                 dtVcopy(p.end, to);
-                std::memcpy(straight, p.corners.data(), sizeof(float) * 3 * static_cast<size_t>(count));
+                for (int j = 1; j < count; ++j)
+                    p.legs[static_cast<size_t>(j)] = dtVdist(&p.corners[static_cast<size_t>(j - 1) * 3], &p.corners[static_cast<size_t>(j) * 3]);
+                lead = 0;
+                rest = p.corners.data();
+                restLegs = p.legs.data();
             }
-            pulled = straight;
         }
-        const bool reachesEnd = count > 0 && (count < maxAgentCorners || dtVequal(pulled + 3 * (count - 1), to));
+        auto at = [&](int i) { return i < lead ? leadAt + 3 * i : rest + 3 * (i - lead); };
+        const bool reachesEnd = count > 0 && (count < maxAgentCorners || dtVequal(at(count - 1), to));
         // Corners within a centimetre of the agent are behind it.
         int first = 0;
-        while (first < count && dtVdist2DSqr(pulled + 3 * first, a.pos) <= 0.01f * 0.01f) ++first;
+        while (first < count && dtVdist2DSqr(at(first), a.pos) <= 0.01f * 0.01f) ++first;
         a.ncorners = count - first;
-        for (int i = 0; i < a.ncorners; ++i) {
-            dtVcopy(a.corners + 3 * i, pulled + 3 * (first + i));
-            a.cornerFlags[i] = 0;
-            a.cornerPolys[i] = 0;
-        }
-        if (a.ncorners > 0 && reachesEnd) a.cornerFlags[a.ncorners - 1] = DT_STRAIGHTPATH_END;
+        a.headCorners = std::max(lead - first, 0);
+        for (int i = 0; i < a.headCorners; ++i) dtVcopy(a.head + 3 * i, leadAt + 3 * (first + i));
+        const int skipped = std::max(first - lead, 0);
+        a.tail = rest ? rest + 3 * skipped : nullptr;
+        a.tailLegs = restLegs ? restLegs + skipped : nullptr;
+        a.endsAtEnd = a.ncorners > 0 && reachesEnd;
         return true;
     }
 
@@ -469,13 +489,30 @@ struct NavWorld::Impl {
             return;
         }
         const BakedNavMesh& m = *meshes[static_cast<size_t>(a.mesh)];
-        if (!graphCorners(m, a))
-            a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, maxAgentCorners, *m.query);
+        if (!graphCorners(m, a)) {
+            const int n = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, maxAgentCorners, *m.query);
+            a.ncorners = n;
+            a.headCorners = 0;
+            a.tail = a.corners;
+            a.tailLegs = nullptr;
+            a.endsAtEnd = n > 0 && (a.cornerFlags[n - 1] & DT_STRAIGHTPATH_END);
+        }
+        // Leg by leg from the agent; the legs between kept corners were measured with the pull.
         float len = 0.0f;
         const float* prev = a.pos;
-        for (int i = 0; i < a.ncorners; ++i) {
-            len += dtVdist(prev, a.corners + 3 * i);
-            prev = a.corners + 3 * i;
+        const int lead = std::min(a.headCorners, a.ncorners);
+        for (int i = 0; i < lead; ++i) {
+            len += dtVdist(prev, a.head + 3 * i);
+            prev = a.head + 3 * i;
+        }
+        const int rest = a.ncorners - lead;
+        if (rest > 0) {
+            len += dtVdist(prev, a.tail);
+            if (a.tailLegs) {
+                for (int k = 1; k < rest; ++k) len += a.tailLegs[k];
+            } else {
+                for (int k = 1; k < rest; ++k) len += dtVdist(a.tail + 3 * (k - 1), a.tail + 3 * k);
+            }
         }
         a.distanceLeft = len;
     }
@@ -530,11 +567,9 @@ struct NavWorld::Impl {
             __builtin_prefetch(&tile->detailMeshes[poly - tile->polys]);
         }
         if (!a.hasRoute || npath <= 0) return;
-        const size_t corners = static_cast<size_t>(std::max(a.ncorners, 1));
-        prefetchBytes(a.corners, sizeof(float) * 3 * corners, true);
-        prefetchBytes(a.cornerPolys, sizeof(dtPolyRef) * corners, true);
-        __builtin_prefetch(a.cornerFlags, 1);
-        prefetchBytes(a.pull.corners.data(), sizeof(float) * 3 * static_cast<size_t>(std::max(a.pull.count, 1)), false);
+        // The legs the distance adds up and the kept corners a turn is looked for among.
+        if (a.tailLegs) prefetchBytes(a.tailLegs, sizeof(float) * static_cast<size_t>(std::max(a.ncorners, 1)), false);
+        prefetchBytes(a.pull.corners.data(), sizeof(float) * 3 * static_cast<size_t>(std::clamp(a.pull.count, 1, 8)), false);
         __builtin_prefetch(a.pull.apexes.data());
         const int first = (npath - 1) % NavGraph::PortalMemo::slots;
         for (int k = 0; k < 16; ++k) __builtin_prefetch(&a.portals.slot[(first - 2 * k + 64) % NavGraph::PortalMemo::slots]);
@@ -784,7 +819,7 @@ struct NavWorld::Impl {
         const bool following = a.hasRoute && !a.p.stopped && a.ncorners > 0;
         if (following && a.distanceLeft > a.p.stoppingDistance) {
             float dir[3];
-            dtVsub(dir, a.corners, a.pos);
+            dtVsub(dir, agentCornerAt(a, 0), a.pos);
             dir[1] = 0.0f;
             const float len = dtVlen(dir);
             if (len > 1e-6f) {
@@ -819,9 +854,10 @@ struct NavWorld::Impl {
             npos[0] += separation[0] * k;
             npos[2] += separation[1] * k;
         }
-        if (a.hasRoute && a.ncorners == 1 && (a.cornerFlags[0] & DT_STRAIGHTPATH_END)) {
+        if (a.hasRoute && a.ncorners == 1 && a.endsAtEnd) {
+            const float* last = agentCornerAt(a, 0);
             const float stepLen = dtVlen(a.vel) * dt;
-            if (stepLen > 0.0f && stepLen >= std::sqrt(dtVdist2DSqr(a.pos, a.corners))) dtVcopy(npos, a.corners);
+            if (stepLen > 0.0f && stepLen >= std::sqrt(dtVdist2DSqr(a.pos, last))) dtVcopy(npos, last);
         }
         float before[3];
         dtVcopy(before, a.pos);
@@ -1152,8 +1188,9 @@ int NavWorld::cornerCount(int h) const {
 Vector3 NavWorld::corner(int h, int i) const {
     const Agent* a = impl_->agent(h);
     if (!a) return {};
-    if (i <= 0 || i > a->ncorners) return impl_->toWorld(i <= 0 ? a->pos : a->corners + 3 * (a->ncorners - 1));
-    return impl_->toWorld(a->corners + 3 * (i - 1));
+    // Past the last corner: the last one (the agent's own position when it has none).
+    if (i <= 0 || a->ncorners == 0) return impl_->toWorld(a->pos);
+    return impl_->toWorld(agentCornerAt(*a, std::min(i, a->ncorners) - 1));
 }
 
 void NavWorld::setVelocity(int h, Vector3 v) {
