@@ -97,6 +97,7 @@ private:
     phys::ColliderId id_ = phys::kNone;
     bool trigger_ = false;
     bool shapeDirty_ = false;
+    Vector3 shapeScale_;  // the lossy scale of the shape the world has: a new one rebuilds it
     PhysicMaterial material_;
 };
 

@@ -121,10 +121,24 @@ void World::setShape(ColliderId id, const ShapeDesc& shape) {
     }
 }
 
+namespace {
+bool colliderPoseUnchanged(const Pose& a, const Pose& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.position.z == b.position.z &&
+           a.rotation.x == b.rotation.x && a.rotation.y == b.rotation.y && a.rotation.z == b.rotation.z &&
+           a.rotation.w == b.rotation.w;
+}
+}  // namespace
+
 void World::setColliderPose(ColliderId id, const Pose& p) {
     Impl& m = *impl_;
     Collider* c = m.collider(id);
     if (!c) return;
+    if (c->body && !c->ownObject() && colliderPoseUnchanged(c->desc.pose, p)) {
+        // Still in the same place on its body: the body's shape, mass and bounds stand as they
+        // are; only a body that was turned needs its world inertia turned with it.
+        if (c->body->dynamic()) c->body->rigid->updateInertiaTensor();
+        return;
+    }
     c->desc.pose = p;
     if (c->object && c->ownObject())
         m.placeObject(*c);

@@ -213,6 +213,61 @@ TEST_F(PhysicsComponents, ShapeEditsAndScaleApplyAtTheNextSync) {
     EXPECT_NEAR(b.max().y, 2.0f, 1e-4f);
 }
 
+// A body's colliders follow every kind of transform write at the next query: the body moved with
+// its own collider in place, a child collider moved on the body, a scale from above.
+TEST_F(PhysicsComponents, BodyCollidersFollowMovesOffsetsAndScalesAtTheNextQuery) {
+    Ref<SceneObject> rig = world.spawnObject("Rig");
+    Ref<SceneObject> crate = SceneObject::create("Crate", *rig);
+    crate->add<BoxCollider>().setSize({1, 1, 1});
+    crate->add<RigidBody>().setKinematic(true);
+    Ref<SceneObject> handle = SceneObject::create("Handle", *crate);
+    handle->transform().setLocalPosition({2, 0, 0});
+    handle->add<SphereCollider>().setRadius(0.25f);
+    step();
+    struct Probe {
+        float x, z;
+        SceneObject* hits;  // null: nothing there
+        float distance;     // down from y = 3
+    };
+    struct Change {
+        const char* what;
+        void (*write)(SceneObject& rig, SceneObject& crate, SceneObject& handle);
+        std::vector<Probe> probes;
+    };
+    const std::vector<Change> changes = {
+        {"the body moves", [](SceneObject&, SceneObject& c, SceneObject&) { c.transform().setPosition({5, 0, 0}); },
+         {{5, 0, crate.get(), 2.5f}, {7, 0, handle.get(), 2.75f}, {0, 0, nullptr, 0}, {2, 0, nullptr, 0}}},
+        {"the body moves again within a frame",
+         [](SceneObject&, SceneObject& c, SceneObject&) { c.transform().setPosition({-5, 0, 0}); },
+         {{-5, 0, crate.get(), 2.5f}, {-3, 0, handle.get(), 2.75f}, {5, 0, nullptr, 0}}},
+        {"the child collider moves on the body",
+         [](SceneObject&, SceneObject&, SceneObject& h) { h.transform().setLocalPosition({0, 0, 2}); },
+         {{-5, 2, handle.get(), 2.75f}, {-3, 0, nullptr, 0}, {-5, 0, crate.get(), 2.5f}}},
+        {"the body turns", [](SceneObject&, SceneObject& c, SceneObject&) { c.transform().setEuler({0, 90, 0}); },
+         {{-3, 0, handle.get(), 2.75f}, {-5, 2, nullptr, 0}}},
+        {"a parent scales everything",
+         [](SceneObject& r, SceneObject&, SceneObject&) { r.transform().setLocalScale({2, 2, 2}); },
+         {{-10, 0, crate.get(), 2.0f}, {-6, 0, handle.get(), 2.5f}, {-3, 0, nullptr, 0}}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.write(*rig, *crate, *handle);
+        for (const Probe& p : c.probes) {
+            Hit hit;
+            const bool found = Physics::castRay({p.x, 3, p.z}, {0, -1, 0}, hit, 10);
+            ASSERT_EQ(found, p.hits != nullptr) << "at " << p.x << ", " << p.z;
+            if (!found) continue;
+            EXPECT_EQ(hit.object.get(), p.hits) << "at " << p.x << ", " << p.z;
+            EXPECT_NEAR(hit.distance, p.distance, 1e-4f) << "at " << p.x << ", " << p.z;
+        }
+        step();  // and the step after it keeps them there
+        Hit hit;
+        const Probe& first = c.probes.front();
+        ASSERT_TRUE(Physics::castRay({first.x, 3, first.z}, {0, -1, 0}, hit, 10));
+        EXPECT_EQ(hit.object.get(), first.hits);
+    }
+}
+
 TEST_F(PhysicsComponents, IgnoredPairsNeedBothCollidersInTheWorld) {
     Ref<SceneObject> floor = boxObject("Floor", {0, -0.5f, 0}, {20, 1, 20});
     Ref<SceneObject> crate = boxObject("Crate", {0, 2, 0}, {1, 1, 1});

@@ -17,6 +17,9 @@ namespace {
 
 phys::Pose worldPose(const Transform& t) { return phys::Pose{t.position(), t.rotation()}; }
 
+// Exactly the same (the vector's own == allows a little).
+bool physicsSyncSameScale(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 Vector3 absScale(const Transform& t) {
     Vector3 s = t.lossyScale();
     return {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
@@ -98,28 +101,38 @@ phys::ShapeDesc PhysicsSystem::worldScaledShape(const Collider& c) const {
     return s;
 }
 
+namespace {
+// The collider as a character mover, or null (a type check that costs no dynamic_cast).
+CharacterMover* physicsMoverOf(Collider& c) {
+    return c.type().isA(CharacterMover::staticType()) ? static_cast<CharacterMover*>(&c) : nullptr;
+}
+
+// Frame pose of a collider relative to a body's object (null: in world).
+phys::Pose bodyRelativePose(const Collider& c, const RigidBody* rb) {
+    phys::Pose p = worldPose(c.transform());
+    if (!rb) return p;
+    const Transform& bt = rb->transform();
+    Quaternion inv = Quaternion::inverse(bt.rotation());
+    p.position = inv * (p.position - bt.position());
+    p.rotation = inv * p.rotation;
+    return p;
+}
+}  // namespace
+
 // Frame pose of a collider: relative to its body's object, or in world when static.
 void PhysicsSystem::applyPose(Collider& c) {
     phys::World& w = world();
-    if (dynamic_cast<CharacterMover*>(&c)) {
+    if (physicsMoverOf(c)) {
         w.teleportMover(c.id_, c.transform().position());
         return;
     }
-    phys::Pose p = worldPose(c.transform());
-    phys::BodyId body = w.attachedBody(c.id_);
-    if (RigidBody* rb = bodyOf(body)) {
-        const Transform& bt = rb->transform();
-        Quaternion inv = Quaternion::inverse(bt.rotation());
-        p.position = inv * (p.position - bt.position());
-        p.rotation = inv * p.rotation;
-    }
-    w.setColliderPose(c.id_, p);
+    w.setColliderPose(c.id_, bodyRelativePose(c, bodyOf(w.attachedBody(c.id_))));
 }
 
 void PhysicsSystem::colliderEnabled(Collider& c) {
     phys::World& w = world();
     if (c.id_ == phys::kNone) {
-        if (auto* m = dynamic_cast<CharacterMover*>(&c)) {
+        if (auto* m = physicsMoverOf(c)) {
             phys::MoverDesc d;
             Vector3 k = absScale(c.transform());
             d.height = m->height_ * k.y;
@@ -132,6 +145,7 @@ void PhysicsSystem::colliderEnabled(Collider& c) {
             d.layer = c.object().layer();
             d.user = &c;
             c.id_ = w.createMover(d, c.transform().position());
+            c.shapeScale_ = c.transform().lossyScale();
         } else {
             phys::ColliderDesc d;
             d.shape = worldScaledShape(c);
@@ -145,6 +159,7 @@ void PhysicsSystem::colliderEnabled(Collider& c) {
                 if (rb && !rb->isKinematic()) reportEngineError(c.object().path() + ": a non-convex mesh collider on a dynamic body");
             }
             c.id_ = w.createCollider(d);
+            c.shapeScale_ = c.transform().lossyScale();
         }
         if (colliders_.size() < c.id_) colliders_.resize(c.id_, nullptr);
         colliders_[c.id_ - 1] = &c;
@@ -153,7 +168,7 @@ void PhysicsSystem::colliderEnabled(Collider& c) {
         w.setColliderEnabled(c.id_, true);
     }
     // Attach to the nearest enabled body on this object or above.
-    if (!dynamic_cast<CharacterMover*>(&c)) {
+    if (!physicsMoverOf(c)) {
         RigidBody* rb = nullptr;
         for (SceneObject* o = &c.object(); o; o = o->transform().parentObject()) {
             RigidBody* candidate = o->find<RigidBody>();
@@ -163,15 +178,7 @@ void PhysicsSystem::colliderEnabled(Collider& c) {
             }
         }
         phys::BodyId target = rb ? rb->id_ : phys::kNone;
-        if (w.attachedBody(c.id_) != target) {
-            phys::Pose p = worldPose(c.transform());
-            if (rb) {
-                Quaternion inv = Quaternion::inverse(rb->transform().rotation());
-                p.position = inv * (p.position - rb->transform().position());
-                p.rotation = inv * p.rotation;
-            }
-            w.attach(c.id_, target, p);
-        }
+        if (w.attachedBody(c.id_) != target) w.attach(c.id_, target, bodyRelativePose(c, rb));
     }
     w.setLayer(c.id_, c.object().layer());
 }
@@ -247,7 +254,7 @@ void PhysicsSystem::sync() {
         for (Collider* c : scratch_) {
             if (c->id_ == phys::kNone) continue;
             applyPose(*c);
-            shapeChanged(*c);  // the lossy scale may have changed
+            if (!physicsSyncSameScale(c->transform().lossyScale(), c->shapeScale_)) shapeChanged(*c);
         }
     }
     for (TerrainCollider* t : terrains_)
@@ -258,7 +265,8 @@ void PhysicsSystem::sync() {
     for (Collider* c : shapeDirty_) {
         c->shapeDirty_ = false;
         if (c->id_ == phys::kNone) continue;
-        if (auto* m = dynamic_cast<CharacterMover*>(c)) {
+        c->shapeScale_ = c->transform().lossyScale();
+        if (auto* m = physicsMoverOf(*c)) {
             Vector3 k = absScale(c->transform());
             w.setMoverShape(c->id_, m->height_ * k.y, m->radius_ * std::max(k.x, k.z),
                             Vector3::scale(m->center_, c->transform().lossyScale()));
