@@ -115,4 +115,30 @@ TEST(WeaponRangeMouse, EachButtonFiresWhatAPlayerPressesAndNothingOnRelease) {
     }
 }
 
+// The sniper's aim button held (right) while the wheel switches to the weapon before it (the
+// drop rifle): the switch ends the scope the hold raised, and the release shoots neither the
+// sniper nor the rifle, which never saw the press begin.
+TEST(WeaponRangeMouse, TheSniperAimHeldAcrossAWheelSwitchShootsNothing) {
+    WindowRange range;
+    WeaponBehavior* sniper = range.ready("Sniper", false);
+    ASSERT_TRUE(sniper && range.camera && range.weapons);
+    range.desk.mouseButton(1, true);
+    range.step(30);
+    ASSERT_TRUE(range.firstPerson()) << "the hold scoped the sniper";
+    const int sniperBefore = sniper->bulletsLeft;
+    range.desk.wheel(-1.0f);
+    range.step(60);
+    WeaponBehavior* drawn = range.weapons->CurrentWeaponBehaviorComponent.get();
+    ASSERT_TRUE(drawn && drawn != sniper);
+    EXPECT_EQ(drawn->object().name(), "DropRifle");
+    EXPECT_FALSE(range.firstPerson()) << "the switch ended the scope";
+    const int drawnBefore = drawn->bulletsLeft;
+    range.desk.mouseButton(1, false);
+    range.step(30);
+    EXPECT_EQ(sniper->bulletsLeft, sniperBefore);
+    EXPECT_EQ(drawn->bulletsLeft, drawnBefore);
+    EXPECT_FALSE(range.firstPerson());
+    EXPECT_FALSE(engine::Input::button("SniperFire"));
+}
+
 }  // namespace weapon_range_mouse_test

@@ -1,7 +1,8 @@
-// The sniper rifle's hold-to-scope, release-to-shoot button held by a finger on the range HUD
-// while the player switches weapons with the HUD's weapon buttons. The release may shoot only the
-// sniper that the press scoped, and only while it is ready; a switch ends a scope the hold raised,
-// and the button hidden under the finger still lets go when the finger lifts.
+// Buttons of the range HUD held by a finger while the player switches weapons with the HUD's
+// weapon buttons. The sniper rifle's hold-to-scope, release-to-shoot button: the release may shoot
+// only the sniper that the press scoped, and only while it is ready; a switch ends a scope the
+// hold raised, and the button hidden under the finger still lets go when the finger lifts. The
+// trigger and the aim button held across a switch act on the weapon drawn as its own rules say.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/input/touch_controls.h"
 #include "engine/render/camera.h"
 #include "engine/ui/graphics.h"
+#include "frontend/GameUtils.h"
 #include "hud/GamePlayUIController.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerCameraControl.h"
@@ -239,6 +241,107 @@ TEST(WeaponRangeSniperSwitch, TheButtonWorksAgainAfterAFingerHeldItAcrossSwitche
     EXPECT_EQ(before - range.rounds(sniperSlot), 1);
     EXPECT_TRUE(range.seen().thirdPerson);
     EXPECT_FALSE(range.seen().scope);
+}
+
+// The sniper seen in first person by the player's own view toggle shows its scope; switched to
+// the rifle, the scope goes with the sniper and the view stays as the player chose.
+TEST(WeaponRangeSniperSwitch, TheSniperTakesItsScopeAwayWhenPutAway) {
+    SniperRange range;
+    range.camera->ToggleTPS();
+    range.seconds(0.3);
+    ASSERT_FALSE(range.seen().thirdPerson);
+    ASSERT_TRUE(range.seen().scope) << "the sniper shows its scope in first person";
+    range.tap("Weapon3Btn");
+    range.seconds(1.0);
+    EXPECT_EQ(range.seen().weapon, rifleSlot);
+    EXPECT_FALSE(range.seen().scope) << "no sniper scope over the rifle";
+    EXPECT_FALSE(range.seen().thirdPerson);
+    GameUtils::userDefinedZoomed = false;
+}
+
+// ---------------------------------------------------------------- the trigger and the aim
+
+// The range with the pistol drawn and the player's own input on; `firstPersonPreferred` lets the
+// aim button aim instead of the player being aimed all the time.
+struct HeldRange : range_test::RangeView {
+    explicit HeldRange(bool firstPersonPreferred) : range_test::RangeView(180.0f, firstPersonPreferred) {
+        EXPECT_TRUE(draw("Pistol"));
+        if (input) input->setEnabled(true);
+        world.runFrames(30);
+    }
+    void seconds(double s) { world.runUntil(engine::unscaledTime() + s); }
+    int rounds(int slot) const { return weapons->weaponOrder[slot]->find<WeaponBehavior>()->bulletsLeft; }
+};
+
+// The trigger held across a switch is the trigger held on the weapon drawn: nothing fires while
+// the switch runs; an automatic weapon fires once it is ready, a semi-automatic one spent the
+// press's one shot while it came up and waits for the next press.
+TEST(WeaponRangeHeldSwitch, TheTriggerHeldAcrossASwitchFiresOnlyTheReadyWeapon) {
+    struct TriggerCase {
+        const char* button;
+        int slot;
+        bool firesHeld;
+    };
+    constexpr int pistolSlot = 1, shotgunSlot = 4;
+    for (const TriggerCase c : {TriggerCase{"Weapon3Btn", rifleSlot, true}, TriggerCase{"Weapon4Btn", shotgunSlot, false}}) {
+        SCOPED_TRACE(c.button);
+        HeldRange range(false);
+        const int pistolBefore = range.rounds(pistolSlot), before = range.rounds(c.slot);
+        weapon_range::touch("FireBtn", engine::TouchPhase::Began);
+        range.seconds(0.3);
+        ASSERT_EQ(pistolBefore - range.rounds(pistolSlot), 1) << "one semi-automatic shot";
+        weapon_range::touch(c.button, engine::TouchPhase::Began);
+        range.world.runFrames(2);
+        weapon_range::touch(c.button, engine::TouchPhase::Ended);
+        for (int f = 0; f < 60 && (range.weapons->switching || range.weapons->currentWeapon != c.slot); ++f) {
+            range.world.runFrames(1);
+            if (range.weapons->switching) {
+                EXPECT_EQ(range.rounds(c.slot), before) << "a shot while the switch runs";
+            }
+        }
+        ASSERT_EQ(range.weapons->currentWeapon, c.slot);
+        range.seconds(0.5);
+        EXPECT_EQ(range.rounds(c.slot) < before, c.firesHeld);
+        EXPECT_EQ(range.rounds(pistolSlot), pistolBefore - 1);
+        weapon_range::touch("FireBtn", engine::TouchPhase::Ended);
+        range.seconds(0.2);
+        const int lifted = range.rounds(c.slot);
+        range.seconds(0.5);
+        EXPECT_EQ(range.rounds(c.slot), lifted) << "the trigger let go with the finger";
+        EXPECT_FALSE(engine::Input::button("Fire"));
+        if (c.firesHeld) continue;
+        weapon_range::touch("FireBtn", engine::TouchPhase::Began);
+        range.seconds(0.2);
+        weapon_range::touch("FireBtn", engine::TouchPhase::Ended);
+        range.seconds(0.2);
+        EXPECT_EQ(lifted - range.rounds(c.slot), 1) << "the next press shoots";
+    }
+}
+
+// The aim held across a switch: the switch lowers the sights and the held button does not raise
+// them on the weapon drawn; the next press does.
+TEST(WeaponRangeHeldSwitch, TheSwitchLowersTheSightsOfAHeldAimButton) {
+    HeldRange range(true);
+    weapon_range::touch("ZoomBtn", engine::TouchPhase::Began);
+    range.seconds(0.6);
+    ASSERT_TRUE(range.player->zoomed) << "aimed while held";
+    weapon_range::touch("Weapon3Btn", engine::TouchPhase::Began);
+    range.world.runFrames(2);
+    weapon_range::touch("Weapon3Btn", engine::TouchPhase::Ended);
+    range.seconds(1.0);
+    ASSERT_EQ(range.weapons->currentWeapon, rifleSlot);
+    EXPECT_FALSE(range.player->zoomed);
+    EXPECT_TRUE(engine::Input::button("Zoom"));
+    weapon_range::touch("ZoomBtn", engine::TouchPhase::Ended);
+    range.seconds(0.3);
+    EXPECT_FALSE(range.player->zoomed);
+    EXPECT_FALSE(engine::Input::button("Zoom"));
+    weapon_range::touch("ZoomBtn", engine::TouchPhase::Began);
+    range.seconds(0.6);
+    EXPECT_TRUE(range.player->zoomed) << "the next press aims the rifle";
+    weapon_range::touch("ZoomBtn", engine::TouchPhase::Ended);
+    range.seconds(0.3);
+    EXPECT_FALSE(range.player->zoomed) << "let go after a hold";
 }
 
 }  // namespace weapon_range_sniper_switch_test

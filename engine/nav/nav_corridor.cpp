@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 namespace engine {
 namespace {
@@ -15,7 +16,10 @@ constexpr int corridorFrontWindow = 8;  // front polygons a move looks at before
 // index many times, one replaced at once (a burst of new paths) never builds it.
 constexpr int corridorScansBeforeIndex = 8;
 
+constexpr int corridorMaxLoose = 16;    // front polygons left out of the index before they go in
+
 uint32_t corridorSlotOf(uint32_t ref, int mask) { return (ref * 2654435761u >> 7) & static_cast<uint32_t>(mask); }
+uint32_t corridorSeenBit(uint32_t ref) { return (ref * 0x85ebca6bu) >> 23; }  // 0..511
 
 }  // namespace
 
@@ -59,6 +63,9 @@ void NavCorridor::buildIndex() {
     std::memset(table_.get(), 0, sizeof(Entry) * static_cast<size_t>(tableMask_ + 1));
     tableUsed_ = 0;
     unique_ = true;
+    indexedCount_ = count_;
+    loose_ = 0;
+    std::fill(std::begin(seen_), std::end(seen_), 0);
     for (int i = 0; i < count_ && unique_; ++i) {
         const uint32_t ref = buf_[static_cast<size_t>(start_ + i)];
         if (ref != 0 && placeOf(ref) >= 0) unique_ = false;
@@ -69,6 +76,8 @@ void NavCorridor::buildIndex() {
 // Records `ref` at buffer place `at`, over its earlier place if it had one.
 void NavCorridor::index(uint32_t ref, int at) {
     if (ref == 0) return;
+    const uint32_t bit = corridorSeenBit(ref);
+    seen_[bit >> 6] |= uint64_t{1} << (bit & 63);
     for (uint32_t s = corridorSlotOf(ref, tableMask_);; s = (s + 1) & static_cast<uint32_t>(tableMask_)) {
         Entry& e = table_[s];
         if (e.ref == ref) {
@@ -83,8 +92,13 @@ void NavCorridor::index(uint32_t ref, int at) {
     }
 }
 
-// Where `ref` is in the path (from its front), -1 when it is not; only asked of a path without
-// repeats, where the place is the only one.
+bool NavCorridor::mayHold(uint32_t ref) const {
+    const uint32_t bit = corridorSeenBit(ref);
+    return (seen_[bit >> 6] >> (bit & 63)) & 1;
+}
+
+// Where `ref` is in the path (from its front) beyond the loose front, -1 when it is not; only
+// asked of a path without repeats, where the place is the only one.
 int NavCorridor::placeOf(uint32_t ref) {
     if (ref == 0) return -1;
     for (uint32_t s = corridorSlotOf(ref, tableMask_);; s = (s + 1) & static_cast<uint32_t>(tableMask_)) {
@@ -101,15 +115,16 @@ int NavCorridor::placeOf(uint32_t ref) {
 void NavCorridor::merge(const uint32_t* walked, int nwalked) {
     const uint32_t* path = buf_.get() + start_;
     int furthestPath = -1, furthestWalked = -1;
-    const int window = std::min(count_, corridorFrontWindow);
-    if (count_ > window && tableMask_ < 0 && ++unindexedMoves_ > corridorScansBeforeIndex) buildIndex();
-    if (count_ > window && tableMask_ >= 0 && unique_) {
-        // Each walked polygon has one place at most: the furthest of those places.
+    if (count_ > corridorFrontWindow && tableMask_ < 0 && ++unindexedMoves_ > corridorScansBeforeIndex) buildIndex();
+    if (count_ > corridorFrontWindow && tableMask_ >= 0 && unique_) {
+        // Each walked polygon has one place at most: the furthest of those places. The front
+        // (the loose part of it included) is looked at first, the index only for the rest.
+        const int front = std::min(count_, std::max(corridorFrontWindow, loose_));
         for (int j = 0; j < nwalked; ++j) {
             int at = -1;
-            for (int i = 0; i < window && at < 0; ++i)
+            for (int i = 0; i < front && at < 0; ++i)
                 if (path[i] == walked[j]) at = i;
-            if (at < 0) at = placeOf(walked[j]);
+            if (at < 0 && count_ > front && mayHold(walked[j])) at = placeOf(walked[j]);
             if (at > furthestPath) {
                 furthestPath = at;
                 furthestWalked = j;
@@ -144,17 +159,25 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
     for (int i = 0; i < req; ++i) {
         const uint32_t ref = walked[nwalked - 1 - i];
         buf_[static_cast<size_t>(start_ + i)] = ref;
-        if (tableMask_ < 0) continue;
         // Walked polygons differ from each other and from the rest of the path; a walk that
         // repeated one would make this path one to scan.
-        for (int k = 0; k < i; ++k)
-            if (buf_[static_cast<size_t>(start_ + k)] == ref) unique_ = false;
-        index(ref, start_ + i);
+        if (tableMask_ >= 0)
+            for (int k = 0; k < i; ++k)
+                if (buf_[static_cast<size_t>(start_ + k)] == ref) unique_ = false;
     }
     count_ = req + size;
     kept_ = cut ? 0 : std::min(kept_, size);
-    if (tableMask_ >= 0 && 2 * tableUsed_ > tableMask_ + 1) {
-        tableMask_ = -1;  // rebuilt at the next move
+    if (tableMask_ < 0) return;
+    // The polygon the path held stays where it was (with its place in the index, unless it was
+    // loose); the walked ones before it are loose, and go into the index once they are many.
+    loose_ = std::min(req - 1 + std::max(0, loose_ - furthestPath), count_);
+    if (loose_ > corridorMaxLoose) {
+        for (int i = 0; i < loose_; ++i) index(buf_[static_cast<size_t>(start_ + i)], start_ + i);
+        loose_ = 0;
+    }
+    // Rebuilt at the next move once it holds many polygons the path has left behind.
+    if (2 * tableUsed_ > tableMask_ + 1 || (count_ > 64 && 2 * count_ < indexedCount_)) {
+        tableMask_ = -1;
         unindexedMoves_ = corridorScansBeforeIndex;
     }
 }

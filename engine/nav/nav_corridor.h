@@ -4,7 +4,9 @@
 // them, but a move costs what it changes rather than the whole path:
 // - polygons leave the front by moving a start offset, not the rest of the path;
 // - a polygon the move walked through is looked up in a small hash of the path (built once the
-//   path has been walked for a few moves) instead of scanning it from its end. A path that holds no polygon twice (what searches give, and what
+//   path has been walked for a few moves) instead of scanning it from its end; a bit set of the
+//   indexed polygons, kept with the corridor, answers most misses without reading the hash, and
+//   the few polygons a move adds at the front are indexed only once they are many. A path that holds no polygon twice (what searches give, and what
 //   merging walked polygons onto it keeps) has one place per polygon, so the furthest common
 //   polygon is the furthest of those places; a path that does hold one twice is scanned as
 //   Detour scans it.
@@ -58,6 +60,7 @@ private:
         int32_t at;    // place in the buffer; stale when the buffer holds another polygon there
     };
     int placeOf(uint32_t ref);
+    bool mayHold(uint32_t ref) const;
     void buildIndex();
     void index(uint32_t ref, int at);
     void merge(const uint32_t* walked, int nwalked);
@@ -75,6 +78,9 @@ private:
     int tableMask_ = -1;     // -1: not built
     int tableUsed_ = 0;
     int unindexedMoves_ = 0;  // moves scanned since the path was placed
+    int indexedCount_ = 0;    // the path's length when the index was built
+    int loose_ = 0;           // front polygons that may be missing from the index
+    uint64_t seen_[8] = {};   // a bit per indexed polygon's hash: clear means not indexed
     bool unique_ = true;  // as far as the built index knows, no polygon is in the path twice
 };
 

@@ -210,6 +210,11 @@ TEST_P(NavCorridorWalk, MatchesDetourEveryStep) {
                     len = 1.0f;
                 }
                 if (r.next() < 0.03f) speed = 2.0f + 4.0f * r.next();  // a jump: a long walk at once
+                if (backFor > 0 && r.next() < 0.08f) {
+                    // A long walk back the way it wandered, through the polygons it added.
+                    dtVscale(dir, wander, -1.0f);
+                    speed = 1.0f + 3.0f * r.next();
+                }
                 const float side = r.range(-0.6f, 0.6f) * speed;
                 float npos[3] = {pos[0] + dir[0] * speed - dir[2] * side, pos[1], pos[2] + dir[2] * speed + dir[0] * side};
                 if (len <= 1e-4f) {
