@@ -420,6 +420,7 @@ private:
     void triggerHandling();
     void sniperButton();
     void showSniperScope(GamePlayUIController* hud, bool shown);
+    void endSniperHold();
     void endSniperPress();
     void fireModeButton();
     void emptyClick();

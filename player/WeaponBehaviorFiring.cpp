@@ -134,6 +134,7 @@ void WeaponBehavior::sniperButton() {
     const bool held = engine::Input::button(button);
     const bool released = engine::Input::buttonReleased(button);
     if (!sniperPressOwned) sniperPressOwned = engine::Input::buttonPressed(button) || (!held && !released);
+    if (sniperPressOwned && !held && !released && sniperButtonPressTime > 0.0f) endSniperHold();
     const bool bodyReloading = PlayerCharacterComponent && PlayerCharacterComponent->weaponReloading;
     if (sniperPressOwned && held && !bodyReloading && bulletsLeft > 0) {
         sniperButtonPressTime += engine::frameTime();
@@ -157,18 +158,21 @@ void WeaponBehavior::showSniperScope(GamePlayUIController* hud, bool shown) {
     sniperScopeUp = shown;
 }
 
-// The weapon put away (a switch): a press of the sniper button still held ends here. The scope
-// its hold raised ends as after a release, without the shot; a sniper takes down the scope it
-// showed in first person.
-void WeaponBehavior::endSniperPress() {
-    const bool holdScoped = sniperPressOwned && sniperButtonPressTime > 0.25f;
-    sniperPressOwned = false;
+// A hold of the sniper button that ends without its release reaching this weapon (the weapon put
+// away, or the finger lifted while the game was paused): no shot, and the scope the hold raised
+// closes as after a release, unless the player zoomed by hand.
+void WeaponBehavior::endSniperHold() {
+    const bool holdScoped = sniperButtonPressTime > 0.25f;
     sniperButtonPressTime = 0.0f;
-    if (holdScoped && !GameUtils::userDefinedZoomed) {
-        DisableScope();
-    } else if (sniperScopeUp) {
-        showSniperScope(GamePlayUIController::instance.get(), false);
-    }
+    if (holdScoped && !GameUtils::userDefinedZoomed) DisableScope();
+}
+
+// The weapon put away (a switch): a press of the sniper button still held ends here, and a sniper
+// takes down the scope it showed in first person.
+void WeaponBehavior::endSniperPress() {
+    sniperPressOwned = false;
+    endSniperHold();
+    if (sniperScopeUp) showSniperScope(GamePlayUIController::instance.get(), false);
 }
 
 void WeaponBehavior::fireModeButton() {

@@ -259,6 +259,33 @@ TEST(WeaponRangeSniperSwitch, TheSniperTakesItsScopeAwayWhenPutAway) {
     GameUtils::userDefinedZoomed = false;
 }
 
+// The finger lifts while the game is paused, where the weapon sees nothing: once the game runs
+// again the hold is over without a shot, its scope closes, and the next press starts afresh.
+TEST(WeaponRangeSniperSwitch, AHoldLetGoDuringAPauseEndsWithoutAShot) {
+    SniperRange range;
+    const int before = range.rounds(sniperSlot);
+    weapon_range::touch("SniperZoomBtn", engine::TouchPhase::Began);
+    range.seconds(0.5);
+    ASSERT_TRUE(range.seen().scope);
+    engine::setTimeScale(0.0f);
+    range.world.runFrames(10);
+    weapon_range::touch("SniperZoomBtn", engine::TouchPhase::Ended);
+    range.world.runFrames(10);
+    engine::setTimeScale(1.0f);
+    range.seconds(0.5);
+    EXPECT_EQ(range.rounds(sniperSlot), before);
+    EXPECT_TRUE(range.seen().thirdPerson);
+    EXPECT_FALSE(range.seen().scope);
+    weapon_range::touch("SniperZoomBtn", engine::TouchPhase::Began);
+    range.seconds(0.1);
+    EXPECT_TRUE(range.seen().thirdPerson) << "a new press scopes only after its own 0.25 s";
+    range.seconds(0.4);
+    EXPECT_FALSE(range.seen().thirdPerson);
+    weapon_range::touch("SniperZoomBtn", engine::TouchPhase::Ended);
+    range.seconds(0.5);
+    EXPECT_EQ(before - range.rounds(sniperSlot), 1);
+}
+
 // ---------------------------------------------------------------- the trigger and the aim
 
 // The range with the pistol drawn and the player's own input on; `firstPersonPreferred` lets the
