@@ -244,6 +244,10 @@ constexpr float kGrowth = 0.2f;
 // rays: so it is built again early.
 constexpr float kLooseness = 1.1f;
 
+// Colliders per leaf of the ray trees: one, so a node visit tests four colliders' bounds at once
+// instead of a leaf testing its colliders one by one.
+constexpr std::uint32_t kRayLeafColliders = 1;
+
 // A collider's world bounds as rays test them; false when not finite.
 bool worldBounds(const Collider& c, const btTransform& placed, BvhBox& b) {
     btVector3 mn, mx;
@@ -319,7 +323,7 @@ void World::Impl::buildRayTree(RayTree& tree, bool statics) const {
     }
     if (!statics) movedForRays.clear();  // every member's bounds are fresh
     const auto n = std::uint32_t(rayScratch.size());
-    tree.bvh.build(statics ? boxScratch.data() : grownScratch.data(), n, 2);
+    tree.bvh.build(statics ? boxScratch.data() : grownScratch.data(), n, kRayLeafColliders);
     tree.items.resize(n);
     tree.boxes.resize(n);
     tree.grown.resize(statics ? 0 : n);
@@ -368,7 +372,7 @@ void World::Impl::regrowMovingRays() const {
     placedScratch.assign(tree.placed.begin(), tree.placed.end());
     grownScratch.resize(n);
     for (std::uint32_t slot = 0; slot < n; ++slot) grownScratch[slot] = grownBy(boxScratch[slot], kGrowth);
-    tree.bvh.build(grownScratch.data(), n, 2);
+    tree.bvh.build(grownScratch.data(), n, kRayLeafColliders);
     for (std::uint32_t slot = 0; slot < n; ++slot) {
         const std::uint32_t i = tree.bvh.items()[slot];
         tree.items[slot] = rayScratch[i];
