@@ -11,6 +11,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine::phys {
 
 struct BvhBox {
@@ -102,6 +106,11 @@ private:
         std::uint32_t count[4]; // items of a leaf child, 0 for an inner child
     };
 
+    // Per lane: a < b ? a : b, a > b ? a : b, and the lanes where lo <= hi as bits (NaN: false).
+    static Lanes laneMin(Lanes a, Lanes b);
+    static Lanes laneMax(Lanes a, Lanes b);
+    static unsigned lanesOrdered(Lanes lo, Lanes hi);
+
     void split(std::uint32_t nodeIndex, std::uint32_t begin, std::uint32_t end, std::uint32_t leafSize);
     std::uint32_t widen(std::uint32_t binaryIndex);
     BvhBox unionOf(const BinaryNode& node, const BvhBox* slotBoxes) const;
@@ -118,6 +127,24 @@ private:
     float area_ = 0, builtArea_ = 0;
     const BvhBox* boxes_ = nullptr;  // only during build
 };
+
+#if defined(__SSE__)
+// One instruction each, with the same answers as the comparisons (NaN and signed zeros included).
+inline FlatBvh::Lanes FlatBvh::laneMin(Lanes a, Lanes b) { return Lanes(_mm_min_ps(__m128(a), __m128(b))); }
+inline FlatBvh::Lanes FlatBvh::laneMax(Lanes a, Lanes b) { return Lanes(_mm_max_ps(__m128(a), __m128(b))); }
+inline unsigned FlatBvh::lanesOrdered(Lanes lo, Lanes hi) {
+    return unsigned(_mm_movemask_ps(_mm_cmple_ps(__m128(lo), __m128(hi))));
+}
+#else
+inline FlatBvh::Lanes FlatBvh::laneMin(Lanes a, Lanes b) { return a < b ? a : b; }
+inline FlatBvh::Lanes FlatBvh::laneMax(Lanes a, Lanes b) { return a > b ? a : b; }
+inline unsigned FlatBvh::lanesOrdered(Lanes lo, Lanes hi) {
+    unsigned bits = 0;
+    for (int i = 0; i < 4; ++i)
+        if (lo[i] <= hi[i]) bits |= 1u << i;
+    return bits;
+}
+#endif
 
 template <class Leaf>
 float FlatBvh::cast(const BvhRay& ray, float limit, Leaf&& leaf) const {
@@ -142,25 +169,22 @@ float FlatBvh::cast(const BvhRay& ray, float limit, Leaf&& leaf) const {
         for (int k = 0; k < 3; ++k) {
             const Lanes a = (node.lo[k] - org[k]) * inv[k];
             const Lanes b = (node.hi[k] - org[k]) * inv[k];
-            const Lanes nearer = a < b ? a : b;
-            const Lanes farther = a < b ? b : a;
-            t0 = t0 > nearer ? t0 : nearer;
-            t1 = t1 < farther ? t1 : farther;
+            t0 = laneMax(t0, laneMin(a, b));
+            t1 = laneMin(t1, laneMax(b, a));
         }
-        // Children the ray enters, sorted farthest first so the nearest ends on top.
-        Pending found[4];
-        int n = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (!(t0[i] <= t1[i])) continue;
-            Pending p{node.child[i], node.count[i], t0[i]};
-            int j = n++;
-            while (j > 0 && found[j - 1].t < p.t) {
-                found[j] = found[j - 1];
+        // Children the ray enters go on the stack sorted farthest first, so the nearest ends on
+        // top (equal entries keep their lane order).
+        const int base = top;
+        for (unsigned entered = lanesOrdered(t0, t1); entered; entered &= entered - 1) {
+            const int i = __builtin_ctz(entered);
+            const Pending p{node.child[i], node.count[i], t0[i]};
+            int j = top++;
+            while (j > base && stack[j - 1].t < p.t) {
+                stack[j] = stack[j - 1];
                 --j;
             }
-            found[j] = p;
+            stack[j] = p;
         }
-        for (int i = 0; i < n; ++i) stack[top++] = found[i];
         // Next: run the leaves on top of the stack, stop at the nearest node within the limit.
         bool next = false;
         while (top > 0) {

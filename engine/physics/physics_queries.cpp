@@ -114,9 +114,9 @@ float World::Impl::rayLimit(const btVector3& origin, float maxDist) const {
     return std::min(maxDist, far.length() + 1.0f);
 }
 
-bool World::Impl::containsPoint(const Collider& c, const btTransform& t, const btVector3& p) const {
-    if (!c.shape || c.empty) return false;
-    btVector3 l = t.invXform(p);
+namespace {
+// Whether a point in a box's, sphere's or capsule's own frame lies inside it.
+bool primitiveHolds(const Collider& c, const btVector3& l) {
     switch (c.desc.shape.kind) {
         case ShapeKind::Box: {
             btVector3 he = static_cast<const btBoxShape*>(c.shape)->getHalfExtentsWithMargin();
@@ -133,6 +133,17 @@ bool World::Impl::containsPoint(const Collider& c, const btTransform& t, const b
             seg[up] = std::clamp(l[up], -cap->getHalfHeight(), cap->getHalfHeight());
             return (l - seg).length2() < cap->getRadius() * cap->getRadius();
         }
+        default: return false;
+    }
+}
+}  // namespace
+
+bool World::Impl::containsPoint(const Collider& c, const btTransform& t, const btVector3& p) const {
+    if (!c.shape || c.empty) return false;
+    switch (c.desc.shape.kind) {
+        case ShapeKind::Box:
+        case ShapeKind::Sphere:
+        case ShapeKind::Capsule: return primitiveHolds(c, t.invXform(p));
         case ShapeKind::ConvexMesh: {
             btGjkEpaSolver2::sResults res;
             return btGjkEpaSolver2::SignedDistance(p, 0, static_cast<const btConvexShape*>(c.shape), t, res) < 0;
@@ -227,8 +238,11 @@ constexpr float kBoundsPad = 1e-4f;
 // The moving tree holds bounds grown by this much, so a collider moving a few centimetres per
 // frame leaves them only every few frames.
 constexpr float kGrowth = 0.2f;
-// Refits that doubled the moving tree's node area since its build call for a rebuild.
-constexpr float kLooseness = 2.0f;
+// Refits that grew the moving tree's node area by this much since its build call for a new
+// tree over the same members. Rays through a loose tree open most of its nodes, and fast movers
+// (projectiles) loosen it within a few frames, while the new tree costs about as much as a few
+// rays: so it is built again early.
+constexpr float kLooseness = 1.1f;
 
 // A collider's world bounds as rays test them; false when not finite.
 bool worldBounds(const Collider& c, const btTransform& placed, BvhBox& b) {
@@ -340,7 +354,29 @@ bool World::Impl::catchUpMoved() const {
         }
     }
     movedForRays.clear();
-    return tree.bvh.nodeArea() <= kLooseness * tree.bvh.builtNodeArea();
+    if (tree.bvh.nodeArea() > kLooseness * tree.bvh.builtNodeArea()) regrowMovingRays();
+    return true;
+}
+
+void World::Impl::regrowMovingRays() const {
+    // The members and their bounds are all current: only the tree over them is built again,
+    // from bounds grown afresh around where each one is now.
+    RayTree& tree = movingRays;
+    const auto n = std::uint32_t(tree.items.size());
+    rayScratch.assign(tree.items.begin(), tree.items.end());
+    boxScratch.assign(tree.boxes.begin(), tree.boxes.end());
+    placedScratch.assign(tree.placed.begin(), tree.placed.end());
+    grownScratch.resize(n);
+    for (std::uint32_t slot = 0; slot < n; ++slot) grownScratch[slot] = grownBy(boxScratch[slot], kGrowth);
+    tree.bvh.build(grownScratch.data(), n, 2);
+    for (std::uint32_t slot = 0; slot < n; ++slot) {
+        const std::uint32_t i = tree.bvh.items()[slot];
+        tree.items[slot] = rayScratch[i];
+        tree.boxes[slot] = boxScratch[i];
+        tree.grown[slot] = grownScratch[i];
+        tree.placed[slot] = placedScratch[i];
+        rayScratch[i]->raySlot = int(slot);
+    }
 }
 
 void World::Impl::refreshRayTrees() const {
@@ -451,37 +487,13 @@ bool rayCapsule(const btVector3& o, const btVector3& d, int up, float halfHeight
 bool World::Impl::rayCollider(const Collider& c, const btTransform& placed, const btVector3& from,
                               const btVector3& d, float entry, float exit, float len, float limit,
                               RawHit& out) const {
-    const bool convex = c.convex();
-    if (convex && containsPoint(c, placed, from)) return false;
-    if (c.desc.shape.kind == ShapeKind::Mesh) {
-        if (!c.meshRays || !c.meshShape) return false;
-        // Into the mesh's own frame, scale included: the distance along the ray stays the same.
-        const btTransform& t = placed;
-        const btMatrix3x3& basis = t.getBasis();
-        const btVector3 scale = c.meshShape->getLocalScaling();
-        const btVector3 lo = ((from - t.getOrigin()) * basis) / scale;
-        const btVector3 ld = (d * basis) / scale;
-        const float o[3] = {lo.x(), lo.y(), lo.z()}, dir[3] = {ld.x(), ld.y(), ld.z()};
-        MeshRays::Hit mh;
-        if (!c.meshRays->cast(o, dir, limit, mh)) return false;
-        out.distance = mh.t;
-        out.point = vec(from + d * mh.t);
-        const btVector3 e1 = btVector3(mh.e1[0], mh.e1[1], mh.e1[2]) * scale;
-        const btVector3 e2 = btVector3(mh.e2[0], mh.e2[1], mh.e2[2]) * scale;
-        btVector3 n = basis * e1.cross(e2);
-        n = n.length2() > 0 ? n.normalized() : -d;
-        if (n.dot(d) > 0) n = -n;
-        out.normal = vec(n);
-        out.collider = c.id;
-        out.triangle = int(mh.triangle);
-        return true;
-    }
     const ShapeKind kind = c.desc.shape.kind;
     if (kind == ShapeKind::Box || kind == ShapeKind::Sphere || kind == ShapeKind::Capsule) {
-        // Exact tests against the shapes the colliders describe (the same ones that decide
-        // whether a ray starts inside).
+        // Exact tests against the shapes the colliders describe, from the origin in the shape's
+        // frame (the same one that decides whether the ray starts inside).
         const btMatrix3x3& basis = placed.getBasis();
         const btVector3 lo = placed.invXform(from);
+        if (c.shape && !c.empty && primitiveHolds(c, lo)) return false;
         const btVector3 ld = d * basis;
         LocalHit lh;
         bool hit = false;
@@ -502,6 +514,31 @@ bool World::Impl::rayCollider(const Collider& c, const btTransform& placed, cons
         out.normal = vec(n);
         out.collider = c.id;
         out.triangle = -1;
+        return true;
+    }
+    const bool convex = c.convex();
+    if (convex && containsPoint(c, placed, from)) return false;
+    if (kind == ShapeKind::Mesh) {
+        if (!c.meshRays || !c.meshShape) return false;
+        // Into the mesh's own frame, scale included: the distance along the ray stays the same.
+        const btTransform& t = placed;
+        const btMatrix3x3& basis = t.getBasis();
+        const btVector3 scale = c.meshShape->getLocalScaling();
+        const btVector3 lo = ((from - t.getOrigin()) * basis) / scale;
+        const btVector3 ld = (d * basis) / scale;
+        const float o[3] = {lo.x(), lo.y(), lo.z()}, dir[3] = {ld.x(), ld.y(), ld.z()};
+        MeshRays::Hit mh;
+        if (!c.meshRays->cast(o, dir, limit, mh)) return false;
+        out.distance = mh.t;
+        out.point = vec(from + d * mh.t);
+        const btVector3 e1 = btVector3(mh.e1[0], mh.e1[1], mh.e1[2]) * scale;
+        const btVector3 e2 = btVector3(mh.e2[0], mh.e2[1], mh.e2[2]) * scale;
+        btVector3 n = basis * e1.cross(e2);
+        n = n.length2() > 0 ? n.normalized() : -d;
+        if (n.dot(d) > 0) n = -n;
+        out.normal = vec(n);
+        out.collider = c.id;
+        out.triangle = int(mh.triangle);
         return true;
     }
     // Nothing of a collider lies beyond where the ray leaves its bounds, so the segment ends

@@ -217,8 +217,8 @@ struct World::Impl {
     // holds each collider's bounds grown by a margin; a collider that moved waits in a list until
     // the next ray, which gives it its new bounds and refits the tree above it only when those
     // left the grown ones, so small motions cost a bounds check. The tree is rebuilt when its
-    // colliders come, go or change shape, or when refits have loosened it too much (its nodes'
-    // area doubled since it was built).
+    // colliders come, go or change shape, and built again over the same members when refits have
+    // loosened it (its nodes' area grew by a tenth since it was built).
     struct RayTree {
         FlatBvh bvh;
         std::vector<Collider*> items;     // by slot
@@ -243,6 +243,7 @@ struct World::Impl {
     void refreshRayTrees() const;
     void buildRayTree(RayTree& tree, bool statics) const;
     bool catchUpMoved() const;  // false when a bound is not finite
+    void regrowMovingRays() const;  // a new moving tree over its members' current bounds
     int rayAll(Vec3 origin, Vec3 dir, float maxDist, const QueryFilter& f, bool nearestOnly) const;
     // `mover`, when set, sweeps for that character mover: only solid colliders its layer collides
     // with, never itself.
