@@ -438,7 +438,7 @@ void DesktopInput::publishNamedInputs() {
             const bool held = s.namedHeld[slot];
             if (held == s.namedShown[slot]) continue;
             s.namedShown[slot] = held;
-            if (names[slot] && !names[slot]->empty()) in.setVirtualButton(*names[slot], held);
+            if (names[slot] && !names[slot]->empty()) in.setBoundButton(*names[slot], held);
         }
     }
 }

@@ -249,6 +249,46 @@ TEST(DesktopInput, ASceneWithoutTheControlGetsTheNamedInput) {
     EXPECT_FALSE(Input::button("Forward"));
 }
 
+// A touch button of another name feeding the bound input (the firing range's weapon buttons and
+// the number keys): the key holds the input although the button publishes "up" every frame, and
+// either one holding it keeps it held.
+TEST(DesktopInput, AKeyAndATouchButtonOfItsInputBothHoldIt) {
+    Desk d;
+    Ref<SceneObject> rigObj = SceneObject::create("SpareRig");
+    rigObj->add<UiRect>();
+    rigObj->add<Canvas>().sortingOrder = -1;
+    rigObj->add<PointerReceiver>();
+    TouchButton& spare = test::pixelControl<TouchButton>(*rigObj, "SpareReloadBtn", Rect(1500, 100, 100, 100));
+    spare.buttonName = "Reload";
+    rigObj->add<TouchRig>();
+    d.step();
+    d.input.key(Key::R, true);
+    d.step();
+    EXPECT_TRUE(Input::buttonPressed("Reload"));
+    d.step(3);
+    EXPECT_TRUE(Input::button("Reload"));
+    EXPECT_FALSE(Input::buttonPressed("Reload"));
+    EXPECT_FALSE(Input::buttonReleased("Reload"));
+    // The button touched and let go while the key stays down: still held, never released.
+    spare.touchBegan(7, {1550, 150});
+    d.step(2);
+    spare.touchEnded(7);
+    d.step();
+    EXPECT_TRUE(Input::button("Reload"));
+    EXPECT_FALSE(Input::buttonReleased("Reload"));
+    // The rig switched off while the key is down: the key still holds it.
+    rigObj->setActive(false);
+    d.step();
+    EXPECT_TRUE(Input::button("Reload"));
+    EXPECT_FALSE(Input::buttonReleased("Reload"));
+    d.input.key(Key::R, false);
+    d.step();
+    EXPECT_FALSE(Input::button("Reload"));
+    EXPECT_TRUE(Input::buttonReleased("Reload"));
+    d.step();
+    EXPECT_FALSE(Input::buttonReleased("Reload"));
+}
+
 TEST(DesktopInput, ATapShorterThanAFrameStillPressesForAFrame) {
     Desk d;
     bool seen = false;

@@ -311,11 +311,22 @@ InputState::Virtual* InputState::virtualFor(InputId id) {
 
 void InputState::declareVirtual(InputId id) { virtualFor(id); }
 void InputState::setVirtualButton(InputId id, bool held) {
-    if (Virtual* v = virtualFor(id)) v->held = held;
+    if (Virtual* v = virtualFor(id)) {
+        v->byControl = held;
+        v->held = v->byControl || v->byBinding;
+    }
+}
+void InputState::setBoundButton(InputId id, bool held) {
+    if (Virtual* v = virtualFor(id)) {
+        v->byBinding = held;
+        v->held = v->byControl || v->byBinding;
+    }
 }
 void InputState::releaseVirtualButton(InputId id) {
     Virtual* v = virtualFor(id);
     if (!v) return;
+    v->byControl = false;
+    if (v->byBinding) return;  // still held by its key
     // Reported as released for the whole next frame, so every reader sees it exactly once.
     if (v->held) v->pendingRelease = true;
     v->held = false;

@@ -106,11 +106,15 @@ public:
     // known (not an error) even while no control is feeding it.
     void declareVirtual(InputId id);
     void setVirtualButton(InputId id, bool held);
+    // What a desktop binding holds under the same name, for scenes without its control. It adds to
+    // what the controls hold (a key held while a touch button of that name is up still holds it).
+    void setBoundButton(InputId id, bool held);
     // A control reset while held: not held from now on, released (once) during the next frame.
     void releaseVirtualButton(InputId id);
     void setVirtualAxis(InputId id, float value, bool engaged);
     void declareVirtual(std::string_view name) { declareVirtual(inputId(name)); }
     void setVirtualButton(std::string_view name, bool held) { setVirtualButton(inputId(name), held); }
+    void setBoundButton(std::string_view name, bool held) { setBoundButton(inputId(name), held); }
     void releaseVirtualButton(std::string_view name) { releaseVirtualButton(inputId(name)); }
     void setVirtualAxis(std::string_view name, float value, bool engaged) {
         setVirtualAxis(inputId(name), value, engaged);
@@ -130,6 +134,7 @@ private:
     };
     struct Virtual {
         bool held = false, wasHeld = false, releasePulse = false, pendingRelease = false;
+        bool byControl = false, byBinding = false;  // held = either
         bool engaged = false;
         float value = 0.0f;
     };
