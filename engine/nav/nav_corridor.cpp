@@ -172,6 +172,12 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
     // loose); the walked ones before it are loose, and go into the index once they are many.
     loose_ = std::min(req - 1 + std::max(0, loose_ - furthestPath), count_);
     if (loose_ > corridorMaxLoose) {
+        // Never past half full: a full table has no empty slot to end a probe for a new polygon.
+        if (2 * (tableUsed_ + loose_) > tableMask_ + 1) {
+            tableMask_ = -1;
+            unindexedMoves_ = corridorScansBeforeIndex;
+            return;
+        }
         for (int i = 0; i < loose_; ++i) index(buf_[static_cast<size_t>(start_ + i)], start_ + i);
         loose_ = 0;
     }

@@ -287,6 +287,59 @@ TEST(NavCorridor, PathWithRepeatsMergesAsDetour) {
     EXPECT_GE(checked, 5);
 }
 
+// A short path walked to its end, then a long way off it in big strides: the many polygons
+// added at the front go into a small index that already holds the whole path, and the corridor
+// still moves as the library's (rather than probing a full index for ever).
+TEST(NavCorridor, ShortPathThenFarOffItMovesAsDetour) {
+    const std::unique_ptr<Mesh> m = loadLevel(blockedFloor(), {-20, 0, -20}, {20, 0, 20});
+    Lcg r{21};
+    std::vector<dtPolyRef> scratch(64);
+    int checked = 0;
+    for (int trial = 0; trial < 400 && checked < 40; ++trial) {
+        dtPolyRef a = 0, b = 0;
+        float pa[3], pb[3];
+        ASSERT_TRUE(pickPoint(*m, r, a, pa));
+        ASSERT_TRUE(pickPoint(*m, r, b, pb));
+        int n = 0;
+        m->query->findPath(a, b, pa, pb, &m->filter, scratch.data(), &n, 64);
+        if (n < 12 || n > 16 || scratch[size_t(n) - 1] != b) continue;
+        Pair p(NavCorridor::defaultMaxPolys);
+        p.reset(a, pa);
+        p.setCorridor(pb, scratch.data(), n);
+        const std::string where = "trial " + std::to_string(trial);
+        for (int step = 0; step < 12; ++step) {  // standing still for a while
+            ASSERT_EQ(p.ours.movePosition(pa, *m->query, m->filter), p.theirs.movePosition(pa, m->query, &m->filter));
+            p.same(*m, where + " standing");
+        }
+        for (int step = 0; step < 300 && p.theirs.getPathCount() > 1; ++step) {  // to the end of the path
+            float corner[3];
+            unsigned char flag;
+            dtPolyRef poly;
+            if (p.theirs.findCorners(corner, &flag, &poly, 1, m->query, &m->filter) == 0) break;
+            const float* pos = p.theirs.getPos();
+            float dir[3];
+            dtVsub(dir, corner, pos);
+            dir[1] = 0;
+            const float len = dtVlen(dir);
+            float npos[3];
+            dtVcopy(npos, pos);
+            if (len > 1e-4f) dtVmad(npos, pos, dir, std::min(1.0f, 0.5f / len));
+            ASSERT_EQ(p.ours.movePosition(npos, *m->query, m->filter), p.theirs.movePosition(npos, m->query, &m->filter));
+            p.same(*m, where + " along step " + std::to_string(step));
+        }
+        const float angle = r.range(0.0f, 6.2831853f);
+        for (int step = 0; step < 40; ++step) {  // far off it
+            const float* pos = p.theirs.getPos();
+            const float stride = r.range(1.5f, 4.0f);
+            const float npos[3] = {pos[0] + std::cos(angle) * stride, pos[1], pos[2] + std::sin(angle) * stride};
+            ASSERT_EQ(p.ours.movePosition(npos, *m->query, m->filter), p.theirs.movePosition(npos, m->query, &m->filter));
+            p.same(*m, where + " off step " + std::to_string(step));
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+}
+
 // Standing nowhere (a reset to no polygon) the corridor cannot move, and says so.
 TEST(NavCorridor, NoPolygonDoesNotMove) {
     const std::unique_ptr<Mesh> m = loadLevel(NavFixture::geometry(), {-10, 0, -10}, {10, 0, 10});
