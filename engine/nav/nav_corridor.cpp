@@ -150,7 +150,8 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
     int tail = start_ + orig;
     if (tail < req) {
         // No room left in front: the rest goes back to where a new path starts.
-        std::memmove(buf_.get() + room_, buf_.get() + tail, sizeof(uint32_t) * static_cast<size_t>(size));
+        // (Nothing of it when the walk alone fills the corridor: then `size` is negative.)
+        if (size > 0) std::memmove(buf_.get() + room_, buf_.get() + tail, sizeof(uint32_t) * static_cast<size_t>(size));
         tail = room_;
         tableMask_ = -1;
         unindexedMoves_ = corridorScansBeforeIndex;

@@ -8,6 +8,7 @@
 #include <DetourPathCorridor.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -338,6 +339,44 @@ TEST(NavCorridor, ShortPathThenFarOffItMovesAsDetour) {
         ++checked;
     }
     EXPECT_GE(checked, 20);
+}
+
+// A corridor that holds fewer polygons than a move may walk through: long walks keep the
+// polygons walked through nearest the new position, as many as it holds, move after move.
+TEST(NavCorridor, WalksLongerThanTheCorridorKeepTheirNearestPolygons) {
+    const std::unique_ptr<Mesh> m = loadLevel(blockedFloor(), {-20, 0, -20}, {20, 0, 20});
+    Lcg r{31};
+    constexpr int holds = 4;
+    NavCorridor ours(holds);
+    dtPolyRef ref = 0;
+    float start[3];
+    ASSERT_TRUE(pickPoint(*m, r, ref, start));
+    ours.reset(ref, start);
+    int longWalks = 0;
+    for (int step = 0; step < 300; ++step) {
+        const float* pos = ours.getPos();
+        const float angle = r.range(0.0f, 6.2831853f), stride = r.range(2.0f, 12.0f);
+        const float npos[3] = {pos[0] + std::cos(angle) * stride, pos[1], pos[2] + std::sin(angle) * stride};
+        // The walk the corridor makes, from its first polygon.
+        float result[3];
+        dtPolyRef walked[NavCorridor::maxWalked];
+        int nwalked = 0;
+        ASSERT_TRUE(dtStatusSucceed(m->query->moveAlongSurface(ours.getFirstPoly(), pos, npos, &m->filter, result, walked,
+                                                               &nwalked, NavCorridor::maxWalked)));
+        const std::vector<dtPolyRef> before(ours.getPath(), ours.getPath() + ours.getPathCount());
+        ASSERT_TRUE(ours.movePosition(npos, *m->query, m->filter));
+        const std::string where = "step " + std::to_string(step);
+        ASSERT_LE(ours.getPathCount(), holds) << where;
+        ASSERT_GE(ours.getPathCount(), 1) << where;
+        ASSERT_EQ(ours.getFirstPoly(), walked[nwalked - 1]) << where;
+        // A walk onto polygons the corridor did not hold: those walked through, from the last back.
+        bool fresh = nwalked > holds;
+        for (int j = 1; j < nwalked && fresh; ++j) fresh = std::find(before.begin(), before.end(), walked[j]) == before.end();
+        if (!fresh) continue;
+        ++longWalks;
+        for (int i = 0; i < holds; ++i) ASSERT_EQ(ours.getPath()[i], walked[nwalked - 1 - i]) << where << " polygon " << i;
+    }
+    EXPECT_GT(longWalks, 20);
 }
 
 // Standing nowhere (a reset to no polygon) the corridor cannot move, and says so.
