@@ -13,16 +13,19 @@
 #include "content/templates/CoverRig.h"
 #include "content/templates/CoverServices.h"
 #include "content/templates/MissionFinish.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/templates.h"
 #include "engine/core/transform.h"
+#include "engine/kits/filters/colour_filter_components.h"
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/nav/nav_config.h"
 #include "engine/render/camera.h"
 #include "enemies/DifficultyScaler.h"
 #include "frontend/selection/LevelSceneLoader.h"
 #include "frontend/selection/MenueSelectionStats.h"
+#include "hud/GamePlayUIController.h"
 #include "missions/coverenemies/AIWaypointsManager.h"
 #include "missions/coverenemies/TargetSpot.h"
 #include "missions/coverplayer/GlobalVars.h"
@@ -123,6 +126,20 @@ void pools(SceneObject& services) {
     }
 }
 
+// The player's hurt sound, the screen greying out from a third of the health down, and the
+// death that fails the mission: the HUD's lose panel follows 4 s later.
+void portHurtAndDeath(Health& health, engine::Camera* camera, SceneObject* hud) {
+    health.hurtSFX = engine::AudioClip::find("PlayerPainLittle");
+    health.grayScaleStartPercentage = 33.0f;
+    if (camera) {
+        auto& grey = camera->object().add<engine::GrayscaleFilter>();
+        grey.setFade(0.0f);
+        health.GrayScaleComponent = grey;
+    }
+    if (GamePlayUIController* hub = hud ? hud->find<GamePlayUIController>() : nullptr)
+        health.onDeathEvent.bind(*hub, "MissionFailed");
+}
+
 }  // namespace
 
 ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first cover mission, two stages in a container yard") {
@@ -140,13 +157,13 @@ ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first 
     SceneObject::create("Difficulty")->add<DifficultyScaler>().config = engine::AssetRef<DifficultyConfig>::load("Default");
     SceneObject::create("SceneLoaders")->add<LevelSceneLoader>().menueStats = MenueSelectionStats::Shared();
 
-    // The cover player, who cannot die here, and its camera rig: the main camera keeps the pose the
-    // rig gives it, through its follow camera at the camera holder.
+    // The cover player and its camera rig: the main camera keeps the pose the rig gives it,
+    // through its follow camera at the camera holder.
     Ref<SceneObject> player = cover_content::createCoverRig(playerStart);
     if (!player) return;
-    if (Health* health = player->find<Health>()) health->Invincible = true;
     GlobalVars* vars = player->find<GlobalVars>();
     engine::Camera* camera = vars ? vars->Mcamera.get() : nullptr;
+    if (Health* health = player->find<Health>()) portHurtAndDeath(*health, camera, hud.get());
     WeaponControl* weapons = player->find<WeaponControl>();
     if (camera && weapons && weapons->firingCamera) {
         engine::VirtualCamera& follow = *weapons->firingCamera;

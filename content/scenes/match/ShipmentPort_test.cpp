@@ -8,15 +8,22 @@
 #include "engine/core/runner.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "engine/core/transform.h"
+#include "engine/kits/filters/colour_filter_components.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
+#include "engine/ui/widgets.h"
+#include "frontend/GameUtils.h"
 #include "frontend/selection/Level.h"
 #include "frontend/selection/LevelDataFile.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "missions/CharacterHealth.h"
 #include "missions/PatchActivationController.h"
+#include "hud/GamePlayUIController.h"
 #include "missions/coverenemies/PlayerMovementController.h"
+#include "missions/coverplayer/Health.h"
+#include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/WeaponControl.h"
 #include "missions/killcam/BulletTimeController.h"
 #include "missions/killcam/TimeScaleController.h"
@@ -78,6 +85,43 @@ TEST(ShipmentPort, StageOneFightAllocatesNothing) {
     engine::test::AllocationScope allocations;
     world.runFrames(300);
     EXPECT_EQ(allocations.count(), 0u);
+}
+
+// The port's player can die: the death fails the mission, whose lose panel opens 4 s later,
+// greyed out and with its analytics line; leaving goes to the menu's campaign level list.
+TEST(ShipmentPort, ThePlayersDeathOpensTheLosePanelWhoseLeaveButtonGoesToTheCampaignList) {
+    engine::test::World world;
+    engine::LogCapture log;
+    enterPort(world);
+    ASSERT_TRUE(InputControl::instance && InputControl::instance->Health_Script);
+    Health& health = *InputControl::instance->Health_Script;
+    EXPECT_FALSE(health.Invincible);
+    EXPECT_TRUE(health.hurtSFX);
+    ASSERT_TRUE(health.GrayScaleComponent);
+    GamePlayUIController& hud = *GamePlayUIController::instance;
+    ASSERT_TRUE(hud.loosePanel);
+
+    health.Takedamage(60.0f);
+    world.frame();
+    EXPECT_FLOAT_EQ(health.GrayScaleComponent->fade(), 0.0f);  // 40 is above a third
+    health.Takedamage(45.0f);
+    world.frame();
+    EXPECT_FALSE(health.alive);
+    EXPECT_FLOAT_EQ(health.GrayScaleComponent->fade(), 1.0f);
+    world.runFrames(230);  // 3.8 s
+    EXPECT_FALSE(hud.loosePanel->activeSelf());
+    world.runFrames(20);
+    EXPECT_TRUE(hud.loosePanel->activeSelf());
+    EXPECT_TRUE(engine::test::hasLine(log, "Ep1_Misson1_Failed"));
+    EXPECT_EQ(linesWith(log, engine::LogLevel::Info, "_Failed"), 1);  // one death, one failure
+
+    engine::Transform* leave = hud.loosePanel->transform().find("LeaveBtn");
+    ASSERT_TRUE(leave);
+    GameUtils::openSpecialScreenRequest = false;
+    leave->object().find<engine::Button>()->onClick.raise();
+    world.runFrames(200);  // the leave waits 3 s behind the loading screen
+    EXPECT_TRUE(engine::test::sceneLoaded("MainMenue"));
+    EXPECT_EQ(GameUtils::specialScreeToOpen, MenueScreenType::LevelSelectionScreenCampaign);
 }
 
 using ShipmentPortContent = cover_test::CoverContentRoot;
