@@ -125,6 +125,31 @@ TEST(ShipmentPort, ThePlayersDeathOpensTheLosePanelWhoseLeaveButtonGoesToTheCamp
     EXPECT_EQ(GameUtils::specialScreeToOpen, MenueScreenType::LevelSelectionScreenCampaign);
 }
 
+// The lose panel's restart plays the mission again: 3 s later the port is loaded afresh, with a
+// living player and the panel closed.
+TEST(ShipmentPort, TheLosePanelsRestartLoadsThePortAfresh) {
+    engine::test::World world;
+    enterPort(world);
+    InputControl::instance->Health_Script->Takedamage(500.0f);
+    world.runFrames(250);
+    const engine::Ref<GamePlayUIController> hud = GamePlayUIController::instance.get();
+    ASSERT_TRUE(hud && hud->loosePanel->activeSelf());
+    engine::Transform* restart = hud->loosePanel->transform().find("RestartBtn");
+    ASSERT_TRUE(restart);
+    restart->object().find<engine::Button>()->onClick.raise();
+    world.runFrames(170);
+    EXPECT_TRUE(hud);  // still waiting behind the loading screen
+    world.runFrames(30);
+    EXPECT_FALSE(hud);  // gone with the old port
+    ASSERT_TRUE(engine::test::sceneLoaded("ShipmentPort"));
+    ASSERT_TRUE(InputControl::instance && GamePlayUIController::instance);
+    const Health& again = *InputControl::instance->Health_Script;
+    EXPECT_TRUE(again.alive);
+    EXPECT_FLOAT_EQ(again.health, 100.0f);
+    EXPECT_FALSE(again.deadTriggered);
+    EXPECT_FALSE(GamePlayUIController::instance->loosePanel->activeSelf());
+}
+
 // The port's one medic kit: its hint shows below 40, a tap heals 100 (past the maximum too) and
 // spends the kit; a second tap only offers the video. A dead player's kit is taken away with the
 // button, so the lose panel cannot be healed away.
