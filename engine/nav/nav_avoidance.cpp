@@ -137,6 +137,8 @@ NavVelocitySampler::NavVelocitySampler(const NavAvoidanceParams& params) {
     const float da = (1.0f / static_cast<float>(p.adaptiveDivs)) * mathf::pi * 2;
     nav_avoidance_setup::cosSin(da, setup_.patCos, setup_.patSin);
     nav_avoidance_setup::cosSin(da * 0.5f, setup_.halfCos, setup_.halfSin);
+    for (int j = 0; j < p.adaptiveRings; ++j)
+        setup_.ringScale[j] = static_cast<float>(p.adaptiveRings - j) / static_cast<float>(p.adaptiveRings);
     // A time penalty is never below the one of no impact within the horizon (a hair less, so
     // that a sum rounded another way still bounds the whole penalty from below). With weights
     // that can make a penalty negative there is no such bound, and no candidate is passed over.
@@ -192,14 +194,9 @@ void NavVelocitySampler::addCircle(const float* pos, float radius, const float* 
     c.dpx = c.sx * d;
     c.dpz = c.sz * d;
     const float dvx = desired[0] - setup_.desired[0], dvz = desired[2] - setup_.desired[2];
-    const float area = dvx * c.dpz - c.dpx * dvz;
-    if (area < 0.01f) {
-        c.npx = -c.dpz;
-        c.npz = c.dpx;
-    } else {
-        c.npx = c.dpz;
-        c.npz = -c.dpx;
-    }
+    const bool left = dvx * c.dpz - c.dpx * dvz < 0.01f;
+    c.npx = left ? -c.dpz : c.dpz;
+    c.npz = left ? c.dpx : -c.dpx;
 }
 
 }  // namespace engine
