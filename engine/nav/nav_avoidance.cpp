@@ -137,8 +137,6 @@ NavVelocitySampler::NavVelocitySampler(const NavAvoidanceParams& params) {
     const float da = (1.0f / static_cast<float>(p.adaptiveDivs)) * mathf::pi * 2;
     nav_avoidance_setup::cosSin(da, setup_.patCos, setup_.patSin);
     nav_avoidance_setup::cosSin(da * 0.5f, setup_.halfCos, setup_.halfSin);
-    for (int j = 0; j < p.adaptiveRings; ++j)
-        setup_.ringScale[j] = static_cast<float>(p.adaptiveRings - j) / static_cast<float>(p.adaptiveRings);
     // A time penalty is never below the one of no impact within the horizon (a hair less, so
     // that a sum rounded another way still bounds the whole penalty from below). With weights
     // that can make a penalty negative there is no such bound, and no candidate is passed over.

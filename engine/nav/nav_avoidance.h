@@ -66,7 +66,6 @@ private:
         float leastTimePenalty = 0.0f;
         float patCos = 0.0f, patSin = 0.0f;    // rotation between two samples of a ring
         float halfCos = 0.0f, halfSin = 0.0f;  // half that, for every other ring
-        float ringScale[maxRings + 1] = {};    // each ring's radius, the outer first (1); 0 past the last
         float pos[3] = {0, 0, 0};
         float radius = 0.0f;
         float desired[3] = {0, 0, 0};

@@ -43,8 +43,10 @@ void sampleLanes(const S& s, float vmax, const float* vel, float* out) {
     for (int j = 0; j < nr; j += 2) {
         const bool second = j + 1 < nr;
         const int at = 1 + j * nd, next = at + nd;
-        const float x0 = dirX * s.ringScale[j], z0 = dirZ * s.ringScale[j];
-        const float x1 = halfX * s.ringScale[j + 1], z1 = halfZ * s.ringScale[j + 1];
+        const float r0 = static_cast<float>(nr - j) / static_cast<float>(nr);
+        const float r1 = static_cast<float>(nr - j - 1) / static_cast<float>(nr);
+        const float x0 = dirX * r0, z0 = dirZ * r0;
+        const float x1 = halfX * r1, z1 = halfZ * r1;
         patX[at] = x0;
         patZ[at] = z0;
         if (second) {
