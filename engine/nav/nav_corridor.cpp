@@ -24,9 +24,9 @@ uint32_t corridorSeenBit(uint32_t ref) { return (ref * 0x85ebca6bu) >> 23; }  //
 }  // namespace
 
 NavCorridor::NavCorridor(int maxPolys)
-    : maxPolys_(std::max(maxPolys, 1)),
+    : buf_(std::make_unique<uint32_t[]>(static_cast<size_t>(maxWalked + std::max(maxPolys, 1)))),
+      maxPolys_(std::max(maxPolys, 1)),
       room_(maxWalked),
-      buf_(std::make_unique<uint32_t[]>(static_cast<size_t>(room_ + maxPolys_))),
       tableCapacity_(static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(2 * maxPolys_, 32))))),
       table_(std::make_unique<Entry[]>(static_cast<size_t>(tableCapacity_))) {
     reset(0, pos_);
