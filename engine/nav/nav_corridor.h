@@ -51,6 +51,7 @@ public:
     const float* getPos() const { return pos_; }
     const float* getTarget() const { return target_; }
     uint32_t getFirstPoly() const { return count_ ? buf_[start_] : 0; }
+    uint32_t getLastPoly() const { return back_; }  // 0 when empty
     const uint32_t* getPath() const { return buf_.get() + start_; }
     int getPathCount() const { return count_; }
     int maxPolys() const { return maxPolys_; }
@@ -71,6 +72,7 @@ private:
     // What every move reads first, then what only the index's build and probes read.
     std::unique_ptr<uint32_t[]> buf_;
     int start_ = 0, count_ = 0;
+    uint32_t back_ = 0;  // the last polygon, kept apart from the rest of the path
     int kept_ = 0;
     int maxPolys_;
     int room_;  // free slots kept before a path placed anew, for polygons added at its front

@@ -249,8 +249,8 @@ struct NavWorld::Impl {
         std::vector<Near> near;  // by cell
         std::vector<NearMotion> motion;  // by cell
         std::vector<int> slot;   // per agent handle: its entry, -1 unlisted
-        std::vector<Near> stage;  // in creation order, while sorting
-        std::vector<NearMotion> stageMotion;
+        std::vector<int> stage;   // the listed agents' handles in creation order, while sorting
+        std::vector<int> stageRank;
         std::vector<int> cellOf;
     } grid;
     // Per agent handle, what the grid lists of it, kept current by every call that changes it
@@ -258,9 +258,9 @@ struct NavWorld::Impl {
     // of its record.
     struct alignas(64) Listing {
         float x = 0.0f, z = 0.0f, y = 0.0f, height = 0.0f;
-        int mesh = -1;  // -1: not listed (off the mesh, or where no cell holds it)
+        int mesh = -1;  // -1: off the mesh
         int priority = 0;
-        float range = 0.0f;  // the avoidance range it asks for, 0 without avoidance
+        int avoidance = 0;  // 1: it avoids others, within a range that grows with its radius
         NearMotion motion{};
     };
     std::vector<Listing> listings;
@@ -439,7 +439,7 @@ struct NavWorld::Impl {
         float from[3], to[3];
         if (npath <= 0 || dtStatusFailed(m.query->closestPointOnPolyBoundary(path[0], a.pos, from))) return false;
         const float* target = a.corridor.getTarget();
-        if (a.endRef != path[npath - 1] || a.endTarget[0] != target[0] ||
+        if (a.endRef != a.corridor.getLastPoly() || a.endTarget[0] != target[0] ||
             a.endTarget[1] != target[1] || a.endTarget[2] != target[2]) {
             if (dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], target, to))) return false;
             a.endRef = path[npath - 1];
@@ -573,44 +573,59 @@ struct NavWorld::Impl {
     }
 
     // The crowd's records lie all over the heap and a large crowd's do not stay in cache between
-    // updates: the update asks for an agent's record a few agents ahead, and for what its move
-    // reads beyond the record (corridor, kept pull, portal memo) one agent ahead.
+    // updates: the update asks for an agent's hot lines three agents ahead, for what its move
+    // reads beyond the record (corridor, kept pull, portal memo) two ahead, and for the polygon
+    // it stands in, found from the corridor, one ahead; each step reads only what the one before
+    // asked for.
     static void prefetchRecord(const Agent& a) {
         const char* p = reinterpret_cast<const char*>(&a);
         for (size_t off = agentHotFrom; off < agentHotTo; off += 64) __builtin_prefetch(p + off);
     }
-    static void prefetchBytes(const void* at, size_t bytes, bool write) {
-        const char* p = static_cast<const char*>(at);
-        for (size_t off = 0; off < bytes; off += 64) {
+    // Every cache line of [begin, end).
+    static void prefetchSpan(const void* begin, const void* end, bool write = false) {
+        const auto to = reinterpret_cast<uintptr_t>(end);
+        for (uintptr_t at = reinterpret_cast<uintptr_t>(begin) & ~uintptr_t{63}; at < to; at += 64) {
             if (write)
-                __builtin_prefetch(p + off, 1);
+                __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
             else
-                __builtin_prefetch(p + off);
+                __builtin_prefetch(reinterpret_cast<const void*>(at));
         }
     }
+    // What a move reads beyond the record, two agents ahead: the front of the corridor (which a
+    // move changes and the pull to the first turn reads), the memo slots of as many portals as
+    // the last such pull read and a few more, the kept corners a turn is looked for among and the
+    // legs the distance adds up.
     void prefetchRoute(const Agent& a) const {
         if (!a.onMesh) return;
         const int npath = a.corridor.getPathCount();
-        // The front of the corridor: what a move changes and the pull to the first turn reads.
-        prefetchBytes(a.corridor.getPath(), sizeof(dtPolyRef) * static_cast<size_t>(std::clamp(npath, 1, 32)), true);
-        if (const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get(); m && npath > 0) {
-            const dtMeshTile* tile = nullptr;
-            const dtPoly* poly = nullptr;
-            m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &tile, &poly);
-            __builtin_prefetch(poly);
-            __builtin_prefetch(&tile->detailMeshes[poly - tile->polys]);
-        }
+        const dtPolyRef* path = a.corridor.getPath();
+        prefetchSpan(path, path + std::clamp(npath, 1, 32), true);
         if (!a.hasRoute || npath <= 0) return;
-        // The legs the distance adds up and the kept corners a turn is looked for among.
-        if (a.tailLegs) prefetchBytes(a.tailLegs, sizeof(float) * static_cast<size_t>(std::max(a.ncorners, 1)), false);
-        prefetchBytes(a.pull.corners.data(), sizeof(float) * 3 * static_cast<size_t>(std::clamp(a.pull.count, 1, 8)), false);
+        if (a.tailLegs) prefetchSpan(a.tailLegs, a.tailLegs + std::max(a.ncorners, 1));
+        prefetchSpan(a.pull.corners.data(), a.pull.corners.data() + 3 * std::clamp(a.pull.count, 1, 8));
         __builtin_prefetch(a.pull.apexes.data());
-        // The memo slots of as many portals as the last pull read and a few more (two a line),
-        // counted down from the slot of the first portal.
+        // Slots count down from the one of the first portal.
         constexpr int memoSlots = NavGraph::PortalMemo::slots;
-        const int first = (npath - 1) % memoSlots;
-        const int lines = std::min((a.portalReach + 4) / 2, memoSlots / 2);
-        for (int k = 0; k < lines; ++k) __builtin_prefetch(&a.portals.slot[(first - 2 * k + 2 * memoSlots) % memoSlots]);
+        const int wanted = std::min(a.portalReach + 3, memoSlots);
+        const int last = (npath - 1) % memoSlots, from = last - wanted + 1;
+        const auto* slot = a.portals.slot;
+        if (from >= 0) {
+            prefetchSpan(slot + from, slot + last + 1);
+        } else {
+            prefetchSpan(slot, slot + last + 1);
+            prefetchSpan(slot + memoSlots + from, slot + memoSlots);
+        }
+    }
+    // One agent ahead, once the front of its corridor is at hand: the polygon it stands in.
+    void prefetchGround(const Agent& a) const {
+        if (!a.onMesh || a.corridor.getPathCount() <= 0) return;
+        const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get();
+        if (!m) return;
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &tile, &poly);
+        __builtin_prefetch(poly);
+        __builtin_prefetch(&tile->detailMeshes[poly - tile->polys]);
     }
 
     // ---------------------------------------------------------------- neighbour grid
@@ -621,9 +636,9 @@ struct NavWorld::Impl {
         l.z = a.pos[2];
         l.y = a.pos[1];
         l.height = a.p.height;
-        l.mesh = a.onMesh && std::isfinite(a.pos[0]) && std::isfinite(a.pos[2]) ? a.mesh : -1;
+        l.mesh = a.onMesh ? a.mesh : -1;
         l.priority = a.p.priority;
-        l.range = a.p.avoidance ? a.p.radius * neighbourRangeScale : 0.0f;
+        l.avoidance = a.p.avoidance ? 1 : 0;
         dtVcopy(l.motion.vel, a.vel);
         dtVcopy(l.motion.wanted, a.wanted);
         l.motion.radius = a.p.radius;
@@ -657,7 +672,7 @@ struct NavWorld::Impl {
         if (g.slot.size() < agents.size()) g.slot.resize(agents.size());
         if (g.stage.size() < order.size()) {
             g.stage.resize(order.size());
-            g.stageMotion.resize(order.size());
+            g.stageRank.resize(order.size());
             g.near.resize(order.size());
             g.motion.resize(order.size());
             g.cellOf.resize(order.size());
@@ -679,17 +694,14 @@ struct NavWorld::Impl {
             }
 #endif
             g.slot[static_cast<size_t>(h)] = -1;
-            if (l.mesh < 0) continue;
-            range = std::max(range, l.range);
+            if (l.mesh < 0 || !std::isfinite(l.x) || !std::isfinite(l.z)) continue;
+            if (l.avoidance) range = std::max(range, l.motion.radius * neighbourRangeScale);
             lo[0] = std::min(lo[0], l.x);
             hi[0] = std::max(hi[0], l.x);
             lo[1] = std::min(lo[1], l.z);
             hi[1] = std::max(hi[1], l.z);
-            Near& e = g.stage[listed];
-            e.rank = static_cast<int>(r);
-            e.handle = h;
-            copyNear(l, e);
-            g.stageMotion[listed] = l.motion;
+            g.stage[listed] = h;
+            g.stageRank[listed] = static_cast<int>(r);
             ++listed;
         }
         if (!(range > 0.0f) || !std::isfinite(range)) return;
@@ -711,7 +723,7 @@ struct NavWorld::Impl {
         // Counting sort by cell, in creation order within a cell.
         std::fill(g.start.begin(), g.start.begin() + static_cast<std::ptrdiff_t>(cells + 1), 0);
         for (size_t i = 0; i < listed; ++i) {
-            const Near& e = g.stage[i];
+            const Listing& e = listings[static_cast<size_t>(g.stage[i])];
             const int c = (cellIndex(e.z) - g.cz0) * g.nx + (cellIndex(e.x) - g.cx0);
             g.cellOf[i] = c;
             ++g.start[static_cast<size_t>(c) + 1];
@@ -719,9 +731,14 @@ struct NavWorld::Impl {
         for (size_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
         for (size_t i = 0; i < listed; ++i) {
             const int at = g.start[static_cast<size_t>(g.cellOf[i])]++;
-            g.near[static_cast<size_t>(at)] = g.stage[i];
-            g.motion[static_cast<size_t>(at)] = g.stageMotion[i];
-            g.slot[static_cast<size_t>(g.stage[i].handle)] = at;
+            const int h = g.stage[i];
+            const Listing& l = listings[static_cast<size_t>(h)];
+            Near& e = g.near[static_cast<size_t>(at)];
+            copyNear(l, e);
+            e.rank = g.stageRank[i];
+            e.handle = h;
+            g.motion[static_cast<size_t>(at)] = l.motion;
+            g.slot[static_cast<size_t>(h)] = at;
         }
         // Each start was moved to its cell's end, which is the next cell's start.
         for (size_t c = cells; c > 0; --c) g.start[c] = g.start[c - 1];
@@ -739,7 +756,6 @@ struct NavWorld::Impl {
         const float dx = a.pos[0] - e.x, dz = a.pos[2] - e.z;
         grid.drift = std::max(grid.drift, std::sqrt(dx * dx + dz * dz) * 1.001f + 1e-4f);
         copyNear(l, e);
-        e.mesh = a.mesh;
         grid.motion[static_cast<size_t>(at)] = l.motion;
     }
 
@@ -1300,8 +1316,13 @@ void NavWorld::update(float dt) {
     w.buildGrid();
     const size_t n = w.order.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 3 < n) w.prefetchRecord(*w.agents[static_cast<size_t>(w.order[i + 3])]);
-        if (i + 1 < n) w.prefetchRoute(*w.agents[static_cast<size_t>(w.order[i + 1])]);
+        if (i + 3 < n) {
+            const auto ahead = static_cast<size_t>(w.order[i + 3]);
+            w.prefetchRecord(*w.agents[ahead]);
+            __builtin_prefetch(&w.listings[ahead], 1);
+        }
+        if (i + 2 < n) w.prefetchRoute(*w.agents[static_cast<size_t>(w.order[i + 2])]);
+        if (i + 1 < n) w.prefetchGround(*w.agents[static_cast<size_t>(w.order[i + 1])]);
         const int h = w.order[i];
         Agent& a = *w.agents[static_cast<size_t>(h)];
         w.move(a, h, dt);
