@@ -2,12 +2,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/nav/nav_avoidance.h"
 #include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_geometry.h"
 #include "engine/nav/nav_world.h"
@@ -197,3 +199,51 @@ void BM_NavUnreachableBurst40(benchmark::State& state) {
 BENCHMARK(BM_NavUnreachableBurst40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The avoidance sampler alone, as the crowd calls it: an agent among six neighbours within its
+// avoidance range (some overlapping it, standing, walking along or crossing), over a fixed table
+// of 256 such crowds; the time is per agent (begin, six circles and the sample).
+void BM_NavAvoidanceSample6(benchmark::State& state) {
+    struct SampledNeighbour {
+        float pos[3], vel[3], desired[3];
+    };
+    struct SampledAgent {
+        float pos[3], vel[3], desired[3];
+        SampledNeighbour near[6];
+    };
+    Lcg r{61};
+    auto walk = [&](float* v, float speed) {
+        const float a = r.range(0.0f, 6.2831853f), s = r.range(0.0f, speed);
+        v[0] = s * std::cos(a);
+        v[1] = 0.0f;
+        v[2] = s * std::sin(a);
+    };
+    std::vector<SampledAgent> table(256);
+    for (SampledAgent& a : table) {
+        a.pos[0] = r.range(-90, 90);
+        a.pos[1] = 0.0f;
+        a.pos[2] = r.range(-90, 90);
+        walk(a.vel, 3.5f);
+        walk(a.desired, 3.5f);
+        for (SampledNeighbour& n : a.near) {
+            const float reach = r.next() < 0.3f ? 1.5f : 6.0f;
+            n.pos[0] = a.pos[0] + r.range(-reach, reach);
+            n.pos[1] = 0.0f;
+            n.pos[2] = a.pos[2] + r.range(-reach, reach);
+            walk(n.vel, 3.5f);
+            walk(n.desired, 3.5f);
+        }
+    }
+    engine::NavVelocitySampler sampler;
+    float out[3];
+    for (auto _ : state)
+        for (const SampledAgent& a : table) {
+            sampler.begin(a.pos, 0.5f, a.desired);
+            for (const SampledNeighbour& n : a.near) sampler.addCircle(n.pos, 0.5f, n.vel, n.desired);
+            sampler.sample(3.5f, a.vel, out);
+            benchmark::DoNotOptimize(out);
+        }
+    state.counters["per_agent"] = benchmark::Counter(double(table.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NavAvoidanceSample6)->Unit(benchmark::kMicrosecond);

@@ -171,7 +171,6 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
     pauseButton(*main, hub, "PauseBtn", {-100.0f, 480.0f}, {90.0f, 90.0f}, "II", true);
     hub.pausePanel = panel(root, "PausePanel");
     pauseButton(*hub.pausePanel, hub, "ResumeBtn", {-200.0f, 0.0f}, {300.0f, 120.0f}, "Resume", false);
-    hub.loosePanel = panel(root, "LoosePanel");
 
     engine::Ref<engine::SceneObject> ad = widget(root, "InGameAd", {0.0f, -480.0f}, {728.0f, 90.0f});
     ad->add<InGameAdEnabler>().InGameAdObj = ad;
@@ -189,9 +188,10 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
     else
         firstPersonControls(*touch);
 
-    // Over the touch controls, so the look pad takes none of its taps.
+    // Over the touch controls, so the look pad takes none of their taps.
+    hub.loosePanel = panel(root, "LoosePanel");
     hub.winGamePanel = panel(root, "WinGamePanel");
-    buildWinGamePanel(root, *hub.winGamePanel, *hub.pausePanel);
+    buildWinGamePanel(root, *hub.winGamePanel, *hub.pausePanel, *hub.loosePanel);
 }
 
 // The floating damage number enemies spawn at a hit.

@@ -14,6 +14,8 @@ void buildHudHub(engine::SceneObject& root, bool withHealthTexts, bool withShade
                  TouchRigKind rig = TouchRigKind::FirstPerson);
 
 // Completes the win panel object `panel` of the HUD below `hudRoot`: the panel's component and
-// widgets, its rank-up panel, the pause panel's restart and home buttons, the loading overlay.
-void buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneObject& panel, engine::SceneObject& pausePanel);
+// widgets, its rank-up panel, the pause panel's restart and home buttons, the lose panel's title
+// and its restart and leave buttons, the loading overlay.
+void buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneObject& panel, engine::SceneObject& pausePanel,
+                       engine::SceneObject& losePanel);
 }  // namespace hud_content

@@ -1,7 +1,8 @@
 // The HUD's win panel: the coin reward with its kill and head-shot parts, the XP breakdown with its
 // header, six rows, bar and continue button, the button row (next mission, restart, home, double
-// reward) that the breakdown and the rank-up panel lead to, and the rank-up panel itself. The
-// loading overlay sits on top of the whole HUD, so the pause panel's restart shows it too.
+// reward) that the breakdown and the rank-up panel lead to, and the rank-up panel itself; the
+// ways out of the pause and lose panels. The loading overlay sits on top of the whole HUD, so the
+// pause and lose panels' buttons show it too.
 #include "content/scenes/startup/startup_content.h"
 #include "content/templates/HudHub.h"
 #include "content/templates/RankUpPanel.h"
@@ -90,7 +91,7 @@ GeneralMultiplayerStats& buildBreakdown(engine::SceneObject& panel) {
 }  // namespace
 
 void hud_content::buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneObject& panel,
-                                    engine::SceneObject& pausePanel) {
+                                    engine::SceneObject& pausePanel, engine::SceneObject& losePanel) {
     auto& win = panel.add<WinGamePanel>();
     win.playerWallet = engine::AssetRef<PlayerWallet>::load("PlayerWallet");
     win.menueStats = MenueSelectionStats::Shared();
@@ -126,6 +127,11 @@ void hud_content::buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneO
     // Pause-panel ways out, on its left half like its resume button.
     winButton(pausePanel, "RestartBtn", {-200.0f, -160.0f}, "Restart").onClick.bind(win, "PausedRestart");
     winButton(pausePanel, "HomeBtn", {-200.0f, -320.0f}, "Home").onClick.bind(win, "PausedHome");
+
+    // The failed mission: try again, or leave for the campaign's level list.
+    label(losePanel, "Title", {0.0f, 200.0f}, {1000.0f, 90.0f}, 56, "MISSION FAILED");
+    winButton(losePanel, "RestartBtn", {-200.0f, -60.0f}, "Restart").onClick.bind(win, "RestartMission");
+    winButton(losePanel, "LeaveBtn", {200.0f, -60.0f}, "Leave").onClick.bind(win, "NextMission");
 
     engine::Ref<engine::SceneObject> loading = widget(hudRoot, "LoadingScreen", {0.0f, 0.0f}, {1920.0f, 1080.0f});
     loading->add<engine::Image>().color = {0.0f, 0.0f, 0.0f, 1.0f};

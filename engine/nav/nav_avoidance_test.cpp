@@ -3,6 +3,7 @@
 #include <DetourObstacleAvoidance.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -35,23 +36,43 @@ dtObstacleAvoidanceParams detourParams(const NavAvoidanceParams& p) {
     return d;
 }
 
-// Detour's answer and ours for one scene, as raw bits.
+using SamplerLanes = NavVelocitySampler::Lanes;
+
+// Every width of sampling this machine runs, one by one first.
+std::vector<SamplerLanes> lanesHere() {
+    std::vector<SamplerLanes> all;
+    for (SamplerLanes l : {SamplerLanes::One, SamplerLanes::Four, SamplerLanes::Eight})
+        if (NavVelocitySampler::runs(l)) all.push_back(l);
+    return all;
+}
+
+// Detour's answer and ours for one scene, as raw bits, with every width this machine runs (and
+// each width also against the one-by-one sampling).
 void expectSameAsDetour(const AvoidScene& s, const NavAvoidanceParams& params) {
     dtObstacleAvoidanceQuery query;
     ASSERT_TRUE(query.init(NavVelocitySampler::maxCircles, 0));
-    NavVelocitySampler ours(params);
-    ours.begin(s.pos, s.radius, s.desired);
-    for (const AvoidNeighbour& n : s.near) {
-        query.addCircle(n.pos, n.radius, n.vel, n.desired);
-        ours.addCircle(n.pos, n.radius, n.vel, n.desired);
-    }
+    for (const AvoidNeighbour& n : s.near) query.addCircle(n.pos, n.radius, n.vel, n.desired);
     const dtObstacleAvoidanceParams dp = detourParams(params);
-    float expected[3] = {1, 1, 1}, got[3] = {2, 2, 2};
+    float expected[3] = {1, 1, 1};
     query.sampleVelocityAdaptive(s.pos, s.radius, s.vmax, s.vel, s.desired, expected, &dp, nullptr);
-    ours.sample(s.vmax, s.vel, got);
-    EXPECT_EQ(std::memcmp(expected, got, sizeof expected), 0)
-        << "detour (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ") ours (" << got[0] << ", "
-        << got[1] << ", " << got[2] << ")";
+    float plain[3] = {3, 3, 3};
+    for (SamplerLanes lanes : lanesHere()) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(lanes) << " at a time");
+        NavVelocitySampler ours(params);
+        ASSERT_TRUE(ours.useLanes(lanes));
+        ours.begin(s.pos, s.radius, s.desired);
+        for (const AvoidNeighbour& n : s.near) ours.addCircle(n.pos, n.radius, n.vel, n.desired);
+        float got[3] = {2, 2, 2};
+        ours.sample(s.vmax, s.vel, got);
+        EXPECT_EQ(std::memcmp(expected, got, sizeof expected), 0)
+            << "detour (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ") ours (" << got[0]
+            << ", " << got[1] << ", " << got[2] << ")";
+        if (lanes == SamplerLanes::One)
+            std::memcpy(plain, got, sizeof plain);
+        else
+            EXPECT_EQ(std::memcmp(plain, got, sizeof plain), 0)
+                << "one by one (" << plain[0] << ", " << plain[2] << ") ours (" << got[0] << ", " << got[2] << ")";
+    }
 }
 
 void randomVelocity(test::Lcg& r, float speed, float* v) {
@@ -62,7 +83,8 @@ void randomVelocity(test::Lcg& r, float speed, float* v) {
 
 // Crowds drawn at random around the agent: neighbours from touching to a few metres away,
 // standing, walking along, crossing and coming head-on, with up to two more than the cap.
-AvoidScene randomScene(test::Lcg& r) {
+// `count` neighbours, or a random count when it is negative.
+AvoidScene randomScene(test::Lcg& r, int count = -1) {
     AvoidScene s{};
     s.pos[0] = r.range(-90, 90);
     s.pos[1] = r.range(-1, 1);
@@ -71,7 +93,7 @@ AvoidScene randomScene(test::Lcg& r) {
     s.vmax = r.range(0.5f, 6.0f);
     randomVelocity(r, s.vmax * 0.7f, s.vel);
     if (r.next() < 0.9f) randomVelocity(r, s.vmax * 0.7f, s.desired);
-    const int count = static_cast<int>(r.range(1, NavVelocitySampler::maxCircles + 3));
+    if (count < 0) count = static_cast<int>(r.range(1, NavVelocitySampler::maxCircles + 3));
     for (int i = 0; i < count; ++i) {
         AvoidNeighbour n{};
         const float reach = r.next() < 0.2f ? 1.0f : 6.0f;
@@ -107,7 +129,10 @@ TEST(NavVelocitySampler, PicksWhatDetourPicksWithOtherPatterns) {
     struct Pattern {
         int divs, rings, depth;
     };
-    const Pattern patterns[] = {{1, 1, 1}, {3, 1, 2}, {7, 3, 3}, {9, 4, 1}, {5, 2, 0}, {31, 4, 2}};
+    // Also patterns that fill whole steps of four and eight candidates (7 x 1, 5 x 3, 15 x 1: 8
+    // or 16 with the origin), the widest and the deepest.
+    const Pattern patterns[] = {{1, 1, 1}, {3, 1, 2}, {7, 3, 3}, {9, 4, 1}, {5, 2, 0},  {31, 4, 2},
+                                {7, 1, 2}, {5, 3, 2}, {15, 1, 3}, {31, 4, 5}, {1, 4, 2}, {31, 1, 1}};
     test::Lcg r{77};
     for (const Pattern& pt : patterns) {
         NavAvoidanceParams p;
@@ -121,6 +146,15 @@ TEST(NavVelocitySampler, PicksWhatDetourPicksWithOtherPatterns) {
             expectSameAsDetour(randomScene(r), p);
         }
     }
+}
+
+TEST(NavVelocitySampler, PicksWhatDetourPicksForEveryNeighbourCount) {
+    test::Lcg r{313};
+    for (int count = 0; count <= NavVelocitySampler::maxCircles + 2; ++count)
+        for (int i = 0; i < 250; ++i) {
+            SCOPED_TRACE(::testing::Message() << count << " neighbours #" << i);
+            expectSameAsDetour(randomScene(r, count), {});
+        }
 }
 
 // Weights that favour one penalty, weigh nothing or push the other way: the candidates passed
@@ -169,11 +203,40 @@ TEST(NavVelocitySampler, PicksWhatDetourPicksAtTheEdges) {
         {{0, 0, 0}, 0.5f, 3.5f, {0, 0, 0}, {1e-30f, 0, 0}, {standing}},
         // tiny velocities next to the stillness threshold
         {{0, 0, 0}, 0.5f, 0.02f, {0.005f, 0, 0}, {0.01f, 0, 0}, {{{1, 0, 0}, 0.5f, {-0.005f, 0, 0}, {0, 0, 0}}}},
+        // nobody around
+        {{3, 0, 4}, 0.5f, 3.5f, {1, 0, 1}, {2, 0, -1}, {}},
+        // two neighbours on one spot ahead, one standing and one coming
+        {{0, 0, 0}, 0.5f, 3.5f, {2, 0, 0}, {3, 0, 0},
+         {{{1.2f, 0, 0.1f}, 0.5f, {0, 0, 0}, {0, 0, 0}}, {{1.2f, 0, 0.1f}, 0.5f, {-1, 0, 0}, {-1, 0, 0}}}},
+        // deep in a neighbour that walks the same way, and in one that walks off
+        {{0, 0, 0}, 0.5f, 3.5f, {1, 0, 0}, {1, 0, 0},
+         {{{0.1f, 0, 0.05f}, 0.5f, {1, 0, 0}, {1, 0, 0}}, {{-0.2f, 0, 0.1f}, 0.5f, {0, 0, 2}, {0, 0, 2}}}},
+        // a huge top speed, and a tiny one
+        {{0, 0, 0}, 0.5f, 1e30f, {1e29f, 0, 0}, {1e30f, 0, 0}, {standing}},
+        {{0, 0, 0}, 0.5f, 1e-30f, {0, 0, 0}, {1e-30f, 0, 0}, {standing}},
+        // a wanted velocity that is not a number, and one that is infinite
+        {{0, 0, 0}, 0.5f, 3.5f, {1, 0, 0}, {NAN, 0, 1}, {standing}},
+        {{0, 0, 0}, 0.5f, 3.5f, {1, 0, 0}, {INFINITY, 0, 0}, {standing}},
+        // a neighbour moving infinitely fast, and one whose velocity is not a number
+        {{0, 0, 0}, 0.5f, 3.5f, {1, 0, 0}, {2, 0, 0},
+         {{{2, 0, 0}, 0.5f, {-INFINITY, 0, 0}, {0, 0, 0}}, {{0, 0, 2}, 0.5f, {0, 0, NAN}, {0, 0, 0}}}},
+        // no radius at all, grazing a neighbour of no radius
+        {{0, 0, 0}, 0.0f, 3.5f, {0, 0, 0}, {2, 0, 0}, {{{3, 0, 0}, 0.0f, {-1, 0, 0}, {-1, 0, 0}}}},
     };
     for (size_t i = 0; i < std::size(scenes); ++i) {
         SCOPED_TRACE(i);
         expectSameAsDetour(scenes[i], {});
     }
+}
+
+TEST(NavVelocitySampler, SamplesWithTheWidestLanesThisMachineRuns) {
+    EXPECT_EQ(NavVelocitySampler().lanes(), NavVelocitySampler::widestLanes());
+    EXPECT_TRUE(NavVelocitySampler::runs(SamplerLanes::One));
+    EXPECT_TRUE(NavVelocitySampler::runs(SamplerLanes::Four));
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    EXPECT_EQ(NavVelocitySampler::runs(SamplerLanes::Eight), __builtin_cpu_supports("avx2") != 0);
+#endif
 }
 
 TEST(NavVelocitySampler, SteersAroundAStandingNeighbourAndIgnoresExtras) {
