@@ -116,6 +116,13 @@ ENGINE_TEMPLATE(CoverEnemyLauncher) {
     fire.damage = 20.0f;
 }
 
+// The same enemy with harder-hitting rifle shots (8 a hit): a burst of its costs a 100-point
+// player most of the health, so a mission against it is lost without a medic kit.
+ENGINE_TEMPLATE(CoverEnemyVeteran) {
+    coverEnemy(root);
+    root.findInChildren<AIFireBrain>(true)->damage = 8.0f;
+}
+
 // The same enemy firing the robot pool's bullets.
 ENGINE_TEMPLATE(CoverEnemyRobotBullet) {
     coverEnemy(root);

@@ -47,8 +47,8 @@ engine::SceneObject& hudLayer(engine::SceneObject& hudRoot) {
     return hudRoot;
 }
 
-void buildMedicButton(engine::SceneObject& hudRoot, engine::SceneObject& layer) {
-    engine::Ref<engine::SceneObject> o = extrasButton(layer, "MedicButton", {560.0f, -420.0f}, "MedicButton");
+MedicButton& buildMedicButton(engine::SceneObject& hudRoot, engine::SceneObject& layer, engine::Vector2 position) {
+    engine::Ref<engine::SceneObject> o = extrasButton(layer, "MedicButton", position, "MedicButton");
     auto& sound = o->add<engine::AudioSource>();
     sound.clip = engine::AudioClip::find("UiConfirm");
     sound.playOnEnable = false;
@@ -68,6 +68,7 @@ void buildMedicButton(engine::SceneObject& hudRoot, engine::SceneObject& layer) 
                                                                                                    "closeRewardPanel");
     offer->setActive(false);
     medic.WatchVideoToGetMedic = offer;
+    return medic;
 }
 
 // The HUD's grenade buttons and the player's inventory: a tap on either (the HUD's, or the
@@ -244,6 +245,11 @@ ENGINE_FIELDS(StreakRefillOffer, streak)
 
 void hud_content::buildExtras(engine::SceneObject& hudRoot) {
     engine::SceneObject& layer = hudLayer(hudRoot);
-    buildMedicButton(hudRoot, layer);
+    buildMedicButton(hudRoot, layer, {560.0f, -420.0f});
     buildTutorial(hudRoot, layer);
+}
+
+MedicButton& hud_content::buildCoverMedicButton(engine::SceneObject& hudRoot) {
+    // On the left half: the cover controls' look pad takes the right half's taps.
+    return buildMedicButton(hudRoot, hudLayer(hudRoot), {-760.0f, 120.0f});
 }

@@ -24,9 +24,9 @@ uint32_t corridorSeenBit(uint32_t ref) { return (ref * 0x85ebca6bu) >> 23; }  //
 }  // namespace
 
 NavCorridor::NavCorridor(int maxPolys)
-    : maxPolys_(std::max(maxPolys, 1)),
+    : buf_(std::make_unique<uint32_t[]>(static_cast<size_t>(maxWalked + std::max(maxPolys, 1)))),
+      maxPolys_(std::max(maxPolys, 1)),
       room_(maxWalked),
-      buf_(std::make_unique<uint32_t[]>(static_cast<size_t>(room_ + maxPolys_))),
       tableCapacity_(static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(2 * maxPolys_, 32))))),
       table_(std::make_unique<Entry[]>(static_cast<size_t>(tableCapacity_))) {
     reset(0, pos_);
@@ -40,6 +40,7 @@ void NavCorridor::reset(uint32_t ref, const float* pos) {
     start_ = room_;
     buf_[static_cast<size_t>(start_)] = ref;
     count_ = 1;
+    back_ = ref;
     kept_ = 0;
     tableMask_ = -1;
     unindexedMoves_ = 0;
@@ -51,6 +52,7 @@ void NavCorridor::setCorridor(const float* target, const uint32_t* path, int cou
     start_ = room_;
     if (count > 0) std::memcpy(buf_.get() + start_, path, sizeof(uint32_t) * static_cast<size_t>(count));
     count_ = count;
+    back_ = count > 0 ? path[count - 1] : 0;
     kept_ = 0;
     tableMask_ = -1;
     unindexedMoves_ = 0;
@@ -167,6 +169,8 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
                 if (buf_[static_cast<size_t>(start_ + k)] == ref) unique_ = false;
     }
     count_ = req + size;
+    // The end stays the path's own unless the walk took the whole path or it was cut.
+    if (cut || size <= 0) back_ = buf_[static_cast<size_t>(start_ + count_ - 1)];
     kept_ = cut ? 0 : std::min(kept_, size);
     if (tableMask_ < 0) return;
     // The polygon the path held stays where it was (with its place in the index, unless it was

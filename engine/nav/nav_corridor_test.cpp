@@ -86,6 +86,7 @@ struct Pair {
         ASSERT_EQ(0, std::memcmp(ours.getPath(), theirs.getPath(), sizeof(uint32_t) * size_t(theirs.getPathCount())))
             << where;
         ASSERT_EQ(ours.getFirstPoly(), theirs.getFirstPoly()) << where;
+        ASSERT_EQ(ours.getLastPoly(), theirs.getLastPoly()) << where;
         ASSERT_EQ(0, std::memcmp(ours.getPos(), theirs.getPos(), sizeof(float) * 3)) << where;
         ASSERT_EQ(0, std::memcmp(ours.getTarget(), theirs.getTarget(), sizeof(float) * 3)) << where;
         constexpr int maxCorners = 16;
@@ -369,6 +370,7 @@ TEST(NavCorridor, WalksLongerThanTheCorridorKeepTheirNearestPolygons) {
         ASSERT_LE(ours.getPathCount(), holds) << where;
         ASSERT_GE(ours.getPathCount(), 1) << where;
         ASSERT_EQ(ours.getFirstPoly(), walked[nwalked - 1]) << where;
+        ASSERT_EQ(ours.getLastPoly(), ours.getPath()[ours.getPathCount() - 1]) << where;
         // A walk onto polygons the corridor did not hold: those walked through, from the last back.
         bool fresh = nwalked > holds;
         for (int j = 1; j < nwalked && fresh; ++j) fresh = std::find(before.begin(), before.end(), walked[j]) == before.end();

@@ -1,6 +1,7 @@
 // The cover mission autopilots: "CoverMission" plays the mission through the touch controls and
 // quits a second after the win panel shows; "CoverMissionWin" plays it the same way, then plays
-// the win panel through its reward, XP breakdown and rank-up to the button row.
+// the win panel through its reward, XP breakdown and rank-up to the button row; "CoverMissionLose"
+// plays it without healing, dies and leaves through the lose panel.
 #include "content/scenes/match/CoverMissionPilot.h"
 
 #include <string>
@@ -19,8 +20,10 @@
 #include "engine/render/camera.h"
 #include "engine/ui/ui_rect.h"
 #include "hud/GamePlayUIController.h"
+#include "hud/MedicButton.h"
 #include "missions/CharacterHealth.h"
 #include "missions/coverenemies/PlayerMovementController.h"
+#include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/InputControl.h"
 #include "missions/killcam/GameEffectsController.h"
 
@@ -53,7 +56,29 @@ bool MissionDriver::winPanelShown() {
     return hub && hub->winGamePanel && hub->winGamePanel->activeInHierarchy();
 }
 
+// A player answers the medic hint with a tap on the medic button, while a kit is left.
+void MissionDriver::healWhenHinted() {
+    if (medicTapFrames == 1) {
+        engine::Input::source().touch(3, medicAt, engine::TouchPhase::Began);
+        medicTapFrames = 2;
+        return;
+    }
+    if (medicTapFrames == 2) {
+        engine::Input::source().touch(3, medicAt, engine::TouchPhase::Ended);
+        medicTapFrames = 0;
+        return;
+    }
+    const InputControl* input = InputControl::instance.get();
+    const Health* health = input ? input->Health_Script.get() : nullptr;
+    if (!health || !health->alive || !health->MedicNotification || !health->MedicNotification->activeInHierarchy()) return;
+    const MedicButton* medic = engine::findFirstOfType<MedicButton>();
+    if (!medic || medic->currentQuanity <= 0 || !medic->object().activeInHierarchy()) return;
+    medicAt = medic->object().find<engine::UiRect>()->worldCentre();
+    medicTapFrames = 1;
+}
+
 void MissionDriver::frameStart() {
+    if (heals) healWhenHinted();
     const InputControl* input = InputControl::instance.get();
     engine::SceneObject* rig = engine::findObject("CoverCameraRig");
     engine::Transform* pivot = rig ? rig->transform().find("Pivot") : nullptr;
@@ -148,3 +173,59 @@ private:
 ENGINE_AUTOPILOT(CoverMissionWin, CoverMissionWinPilot,
                  "LevelLaunch level=CoverL1: plays the mission as CoverMission does, then the win panel's reward, "
                  "XP rows and rank-up to the button row")
+
+namespace {
+
+// Plays the mission as CoverMission does but never uses the medic kit, so the enemies kill the
+// player; then waits for the lose panel, taps its leave button and quits a second after the menu
+// has loaded.
+class CoverMissionLosePilot : public engine::Autopilot {
+public:
+    void frameStart() override {
+        driver.frameStart();
+        if (tapFrames == 1) engine::Input::source().touch(7, tapAt, engine::TouchPhase::Began);
+        if (tapFrames == 2) engine::Input::source().touch(7, tapAt, engine::TouchPhase::Ended);
+        if (tapFrames > 0 && ++tapFrames > 2) tapFrames = 0;
+    }
+
+    void frameEnd() override {
+        const InputControl* input = InputControl::instance.get();
+        const Health* health = input ? input->Health_Script.get() : nullptr;
+        if (health && !health->alive && !deathSeen) {
+            deathSeen = true;
+            engine::logInfo("[CoverMissionLose] the player died");
+        }
+        const GamePlayUIController* hub = GamePlayUIController::instance.get();
+        if (!panelSeen && hub && hub->loosePanel && hub->loosePanel->activeInHierarchy()) {
+            panelSeen = true;
+            engine::logInfo("[CoverMissionLose] lose panel shown");
+            leaveAt = engine::unscaledTime() + 1.0;
+        }
+        if (panelSeen && leaveAt >= 0.0 && engine::unscaledTime() >= leaveAt && hub && hub->loosePanel) {
+            leaveAt = -1.0;
+            if (const engine::Transform* leave = hub->loosePanel->transform().find("LeaveBtn")) {
+                tapAt = leave->object().find<engine::UiRect>()->worldCentre();
+                tapFrames = 1;
+                engine::logInfo("[CoverMissionLose] leave tapped");
+            }
+        }
+        if (quitAt < 0.0 && panelSeen && engine::Scenes::byName("MainMenue")) {
+            engine::logInfo("[CoverMissionLose] back in the menu");
+            quitAt = engine::unscaledTime() + 1.0;
+        }
+        if (quitAt >= 0.0 && engine::unscaledTime() >= quitAt) engine::App::quit();
+    }
+
+private:
+    cover_mission::MissionDriver driver{false};
+    bool deathSeen = false, panelSeen = false;
+    double leaveAt = -1.0, quitAt = -1.0;
+    int tapFrames = 0;
+    engine::Vector2 tapAt;
+};
+
+}  // namespace
+
+ENGINE_AUTOPILOT(CoverMissionLose, CoverMissionLosePilot,
+                 "LevelLaunch level=CoverL1: plays the mission as CoverMission does without the medic kit until the "
+                 "enemies kill the player, then leaves through the lose panel to the menu and quits a second later")

@@ -1,8 +1,11 @@
 #pragma once
 // Plays a cover mission as a player would, for the mission autopilots: each frame the camera rig
 // turns to the "Body" hit box of the nearest living cover enemy, and the aim and fire buttons are
-// held by touches, until the final bullet plays.
+// held by touches, until the final bullet plays. When the medic hint shows, the driver taps the
+// HUD's medic button, unless it was told not to heal.
 #include <vector>
+
+#include "engine/math/vector2.h"
 
 class PlayerMovementController;
 
@@ -10,14 +13,20 @@ namespace cover_mission {
 
 class MissionDriver {
 public:
-    // At the start of each frame: aims and holds or lets go of the buttons.
+    explicit MissionDriver(bool usesMedicKits = true) : heals(usesMedicKits) {}
+
+    // At the start of each frame: aims, heals and holds or lets go of the buttons.
     void frameStart();
     // The HUD hub's win panel shows.
     static bool winPanelShown();
 
 private:
     void touch(int finger, const char* control, bool down);
+    void healWhenHinted();
+    bool heals;
     bool holding = false;
+    int medicTapFrames = 0;  // 1: touch down this frame, 2: lift it
+    engine::Vector2 medicAt;
     std::vector<PlayerMovementController*> enemies;  // reused each frame
 };
 

@@ -2,7 +2,8 @@
 // the player starts at its south end; container stacks stand beside and behind the firing points,
 // so that every point lies in the player's line of fire. Two
 // stages of cover enemies come from the north: "Stage1" (two riflemen, a second after the start),
-// whose clearing releases the final "Stage2" (two more). The last kill is the kill camera's.
+// whose clearing releases the final "Stage2" (two more). The last kill is the kill camera's. Their
+// hard-hitting bursts kill a player who does not use the mission's one medic kit.
 #include <string>
 
 #include "content/scenes/CoverEnemyMotorTest.h"
@@ -12,7 +13,9 @@
 #include "content/scenes/match/match_rig.h"
 #include "content/templates/CoverRig.h"
 #include "content/templates/CoverServices.h"
+#include "content/templates/HudExtras.h"
 #include "content/templates/MissionFinish.h"
+#include "content/templates/ui_build.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
@@ -22,10 +25,12 @@
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/nav/nav_config.h"
 #include "engine/render/camera.h"
+#include "engine/ui/graphics.h"
 #include "enemies/DifficultyScaler.h"
 #include "frontend/selection/LevelSceneLoader.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "hud/GamePlayUIController.h"
+#include "hud/MedicButton.h"
 #include "missions/coverenemies/AIWaypointsManager.h"
 #include "missions/coverenemies/TargetSpot.h"
 #include "missions/coverplayer/GlobalVars.h"
@@ -89,9 +94,9 @@ void stages(const mission_stages_content::StageLevel& level) {
     second.isFinalPatch = true;
     second.dieEventWait = 1.0f;
     second.enemyClassificationObjects = {
-        entry({"CoverEnemy"}, &spawnPoint("Spawn2A", {-7.0f, 0.0f, 18.0f}), level.spots[5].get(), State::Idle,
+        entry({"CoverEnemyVeteran"}, &spawnPoint("Spawn2A", {-7.0f, 0.0f, 18.0f}), level.spots[5].get(), State::Idle,
               {State::Move, State::Idle}, 2),
-        entry({"CoverEnemy"}, &spawnPoint("Spawn2B", {7.0f, 0.0f, 18.0f}), level.spots[6].get(), State::Crouched,
+        entry({"CoverEnemyVeteran"}, &spawnPoint("Spawn2B", {7.0f, 0.0f, 18.0f}), level.spots[6].get(), State::Crouched,
               {State::Move, State::Idle}, 2),
     };
 
@@ -99,9 +104,9 @@ void stages(const mission_stages_content::StageLevel& level) {
     first.patchReleaseWait = 1.0f;
     first.dieEventWait = 1.0f;
     first.enemyClassificationObjects = {
-        entry({"CoverEnemy"}, &spawnPoint("Spawn1A", {-6.0f, 0.0f, 18.0f}), level.spots[0].get(), State::Idle,
+        entry({"CoverEnemyVeteran"}, &spawnPoint("Spawn1A", {-6.0f, 0.0f, 18.0f}), level.spots[0].get(), State::Idle,
               {State::Move, State::Idle}, 2),
-        entry({"CoverEnemy"}, &spawnPoint("Spawn1B", {6.0f, 0.0f, 18.0f}), level.spots[1].get(), State::Idle,
+        entry({"CoverEnemyVeteran"}, &spawnPoint("Spawn1B", {6.0f, 0.0f, 18.0f}), level.spots[1].get(), State::Idle,
               {State::Move, State::Crouched}, 2),
     };
     first.onPatchDieEvent.bind(second.object(), "setActive", engine::Value(true));
@@ -126,8 +131,9 @@ void pools(SceneObject& services) {
     }
 }
 
-// The player's hurt sound, the screen greying out from a third of the health down, and the
-// death that fails the mission: the HUD's lose panel follows 4 s later.
+// The player's hurt sound, the screen greying out from a third of the health down, the one medic
+// kit of the mission with its hint below 40, and the death that fails the mission: the HUD's
+// lose panel follows 4 s later, and the kit can no longer be used.
 void portHurtAndDeath(Health& health, engine::Camera* camera, SceneObject* hud) {
     health.hurtSFX = engine::AudioClip::find("PlayerPainLittle");
     health.grayScaleStartPercentage = 33.0f;
@@ -136,8 +142,21 @@ void portHurtAndDeath(Health& health, engine::Camera* camera, SceneObject* hud) 
         grey.setFade(0.0f);
         health.GrayScaleComponent = grey;
     }
-    if (GamePlayUIController* hub = hud ? hud->find<GamePlayUIController>() : nullptr)
-        health.onDeathEvent.bind(*hub, "MissionFailed");
+    GamePlayUIController* hub = hud ? hud->find<GamePlayUIController>() : nullptr;
+    if (!hub) return;
+    health.onDeathEvent.bind(*hub, "MissionFailed");
+
+    MedicButton& medic = hud_content::buildCoverMedicButton(*hud);
+    medic.saveQuantity = false;
+    medic.defaultMedicsQuantity = 1;
+    medic.onRecieveMedic.bind(health, "GenerateHealth");
+    health.onDeathEvent.bind(medic.object(), "setActive", engine::Value(false));
+    engine::Text& hint = content_ui::label(medic.object().transform().parent()->object(), "MedicHint",
+                                           {-760.0f, 250.0f}, {360.0f, 60.0f}, 30, "Use the medic kit!");
+    hint.color = {1.0f, 0.3f, 0.25f, 1.0f};
+    hint.object().setActive(false);
+    health.MedicNotification = hint.object();
+    health.minimumHealthThershold = 40.0f;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "missions/CharacterHealth.h"
 #include "missions/PatchActivationController.h"
 #include "hud/GamePlayUIController.h"
+#include "hud/MedicButton.h"
 #include "missions/coverenemies/PlayerMovementController.h"
 #include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/InputControl.h"
@@ -122,6 +123,60 @@ TEST(ShipmentPort, ThePlayersDeathOpensTheLosePanelWhoseLeaveButtonGoesToTheCamp
     world.runFrames(200);  // the leave waits 3 s behind the loading screen
     EXPECT_TRUE(engine::test::sceneLoaded("MainMenue"));
     EXPECT_EQ(GameUtils::specialScreeToOpen, MenueScreenType::LevelSelectionScreenCampaign);
+}
+
+// The lose panel's restart plays the mission again: 3 s later the port is loaded afresh, with a
+// living player and the panel closed.
+TEST(ShipmentPort, TheLosePanelsRestartLoadsThePortAfresh) {
+    engine::test::World world;
+    enterPort(world);
+    InputControl::instance->Health_Script->Takedamage(500.0f);
+    world.runFrames(250);
+    const engine::Ref<GamePlayUIController> hud = GamePlayUIController::instance.get();
+    ASSERT_TRUE(hud && hud->loosePanel->activeSelf());
+    engine::Transform* restart = hud->loosePanel->transform().find("RestartBtn");
+    ASSERT_TRUE(restart);
+    restart->object().find<engine::Button>()->onClick.raise();
+    world.runFrames(170);
+    EXPECT_TRUE(hud);  // still waiting behind the loading screen
+    world.runFrames(30);
+    EXPECT_FALSE(hud);  // gone with the old port
+    ASSERT_TRUE(engine::test::sceneLoaded("ShipmentPort"));
+    ASSERT_TRUE(InputControl::instance && GamePlayUIController::instance);
+    const Health& again = *InputControl::instance->Health_Script;
+    EXPECT_TRUE(again.alive);
+    EXPECT_FLOAT_EQ(again.health, 100.0f);
+    EXPECT_FALSE(again.deadTriggered);
+    EXPECT_FALSE(GamePlayUIController::instance->loosePanel->activeSelf());
+}
+
+// The port's one medic kit: its hint shows below 40, a tap heals 100 (past the maximum too) and
+// spends the kit; a second tap only offers the video. A dead player's kit is taken away with the
+// button, so the lose panel cannot be healed away.
+TEST(ShipmentPort, TheMedicKitAnswersTheHintOnceAndGoesWithTheDeath) {
+    engine::test::World world;
+    enterPort(world);
+    Health& health = *InputControl::instance->Health_Script;
+    MedicButton* medic = engine::findFirstOfType<MedicButton>();
+    ASSERT_TRUE(medic && health.MedicNotification);
+    EXPECT_EQ(medic->currentQuanity, 1);
+
+    health.Takedamage(55.0f);
+    EXPECT_FALSE(health.MedicNotification->activeSelf());  // 45
+    health.Takedamage(10.0f);
+    EXPECT_TRUE(health.MedicNotification->activeSelf());  // 35
+    medic->object().find<engine::Button>()->onClick.raise();
+    EXPECT_FLOAT_EQ(health.health, 135.0f);
+    EXPECT_FALSE(health.MedicNotification->activeSelf());
+    EXPECT_EQ(medic->currentQuanity, 0);
+    medic->object().find<engine::Button>()->onClick.raise();
+    EXPECT_FLOAT_EQ(health.health, 135.0f);
+    EXPECT_TRUE(medic->WatchVideoToGetMedic->activeSelf());
+
+    health.Takedamage(140.0f);
+    world.frame();
+    EXPECT_FALSE(health.alive);
+    EXPECT_FALSE(medic->object().activeSelf());
 }
 
 using ShipmentPortContent = cover_test::CoverContentRoot;
