@@ -192,14 +192,9 @@ void NavVelocitySampler::addCircle(const float* pos, float radius, const float* 
     c.dpx = c.sx * d;
     c.dpz = c.sz * d;
     const float dvx = desired[0] - setup_.desired[0], dvz = desired[2] - setup_.desired[2];
-    const float area = dvx * c.dpz - c.dpx * dvz;
-    if (area < 0.01f) {
-        c.npx = -c.dpz;
-        c.npz = c.dpx;
-    } else {
-        c.npx = c.dpz;
-        c.npz = -c.dpx;
-    }
+    const bool left = dvx * c.dpz - c.dpx * dvz < 0.01f;
+    c.npx = left ? -c.dpz : c.dpz;
+    c.npz = left ? c.dpx : -c.dpx;
 }
 
 }  // namespace engine
