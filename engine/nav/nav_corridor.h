@@ -27,6 +27,10 @@ public:
     static constexpr int maxWalked = 16;  // polygons a move may walk through, as Detour's
 
     explicit NavCorridor(int maxPolys = defaultMaxPolys);
+    // With its path and index in `storage`, storageBytes(maxPolys) bytes aligned for 8-byte
+    // values, which the caller owns and keeps while the corridor lives.
+    NavCorridor(int maxPolys, void* storage);
+    static size_t storageBytes(int maxPolys);
     ~NavCorridor();
     NavCorridor(const NavCorridor&) = delete;
     NavCorridor& operator=(const NavCorridor&) = delete;
@@ -52,7 +56,7 @@ public:
     const float* getTarget() const { return target_; }
     uint32_t getFirstPoly() const { return count_ ? buf_[start_] : 0; }
     uint32_t getLastPoly() const { return back_; }  // 0 when empty
-    const uint32_t* getPath() const { return buf_.get() + start_; }
+    const uint32_t* getPath() const { return buf_ + start_; }
     int getPathCount() const { return count_; }
     int maxPolys() const { return maxPolys_; }
     // The leading bytes of the object that a move and a pull read (the rest: the index's).
@@ -70,7 +74,7 @@ private:
     void merge(const uint32_t* walked, int nwalked);
 
     // What every move reads first, then what only the index's build and probes read.
-    std::unique_ptr<uint32_t[]> buf_;
+    uint32_t* buf_ = nullptr;
     int start_ = 0, count_ = 0;
     uint32_t back_ = 0;  // the last polygon, kept apart from the rest of the path
     int kept_ = 0;
@@ -86,8 +90,9 @@ private:
     float pos_[3] = {0, 0, 0};
     float target_[3] = {0, 0, 0};
     int tableCapacity_ = 0;  // of the allocation, a power of two
-    std::unique_ptr<Entry[]> table_;
+    Entry* table_ = nullptr;
     uint64_t seen_[8] = {};   // a bit per indexed polygon's hash: clear means not indexed
+    std::unique_ptr<uint64_t[]> owned_;  // the storage, when the corridor made its own
 };
 
 constexpr size_t NavCorridor::hotBytes() { return offsetof(NavCorridor, tableCapacity_); }

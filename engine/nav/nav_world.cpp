@@ -10,7 +10,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/nav/nav_avoidance.h"
 #include "engine/nav/nav_blob.h"
@@ -33,7 +39,63 @@ constexpr int maxNeighbours = NavVelocitySampler::maxCircles;
 constexpr float neighbourRangeScale = 12.0f;
 constexpr int unreachableMemory = 8;  // goals found out of reach, remembered for one update
 
+// Memory handed out one piece after another and given back only all at once: the mesh's tiles,
+// and the crowd's records and buffers in creation order. A large crowd's update walks tens of
+// megabytes of both; on 4 KB pages each agent costs several address translations that miss, so
+// blocks of more than a quarter of a 2 MB page are whole large pages, which they ask the system
+// for (where it gives none, they work on small ones just the same). Blocks grow with what was
+// taken before, so a crowd grown one agent at a time soon gets large ones too.
+class NavArena {
+public:
+    static constexpr size_t page = size_t{2} << 20;
+    static constexpr size_t align = 64;
+
+    NavArena() = default;
+    NavArena(const NavArena&) = delete;
+    NavArena& operator=(const NavArena&) = delete;
+    ~NavArena() {
+        for (void* b : blocks_) std::free(b);
+    }
+
+    // Room for `bytes` more without a new block in between.
+    void reserve(size_t bytes) {
+        if (left_ < bytes) grow(bytes);
+    }
+    void* take(size_t bytes) {
+        bytes = (bytes + align - 1) / align * align;
+        if (left_ < bytes) grow(bytes);
+        void* at = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return at;
+    }
+
+private:
+    void grow(size_t bytes) {
+        constexpr size_t smallest = size_t{64} << 10;
+        size_t size = std::max({bytes, taken_, smallest});
+        const bool large = size > page / 4;
+        size = large ? (size + page - 1) / page * page : (size + align - 1) / align * align;
+        blocks_.reserve(blocks_.size() + 1);
+        void* block = std::aligned_alloc(large ? page : align, size);
+        if (!block) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (large) madvise(block, size, MADV_HUGEPAGE);  // a hint: refused, the block keeps small pages
+#endif
+        blocks_.push_back(block);
+        next_ = static_cast<unsigned char*>(block);
+        left_ = size;
+        taken_ += size;
+    }
+
+    std::vector<void*> blocks_;
+    unsigned char* next_ = nullptr;
+    size_t left_ = 0;
+    size_t taken_ = 0;  // in all blocks
+};
+
 struct BakedNavMesh {
+    NavArena tiles;  // the tiles' data
     dtNavMesh* nav = nullptr;
     dtNavMeshQuery* query = nullptr;
     std::unique_ptr<NavGraph> graph;  // path searches; reads `nav`, so it goes first
@@ -105,13 +167,15 @@ struct Snap {
     float d2 = FLT_MAX;
 };
 
-// A buffer of an agent's, sized once (its pointer is what the agent record holds).
+// A buffer of an agent's, sized once, in the crowd's memory.
 template <class T>
 struct CrowdBuffer {
-    explicit CrowdBuffer(size_t n) : at(std::make_unique<T[]>(n)) {}
-    T* data() const { return at.get(); }
+    CrowdBuffer(NavArena& arena, size_t n) : at(static_cast<T*>(arena.take(sizeof(T) * n))) {
+        std::uninitialized_value_construct_n(at, n);
+    }
+    T* data() const { return at; }
     T& operator[](size_t i) const { return at[i]; }
-    std::unique_ptr<T[]> at;
+    T* at;
 };
 
 // What every update reads comes first and is packed into a few cache lines (the corridor's
@@ -151,15 +215,18 @@ struct alignas(64) Agent {
     // end it was made from. A later pull that turns at one of these corners with the same
     // corridor beyond it takes the rest from here.
     struct Pull {
-        CrowdBuffer<float> corners{maxAgentCorners * 3};
-        CrowdBuffer<int> apexes{maxAgentCorners};
-        CrowdBuffer<float> legs{maxAgentCorners};  // from the corner before
-        CrowdBuffer<dtPolyRef> path{maxPathPolys};
+        explicit Pull(NavArena& arena)
+            : corners(arena, maxAgentCorners * 3), apexes(arena, maxAgentCorners), legs(arena, maxAgentCorners),
+              path(arena, maxPathPolys) {}
+        CrowdBuffer<float> corners;
+        CrowdBuffer<int> apexes;
+        CrowdBuffer<float> legs;  // from the corner before
+        CrowdBuffer<dtPolyRef> path;
         int count = 0;  // 0: nothing kept
         int npath = 0;
         float end[3] = {0, 0, 0};
     } pull;
-    NavCorridor corridor{maxPathPolys};  // its rarely read part runs past the hot lines
+    NavCorridor corridor;  // its rarely read part runs past the hot lines
     // Read between updates and by path plans.
     bool used = false;
     bool planning = false;
@@ -172,6 +239,22 @@ struct alignas(64) Agent {
     unsigned char cornerFlags[maxAgentCorners] = {};
     float corners[maxAgentCorners * 3] = {};
     dtPolyRef cornerPolys[maxAgentCorners] = {};
+
+    // The record and then its buffers, from the crowd's memory.
+    static Agent* make(NavArena& arena) { return new (arena.take(sizeof(Agent))) Agent(arena); }
+    struct End {  // the memory stays with the arena
+        void operator()(Agent* a) const { a->~Agent(); }
+    };
+    // What make() takes.
+    static size_t bytes() {
+        return sizeof(Agent) + sizeof(float) * maxAgentCorners * 3 + sizeof(int) * maxAgentCorners +
+               sizeof(float) * maxAgentCorners + sizeof(dtPolyRef) * maxPathPolys +
+               NavCorridor::storageBytes(maxPathPolys) + 6 * NavArena::align;
+    }
+
+private:
+    explicit Agent(NavArena& arena)
+        : pull(arena), corridor(maxPathPolys, arena.take(NavCorridor::storageBytes(maxPathPolys))) {}
 };
 
 // The part of a record every update reads, in five cache lines: from the line of the filter's
@@ -199,7 +282,8 @@ struct NavWorld::Impl {
     NavAreaTable areas;
     float agentHeight = 2.0f;
     float shift[3] = {0, 0, 0};
-    std::vector<std::unique_ptr<Agent>> agents;  // by handle
+    NavArena crowd;  // before the agents, which live in it
+    std::vector<std::unique_ptr<Agent, Agent::End>> agents;  // by handle
     std::vector<int> freeAgents;
     std::vector<int> order;  // live agents sorted by creation order
     std::vector<int> queue;  // agents waiting for a path search, first in first out
@@ -957,8 +1041,19 @@ struct NavWorld::Impl {
     }
 };
 
-bool loadNavBlob(const NavMeshBlob& blob, dtNavMesh& nav) {
+namespace {
+
+// With `arena`, the tiles' data is taken from it (the mesh does not free it).
+bool loadNavTiles(const NavMeshBlob& blob, dtNavMesh& nav, NavArena* arena) {
     NavBlobHeader header{};
+    if (arena) {
+        size_t bytes = 0;
+        forEachNavBlobTile(blob, header, [&](const uint8_t*, uint32_t size) {
+            bytes += (size_t{size} + NavArena::align - 1) / NavArena::align * NavArena::align;
+            return true;
+        });
+        arena->reserve(bytes);
+    }
     bool inited = false;
     const bool ok = forEachNavBlobTile(blob, header, [&](const uint8_t* bytes, uint32_t size) {
         if (!inited) {
@@ -971,11 +1066,11 @@ bool loadNavBlob(const NavMeshBlob& blob, dtNavMesh& nav) {
             if (dtStatusFailed(nav.init(&params))) return false;
             inited = true;
         }
-        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+        auto* data = static_cast<unsigned char*>(arena ? arena->take(size) : dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
         if (!data) return false;
         std::memcpy(data, bytes, size);
-        if (dtStatusFailed(nav.addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
-            dtFree(data);
+        if (dtStatusFailed(nav.addTile(data, static_cast<int>(size), arena ? 0 : DT_TILE_FREE_DATA, 0, nullptr))) {
+            if (!arena) dtFree(data);
             return false;
         }
         return true;
@@ -983,13 +1078,17 @@ bool loadNavBlob(const NavMeshBlob& blob, dtNavMesh& nav) {
     return ok && inited;
 }
 
+}  // namespace
+
+bool loadNavBlob(const NavMeshBlob& blob, dtNavMesh& nav) { return loadNavTiles(blob, nav, nullptr); }
+
 NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) {}
 NavWorld::~NavWorld() = default;
 
 int NavWorld::addMesh(const NavMeshBlob& blob) {
     auto mesh = std::make_unique<BakedNavMesh>();
     mesh->nav = dtAllocNavMesh();
-    if (!mesh->nav || !loadNavBlob(blob, *mesh->nav)) return -1;
+    if (!mesh->nav || !loadNavTiles(blob, *mesh->nav, &mesh->tiles)) return -1;
     mesh->query = dtAllocNavMeshQuery();
     if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
     mesh->graph = std::make_unique<NavGraph>(*mesh->nav, searchNodes);
@@ -1104,7 +1203,7 @@ int NavWorld::addAgent(const NavAgentParams& params, uint64_t order) {
         impl_->freeAgents.pop_back();
     } else {
         h = static_cast<int>(impl_->agents.size());
-        impl_->agents.push_back(std::make_unique<Agent>());
+        impl_->agents.emplace_back(Agent::make(impl_->crowd));
         impl_->listings.resize(impl_->agents.size());
     }
     Agent& a = *impl_->agents[static_cast<size_t>(h)];
@@ -1143,6 +1242,7 @@ void NavWorld::reserveAgents(int count) {
     impl_->queue.reserve(n);
     impl_->freeAgents.reserve(n);
     impl_->agents.reserve(n);
+    if (n > impl_->agents.size()) impl_->crowd.reserve((n - impl_->agents.size()) * Agent::bytes());
     impl_->listings.reserve(n);
 }
 
