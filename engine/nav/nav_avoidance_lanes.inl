@@ -24,7 +24,9 @@ void sampleLanes(const S& s, float vmax, const float* vel, float* out) {
     const int nd = p.adaptiveDivs, nr = p.adaptiveRings;
     const int npat = 1 + nr * nd;
     const int nsteps = (npat + width - 1) / width;
-    for (int i = npat; i < nsteps * width; ++i) patX[i] = patZ[i] = 0.0f;
+    const F zero = L::splat(0.0f);
+    __builtin_memcpy(patX + (nsteps - 1) * width, &zero, sizeof zero);
+    __builtin_memcpy(patZ + (nsteps - 1) * width, &zero, sizeof zero);
     float dirX = s.desired[0], dirZ = s.desired[2];
     const float len = 1.0f / std::sqrt(dirX * dirX + dirZ * dirZ);
     dirX *= len;
@@ -33,28 +35,40 @@ void sampleLanes(const S& s, float vmax, const float* vel, float* out) {
     const float halfZ = dirX * s.halfSin + dirZ * s.halfCos;
     patX[0] = 0.0f;
     patZ[0] = 0.0f;
-    using Pair = float __attribute__((vector_size(8)));
-    const Pair turnCos = {s.patCos, s.patCos}, turnSin = {s.patSin, -s.patSin};
-    int npoints = 1;
-    for (int j = 0; j < nr; ++j) {
-        const float r = static_cast<float>(nr - j) / static_cast<float>(nr);
-        const float x0 = (j % 2 ? halfX : dirX) * r, z0 = (j % 2 ? halfZ : dirZ) * r;
-        patX[npoints] = x0;
-        patZ[npoints] = z0;
-        ++npoints;
-        Pair px = {x0, x0}, pz = {z0, z0};
-        for (int i = 1; i < nd - 1; i += 2) {
-            const Pair nx = px * turnCos + pz * turnSin;
-            const Pair nz = pz * turnCos - px * turnSin;
+    // Two rings at a time, each with its two arms: lanes 0 and 1 ring j, 2 and 3 ring j + 1.
+    using Quad = float __attribute__((vector_size(16)));
+    const Quad turnCos = {s.patCos, s.patCos, s.patCos, s.patCos};
+    const Quad turnSin = {s.patSin, -s.patSin, s.patSin, -s.patSin};
+    const int pairs = (nd - 1) / 2;
+    for (int j = 0; j < nr; j += 2) {
+        const bool second = j + 1 < nr;
+        const int at = 1 + j * nd, next = at + nd;
+        const float r0 = static_cast<float>(nr - j) / static_cast<float>(nr);
+        const float r1 = static_cast<float>(nr - j - 1) / static_cast<float>(nr);
+        const float x0 = dirX * r0, z0 = dirZ * r0;
+        const float x1 = halfX * r1, z1 = halfZ * r1;
+        patX[at] = x0;
+        patZ[at] = z0;
+        if (second) {
+            patX[next] = x1;
+            patZ[next] = z1;
+        }
+        Quad px = {x0, x0, x1, x1}, pz = {z0, z0, z1, z1};
+        for (int i = 0; i < pairs; ++i) {
+            const Quad nx = px * turnCos + pz * turnSin;
+            const Quad nz = pz * turnCos - px * turnSin;
             px = nx;
             pz = nz;
-            __builtin_memcpy(patX + npoints, &px, sizeof px);
-            __builtin_memcpy(patZ + npoints, &pz, sizeof pz);
-            npoints += 2;
+            __builtin_memcpy(patX + at + 1 + 2 * i, &px, 2 * sizeof(float));
+            __builtin_memcpy(patZ + at + 1 + 2 * i, &pz, 2 * sizeof(float));
+            if (second) {
+                __builtin_memcpy(patX + next + 1 + 2 * i, reinterpret_cast<const float*>(&px) + 2, 2 * sizeof(float));
+                __builtin_memcpy(patZ + next + 1 + 2 * i, reinterpret_cast<const float*>(&pz) + 2, 2 * sizeof(float));
+            }
         }
     }
 
-    const F zero = L::splat(0.0f), half = L::splat(0.5f), two = L::splat(2.0f), one = L::splat(1.0f);
+    const F half = L::splat(0.5f), two = L::splat(2.0f), one = L::splat(1.0f);
     const F minusHalf = L::splat(-0.5f), still = L::splat(0.0001f), tenth = L::splat(0.1f);
     const F desX = L::splat(s.desired[0]), desZ = L::splat(s.desired[2]);
     const F velX = L::splat(vel[0]), velZ = L::splat(vel[2]);

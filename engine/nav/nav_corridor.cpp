@@ -21,14 +21,32 @@ constexpr int corridorMaxLoose = 16;    // front polygons left out of the index 
 uint32_t corridorSlotOf(uint32_t ref, int mask) { return (ref * 2654435761u >> 7) & static_cast<uint32_t>(mask); }
 uint32_t corridorSeenBit(uint32_t ref) { return (ref * 0x85ebca6bu) >> 23; }  // 0..511
 
+// The storage: the path buffer (with room before a path placed anew), then the index's table.
+size_t corridorBufferBytes(int maxPolys) {
+    return (sizeof(uint32_t) * static_cast<size_t>(NavCorridor::maxWalked + std::max(maxPolys, 1)) + 7) / 8 * 8;
+}
+int corridorTableCapacity(int maxPolys) {
+    return static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(2 * std::max(maxPolys, 1), 32))));
+}
+
 }  // namespace
 
-NavCorridor::NavCorridor(int maxPolys)
-    : maxPolys_(std::max(maxPolys, 1)),
-      room_(maxWalked),
-      buf_(std::make_unique<uint32_t[]>(static_cast<size_t>(room_ + maxPolys_))),
-      tableCapacity_(static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(2 * maxPolys_, 32))))),
-      table_(std::make_unique<Entry[]>(static_cast<size_t>(tableCapacity_))) {
+size_t NavCorridor::storageBytes(int maxPolys) {
+    return corridorBufferBytes(maxPolys) + sizeof(Entry) * static_cast<size_t>(corridorTableCapacity(maxPolys));
+}
+
+NavCorridor::NavCorridor(int maxPolys) : NavCorridor(maxPolys, nullptr) {}
+
+NavCorridor::NavCorridor(int maxPolys, void* storage)
+    : maxPolys_(std::max(maxPolys, 1)), room_(maxWalked), tableCapacity_(corridorTableCapacity(maxPolys)) {
+    if (!storage) {
+        owned_ = std::make_unique<uint64_t[]>((storageBytes(maxPolys) + 7) / 8);
+        storage = owned_.get();
+    }
+    auto* bytes = static_cast<unsigned char*>(storage);
+    buf_ = reinterpret_cast<uint32_t*>(bytes);
+    table_ = reinterpret_cast<Entry*>(bytes + corridorBufferBytes(maxPolys));
+    std::memset(buf_, 0, storageBytes(maxPolys));
     reset(0, pos_);
 }
 
@@ -40,6 +58,7 @@ void NavCorridor::reset(uint32_t ref, const float* pos) {
     start_ = room_;
     buf_[static_cast<size_t>(start_)] = ref;
     count_ = 1;
+    back_ = ref;
     kept_ = 0;
     tableMask_ = -1;
     unindexedMoves_ = 0;
@@ -49,8 +68,9 @@ void NavCorridor::setCorridor(const float* target, const uint32_t* path, int cou
     dtVcopy(target_, target);
     count = std::clamp(count, 0, maxPolys_);
     start_ = room_;
-    if (count > 0) std::memcpy(buf_.get() + start_, path, sizeof(uint32_t) * static_cast<size_t>(count));
+    if (count > 0) std::memcpy(buf_ + start_, path, sizeof(uint32_t) * static_cast<size_t>(count));
     count_ = count;
+    back_ = count > 0 ? path[count - 1] : 0;
     kept_ = 0;
     tableMask_ = -1;
     unindexedMoves_ = 0;
@@ -60,7 +80,7 @@ void NavCorridor::setCorridor(const float* target, const uint32_t* path, int cou
 void NavCorridor::buildIndex() {
     const int size = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(2 * count_, 32))));
     tableMask_ = std::min(size, tableCapacity_) - 1;
-    std::memset(table_.get(), 0, sizeof(Entry) * static_cast<size_t>(tableMask_ + 1));
+    std::memset(table_, 0, sizeof(Entry) * static_cast<size_t>(tableMask_ + 1));
     tableUsed_ = 0;
     unique_ = true;
     indexedCount_ = count_;
@@ -113,7 +133,7 @@ int NavCorridor::placeOf(uint32_t ref) {
 // As dtMergeCorridorStartMoved: the walked polygons from the last back to the furthest one the
 // path holds replace the path up to that polygon.
 void NavCorridor::merge(const uint32_t* walked, int nwalked) {
-    const uint32_t* path = buf_.get() + start_;
+    const uint32_t* path = buf_ + start_;
     int furthestPath = -1, furthestWalked = -1;
     if (count_ > corridorFrontWindow && tableMask_ < 0 && ++unindexedMoves_ > corridorScansBeforeIndex) buildIndex();
     if (count_ > corridorFrontWindow && tableMask_ >= 0 && unique_) {
@@ -151,7 +171,7 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
     if (tail < req) {
         // No room left in front: the rest goes back to where a new path starts.
         // (Nothing of it when the walk alone fills the corridor: then `size` is negative.)
-        if (size > 0) std::memmove(buf_.get() + room_, buf_.get() + tail, sizeof(uint32_t) * static_cast<size_t>(size));
+        if (size > 0) std::memmove(buf_ + room_, buf_ + tail, sizeof(uint32_t) * static_cast<size_t>(size));
         tail = room_;
         tableMask_ = -1;
         unindexedMoves_ = corridorScansBeforeIndex;
@@ -167,6 +187,8 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
                 if (buf_[static_cast<size_t>(start_ + k)] == ref) unique_ = false;
     }
     count_ = req + size;
+    // The end stays the path's own unless the walk took the whole path or it was cut.
+    if (cut || size <= 0) back_ = buf_[static_cast<size_t>(start_ + count_ - 1)];
     kept_ = cut ? 0 : std::min(kept_, size);
     if (tableMask_ < 0) return;
     // The polygon the path held stays where it was (with its place in the index, unless it was

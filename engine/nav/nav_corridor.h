@@ -12,6 +12,7 @@
 //   Detour scans it.
 // It also knows how much of its end is still as it was at the last mark(), for a user that keeps
 // what it computed from the corridor's end.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +27,10 @@ public:
     static constexpr int maxWalked = 16;  // polygons a move may walk through, as Detour's
 
     explicit NavCorridor(int maxPolys = defaultMaxPolys);
+    // With its path and index in `storage`, storageBytes(maxPolys) bytes aligned for 8-byte
+    // values, which the caller owns and keeps while the corridor lives.
+    NavCorridor(int maxPolys, void* storage);
+    static size_t storageBytes(int maxPolys);
     ~NavCorridor();
     NavCorridor(const NavCorridor&) = delete;
     NavCorridor& operator=(const NavCorridor&) = delete;
@@ -50,9 +55,12 @@ public:
     const float* getPos() const { return pos_; }
     const float* getTarget() const { return target_; }
     uint32_t getFirstPoly() const { return count_ ? buf_[start_] : 0; }
-    const uint32_t* getPath() const { return buf_.get() + start_; }
+    uint32_t getLastPoly() const { return back_; }  // 0 when empty
+    const uint32_t* getPath() const { return buf_ + start_; }
     int getPathCount() const { return count_; }
     int maxPolys() const { return maxPolys_; }
+    // The leading bytes of the object that a move and a pull read (the rest: the index's).
+    static constexpr size_t hotBytes();
 
 private:
     struct Entry {
@@ -65,23 +73,28 @@ private:
     void index(uint32_t ref, int at);
     void merge(const uint32_t* walked, int nwalked);
 
+    // What every move reads first, then what only the index's build and probes read.
+    uint32_t* buf_ = nullptr;
+    int start_ = 0, count_ = 0;
+    uint32_t back_ = 0;  // the last polygon, kept apart from the rest of the path
+    int kept_ = 0;
     int maxPolys_;
     int room_;  // free slots kept before a path placed anew, for polygons added at its front
-    std::unique_ptr<uint32_t[]> buf_;
-    int start_ = 0, count_ = 0;
-    float pos_[3] = {0, 0, 0};
-    float target_[3] = {0, 0, 0};
-    int kept_ = 0;
     // The path's polygons by reference, built when a move first needs it.
-    int tableCapacity_ = 0;  // of the allocation, a power of two
-    std::unique_ptr<Entry[]> table_;
     int tableMask_ = -1;     // -1: not built
     int tableUsed_ = 0;
     int unindexedMoves_ = 0;  // moves scanned since the path was placed
     int indexedCount_ = 0;    // the path's length when the index was built
     int loose_ = 0;           // front polygons that may be missing from the index
-    uint64_t seen_[8] = {};   // a bit per indexed polygon's hash: clear means not indexed
     bool unique_ = true;  // as far as the built index knows, no polygon is in the path twice
+    float pos_[3] = {0, 0, 0};
+    float target_[3] = {0, 0, 0};
+    int tableCapacity_ = 0;  // of the allocation, a power of two
+    Entry* table_ = nullptr;
+    uint64_t seen_[8] = {};   // a bit per indexed polygon's hash: clear means not indexed
+    std::unique_ptr<uint64_t[]> owned_;  // the storage, when the corridor made its own
 };
+
+constexpr size_t NavCorridor::hotBytes() { return offsetof(NavCorridor, tableCapacity_); }
 
 }  // namespace engine

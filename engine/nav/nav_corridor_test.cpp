@@ -76,16 +76,22 @@ bool pickPoint(const Mesh& m, Lcg& r, dtPolyRef& ref, float* pos) {
 // Both corridors side by side, compared after every change.
 struct Pair {
     dtPathCorridor theirs;
+    std::vector<uint64_t> storage;  // ours, when it lives in memory of the caller's (left dirty)
     NavCorridor ours;
     std::vector<uint32_t> marked;  // our path at the last mark
 
-    explicit Pair(int maxPolys) : ours(maxPolys) { theirs.init(maxPolys); }
+    explicit Pair(int maxPolys, bool inStorage = false)
+        : storage(inStorage ? (NavCorridor::storageBytes(maxPolys) + 7) / 8 : 0, ~uint64_t{0}),
+          ours(maxPolys, inStorage ? storage.data() : nullptr) {
+        theirs.init(maxPolys);
+    }
 
     void same(const Mesh& m, const std::string& where) {
         ASSERT_EQ(ours.getPathCount(), theirs.getPathCount()) << where;
         ASSERT_EQ(0, std::memcmp(ours.getPath(), theirs.getPath(), sizeof(uint32_t) * size_t(theirs.getPathCount())))
             << where;
         ASSERT_EQ(ours.getFirstPoly(), theirs.getFirstPoly()) << where;
+        ASSERT_EQ(ours.getLastPoly(), theirs.getLastPoly()) << where;
         ASSERT_EQ(0, std::memcmp(ours.getPos(), theirs.getPos(), sizeof(float) * 3)) << where;
         ASSERT_EQ(0, std::memcmp(ours.getTarget(), theirs.getTarget(), sizeof(float) * 3)) << where;
         constexpr int maxCorners = 16;
@@ -149,6 +155,7 @@ struct WalkCase {
     const char* level;
     int maxPolys;
     uint32_t seed;
+    bool inStorage = false;  // the corridor in memory its owner hands it
 };
 
 class NavCorridorWalk : public ::testing::TestWithParam<WalkCase> {};
@@ -162,7 +169,7 @@ TEST_P(NavCorridorWalk, MatchesDetourEveryStep) {
                                         ? loadLevel(NavFixture::geometry(), {-10, 0, -10}, {31, 3, 10})
                                         : loadLevel(blockedFloor(), {-20, 0, -20}, {20, 0, 20});
     Lcg r{c.seed};
-    Pair p(c.maxPolys);
+    Pair p(c.maxPolys, c.inStorage);
     std::vector<dtPolyRef> scratch;
     int moved = 0, walkedBack = 0;
     for (int trial = 0; trial < 12; ++trial) {
@@ -239,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, NavCorridorWalk,
                                            WalkCase{"blocked", NavCorridor::defaultMaxPolys, 2},
                                            WalkCase{"blocked", NavCorridor::defaultMaxPolys, 3},
                                            // Paths and walks longer than the corridor holds.
-                                           WalkCase{"blocked", 12, 4}, WalkCase{"fixture", 6, 5}));
+                                           WalkCase{"blocked", 12, 4}, WalkCase{"fixture", 6, 5},
+                                           WalkCase{"blocked", NavCorridor::defaultMaxPolys, 6, true},
+                                           WalkCase{"blocked", 12, 7, true}));
 
 // A path that holds polygons more than once (there and back again) merges its moves as the
 // library merges them: at the furthest repeat.
@@ -369,6 +378,7 @@ TEST(NavCorridor, WalksLongerThanTheCorridorKeepTheirNearestPolygons) {
         ASSERT_LE(ours.getPathCount(), holds) << where;
         ASSERT_GE(ours.getPathCount(), 1) << where;
         ASSERT_EQ(ours.getFirstPoly(), walked[nwalked - 1]) << where;
+        ASSERT_EQ(ours.getLastPoly(), ours.getPath()[ours.getPathCount() - 1]) << where;
         // A walk onto polygons the corridor did not hold: those walked through, from the last back.
         bool fresh = nwalked > holds;
         for (int j = 1; j < nwalked && fresh; ++j) fresh = std::find(before.begin(), before.end(), walked[j]) == before.end();

@@ -154,7 +154,8 @@ const NavGraph::Portal* NavGraph::memoPortal(PortalMemo& memo, const uint32_t* p
 // right edges; when a portal's side crosses the other edge, that edge's end becomes a corner and
 // the walk restarts from the portal after it.
 int NavGraph::straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
-                           int maxCorners, int* cornerApexes, PortalMemo* memo) const {
+                           int maxCorners, int* cornerApexes, PortalMemo* memo, int* portalsRead) const {
+    if (portalsRead) *portalsRead = 0;
     if (pathCount <= 0 || maxCorners <= 0) return 0;
     int count = 0;
     if (!appendCorner(start, false, corners, count, maxCorners, cornerApexes, -1)) return count;
@@ -183,7 +184,10 @@ int NavGraph::straightPath(const float* start, const float* end, const uint32_t*
                 } else {
                     dtVcopy(apex, left);
                     apexIndex = leftIndex;
-                    if (!appendCorner(apex, false, corners, count, maxCorners, cornerApexes, apexIndex)) return count;
+                    if (!appendCorner(apex, false, corners, count, maxCorners, cornerApexes, apexIndex)) {
+                        if (portalsRead) *portalsRead = i + 1;
+                        return count;
+                    }
                     dtVcopy(left, apex);
                     dtVcopy(right, apex);
                     leftIndex = rightIndex = apexIndex;
@@ -198,7 +202,10 @@ int NavGraph::straightPath(const float* start, const float* end, const uint32_t*
                 } else {
                     dtVcopy(apex, right);
                     apexIndex = rightIndex;
-                    if (!appendCorner(apex, false, corners, count, maxCorners, cornerApexes, apexIndex)) return count;
+                    if (!appendCorner(apex, false, corners, count, maxCorners, cornerApexes, apexIndex)) {
+                        if (portalsRead) *portalsRead = i + 1;
+                        return count;
+                    }
                     dtVcopy(left, apex);
                     dtVcopy(right, apex);
                     leftIndex = rightIndex = apexIndex;
@@ -208,6 +215,7 @@ int NavGraph::straightPath(const float* start, const float* end, const uint32_t*
             }
         }
     }
+    if (portalsRead) *portalsRead = std::max(pathCount - 1, 0);
     appendCorner(end, true, corners, count, maxCorners, cornerApexes, pathCount);
     return count;
 }

@@ -56,9 +56,12 @@ public:
     // `cornerApexes`, when given, receives per corner the corridor index the pull went on from
     // after it (-1 for the start, pathCount for the end): the corners after a turn depend on
     // nothing but that turn, the corridor beyond its index and the end.
-    // With `memo`, the portals come from it (and missing ones go into it): the same corners.
+    // With `memo`, the portals come from it (and missing ones go into it): the same corners;
+    // `portalsRead`, when given, receives how far along the corridor's portals the pull read
+    // (to the portal of its last turn, or all of them), a hint for what to have at hand next time.
     int straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
-                     int maxCorners, int* cornerApexes = nullptr, PortalMemo* memo = nullptr) const;
+                     int maxCorners, int* cornerApexes = nullptr, PortalMemo* memo = nullptr,
+                     int* portalsRead = nullptr) const;
 
     // After a search: the reached polygon holding the point closest to `goal` (3D distance, the
     // lower reference among equals), that point in `closest`; 0 when nothing was reached.
@@ -130,7 +133,7 @@ private:
 public:
     struct PortalMemo {
         static constexpr int slots = 64;
-        struct Slot {
+        struct alignas(32) Slot {  // two a cache line
             uint32_t from = 0, to = 0;  // 0: empty
             Portal portal;
         };

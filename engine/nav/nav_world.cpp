@@ -6,10 +6,17 @@
 #include <DetourNode.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/nav/nav_avoidance.h"
 #include "engine/nav/nav_blob.h"
@@ -32,7 +39,63 @@ constexpr int maxNeighbours = NavVelocitySampler::maxCircles;
 constexpr float neighbourRangeScale = 12.0f;
 constexpr int unreachableMemory = 8;  // goals found out of reach, remembered for one update
 
+// Memory handed out one piece after another and given back only all at once: the mesh's tiles,
+// and the crowd's records and buffers in creation order. A large crowd's update walks tens of
+// megabytes of both; on 4 KB pages each agent costs several address translations that miss, so
+// blocks of more than a quarter of a 2 MB page are whole large pages, which they ask the system
+// for (where it gives none, they work on small ones just the same). Blocks grow with what was
+// taken before, so a crowd grown one agent at a time soon gets large ones too.
+class NavArena {
+public:
+    static constexpr size_t page = size_t{2} << 20;
+    static constexpr size_t align = 64;
+
+    NavArena() = default;
+    NavArena(const NavArena&) = delete;
+    NavArena& operator=(const NavArena&) = delete;
+    ~NavArena() {
+        for (void* b : blocks_) std::free(b);
+    }
+
+    // Room for `bytes` more without a new block in between.
+    void reserve(size_t bytes) {
+        if (left_ < bytes) grow(bytes);
+    }
+    void* take(size_t bytes) {
+        bytes = (bytes + align - 1) / align * align;
+        if (left_ < bytes) grow(bytes);
+        void* at = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return at;
+    }
+
+private:
+    void grow(size_t bytes) {
+        constexpr size_t smallest = size_t{64} << 10;
+        size_t size = std::max({bytes, taken_, smallest});
+        const bool large = size > page / 4;
+        size = large ? (size + page - 1) / page * page : (size + align - 1) / align * align;
+        blocks_.reserve(blocks_.size() + 1);
+        void* block = std::aligned_alloc(large ? page : align, size);
+        if (!block) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (large) madvise(block, size, MADV_HUGEPAGE);  // a hint: refused, the block keeps small pages
+#endif
+        blocks_.push_back(block);
+        next_ = static_cast<unsigned char*>(block);
+        left_ = size;
+        taken_ += size;
+    }
+
+    std::vector<void*> blocks_;
+    unsigned char* next_ = nullptr;
+    size_t left_ = 0;
+    size_t taken_ = 0;  // in all blocks
+};
+
 struct BakedNavMesh {
+    NavArena tiles;  // the tiles' data
     dtNavMesh* nav = nullptr;
     dtNavMeshQuery* query = nullptr;
     std::unique_ptr<NavGraph> graph;  // path searches; reads `nav`, so it goes first
@@ -104,59 +167,101 @@ struct Snap {
     float d2 = FLT_MAX;
 };
 
-// What every update reads comes first (the kept pull included), so that moving an agent touches
-// few cache lines of its record; the filter, the portal memo and the corner list follow.
-struct Agent {
-    bool used = false;
-    bool unstacking = false;  // was on one spot with another agent and still overlaps one
+// A buffer of an agent's, sized once, in the crowd's memory.
+template <class T>
+struct CrowdBuffer {
+    CrowdBuffer(NavArena& arena, size_t n) : at(static_cast<T*>(arena.take(sizeof(T) * n))) {
+        std::uninitialized_value_construct_n(at, n);
+    }
+    T* data() const { return at; }
+    T& operator[](size_t i) const { return at[i]; }
+    T* at;
+};
+
+// What every update reads comes first and is packed into a few cache lines (the corridor's
+// bookkeeping, the kept pull's counts and the buffers' pointers included); what only calls
+// between updates and path plans read follows, then the filter, the portal memo and the corner
+// list.
+struct alignas(64) Agent {
+    // The filter goes first: of it a move reads only the flags, which end it and so share a
+    // cache line with the start of the hot part.
+    dtQueryFilter filter;
     bool onMesh = false;
     bool hasRoute = false;
-    bool planning = false;
-    bool queued = false;
+    bool unstacking = false;  // was on one spot with another agent and still overlaps one
     bool cornersDirty = false;
+    bool endsAtEnd = false;  // the last corner is the end of the route
     int mesh = -1;
     int ncorners = 0;
-    NavPathStatus status = NavPathStatus::Invalid;
     float distanceLeft = 0.0f;
-    uint64_t order = 0;
     NavAgentParams p;
     float pos[3] = {0, 0, 0};
     float vel[3] = {0, 0, 0};       // horizontal steering velocity
     float velocity[3] = {0, 0, 0};  // reported: displacement / dt
     float wanted[3] = {0, 0, 0};
-    float dest[3] = {0, 0, 0};
-    NavCorridor corridor{maxPathPolys};
     // The corners: the first `headCorners` in `head`, the rest from `tail` on (in the kept pull,
     // or in `corners` when the library found them), with the length of the leg to each tail
     // corner from the one before it in `tailLegs` (only for the kept pull).
-    int headCorners = 0;
-    bool endsAtEnd = false;  // the last corner is the end of the route
+    int16_t headCorners = 0;
+    int16_t portalReach = 0;  // portals the last pull to the first turn read
     float head[6] = {0, 0, 0, 0, 0, 0};
-    const float* tail = nullptr;
-    const float* tailLegs = nullptr;
     // The corridor's end point on its last polygon's boundary, for that polygon and target.
     dtPolyRef endRef = 0;  // 0: none
+    const float* tail = nullptr;
+    const float* tailLegs = nullptr;
     float endTarget[3] = {0, 0, 0};
     float endPoint[3] = {0, 0, 0};
     // The last full string pull: its corners, where the pull went on after each, the corridor and
     // end it was made from. A later pull that turns at one of these corners with the same
     // corridor beyond it takes the rest from here.
     struct Pull {
-        std::vector<float> corners = std::vector<float>(maxAgentCorners * 3);
-        std::vector<int> apexes = std::vector<int>(maxAgentCorners);
-        std::vector<float> legs = std::vector<float>(maxAgentCorners);  // from the corner before
-        std::vector<dtPolyRef> path = std::vector<dtPolyRef>(maxPathPolys);
+        explicit Pull(NavArena& arena)
+            : corners(arena, maxAgentCorners * 3), apexes(arena, maxAgentCorners), legs(arena, maxAgentCorners),
+              path(arena, maxPathPolys) {}
+        CrowdBuffer<float> corners;
+        CrowdBuffer<int> apexes;
+        CrowdBuffer<float> legs;  // from the corner before
+        CrowdBuffer<dtPolyRef> path;
         int count = 0;  // 0: nothing kept
         int npath = 0;
         float end[3] = {0, 0, 0};
     } pull;
-    dtQueryFilter filter;
+    NavCorridor corridor;  // its rarely read part runs past the hot lines
+    // Read between updates and by path plans.
+    bool used = false;
+    bool planning = false;
+    bool queued = false;
+    NavPathStatus status = NavPathStatus::Invalid;
+    uint64_t order = 0;
+    float dest[3] = {0, 0, 0};
     NavGraph::PortalMemo portals;  // of the corridor's first stretch, for the pull to its first turn
     // The library's corners, where the graph cannot pull them.
     unsigned char cornerFlags[maxAgentCorners] = {};
     float corners[maxAgentCorners * 3] = {};
     dtPolyRef cornerPolys[maxAgentCorners] = {};
+
+    // The record and then its buffers, from the crowd's memory.
+    static Agent* make(NavArena& arena) { return new (arena.take(sizeof(Agent))) Agent(arena); }
+    struct End {  // the memory stays with the arena
+        void operator()(Agent* a) const { a->~Agent(); }
+    };
+    // What make() takes.
+    static size_t bytes() {
+        return sizeof(Agent) + sizeof(float) * maxAgentCorners * 3 + sizeof(int) * maxAgentCorners +
+               sizeof(float) * maxAgentCorners + sizeof(dtPolyRef) * maxPathPolys +
+               NavCorridor::storageBytes(maxPathPolys) + 6 * NavArena::align;
+    }
+
+private:
+    explicit Agent(NavArena& arena)
+        : pull(arena), corridor(maxPathPolys, arena.take(NavCorridor::storageBytes(maxPathPolys))) {}
 };
+
+// The part of a record every update reads, in five cache lines: from the line of the filter's
+// flags to the end of the corridor's bookkeeping.
+constexpr size_t agentHotFrom = (sizeof(dtQueryFilter) - 1) / 64 * 64;
+constexpr size_t agentHotTo = offsetof(Agent, corridor) + NavCorridor::hotBytes();
+static_assert(offsetof(Agent, filter) == 0 && agentHotTo - agentHotFrom <= 5 * 64);
 
 const float* agentCornerAt(const Agent& a, int i) { return i < a.headCorners ? a.head + 3 * i : a.tail + 3 * (i - a.headCorners); }
 
@@ -177,7 +282,8 @@ struct NavWorld::Impl {
     NavAreaTable areas;
     float agentHeight = 2.0f;
     float shift[3] = {0, 0, 0};
-    std::vector<std::unique_ptr<Agent>> agents;  // by handle
+    NavArena crowd;  // before the agents, which live in it
+    std::vector<std::unique_ptr<Agent, Agent::End>> agents;  // by handle
     std::vector<int> freeAgents;
     std::vector<int> order;  // live agents sorted by creation order
     std::vector<int> queue;  // agents waiting for a path search, first in first out
@@ -227,10 +333,21 @@ struct NavWorld::Impl {
         std::vector<Near> near;  // by cell
         std::vector<NearMotion> motion;  // by cell
         std::vector<int> slot;   // per agent handle: its entry, -1 unlisted
-        std::vector<Near> stage;  // in creation order, while sorting
-        std::vector<NearMotion> stageMotion;
+        std::vector<int> stage;   // the listed agents' handles in creation order, while sorting
+        std::vector<int> stageRank;
         std::vector<int> cellOf;
     } grid;
+    // Per agent handle, what the grid lists of it, kept current by every call that changes it
+    // (the update's moves included), so that building the grid reads one line per agent instead
+    // of its record.
+    struct alignas(64) Listing {
+        float x = 0.0f, z = 0.0f, y = 0.0f, height = 0.0f;
+        int mesh = -1;  // -1: off the mesh
+        int priority = 0;
+        int avoidance = 0;  // 1: it avoids others, within a range that grows with its radius
+        NearMotion motion{};
+    };
+    std::vector<Listing> listings;
 
     void toInternal(Vector3 v, float out[3]) const {
         out[0] = v.x - shift[0];
@@ -406,7 +523,7 @@ struct NavWorld::Impl {
         float from[3], to[3];
         if (npath <= 0 || dtStatusFailed(m.query->closestPointOnPolyBoundary(path[0], a.pos, from))) return false;
         const float* target = a.corridor.getTarget();
-        if (a.endRef != path[npath - 1] || a.endTarget[0] != target[0] ||
+        if (a.endRef != a.corridor.getLastPoly() || a.endTarget[0] != target[0] ||
             a.endTarget[1] != target[1] || a.endTarget[2] != target[2]) {
             if (dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], target, to))) return false;
             a.endRef = path[npath - 1];
@@ -416,7 +533,9 @@ struct NavWorld::Impl {
         dtVcopy(to, a.endPoint);
         float head[6];
         int headApexes[2];
-        int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes, &a.portals);
+        int reach = 0;
+        int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes, &a.portals, &reach);
+        a.portalReach = static_cast<int16_t>(std::min(reach, int{INT16_MAX}));
         if (count < 0) return false;
         // The corners: `lead` of them at `leadAt`, the rest from `rest` on.
         int lead = count;
@@ -472,7 +591,7 @@ struct NavWorld::Impl {
         int first = 0;
         while (first < count && dtVdist2DSqr(at(first), a.pos) <= 0.01f * 0.01f) ++first;
         a.ncorners = count - first;
-        a.headCorners = std::max(lead - first, 0);
+        a.headCorners = static_cast<int16_t>(std::max(lead - first, 0));
         for (int i = 0; i < a.headCorners; ++i) dtVcopy(a.head + 3 * i, leadAt + 3 * (first + i));
         const int skipped = std::max(first - lead, 0);
         a.tail = rest ? rest + 3 * skipped : nullptr;
@@ -500,7 +619,7 @@ struct NavWorld::Impl {
         // Leg by leg from the agent; the legs between kept corners were measured with the pull.
         float len = 0.0f;
         const float* prev = a.pos;
-        const int lead = std::min(a.headCorners, a.ncorners);
+        const int lead = std::min(int{a.headCorners}, a.ncorners);
         for (int i = 0; i < lead; ++i) {
             len += dtVdist(prev, a.head + 3 * i);
             prev = a.head + 3 * i;
@@ -538,57 +657,94 @@ struct NavWorld::Impl {
     }
 
     // The crowd's records lie all over the heap and a large crowd's do not stay in cache between
-    // updates: the update asks for an agent's record a few agents ahead, and for what its move
-    // reads beyond the record (corridor, kept pull, portal memo) one agent ahead.
+    // updates: the update asks for an agent's hot lines three agents ahead, for what its move
+    // reads beyond the record (corridor, kept pull, portal memo) two ahead, and for the polygon
+    // it stands in, found from the corridor, one ahead; each step reads only what the one before
+    // asked for.
     static void prefetchRecord(const Agent& a) {
         const char* p = reinterpret_cast<const char*>(&a);
-        for (size_t off = 0; off < offsetof(Agent, pull) + sizeof(Agent::Pull); off += 64) __builtin_prefetch(p + off);
+        for (size_t off = agentHotFrom; off < agentHotTo; off += 64) __builtin_prefetch(p + off);
     }
-    static void prefetchBytes(const void* at, size_t bytes, bool write) {
-        const char* p = static_cast<const char*>(at);
-        for (size_t off = 0; off < bytes; off += 64) {
+    // Every cache line of [begin, end).
+    static void prefetchSpan(const void* begin, const void* end, bool write = false) {
+        const auto to = reinterpret_cast<uintptr_t>(end);
+        for (uintptr_t at = reinterpret_cast<uintptr_t>(begin) & ~uintptr_t{63}; at < to; at += 64) {
             if (write)
-                __builtin_prefetch(p + off, 1);
+                __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
             else
-                __builtin_prefetch(p + off);
+                __builtin_prefetch(reinterpret_cast<const void*>(at));
         }
     }
+    // What a move reads beyond the record, two agents ahead: the front of the corridor (which a
+    // move changes and the pull to the first turn reads), the memo slots of as many portals as
+    // the last such pull read and a few more, the kept corners a turn is looked for among and the
+    // legs the distance adds up.
     void prefetchRoute(const Agent& a) const {
         if (!a.onMesh) return;
         const int npath = a.corridor.getPathCount();
-        // The front of the corridor: what a move changes and the pull to the first turn reads.
-        prefetchBytes(a.corridor.getPath(), sizeof(dtPolyRef) * static_cast<size_t>(std::clamp(npath, 1, 32)), true);
-        prefetchBytes(reinterpret_cast<const char*>(&a.filter) + sizeof a.filter - 4, 4, false);
-        if (const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get(); m && npath > 0) {
-            const dtMeshTile* tile = nullptr;
-            const dtPoly* poly = nullptr;
-            m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &tile, &poly);
-            __builtin_prefetch(poly);
-            __builtin_prefetch(&tile->detailMeshes[poly - tile->polys]);
-        }
+        const dtPolyRef* path = a.corridor.getPath();
+        prefetchSpan(path, path + std::clamp(npath, 1, 32), true);
         if (!a.hasRoute || npath <= 0) return;
-        // The legs the distance adds up and the kept corners a turn is looked for among.
-        if (a.tailLegs) prefetchBytes(a.tailLegs, sizeof(float) * static_cast<size_t>(std::max(a.ncorners, 1)), false);
-        prefetchBytes(a.pull.corners.data(), sizeof(float) * 3 * static_cast<size_t>(std::clamp(a.pull.count, 1, 8)), false);
+        if (a.tailLegs) prefetchSpan(a.tailLegs, a.tailLegs + std::max(a.ncorners, 1));
+        prefetchSpan(a.pull.corners.data(), a.pull.corners.data() + 3 * std::clamp(a.pull.count, 1, 8));
         __builtin_prefetch(a.pull.apexes.data());
-        const int first = (npath - 1) % NavGraph::PortalMemo::slots;
-        for (int k = 0; k < 16; ++k) __builtin_prefetch(&a.portals.slot[(first - 2 * k + 64) % NavGraph::PortalMemo::slots]);
+        // Slots count down from the one of the first portal.
+        constexpr int memoSlots = NavGraph::PortalMemo::slots;
+        const int wanted = std::min(a.portalReach + 3, memoSlots);
+        const int last = (npath - 1) % memoSlots, from = last - wanted + 1;
+        const auto* slot = a.portals.slot;
+        if (from >= 0) {
+            prefetchSpan(slot + from, slot + last + 1);
+        } else {
+            prefetchSpan(slot, slot + last + 1);
+            prefetchSpan(slot + memoSlots + from, slot + memoSlots);
+        }
+    }
+    // One agent ahead, once the front of its corridor is at hand: the polygon it stands in.
+    void prefetchGround(const Agent& a) const {
+        if (!a.onMesh || a.corridor.getPathCount() <= 0) return;
+        const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get();
+        if (!m) return;
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &tile, &poly);
+        __builtin_prefetch(poly);
+        __builtin_prefetch(&tile->detailMeshes[poly - tile->polys]);
     }
 
     // ---------------------------------------------------------------- neighbour grid
     int cellIndex(float v) const { return static_cast<int>(std::floor(v / grid.cell)); }
 
-    static void copyNear(const Agent& a, Near& e, NearMotion& m) {
-        e.x = a.pos[0];
-        e.z = a.pos[2];
-        e.y = a.pos[1];
-        e.height = a.p.height;
-        e.mesh = a.mesh;
-        e.priority = a.p.priority;
-        dtVcopy(m.vel, a.vel);
-        dtVcopy(m.wanted, a.wanted);
-        m.radius = a.p.radius;
+    static void copyListing(const Agent& a, Listing& l) {
+        l.x = a.pos[0];
+        l.z = a.pos[2];
+        l.y = a.pos[1];
+        l.height = a.p.height;
+        l.mesh = a.onMesh ? a.mesh : -1;
+        l.priority = a.p.priority;
+        l.avoidance = a.p.avoidance ? 1 : 0;
+        dtVcopy(l.motion.vel, a.vel);
+        dtVcopy(l.motion.wanted, a.wanted);
+        l.motion.radius = a.p.radius;
     }
+    static void copyNear(const Listing& l, Near& e) {
+        e.x = l.x;
+        e.z = l.z;
+        e.y = l.y;
+        e.height = l.height;
+        e.mesh = l.mesh;
+        e.priority = l.priority;
+    }
+    // After anything changed what the grid lists of an agent.
+    void relist(int h) {
+        const Agent* a = agent(h);
+        if (a) copyListing(*a, listings[static_cast<size_t>(h)]);
+    }
+    struct Relist {  // relists on the way out of a call, whichever way it leaves
+        Impl& w;
+        int h;
+        ~Relist() { w.relist(h); }
+    };
 
     // Lists every agent on a mesh; cells as large as the widest avoidance range, so a range
     // touches at most three cells a side, in three runs of entries (larger cells where the crowd
@@ -600,33 +756,36 @@ struct NavWorld::Impl {
         if (g.slot.size() < agents.size()) g.slot.resize(agents.size());
         if (g.stage.size() < order.size()) {
             g.stage.resize(order.size());
-            g.stageMotion.resize(order.size());
+            g.stageRank.resize(order.size());
             g.near.resize(order.size());
             g.motion.resize(order.size());
             g.cellOf.resize(order.size());
         }
-        // One pass over the agent records; the rest reads the compact copies.
+        // One pass over the listings, none over the agent records.
         float range = 0.0f;
         float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
         size_t listed = 0;
         for (size_t r = 0; r < order.size(); ++r) {
-            if (r + 4 < order.size()) {
-                const char* ahead = reinterpret_cast<const char*>(agents[static_cast<size_t>(order[r + 4])].get());
-                for (size_t off = 0; off < offsetof(Agent, dest); off += 64) __builtin_prefetch(ahead + off);
-            }
+            if (r + 8 < order.size()) __builtin_prefetch(&listings[static_cast<size_t>(order[r + 8])]);
             const int h = order[r];
-            const Agent& a = *agents[static_cast<size_t>(h)];
+            const Listing& l = listings[static_cast<size_t>(h)];
+#ifndef NDEBUG
+            {
+                Listing fresh;
+                copyListing(*agents[static_cast<size_t>(h)], fresh);
+                assert(std::memcmp(&fresh, &l, offsetof(Listing, motion) + sizeof(NearMotion)) == 0 &&
+                       "an agent changed without relisting");
+            }
+#endif
             g.slot[static_cast<size_t>(h)] = -1;
-            if (!a.onMesh || !std::isfinite(a.pos[0]) || !std::isfinite(a.pos[2])) continue;
-            if (a.p.avoidance) range = std::max(range, a.p.radius * neighbourRangeScale);
-            lo[0] = std::min(lo[0], a.pos[0]);
-            hi[0] = std::max(hi[0], a.pos[0]);
-            lo[1] = std::min(lo[1], a.pos[2]);
-            hi[1] = std::max(hi[1], a.pos[2]);
-            Near& e = g.stage[listed];
-            e.rank = static_cast<int>(r);
-            e.handle = h;
-            copyNear(a, e, g.stageMotion[listed]);
+            if (l.mesh < 0 || !std::isfinite(l.x) || !std::isfinite(l.z)) continue;
+            if (l.avoidance) range = std::max(range, l.motion.radius * neighbourRangeScale);
+            lo[0] = std::min(lo[0], l.x);
+            hi[0] = std::max(hi[0], l.x);
+            lo[1] = std::min(lo[1], l.z);
+            hi[1] = std::max(hi[1], l.z);
+            g.stage[listed] = h;
+            g.stageRank[listed] = static_cast<int>(r);
             ++listed;
         }
         if (!(range > 0.0f) || !std::isfinite(range)) return;
@@ -648,7 +807,7 @@ struct NavWorld::Impl {
         // Counting sort by cell, in creation order within a cell.
         std::fill(g.start.begin(), g.start.begin() + static_cast<std::ptrdiff_t>(cells + 1), 0);
         for (size_t i = 0; i < listed; ++i) {
-            const Near& e = g.stage[i];
+            const Listing& e = listings[static_cast<size_t>(g.stage[i])];
             const int c = (cellIndex(e.z) - g.cz0) * g.nx + (cellIndex(e.x) - g.cx0);
             g.cellOf[i] = c;
             ++g.start[static_cast<size_t>(c) + 1];
@@ -656,9 +815,14 @@ struct NavWorld::Impl {
         for (size_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
         for (size_t i = 0; i < listed; ++i) {
             const int at = g.start[static_cast<size_t>(g.cellOf[i])]++;
-            g.near[static_cast<size_t>(at)] = g.stage[i];
-            g.motion[static_cast<size_t>(at)] = g.stageMotion[i];
-            g.slot[static_cast<size_t>(g.stage[i].handle)] = at;
+            const int h = g.stage[i];
+            const Listing& l = listings[static_cast<size_t>(h)];
+            Near& e = g.near[static_cast<size_t>(at)];
+            copyNear(l, e);
+            e.rank = g.stageRank[i];
+            e.handle = h;
+            g.motion[static_cast<size_t>(at)] = l.motion;
+            g.slot[static_cast<size_t>(h)] = at;
         }
         // Each start was moved to its cell's end, which is the next cell's start.
         for (size_t c = cells; c > 0; --c) g.start[c] = g.start[c - 1];
@@ -667,13 +831,16 @@ struct NavWorld::Impl {
 
     // After an agent moved: its entry follows it.
     void regrid(const Agent& a, int h) {
+        Listing& l = listings[static_cast<size_t>(h)];
+        copyListing(a, l);
         if (grid.cell <= 0.0f || !a.onMesh) return;
         const int at = grid.slot[static_cast<size_t>(h)];
         if (at < 0) return;
         Near& e = grid.near[static_cast<size_t>(at)];
         const float dx = a.pos[0] - e.x, dz = a.pos[2] - e.z;
         grid.drift = std::max(grid.drift, std::sqrt(dx * dx + dz * dz) * 1.001f + 1e-4f);
-        copyNear(a, e, grid.motion[static_cast<size_t>(at)]);
+        copyNear(l, e);
+        grid.motion[static_cast<size_t>(at)] = l.motion;
     }
 
     // Where an agent at `at` wanting `mine` sees a neighbour that stands on its very spot and
@@ -874,8 +1041,19 @@ struct NavWorld::Impl {
     }
 };
 
-bool loadNavBlob(const NavMeshBlob& blob, dtNavMesh& nav) {
+namespace {
+
+// With `arena`, the tiles' data is taken from it (the mesh does not free it).
+bool loadNavTiles(const NavMeshBlob& blob, dtNavMesh& nav, NavArena* arena) {
     NavBlobHeader header{};
+    if (arena) {
+        size_t bytes = 0;
+        forEachNavBlobTile(blob, header, [&](const uint8_t*, uint32_t size) {
+            bytes += (size_t{size} + NavArena::align - 1) / NavArena::align * NavArena::align;
+            return true;
+        });
+        arena->reserve(bytes);
+    }
     bool inited = false;
     const bool ok = forEachNavBlobTile(blob, header, [&](const uint8_t* bytes, uint32_t size) {
         if (!inited) {
@@ -888,11 +1066,11 @@ bool loadNavBlob(const NavMeshBlob& blob, dtNavMesh& nav) {
             if (dtStatusFailed(nav.init(&params))) return false;
             inited = true;
         }
-        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+        auto* data = static_cast<unsigned char*>(arena ? arena->take(size) : dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
         if (!data) return false;
         std::memcpy(data, bytes, size);
-        if (dtStatusFailed(nav.addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
-            dtFree(data);
+        if (dtStatusFailed(nav.addTile(data, static_cast<int>(size), arena ? 0 : DT_TILE_FREE_DATA, 0, nullptr))) {
+            if (!arena) dtFree(data);
             return false;
         }
         return true;
@@ -900,13 +1078,17 @@ bool loadNavBlob(const NavMeshBlob& blob, dtNavMesh& nav) {
     return ok && inited;
 }
 
+}  // namespace
+
+bool loadNavBlob(const NavMeshBlob& blob, dtNavMesh& nav) { return loadNavTiles(blob, nav, nullptr); }
+
 NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) {}
 NavWorld::~NavWorld() = default;
 
 int NavWorld::addMesh(const NavMeshBlob& blob) {
     auto mesh = std::make_unique<BakedNavMesh>();
     mesh->nav = dtAllocNavMesh();
-    if (!mesh->nav || !loadNavBlob(blob, *mesh->nav)) return -1;
+    if (!mesh->nav || !loadNavTiles(blob, *mesh->nav, &mesh->tiles)) return -1;
     mesh->query = dtAllocNavMeshQuery();
     if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
     mesh->graph = std::make_unique<NavGraph>(*mesh->nav, searchNodes);
@@ -919,7 +1101,10 @@ void NavWorld::removeMesh(int id) {
     if (id < 0 || static_cast<size_t>(id) >= impl_->meshes.size()) return;
     for (int h : impl_->order) {
         Agent& a = *impl_->agents[static_cast<size_t>(h)];
-        if (a.mesh == id) impl_->goOffMesh(a);
+        if (a.mesh == id) {
+            impl_->goOffMesh(a);
+            impl_->relist(h);
+        }
     }
     impl_->meshes[static_cast<size_t>(id)].reset();
     impl_->unreachableCount = 0;
@@ -1018,7 +1203,8 @@ int NavWorld::addAgent(const NavAgentParams& params, uint64_t order) {
         impl_->freeAgents.pop_back();
     } else {
         h = static_cast<int>(impl_->agents.size());
-        impl_->agents.push_back(std::make_unique<Agent>());
+        impl_->agents.emplace_back(Agent::make(impl_->crowd));
+        impl_->listings.resize(impl_->agents.size());
     }
     Agent& a = *impl_->agents[static_cast<size_t>(h)];
     a.used = true;
@@ -1033,6 +1219,7 @@ int NavWorld::addAgent(const NavAgentParams& params, uint64_t order) {
         return o < impl_->agents[static_cast<size_t>(other)]->order;
     });
     ord.insert(at, h);
+    impl_->relist(h);
     return h;
 }
 
@@ -1055,6 +1242,8 @@ void NavWorld::reserveAgents(int count) {
     impl_->queue.reserve(n);
     impl_->freeAgents.reserve(n);
     impl_->agents.reserve(n);
+    if (n > impl_->agents.size()) impl_->crowd.reserve((n - impl_->agents.size()) * Agent::bytes());
+    impl_->listings.reserve(n);
 }
 
 void NavWorld::setParams(int h, const NavAgentParams& params) {
@@ -1066,6 +1255,7 @@ void NavWorld::setParams(int h, const NavAgentParams& params) {
         impl_->makeFilter(params.areaMask, a->filter);
         a->cornersDirty = true;
     }
+    impl_->relist(h);
 }
 
 const NavAgentParams& NavWorld::params(int h) const {
@@ -1077,6 +1267,7 @@ const NavAgentParams& NavWorld::params(int h) const {
 bool NavWorld::place(int h, Vector3 position) {
     Agent* a = impl_->agent(h);
     if (!a) return false;
+    const Impl::Relist relisted{*impl_, h};
     float c[3];
     impl_->toInternal(position, c);
     const float ext[3] = {pathReach, a->p.height, pathReach};
@@ -1107,6 +1298,7 @@ bool NavWorld::warp(int h, Vector3 position) {
 void NavWorld::follow(int h, Vector3 position) {
     Agent* a = impl_->agent(h);
     if (!a) return;
+    const Impl::Relist relisted{*impl_, h};
     if (!a->onMesh) {
         place(h, position);
         return;
@@ -1200,6 +1392,7 @@ void NavWorld::setVelocity(int h, Vector3 v) {
     a->vel[0] = v.x;
     a->vel[1] = 0.0f;
     a->vel[2] = v.z;
+    impl_->relist(h);
 }
 
 void NavWorld::update(float dt) {
@@ -1223,8 +1416,13 @@ void NavWorld::update(float dt) {
     w.buildGrid();
     const size_t n = w.order.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 3 < n) w.prefetchRecord(*w.agents[static_cast<size_t>(w.order[i + 3])]);
-        if (i + 1 < n) w.prefetchRoute(*w.agents[static_cast<size_t>(w.order[i + 1])]);
+        if (i + 3 < n) {
+            const auto ahead = static_cast<size_t>(w.order[i + 3]);
+            w.prefetchRecord(*w.agents[ahead]);
+            __builtin_prefetch(&w.listings[ahead], 1);
+        }
+        if (i + 2 < n) w.prefetchRoute(*w.agents[static_cast<size_t>(w.order[i + 2])]);
+        if (i + 1 < n) w.prefetchGround(*w.agents[static_cast<size_t>(w.order[i + 1])]);
         const int h = w.order[i];
         Agent& a = *w.agents[static_cast<size_t>(h)];
         w.move(a, h, dt);
