@@ -34,10 +34,12 @@ struct LanesOne {
     static F load(const float* p) { return F{*p}; }
     static F sqrt(F v) { return F{std::sqrt(v[0])}; }
     static int bits(I m) { return m[0] & 1; }
+    static F pick(I m, F yes, F no) {
+        return __builtin_bit_cast(F, (__builtin_bit_cast(I, yes) & m) | (__builtin_bit_cast(I, no) & ~m));
+    }
     // a < b ? a : b and a > b ? a : b, NaN and signed zeros included.
-    static F min(F a, F b) { return a < b ? a : b; }
-    static F max(F a, F b) { return a > b ? a : b; }
-    static F pick(I m, F yes, F no) { return m ? yes : no; }
+    static F min(F a, F b) { return pick(a < b, a, b); }
+    static F max(F a, F b) { return pick(a > b, a, b); }
 };
 
 struct LanesFour {
@@ -60,20 +62,22 @@ struct LanesFour {
 #else
     static F sqrt(F v) { return F{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])}; }
     static int bits(I m) { return (m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8); }
-    static F min(F a, F b) { return a < b ? a : b; }
-    static F max(F a, F b) { return a > b ? a : b; }
+    static F min(F a, F b) { return pick(a < b, a, b); }
+    static F max(F a, F b) { return pick(a > b, a, b); }
 #endif
-    static F pick(I m, F yes, F no) { return m ? yes : no; }
+    static F pick(I m, F yes, F no) {
+        return __builtin_bit_cast(F, (__builtin_bit_cast(I, yes) & m) | (__builtin_bit_cast(I, no) & ~m));
+    }
 };
 
 #include "engine/nav/nav_avoidance_lanes.inl"
 
 }  // namespace nav_avoidance_portable
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__clang__)
 #define ENGINE_NAV_AVOIDANCE_AVX2 1
-// Eight candidates at a time, for machines with AVX2 (chosen at run time). No FMA: a fused
-// multiply-add rounds once where the search rounds twice.
+// Eight candidates at a time, for machines with AVX2 (chosen at run time; built by GCC, whose
+// target pragma it needs). No FMA: a fused multiply-add rounds once where the search rounds twice.
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace nav_avoidance_avx2 {
