@@ -891,14 +891,17 @@ struct NavWorld::Impl {
         if (x0 > x1 || z0 > z1) return false;
         const Near* near = g.near.data();
         const int* start = g.start.data();
+        // The distance first: it turns away most of those listed nearby.
+        const float px = a.pos[0], py = a.pos[1], pz = a.pos[2], range2 = range * range, height = a.p.height;
+        const int mesh = a.mesh, priority = a.p.priority;
         auto scan = [&](int from, int to) {
             for (int i = from; i < to; ++i) {
                 const Near& o = near[i];
-                if (o.handle == selfHandle || o.mesh != a.mesh || o.priority > a.p.priority) continue;
-                if (std::fabs(o.y - a.pos[1]) > std::max(a.p.height, o.height)) continue;
-                const float ox = o.x - a.pos[0], oz = o.z - a.pos[2];
+                const float ox = o.x - px, oz = o.z - pz;
                 const float d = ox * ox + oz * oz;
-                if (d > range * range) continue;
+                if (d > range2) continue;
+                if (o.handle == selfHandle || o.mesh != mesh || o.priority > priority) continue;
+                if (std::fabs(o.y - py) > std::max(height, o.height)) continue;
                 int at = found;
                 while (at > 0 && (pickD[at - 1] > d || (pickD[at - 1] == d && pickRank[at - 1] > o.rank))) --at;
                 if (at >= maxNeighbours) continue;
