@@ -151,8 +151,10 @@ void portHurtAndDeath(Health& health, engine::Camera* camera, SceneObject* hud) 
     medic.defaultMedicsQuantity = 1;
     medic.onRecieveMedic.bind(health, "GenerateHealth");
     health.onDeathEvent.bind(medic.object(), "setActive", engine::Value(false));
-    engine::Text& hint = content_ui::label(medic.object().transform().parent()->object(), "MedicHint",
-                                           {-760.0f, 250.0f}, {360.0f, 60.0f}, 30, "Use the medic kit!");
+    // On the button, above it: hits that still land on the dead body show the hint again, but
+    // it goes with the kit.
+    engine::Text& hint =
+        content_ui::label(medic.object(), "MedicHint", {0.0f, 130.0f}, {360.0f, 60.0f}, 30, "Use the medic kit!");
     hint.color = {1.0f, 0.3f, 0.25f, 1.0f};
     hint.object().setActive(false);
     health.MedicNotification = hint.object();

@@ -179,6 +179,25 @@ TEST(ShipmentPort, TheMedicKitAnswersTheHintOnceAndGoesWithTheDeath) {
     EXPECT_FALSE(medic->object().activeSelf());
 }
 
+// The medic hint goes with the kit: once the player is dead it shows neither before the lose
+// panel opens nor after the hits that still land on the body.
+TEST(ShipmentPort, TheMedicHintGoesWithTheDeath) {
+    engine::test::World world;
+    enterPort(world);
+    Health& health = *InputControl::instance->Health_Script;
+    ASSERT_TRUE(health.MedicNotification);
+    health.Takedamage(65.0f);
+    ASSERT_TRUE(health.MedicNotification->activeInHierarchy());
+    health.Takedamage(50.0f);
+    world.frame();
+    ASSERT_FALSE(health.alive);
+    EXPECT_FALSE(health.MedicNotification->activeInHierarchy());
+    health.Takedamage(10.0f);
+    world.runFrames(250);
+    ASSERT_TRUE(GamePlayUIController::instance->loosePanel->activeSelf());
+    EXPECT_FALSE(health.MedicNotification->activeInHierarchy());
+}
+
 using ShipmentPortContent = cover_test::CoverContentRoot;
 
 TEST_F(ShipmentPortContent, AnUnknownGunPlaysTheRifle) {
