@@ -59,6 +59,7 @@ void CoverSystemControl::TriggerAutoCoer(bool status) {
         if (anim) anim->set("CloseCCall", true);
         return;
     }
+    ++scriptedExits_;
     GetOutOfCover();
     exitedFromCover = false;
     callLater("ExitedFromCover", coverExitTime);
@@ -73,9 +74,11 @@ void CoverSystemControl::ExitedFromCover() { exitedFromCover = true; }
 
 engine::Routine CoverSystemControl::EnableCoverMode() { co_await engine::nextFrame(); }
 
+// Unless the player has been taken out of cover meanwhile: the exit has switched it back on.
 engine::Routine CoverSystemControl::RootMotionOffLater() {
+    const int exits = scriptedExits_;
     co_await engine::waitSeconds(autoCoverRootMotionDelay);
-    if (anim) anim->setRootMotion(false);
+    if (anim && exits == scriptedExits_) anim->setRootMotion(false);
 }
 
 engine::Routine CoverSystemControl::RootMotionOnNextFrame() {

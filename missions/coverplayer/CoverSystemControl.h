@@ -78,4 +78,6 @@ private:
     void FaceSurface();
     engine::Routine RootMotionOffLater();
     engine::Routine RootMotionOnNextFrame();
+
+    int scriptedExits_ = 0;  // a pending root-motion switch-off from before an exit is dropped
 };

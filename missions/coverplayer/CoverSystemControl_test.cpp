@@ -299,6 +299,25 @@ TEST(CoverSystemControl, ScriptedCoverInAndOut) {
     EXPECT_TRUE(cover.exitedFromCover);
 }
 
+// A scripted exit before the entry's root-motion switch-off is due leaves the root motion on:
+// the player walks out of cover, not frozen in it, whether the exit comes in the entry's own
+// frame or a second later.
+TEST(CoverSystemControl, AScriptedExitBeforeTheSwitchOffKeepsTheRootMotion) {
+    for (const double exitAfter : {0.0, 1.0}) {
+        SCOPED_TRACE(exitAfter);
+        CoverRange range;
+        CoverSystemControl& cover = range.cover();
+        engine::Animator& animator = range.s.animator();
+        range.standAt(0.0f, coverRangeNear);
+        cover.TriggerAutoCoer(true);
+        if (exitAfter > 0.0) range.s.world.runUntil(engine::unscaledTime() + exitAfter);
+        cover.TriggerAutoCoer(false);
+        range.s.world.runUntil(engine::unscaledTime() + 2.5);
+        EXPECT_FALSE(cover.Cover);
+        EXPECT_TRUE(animator.rootMotion());
+    }
+}
+
 // While the slide into cover plays, a humanoid's right foot is walked onto the cover point by
 // the middle of the clip; a rig without a foot stays where it is.
 TEST(CoverSystemControl, SlideMatchesTheRightFootToTheCoverPoint) {
