@@ -1,7 +1,7 @@
 // The cover player on a floor with its camera rig and the cover HUD, a scripted-walk object, the
 // mission finish director and a recorder of the zoom events, for the input hub's runs and tests.
-// Its autopilot walks, toggles run mode, aims, fires from and out of cover, melees, switches,
-// rolls, dies and recovers.
+// Its autopilot walks, toggles run mode, aims, fires, takes cover at a wall it raises and blind
+// fires from it, melees, switches, rolls, dies and recovers.
 #include "content/scenes/CoverInputTest.h"
 
 #include <string>
@@ -15,6 +15,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/templates.h"
+#include "engine/core/transform.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -104,7 +105,8 @@ public:
         hold(Key::LeftAlt, 150, 152);
         hold(Key::Z, 200, 330);           // aim
         hold(Key::LeftControl, 250, 330); // fire while aiming
-        if (f == 350 && input->Cover_Script) input->Cover_Script->Cover = true;
+        if (f == 340) PlaceCoverWall(input->object());
+        hold(Key::C, 350, 352);           // take cover at the wall
         hold(Key::LeftControl, 380, 460); // blind fire from cover
         hold(Key::Space, 470, 472);       // roll out of cover
         hold(Key::V, 500, 560);           // melee: the rifle goes
@@ -117,9 +119,6 @@ public:
         if (f == 730) SetHealth(*input, 100.0f);
         hold(Key::Tab, 745, 747);         // the rifle again
         hold(Key::T, 790, 870);           // taunt: the rifle goes
-        // The scene has no cover probes: the script stands in for the cover system's copy of its
-        // state into AnimStates.
-        if (input->Cover_Script && input->AS_Script) input->AS_Script->InCover = input->Cover_Script->Cover;
     }
 
     void frameEnd() override {
@@ -142,6 +141,18 @@ public:
     }
 
 private:
+    // A wall on the cover layer 1.5 m ahead of the player, raised only now so the walk, the aim
+    // and the shots before it see the open floor.
+    static void PlaceCoverWall(engine::SceneObject& player) {
+        const engine::Transform& body = player.transform();
+        engine::Ref<engine::SceneObject> wall = engine::SceneObject::create("CoverWall");
+        wall->setLayer(cover_content::coverLayer);
+        wall->transform().setPositionAndRotation(body.position() + body.forward() * 1.7f + engine::Vector3{0.0f, 1.5f, 0.0f},
+                                                 body.rotation());
+        wall->add<engine::BoxCollider>().setSize({3.0f, 3.0f, 0.4f});
+        cover_content::addModel(*wall, "Box", {}, {3.0f, 3.0f, 0.4f}, "CoverFloor", {0.5f, 0.5f, 0.45f, 1.0f});
+    }
+
     cover_content::KeyScript script;
 
     static void SetHealth(InputControl& input, float value) {

@@ -24,6 +24,8 @@
 #include "engine/render/renderer.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "missions/coverplayer/AnimStates.h"
+#include "missions/coverplayer/CamReposition.h"
+#include "missions/coverplayer/CameraRig.h"
 #include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/GlobalVars.h"
 #include "missions/coverplayer/Health.h"
@@ -44,6 +46,11 @@ using engine::Vector3;
 
 constexpr int rifleSlot = 1;
 constexpr int triggerLayer = 2;  // trigger volumes stay out of the shot rays
+
+// The camera holder's place behind the right shoulder, at the hip and while aiming.
+constexpr Vector3 camHipOffset{0.5f, 0.0f, -2.5f};
+constexpr float camAimHeight = 0.1f;
+constexpr float camAimDistance = -1.6f;
 
 Ref<SceneObject> rigChild(const char* name, SceneObject& parent, Vector3 localPosition) {
     return cover_content::part(name, parent, localPosition);
@@ -105,6 +112,19 @@ Ref<SceneObject> gun(SceneObject& player, const char* name, Vector3 localPositio
     info.miniGunOutroSound = source(*o, "MiniGunOutro", "CoverMiniGunOutro", false);
     info.miniGunBarrel = place("Barrel", *o, {0.0f, 0.0f, barrel * 0.8f});
     return o;
+}
+
+// Where the cover system probes from: the forward probe at chest height and the left, right and
+// upper edge probes, all just ahead of the body's capsule so no probe starts inside it. The upper
+// probe passes over a low box and meets a wall.
+void coverProbes(CoverSystemControl& cover, SceneObject& player) {
+    engine::Layers::define(cover_content::coverLayer, "Cover");
+    cover.menueStats = MenueSelectionStats::Shared();
+    cover.CastLayer = engine::LayerMask::of(cover_content::coverLayer);
+    cover.CoverDetector = place("CoverDetector", player, {0.0f, 0.9f, 0.35f});
+    cover.CoverDetectorLeft = place("CoverDetectorLeft", player, {-0.45f, 0.9f, 0.35f});
+    cover.CoverDetectorRight = place("CoverDetectorRight", player, {0.45f, 0.9f, 0.35f});
+    cover.CoverDetectorUp = place("CoverDetectorUp", player, {0.0f, 1.5f, 0.35f});
 }
 
 // The hub's placements, in front of the body so every muzzle stays outside the player's collider.
@@ -201,7 +221,7 @@ ENGINE_TEMPLATE(CoverPlayer) {
     input.AssignInput = true;
     input.menueStats = MenueSelectionStats::Shared();
     root.add<AnimStates>();
-    root.add<CoverSystemControl>();
+    coverProbes(root.add<CoverSystemControl>(), root);
     auto& weapons = root.add<WeaponControl>();
     root.add<IKControl>();
     auto& health = root.add<Health>();
@@ -231,7 +251,15 @@ ENGINE_TEMPLATE(CoverPlayer) {
 
 ENGINE_TEMPLATE(CoverCameraRig) {
     Ref<SceneObject> pivot = rigChild("Pivot", root, {0.0f, 1.6f, 0.0f});
-    Ref<SceneObject> holder = rigChild("CamHolder", *pivot, {0.5f, 0.0f, -2.5f});
+    Ref<SceneObject> holder = rigChild("CamHolder", *pivot, camHipOffset);
+    auto& rig = root.add<CameraRig>();
+    rig.cameraSettings.camPositionOffsetRight = camHipOffset;
+    rig.cameraSettings.camPositionOffsetLeft = {-camHipOffset.x, camHipOffset.y, camHipOffset.z};
+    auto& placing = root.add<CamReposition>();
+    placing.Ydefault = camHipOffset.y;
+    placing.Zdefault = camHipOffset.z;
+    placing.Yaim = camAimHeight;
+    placing.Zaim = camAimDistance;
     Ref<SceneObject> camera = SceneObject::create("Main Camera", *holder);
     camera->setTag("MainCamera");
     camera->add<engine::Camera>();
@@ -249,6 +277,7 @@ Ref<SceneObject> cover_content::createCoverRig(engine::Vector3 position) {
         vars->cam = rig;
         vars->Mcamera = rig->findInChildren<engine::Camera>(true);
     }
+    if (CameraRig* follow = rig->find<CameraRig>()) follow->target = player->transform();
     if (WeaponControl* weapons = player->find<WeaponControl>())
         weapons->firingCamera = rig->findInChildren<engine::VirtualCamera>(true);
     return player;

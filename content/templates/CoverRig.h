@@ -11,6 +11,9 @@ class SceneObject;
 }  // namespace engine
 
 namespace cover_content {
+// The layer of the surfaces the cover player takes cover against (its cover probe's layer).
+inline constexpr int coverLayer = 14;
+
 // Creates the "CoverCameraRig" and "CoverPlayer" templates at `position` and points the player's
 // GlobalVars at the rig and its main camera. Returns the player (empty when a template is missing).
 engine::Ref<engine::SceneObject> createCoverRig(engine::Vector3 position);

@@ -125,6 +125,7 @@ TEST(InputControl, ReadingTable) {
          }},
         {"Jump in cover rolls once and leaves cover",
          [](CoverScene& s) {
+             s.coverByHand();
              s.cover().Cover = true;
              CoverScene::press(Key::Space);
              s.frame();
@@ -136,6 +137,7 @@ TEST(InputControl, ReadingTable) {
         {"Jump during parkour does nothing",
          [](CoverScene& s) {
              startParkour(s);
+             s.coverByHand();
              s.cover().Cover = true;
              CoverScene::press(Key::Space);
              s.frame();
@@ -190,6 +192,7 @@ TEST(InputControl, ReadingTable) {
          }},
         {"Fire1 in cover fires blind",
          [](CoverScene& s) {
+             s.coverByHand();
              s.states().InCover = true;
              CoverScene::press(Key::LeftControl);
              s.frame();
@@ -365,6 +368,7 @@ TEST(InputControl, CoverSidewaysFollowsTheOpenEdge) {
                           Case{"the right edge reads CoverLeft", false, true, 0.5f, Key::Q, -1.0f}}) {
         SCOPED_TRACE(c.name);
         CoverScene scene;
+        scene.coverByHand();
         scene.cover().Cover = true;
         scene.cover().CoverOutLeft = c.left;
         scene.cover().CoverOutRight = c.right;
@@ -379,6 +383,7 @@ TEST(InputControl, CoverSidewaysFollowsTheOpenEdge) {
 
 TEST(InputControl, BothEdgesOpenKeepTheLastReadValueWithoutDoublingIt) {
     CoverScene scene;
+    scene.coverByHand();
     scene.cover().Cover = true;
     scene.states().ToggleRun = true;
     CoverScene::sticks(0.5f, 0.0f);
@@ -396,6 +401,7 @@ TEST(InputControl, BothEdgesOpenKeepTheLastReadValueWithoutDoublingIt) {
 
 TEST(InputControl, EdgesAreCopiedOneFrameLate) {
     CoverScene scene;
+    scene.coverByHand();
     scene.cover().Cover = true;
     CoverScene::sticks(0.5f, 0.0f);
     CoverScene::press(Key::E);
@@ -434,6 +440,7 @@ TEST(InputControl, DeadPlayerIsClearedAndReadsNothingUntilHealthIsBack) {
     CoverScene::press(Key::Space);
     CoverScene::press(Key::Tab);
     CoverScene::press(Key::T);
+    scene.coverByHand();
     scene.cover().Cover = true;
     scene.states().InCover = true;
     const int slot = scene.weapons().CurrentSlot;
@@ -576,7 +583,11 @@ TEST(InputControl, CharacterLookHoldsStill) {
         std::function<void(CoverScene&)> setUp;
     };
     for (const Case& c : {Case{"sliding", [](CoverScene& s) { s.animator().set("Slide", true); }},
-                          Case{"moving in cover without aiming", [](CoverScene& s) { s.states().InCover = true; }}}) {
+                          Case{"moving in cover without aiming",
+                               [](CoverScene& s) {
+                                   s.coverByHand();
+                                   s.states().InCover = true;
+                               }}}) {
         SCOPED_TRACE(c.name);
         LookRig rig;
         c.setUp(rig.scene);
@@ -588,6 +599,7 @@ TEST(InputControl, CharacterLookHoldsStill) {
 
 TEST(InputControl, CharacterLookInCoverTurnsWhileAiming) {
     LookRig rig;
+    rig.scene.coverByHand();
     rig.scene.states().InCover = true;
     CoverScene::press(Key::Z);
     rig.scene.frame();
@@ -796,6 +808,7 @@ TEST(InputControl, MissingLinksSkipTheirSteps) {
          [](CoverScene& s) { removeFrom<engine::Animator>(s.player()); },
          [](CoverScene& s) {
              s.camera().transform().parent()->setRotation(engine::Quaternion::fromEuler(0.0f, 90.0f, 0.0f));
+             s.coverByHand();
              s.cover().Cover = true;
              CoverScene::press(Key::Space);
              s.frame();
@@ -881,6 +894,7 @@ TEST_F(InputControlContent, UnknownInputNameIsTheInputLayersOneLine) {
 
     engine::LogCapture log;
     CoverScene scene;
+    scene.coverByHand();
     scene.cover().Cover = true;
     scene.cover().CoverOutRight = true;
     CoverScene::press(Key::Z);

@@ -36,6 +36,7 @@ TEST(Limiter, TurnAndFireWindowFromTheCameraDiagonal) {
          }) {
         SCOPED_TRACE(c.name);
         CoverScene scene;
+        scene.coverByHand();
         scene.states().InCover = true;
         scene.camera().transform().setRotation(engine::Quaternion::fromEuler(c.cameraPitch, c.cameraYaw, 0.0f));
         scene.frame();
@@ -55,6 +56,7 @@ TEST(Limiter, OutOfCoverFireIsAlwaysAllowed) {
 
 TEST(Limiter, NoAngleWhileTimeStands) {
     CoverScene scene;
+    scene.coverByHand();
     scene.states().InCover = true;
     engine::setTimeScale(0.0f);
     scene.frame();
@@ -65,6 +67,7 @@ TEST(Limiter, NoAngleWhileTimeStands) {
 // diagonal vanishes.
 TEST(Limiter, NoAngleWithoutADiagonal) {
     CoverScene scene;
+    scene.coverByHand();
     scene.states().InCover = true;
     scene.camera().transform().setRotation(engine::Quaternion{0.0f, 0.70710678f, 0.0f, 0.0f});
     const engine::Transform& camera = scene.camera().transform();

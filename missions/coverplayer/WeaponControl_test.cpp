@@ -180,7 +180,9 @@ TEST(WeaponControl, AimedFireWaitsForThePoseThenFollowsTheRate) {
 
 TEST(WeaponControl, BlindFireWaitsAgainAfterEveryShot) {
     WeaponScene s;
+    s.coverByHand();
     s.cover().Cover = true;
+    s.coverByHand();
     s.states().InCover = true;
     s.aimAt(WeaponScene::at("Wall", {0, 1.5f, 0}));
     CoverScene::press(Key::LeftControl);
@@ -480,6 +482,7 @@ TEST(WeaponControl, MachineGunLoopPitchFollowsTheTimeScale) {
 TEST(WeaponControl, MachineGunBarrelSpinsUpToItsCapAndDownSlowly) {
     WeaponScene s("CoverMGLevel");
     WeaponInfo& gun = s.rifle();
+    s.coverByHand();
     s.states().InCover = true;  // blind fire: fire without aiming
     CoverScene::press(Key::LeftControl);
     s.frames(60);
@@ -644,6 +647,7 @@ TEST(WeaponControl, PlacementFollowsTheStance) {
         s.weapons().CurrentSlot = c.slot;
         st.Aiming = c.aiming;
         st.RHS = c.right;
+        s.coverByHand();
         st.InCover = c.inCover;
         st.Firing = c.firing;
         st.allowFire = c.allowFire;

@@ -58,6 +58,8 @@ engine::Camera& CoverScene::camera() const { return required(engine::Camera::mai
 ZoomRecorder& CoverScene::zoom() const { return required(engine::findFirstOfType<ZoomRecorder>()); }
 engine::SceneObject& CoverScene::player() const { return input().object(); }
 
+void CoverScene::coverByHand() const { cover().setEnabled(false); }
+
 bool CoverScene::inState(std::string_view name) const { return animator().currentState(0).isName(name); }
 
 void CoverScene::aimAt(engine::Vector3 point) {

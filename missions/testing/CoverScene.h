@@ -64,6 +64,9 @@ public:
     engine::Camera& camera() const;  // the scene's main camera
     ZoomRecorder& zoom() const;
     engine::SceneObject& player() const;
+    // For tests that set the cover flags (`Cover`, its edges, `AnimStates.InCover`) by hand: the
+    // cover system is switched off, so its probes no longer overwrite them.
+    void coverByHand() const;
     // The animator's current state on the base layer is `name`.
     bool inState(std::string_view name) const;
 
