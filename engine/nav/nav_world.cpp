@@ -241,16 +241,25 @@ struct alignas(64) Agent {
     dtPolyRef cornerPolys[maxAgentCorners] = {};
 
     // The record and then its buffers, from the crowd's memory.
-    static Agent* make(NavArena& arena) { return new (arena.take(sizeof(Agent))) Agent(arena); }
+    // Each takes an odd number of cache lines in all: records a whole number of lines apart would
+    // fall on a few sets of the cache, a power of two of them, and push each other out.
+    static Agent* make(NavArena& arena) {
+        Agent* a = new (arena.take(sizeof(Agent))) Agent(arena);
+        if (slabLines() % 2 == 0) arena.take(NavArena::align);
+        return a;
+    }
     struct End {  // the memory stays with the arena
         void operator()(Agent* a) const { a->~Agent(); }
     };
-    // What make() takes.
-    static size_t bytes() {
-        return sizeof(Agent) + sizeof(float) * maxAgentCorners * 3 + sizeof(int) * maxAgentCorners +
-               sizeof(float) * maxAgentCorners + sizeof(dtPolyRef) * maxPathPolys +
-               NavCorridor::storageBytes(maxPathPolys) + 6 * NavArena::align;
+    // What make() takes: the record, the kept pull's four buffers and the corridor's storage,
+    // each a whole number of cache lines, and a line more where they make an even number.
+    static size_t slabLines() {
+        auto lines = [](size_t bytes) { return (bytes + NavArena::align - 1) / NavArena::align; };
+        return lines(sizeof(Agent)) + lines(sizeof(float) * maxAgentCorners * 3) + lines(sizeof(int) * maxAgentCorners) +
+               lines(sizeof(float) * maxAgentCorners) + lines(sizeof(dtPolyRef) * maxPathPolys) +
+               lines(NavCorridor::storageBytes(maxPathPolys));
     }
+    static size_t bytes() { return (slabLines() | 1) * NavArena::align; }
 
 private:
     explicit Agent(NavArena& arena)

@@ -1,6 +1,7 @@
 // The shipment port environment: the first cover mission. A container yard of about 60 x 50 m:
-// the player starts at its south end; container stacks stand beside and behind the firing points,
-// so that every point lies in the player's line of fire. Two
+// the player starts at its south end behind a quay rail to take cover at; container
+// stacks stand beside and behind the firing points, so that every point lies in the player's line
+// of fire. Two
 // stages of cover enemies come from the north: "Stage1" (two riflemen, a second after the start),
 // whose clearing releases the final "Stage2" (two more). The last kill is the kill camera's. Their
 // hard-hitting bursts kill a player who does not use the mission's one medic kit.
@@ -68,6 +69,14 @@ void yard() {
     };
     for (const auto& s : stacks)
         greybox::solid(s.name, s.at, s.size, engine::NavAreaTable::notWalkable, "PortContainer", s.colour);
+    // The player's cover: a quay rail 1.4 m ahead of the start at waist height (0.7 to 1 m), on the
+    // cover layer, on two posts at its ends. The cover enemies aim low, at the player's feet: their
+    // bursts pass under the rail as they did over open ground, and the player's shots pass over it.
+    greybox::solid("CoverRail", {playerStart.x, 0.85f, playerStart.z + 1.5f}, {3.0f, 0.3f, 0.2f},
+                   engine::NavAreaTable::notWalkable, "PortRail", {0.75f, 0.6f, 0.2f, 1.0f}, cover_content::coverLayer);
+    for (float side : {-1.45f, 1.45f})
+        greybox::prop("CoverRailPost", "Box", {playerStart.x + side, 0.35f, playerStart.z + 1.5f}, {0.1f, 0.7f, 0.1f},
+                      "PortRail", {0.75f, 0.6f, 0.2f, 1.0f});
 }
 
 // Eight firing points within 25 m of the player, each in the open or behind a low stack.

@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/log_lines.h"
@@ -23,6 +24,8 @@
 #include "hud/GamePlayUIController.h"
 #include "hud/MedicButton.h"
 #include "missions/coverenemies/PlayerMovementController.h"
+#include "missions/coverplayer/AnimStates.h"
+#include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/WeaponControl.h"
@@ -74,6 +77,30 @@ TEST(ShipmentPort, TheMissionLoadsItsModeAndLevelAndReleasesTheFirstStage) {
     EXPECT_EQ(enemies.size(), 2u);
     EXPECT_FALSE(engine::findObject("Stage2"));
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
+}
+
+// At its start the player has the quay rail ahead: the button takes low cover there with both
+// edges covered, and a second press leaves it.
+TEST(ShipmentPort, ThePlayerTakesLowCoverAtTheRailAhead) {
+    engine::test::World world;
+    enterPort(world);
+    ASSERT_TRUE(InputControl::instance);
+    CoverSystemControl* cover = InputControl::instance->Cover_Script.get();
+    ASSERT_TRUE(cover);
+    for (bool into : {true, false}) {
+        SCOPED_TRACE(into ? "into cover" : "out again");
+        engine::Input::source().keyDown(engine::Key::C);
+        world.frame();
+        engine::Input::source().keyUp(engine::Key::C);
+        world.frame();
+        EXPECT_EQ(cover->Cover, into);
+        EXPECT_EQ(InputControl::instance->AS_Script->InCover, into);
+        EXPECT_FALSE(cover->CoverFull);
+        EXPECT_FALSE(cover->CoverOutLeft);
+        EXPECT_FALSE(cover->CoverOutRight);
+    }
+    ASSERT_TRUE(cover->Coverhit.object);
+    EXPECT_EQ(cover->Coverhit.object->name(), "CoverRail");
 }
 
 TEST(ShipmentPort, StageOneFightAllocatesNothing) {
