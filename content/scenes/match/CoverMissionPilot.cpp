@@ -1,4 +1,5 @@
-// The cover mission autopilots: "CoverMission" plays the mission through the touch controls and
+// The cover mission autopilots: "CoverMission" plays the mission through the touch controls (in
+// cover while no enemy is alive) and
 // quits a second after the win panel shows; "CoverMissionWin" plays it the same way, then plays
 // the win panel through its reward, XP breakdown and rank-up to the button row; "CoverMissionLose"
 // plays it without healing, dies and leaves through the lose panel.
@@ -23,6 +24,7 @@
 #include "hud/MedicButton.h"
 #include "missions/CharacterHealth.h"
 #include "missions/coverenemies/PlayerMovementController.h"
+#include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/InputControl.h"
 #include "missions/killcam/GameEffectsController.h"
@@ -116,11 +118,34 @@ void MissionDriver::frameStart() {
             for (int i = 0; i < 3; ++i)
                 pivot->setRotation(engine::Quaternion::lookRotation(target - camera->transform().position()));
     }
+    if (!best && holding) {  // nobody left to shoot at until the next stage comes
+        touch(1, "AimBtn", false);
+        touch(2, "FireBtn", false);
+        holding = false;
+    }
     if (best && !holding) {
         touch(1, "AimBtn", true);
         touch(2, "FireBtn", true);
         holding = true;
     }
+    takeCoverBetweenStages(*input, best != nullptr);
+}
+
+// While no enemy is alive the player waits in cover, when there is one in reach; the next enemy
+// brings it out to fight. Each change is one tap of the HUD's cover button.
+void MissionDriver::takeCoverBetweenStages(const InputControl& input, bool enemyInSight) {
+    if (coverTapFrames == 1) {
+        touch(4, "TakeCoverBtn", false);
+        coverTapFrames = 0;
+        return;
+    }
+    const CoverSystemControl* cover = input.Cover_Script.get();
+    const Health* health = input.Health_Script.get();
+    if (!cover || (health && !health->alive)) return;
+    const bool wanted = !enemyInSight && cover->Coverhit.object;
+    if (cover->Cover == wanted || (wanted && winPanelShown())) return;
+    touch(4, "TakeCoverBtn", true);
+    coverTapFrames = 1;
 }
 
 }  // namespace cover_mission
