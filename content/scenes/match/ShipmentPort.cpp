@@ -160,6 +160,9 @@ void portHurtAndDeath(Health& health, engine::Camera* camera, SceneObject* hud) 
     medic.defaultMedicsQuantity = 1;
     medic.onRecieveMedic.bind(health, "GenerateHealth");
     health.onDeathEvent.bind(medic.object(), "setActive", engine::Value(false));
+    // Its watch-video offer too, should it be open: it would lie over the lose panel's buttons.
+    if (medic.WatchVideoToGetMedic)
+        health.onDeathEvent.bind(*medic.WatchVideoToGetMedic, "setActive", engine::Value(false));
     // On the button, above it: hits that still land on the dead body show the hint again, but
     // it goes with the kit.
     engine::Text& hint =

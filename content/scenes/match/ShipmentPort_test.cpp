@@ -10,10 +10,12 @@
 #include "engine/core/scenes.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/input/input_source.h"
 #include "engine/kits/filters/colour_filter_components.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "frontend/GameUtils.h"
 #include "frontend/selection/Level.h"
@@ -223,6 +225,35 @@ TEST(ShipmentPort, TheMedicHintGoesWithTheDeath) {
     world.runFrames(250);
     ASSERT_TRUE(GamePlayUIController::instance->loosePanel->activeSelf());
     EXPECT_FALSE(health.MedicNotification->activeInHierarchy());
+}
+
+// The kit's watch-video offer, open when the player dies, goes with the kit: a dead player is
+// offered no kits, and the lose panel's leave button under it takes the tap.
+TEST(ShipmentPort, TheMedicOfferGoesWithTheDeathAndLeavesTheLosePanelFree) {
+    engine::test::World world;
+    enterPort(world);
+    Health& health = *InputControl::instance->Health_Script;
+    MedicButton* medic = engine::findFirstOfType<MedicButton>();
+    ASSERT_TRUE(medic && medic->WatchVideoToGetMedic);
+    engine::Button& kit = *medic->object().find<engine::Button>();
+    kit.onClick.raise();  // the one kit
+    kit.onClick.raise();  // none left: the offer
+    ASSERT_TRUE(medic->WatchVideoToGetMedic->activeSelf());
+
+    health.Takedamage(500.0f);
+    world.runFrames(250);
+    GamePlayUIController& hud = *GamePlayUIController::instance;
+    ASSERT_TRUE(hud.loosePanel->activeSelf());
+    EXPECT_FALSE(medic->WatchVideoToGetMedic->activeInHierarchy());
+
+    engine::Transform* leave = hud.loosePanel->transform().find("LeaveBtn");
+    ASSERT_TRUE(leave);
+    const engine::Vector2 at = leave->object().find<engine::UiRect>()->worldCentre();
+    engine::Input::source().touch(5, at, engine::TouchPhase::Began);
+    world.frame();
+    engine::Input::source().touch(5, at, engine::TouchPhase::Ended);
+    world.runFrames(200);  // the leave waits 3 s behind the loading screen
+    EXPECT_TRUE(engine::test::sceneLoaded("MainMenue"));
 }
 
 using ShipmentPortContent = cover_test::CoverContentRoot;
