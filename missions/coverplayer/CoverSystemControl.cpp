@@ -116,7 +116,7 @@ void CoverSystemControl::onFrame() {
         EdgeProbes();
         if (Cover && !CoverDhukse) {
             CoverDhukse = true;
-            if (anim) anim->fire("StartCover");
+            SlideToCover();
         }
         if (!Cover) leftCover = true;
     }
