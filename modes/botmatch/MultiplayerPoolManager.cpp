@@ -1,5 +1,6 @@
 #include "modes/botmatch/MultiplayerPoolManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
@@ -7,13 +8,45 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/graphics.h"
 #include "frontend/GameUtils.h"
+#include "modes/botmatch/MultiplayerMap.h"
 #include "modes/botmatch/PlayerPositinUpdater.h"
 #include "player/FPSPlayer.h"
 #include "player/PlayerCameraControl.h"
 
 ENGINE_METHODS(MultiplayerPoolManager, ExecuteRespawnSequence, RespawnPlayerToNewPosition)
-ENGINE_FIELDS(MultiplayerPoolManager, isBattleRoyl, playerComponent, respawnPoint, respawnTxt, respawnPanel,
-              deathrewardPanel, AdLoadingMsg, onRespawnSequence)
+ENGINE_FIELDS(MultiplayerPoolManager, isBattleRoyl, mode, multiplayerMapPools, onMultiplayerSequenceStart,
+              onMultiplayerSequenceEnd, playerComponent, respawnPoint, respawnTxt, respawnPanel, teamAKIlls,
+              teamBKills, TargetKillsTxt, playerkillsTxt, playerRankTxt, deathrewardPanel, AdLoadingMsg,
+              onRespawnSequence)
+
+namespace {
+void multiplayerDirectorShow(engine::Text* label, int number) {
+    if (label) label->text = std::to_string(number);
+}
+}  // namespace
+
+// The end sequence (slow motion, banners, result scene) is not built yet: only the flag.
+void MultiplayerPoolManager::GameEnded(bool /*teamA*/) { gameEnded = true; }
+
+void MultiplayerPoolManager::SetTeamAKills(int kills) { multiplayerDirectorShow(teamAKIlls.get(), kills); }
+void MultiplayerPoolManager::SetTeamBKills(int kills) { multiplayerDirectorShow(teamBKills.get(), kills); }
+
+void MultiplayerPoolManager::SetUpTargetKillsText(int targetKills) {
+    if (TargetKillsTxt) TargetKillsTxt->text = "TARGTET : <color=yellow>" + std::to_string(targetKills) + "</color>";
+}
+
+void MultiplayerPoolManager::UpdatePlayerKills(int kills) { multiplayerDirectorShow(playerkillsTxt.get(), kills); }
+void MultiplayerPoolManager::UpdatePlayerRank(int rank) { multiplayerDirectorShow(playerRankTxt.get(), rank); }
+
+// The token display and the head hunt's end are not built yet: only the counts.
+void MultiplayerPoolManager::EnemyCollectedToken(bool alternateCollected) {
+    TokensCollectedEnemies = alternateCollected ? std::clamp(TokensCollectedEnemies - 1, 0, 200)
+                                                : TokensCollectedEnemies + 1;
+}
+void MultiplayerPoolManager::CompanionsCollectedToken(bool alternateCollected) {
+    TokensCollectedCompanions = alternateCollected ? std::clamp(TokensCollectedCompanions - 1, 0, 200)
+                                                   : TokensCollectedCompanions + 1;
+}
 
 void MultiplayerPoolManager::ExecuteRespawnSequence() {
     if (isBattleRoyl || SequenceExecuted) return;
