@@ -194,8 +194,8 @@ TEST(MultiplayerPool, TeamMatchEndsOnTheDeathThatReachesTheTarget) {
     rig.kill(*bots[2], nullptr);
     EXPECT_EQ(rig.enemies->totalDeaths, 2) << "clamped to the target";
     EXPECT_EQ(score->text, "2");
-    // The relaunches due after the end never come.
-    rig.runSeconds(3.0f);
+    // The relaunches due after the end never come (4 real seconds of slow motion, then normal time).
+    rig.runSeconds(6.0f);
     EXPECT_EQ(rig.enemies->activatedNPCs.size(), 1u);
 }
 
