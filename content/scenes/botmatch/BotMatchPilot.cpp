@@ -1,14 +1,15 @@
 // The autopilot "BotMatch": a team deathmatch played from the level launch to its result scene.
 // It watches the intro and the start countdown and, once the bots are released, turns to the
 // nearest live enemy bot's chest and fires the menu's gun (it reloads itself when empty);
-// it pauses the match once and resumes it; after two kills it holds its fire until the bots kill
-// the player, closes the death reward panel, waits for the respawn and fights on until the end
+// it pauses the match once and resumes it; after its first kill it holds its fire and walks at the
+// enemy until the bots kill the player, closes the death reward panel, waits for the respawn and fights on until the end
 // panel, then quits when the result scene "TDMWin" has loaded (or, in a build without it, when the
 // director has said so).
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "content/scenes/held_keys.h"
 #include "content/scenes/match/zombie_pilot_kit.h"
 #include "engine/core/app.h"
 #include "engine/core/autopilot.h"
@@ -33,11 +34,12 @@ bool shownNow(const engine::SceneObject* o) { return o && o->activeInHierarchy()
 
 std::string textOf(const engine::Ref<engine::Text>& label) { return label ? label->text : std::string("-"); }
 
-// Turns the view to the chest of the nearest live bot of the other side; false when none is up.
-bool aimAtNearestEnemy(FPSPlayer& player) {
+// Turns the view to the chest of the nearest live bot of the other side; its distance, or a
+// negative one when none is up.
+float aimAtNearestEnemy(FPSPlayer& player) {
     SmoothMouseLook* look = player.MouseLookComponent.get();
     NPCRegistry* registry = NPCRegistry::instance.get();
-    if (!look || !registry) return false;
+    if (!look || !registry) return -1.0f;
     const engine::SceneObject* camera = player.mainCamObj.get();
     const engine::Vector3 eye =
         camera ? camera->transform().position() : player.transform().position() + engine::Vector3{0, 0.8f, 0};
@@ -53,16 +55,18 @@ bool aimAtNearestEnemy(FPSPlayer& player) {
             nearest = m;
         }
     }
-    if (!nearest) return false;
+    if (!nearest) return -1.0f;
     const engine::Transform* chest = nearest->transform().find("Hips/Spine/Chest");
     const engine::Vector3 at = chest ? chest->position() : nearest->transform().position() + engine::Vector3{0, 1.3f, 0};
     const engine::Vector3 d = at - eye;
     look->rotationX = std::atan2(d.x, d.z) * 57.29578f;
     look->rotationY = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * 57.29578f;
-    return true;
+    return best;
 }
 
 class BotMatchPilot : public engine::Autopilot {
+    static constexpr float walkUntil = 15.0f;  // metres from the nearest enemy
+
 public:
     void frameStart() override {
         taps.frameStart();
@@ -137,8 +141,8 @@ private:
             say("kills " + std::to_string(kills) + ", score " + textOf(director.teamBKills) + " : " +
                 textOf(director.teamAKIlls));
         }
-        // After two kills the player holds his fire and lets the bots in.
-        if (!diedOnce && kills >= 2 && !holding) {
+        // After his first kill the player holds his fire and lets the bots in.
+        if (!diedOnce && kills >= 1 && !holding) {
             holding = true;
             say("holds his fire");
         }
@@ -164,14 +168,19 @@ private:
                 say(line);
             }
         }
-        const bool firing = !holding && !dead;
-        AutoAssistController::canAutoShoot = firing && aimAtNearestEnemy(player);
+        // He walks at the nearest enemy until it is in range; holding his fire, until the bots take
+        // him for their target.
+        const float distance = dead ? -1.0f : aimAtNearestEnemy(player);
+        if (distance >= 0.0f && (holding || distance > walkUntil)) keys.hold(engine::Key::W);
+        else keys.release(engine::Key::W);
+        AutoAssistController::canAutoShoot = !holding && distance >= 0.0f;
     }
 
     void End(const MultiplayerPoolManager& director) {
         if (ended || !shownNow(director.victoryPanel.get())) return;
         ended = true;
         endedAt = engine::unscaledTime();
+        keys.release(engine::Key::W);
         AutoAssistController::canAutoShoot = false;
         const MultiplayerPlayersLobby* lobby = director.multiplayerPoolLobby.get();
         const bool victory = shownNow(director.victoryTxt.get());
@@ -183,6 +192,7 @@ private:
 
     zombie_pilot::Transcript transcript;
     zombie_pilot::Taps taps;
+    pilot_keys::HeldKeys keys;
     bool countdownSeen = false;
     bool released = false;
     double releasedAt = 0.0;
