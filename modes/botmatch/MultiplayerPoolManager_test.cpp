@@ -14,6 +14,7 @@
 #include "engine/platform/testing/platform_fixture.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/scenes.h"
 #include "engine/data/prefs.h"
 #include "engine/tween/ui_tweens.h"
@@ -200,6 +201,10 @@ struct EndRig {
         companionBar = director->FillTokenBarCompanion = world.spawnObject("CompanionBar")->add<engine::Image>().self();
         lobby->isMyTeamWinner = false;
         GameUtils::ModeSelectedName = std::string(engine::enumName(mode));
+        // The result scenes exist: the rig stays when the director loads one.
+        std::vector<SceneObject*> rigObjects;
+        engine::allObjects(rigObjects);
+        for (SceneObject* o : rigObjects) engine::keepAcrossLoads(*o);
         world.frame();
     }
     ~EndRig() { engine::Scenes::setChangeListener(nullptr); }
