@@ -206,9 +206,8 @@ ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first 
     // keeps the pose the rig gives it, through its follow camera at the camera holder.
     Ref<SceneObject> player = cover_content::createCoverRig(playerStart);
     if (!player) return;
-    if (SceneObject* rig = engine::findObject("CoverCameraRig"))
-        if (CameraRig* view = rig->find<CameraRig>()) portView(*view);
     GlobalVars* vars = player->find<GlobalVars>();
+    if (CameraRig* view = vars && vars->cam ? vars->cam->find<CameraRig>() : nullptr) portView(*view);
     engine::Camera* camera = vars ? vars->Mcamera.get() : nullptr;
     if (Health* health = player->find<Health>()) portHurtAndDeath(*health, camera, hud.get());
     WeaponControl* weapons = player->find<WeaponControl>();
