@@ -6,6 +6,8 @@
 // before the bot's randomiser starts and its cloth and head entries are lost from the record.
 #include <string>
 
+#include "content/templates/TestBot.h"
+
 #include "content/scenes/greybox.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
@@ -52,7 +54,9 @@ Ref<SceneObject> skinned(SceneObject& parent, const char* name, const char* mesh
     return o;
 }
 
-void buildTestBot(SceneObject& root, bool firstRigOn) {
+}  // namespace
+
+AllSelectableRigsNPC& bot_looks::buildRigs(SceneObject& root) {
     auto& looks = root.add<AllSelectableRigsNPC>();
     for (const RigLook& look : kRigs) {
         Ref<SceneObject> rig = SceneObject::create(std::string("Rig ") + look.name, root);
@@ -69,6 +73,13 @@ void buildTestBot(SceneObject& root, bool firstRigOn) {
         rig->setActive(false);
         looks.AllRigs.push_back(rig);
     }
+    return looks;
+}
+
+namespace {
+
+void buildTestBot(SceneObject& root, bool firstRigOn) {
+    AllSelectableRigsNPC& looks = bot_looks::buildRigs(root);
     if (firstRigOn) looks.AllRigs.front()->setActive(true);
 
     Ref<SceneObject> label = SceneObject::create("Name Label", root);

@@ -90,6 +90,13 @@ GeneralMultiplayerStats& buildBreakdown(engine::SceneObject& panel) {
 
 }  // namespace
 
+engine::Button& hud_content::resultButton(engine::SceneObject& parent, const char* name, engine::Vector2 pos,
+                                          const char* text) {
+    return winButton(parent, name, pos, text);
+}
+
+GeneralMultiplayerStats& hud_content::buildXpBreakdown(engine::SceneObject& panel) { return buildBreakdown(panel); }
+
 void hud_content::buildWinGamePanel(engine::SceneObject& hudRoot, engine::SceneObject& panel,
                                     engine::SceneObject& pausePanel, engine::SceneObject& losePanel) {
     auto& win = panel.add<WinGamePanel>();

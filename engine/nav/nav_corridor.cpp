@@ -59,7 +59,7 @@ void NavCorridor::reset(uint32_t ref, const float* pos) {
     buf_[static_cast<size_t>(start_)] = ref;
     count_ = 1;
     back_ = ref;
-    kept_ = 0;
+    std::fill(std::begin(kept_), std::end(kept_), 0);
     tableMask_ = -1;
     unindexedMoves_ = 0;
 }
@@ -71,7 +71,7 @@ void NavCorridor::setCorridor(const float* target, const uint32_t* path, int cou
     if (count > 0) std::memcpy(buf_ + start_, path, sizeof(uint32_t) * static_cast<size_t>(count));
     count_ = count;
     back_ = count > 0 ? path[count - 1] : 0;
-    kept_ = 0;
+    std::fill(std::begin(kept_), std::end(kept_), 0);
     tableMask_ = -1;
     unindexedMoves_ = 0;
 }
@@ -189,7 +189,8 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
     count_ = req + size;
     // The end stays the path's own unless the walk took the whole path or it was cut.
     if (cut || size <= 0) back_ = buf_[static_cast<size_t>(start_ + count_ - 1)];
-    kept_ = cut ? 0 : std::min(kept_, size);
+    // Past the polygon the path held (which stays too) nothing changed, unless the path was cut.
+    for (int& kept : kept_) kept = cut ? 0 : std::min(kept, size + 1);
     if (tableMask_ < 0) return;
     // The polygon the path held stays where it was (with its place in the index, unless it was
     // loose); the walked ones before it are loose, and go into the index once they are many.

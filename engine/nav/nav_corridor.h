@@ -10,8 +10,8 @@
 //   merging walked polygons onto it keeps) has one place per polygon, so the furthest common
 //   polygon is the furthest of those places; a path that does hold one twice is scanned as
 //   Detour scans it.
-// It also knows how much of its end is still as it was at the last mark(), for a user that keeps
-// what it computed from the corridor's end.
+// It also knows how much of its end is still as it was at the last mark(), for users that keep
+// what they computed from the corridor's end (two marks, one for each such user).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,9 +48,11 @@ public:
     int findCorners(float* verts, unsigned char* flags, uint32_t* polys, int maxCorners,
                     const dtNavMeshQuery& query) const;
 
-    void mark() { kept_ = count_; }
-    // The last this many polygons are those of the corridor at the mark.
-    int keptEnd() const { return kept_; }
+    static constexpr int marks = 2;
+    void mark(int which = 0) { kept_[which] = count_; }
+    // The last this many polygons are those of the corridor at mark `which`, each at the same
+    // place from the end.
+    int keptEnd(int which = 0) const { return kept_[which]; }
 
     const float* getPos() const { return pos_; }
     const float* getTarget() const { return target_; }
@@ -77,7 +79,7 @@ private:
     uint32_t* buf_ = nullptr;
     int start_ = 0, count_ = 0;
     uint32_t back_ = 0;  // the last polygon, kept apart from the rest of the path
-    int kept_ = 0;
+    int kept_[marks] = {};
     int maxPolys_;
     int room_;  // free slots kept before a path placed anew, for polygons added at its front
     // The path's polygons by reference, built when a move first needs it.

@@ -1,5 +1,6 @@
 // The corridor against Detour's own: the same walks, replans and resets give the same path,
-// position, target and corners after every step.
+// position, target and corners after every step; and a string pull along it with the portals
+// a memo kept since the previous step (as an agent keeps them) gives the corners of one without.
 #include "engine/nav/nav_corridor.h"
 
 #include <DetourCommon.h>
@@ -17,6 +18,7 @@
 
 #include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_blob.h"
+#include "engine/nav/nav_search.h"
 #include "engine/nav/testing/nav_fixture.h"
 #include "engine/testing/lcg.h"
 
@@ -29,9 +31,11 @@ using engine::test::NavFixture;
 struct Mesh {
     dtNavMesh* nav = dtAllocNavMesh();
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    std::unique_ptr<NavGraph> graph;
     dtQueryFilter filter;
     float lo[3], hi[3];  // where points are picked
     ~Mesh() {
+        graph.reset();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(nav);
     }
@@ -56,6 +60,7 @@ std::unique_ptr<Mesh> loadLevel(const NavGeometry& g, Vector3 lo, Vector3 hi) {
     const NavMeshBlob blob = bakeNavMesh(g, NavFixture::config());
     EXPECT_TRUE(loadNavBlob(blob, *m->nav));
     EXPECT_TRUE(dtStatusSucceed(m->query->init(m->nav, 4096)));
+    m->graph = std::make_unique<NavGraph>(*m->nav, 4096);
     m->filter.setAreaCost(NavFixture::coverArea, 3.0f);
     const float l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
     dtVcopy(m->lo, l);
@@ -79,6 +84,10 @@ struct Pair {
     std::vector<uint64_t> storage;  // ours, when it lives in memory of the caller's (left dirty)
     NavCorridor ours;
     std::vector<uint32_t> marked;  // our path at the last mark
+    std::unique_ptr<NavGraph::PortalMemo> memo = std::make_unique<NavGraph::PortalMemo>();
+    NavGraph::PortalMemo::Span memoSpan;
+    int pulls = 0;
+    int memoPulls = 0;  // pulls compared
 
     explicit Pair(int maxPolys, bool inStorage = false)
         : storage(inStorage ? (NavCorridor::storageBytes(maxPolys) + 7) / 8 : 0, ~uint64_t{0}),
@@ -115,7 +124,27 @@ struct Pair {
                                      sizeof(uint32_t) * size_t(kept)))
                 << where;
         }
+        // The pull to the first turn (now and then the whole pull) with the memo, which the
+        // corridor's second mark tells how much of the corridor it may still read.
+        const uint32_t* path = ours.getPath();
+        const int n = ours.getPathCount();
+        float from[3], to[3];
+        if (n > 0 && dtStatusSucceed(m.query->closestPointOnPolyBoundary(path[0], ours.getPos(), from)) &&
+            dtStatusSucceed(m.query->closestPointOnPolyBoundary(path[n - 1], ours.getTarget(), to))) {
+            const int most = ++pulls % 7 == 0 ? maxPull : 2;
+            float want[maxPull * 3], got[maxPull * 3];
+            const int nWant = m.graph->straightPath(from, to, path, n, want, most);
+            memoSpan.keepEnd(ours.keptEnd(1));
+            const int nGot = m.graph->straightPath(from, to, path, n, got, most, nullptr, memo.get(), &memoSpan);
+            ours.mark(1);
+            ASSERT_EQ(nGot, nWant) << where;
+            if (nWant > 0) {
+                ASSERT_EQ(0, std::memcmp(got, want, sizeof(float) * 3 * size_t(nWant))) << where;
+            }
+            ++memoPulls;
+        }
     }
+    static constexpr int maxPull = 256;
     void mark() {
         ours.mark();
         marked.assign(ours.getPath(), ours.getPath() + ours.getPathCount());
@@ -239,6 +268,7 @@ TEST_P(NavCorridorWalk, MatchesDetourEveryStep) {
     }
     EXPECT_GT(moved, 3000);
     EXPECT_GT(walkedBack, 300);
+    EXPECT_GT(p.memoPulls, 3000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, NavCorridorWalk,

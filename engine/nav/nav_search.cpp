@@ -6,6 +6,7 @@
 #include <DetourStatus.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cstring>
 #include <queue>
@@ -139,75 +140,92 @@ const NavGraph::Portal* NavGraph::portalBetween(uint32_t fromRef, uint32_t toRef
     return nullptr;
 }
 
-const NavGraph::Portal* NavGraph::memoPortal(PortalMemo& memo, const uint32_t* path, int pathCount, int i) const {
-    PortalMemo::Slot& s = memo.slot[(pathCount - 1 - i) % PortalMemo::slots];
-    if (s.from == path[i] && s.to == path[i + 1]) return &s.portal;
-    const Portal* portal = portalBetween(path[i], path[i + 1]);
-    if (!portal) return nullptr;
-    s.from = path[i];
-    s.to = path[i + 1];
-    s.portal = *portal;
-    return &s.portal;
+namespace {
+
+// A point of the funnel: x and z, which its 2D tests read, and where its height is kept, read
+// only where a corner is made or two points nearly meet.
+struct FunnelPoint {
+    float x, z;
+    const float* y;
+};
+
+// dtTriArea2D of three funnel points, in the same order of operations.
+inline float funnelArea(const FunnelPoint& a, const FunnelPoint& b, const FunnelPoint& c) {
+    const float abx = b.x - a.x, abz = b.z - a.z;
+    const float acx = c.x - a.x, acz = c.z - a.z;
+    return acx * abz - abx * acz;
+}
+
+// dtVequal of two funnel points. Adding the heights' square can only make the sum larger, so
+// points this far apart on the ground are apart whatever their heights.
+[[gnu::always_inline]] inline bool funnelPointsEqual(const FunnelPoint& a, const FunnelPoint& b) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    if (dx * dx + dz * dz >= dtSqr(1.0f / 16384.0f)) return false;
+    const float p0[3] = {a.x, *a.y, a.z}, p1[3] = {b.x, *b.y, b.z};
+    return dtVequal(p0, p1);
+}
+
+bool appendFunnelCorner(const FunnelPoint& p, float* corners, int& count, int maxCorners, int* apexes, int apex) {
+    const float c[3] = {p.x, *p.y, p.z};
+    return appendCorner(c, false, corners, count, maxCorners, apexes, apex);
 }
 
 // The funnel: the apex stays put while each next portal narrows the wedge between the left and
 // right edges; when a portal's side crosses the other edge, that edge's end becomes a corner and
-// the walk restarts from the portal after it.
-int NavGraph::straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
-                           int maxCorners, int* cornerApexes, PortalMemo* memo, int* portalsRead) const {
+// the walk restarts from the portal after it. `portalAt(i, left, right)` gives the portal from
+// the corridor's polygon i to the next (false when they are not linked).
+template <class PortalAt>
+int pullFunnel(const float* start, const float* end, int pathCount, float* corners, int maxCorners, int* cornerApexes,
+               int* portalsRead, PortalAt&& portalAt) {
     if (portalsRead) *portalsRead = 0;
     if (pathCount <= 0 || maxCorners <= 0) return 0;
     int count = 0;
     if (!appendCorner(start, false, corners, count, maxCorners, cornerApexes, -1)) return count;
     if (pathCount > 1) {
-        float apex[3], left[3], right[3];
-        dtVcopy(apex, start);
-        dtVcopy(left, start);
-        dtVcopy(right, start);
+        FunnelPoint apex{start[0], start[2], start + 1}, left = apex, right = apex, nextLeft, nextRight;
+        const FunnelPoint last{end[0], end[2], end + 1};
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         for (int i = 0; i < pathCount; ++i) {
-            const float* nextLeft = end;
-            const float* nextRight = end;
             if (i + 1 < pathCount) {
-                const Portal* portal = memo ? memoPortal(*memo, path, pathCount, i) : portalBetween(path[i], path[i + 1]);
-                if (!portal) return -1;
-                nextLeft = portal->left;
-                nextRight = portal->right;
+                if (!portalAt(i, nextLeft, nextRight)) return -1;
                 // Starting right on the first portal: it narrows nothing.
-                float t = 0.0f;
-                if (i == 0 && dtDistancePtSegSqr2D(apex, nextLeft, nextRight, t) < 0.001f * 0.001f) continue;
+                if (i == 0) {
+                    const float l[3] = {nextLeft.x, 0.0f, nextLeft.z}, r[3] = {nextRight.x, 0.0f, nextRight.z};
+                    float t = 0.0f;
+                    if (dtDistancePtSegSqr2D(start, l, r, t) < 0.001f * 0.001f) continue;
+                }
+            } else {
+                nextLeft = nextRight = last;
             }
-            if (dtTriArea2D(apex, right, nextRight) <= 0.0f) {
-                if (dtVequal(apex, right) || dtTriArea2D(apex, left, nextRight) > 0.0f) {
-                    dtVcopy(right, nextRight);
+            if (funnelArea(apex, right, nextRight) <= 0.0f) {
+                if (funnelPointsEqual(apex, right) || funnelArea(apex, left, nextRight) > 0.0f) {
+                    right = nextRight;
                     rightIndex = i;
                 } else {
-                    dtVcopy(apex, left);
+                    apex = left;
                     apexIndex = leftIndex;
-                    if (!appendCorner(apex, false, corners, count, maxCorners, cornerApexes, apexIndex)) {
+                    if (!appendFunnelCorner(apex, corners, count, maxCorners, cornerApexes, apexIndex)) {
                         if (portalsRead) *portalsRead = i + 1;
                         return count;
                     }
-                    dtVcopy(left, apex);
-                    dtVcopy(right, apex);
+                    left = right = apex;
                     leftIndex = rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
                 }
             }
-            if (dtTriArea2D(apex, left, nextLeft) >= 0.0f) {
-                if (dtVequal(apex, left) || dtTriArea2D(apex, right, nextLeft) < 0.0f) {
-                    dtVcopy(left, nextLeft);
+            if (funnelArea(apex, left, nextLeft) >= 0.0f) {
+                if (funnelPointsEqual(apex, left) || funnelArea(apex, right, nextLeft) < 0.0f) {
+                    left = nextLeft;
                     leftIndex = i;
                 } else {
-                    dtVcopy(apex, right);
+                    apex = right;
                     apexIndex = rightIndex;
-                    if (!appendCorner(apex, false, corners, count, maxCorners, cornerApexes, apexIndex)) {
+                    if (!appendFunnelCorner(apex, corners, count, maxCorners, cornerApexes, apexIndex)) {
                         if (portalsRead) *portalsRead = i + 1;
                         return count;
                     }
-                    dtVcopy(left, apex);
-                    dtVcopy(right, apex);
+                    left = right = apex;
                     leftIndex = rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
@@ -218,6 +236,49 @@ int NavGraph::straightPath(const float* start, const float* end, const uint32_t*
     if (portalsRead) *portalsRead = std::max(pathCount - 1, 0);
     appendCorner(end, true, corners, count, maxCorners, cornerApexes, pathCount);
     return count;
+}
+
+}  // namespace
+
+int NavGraph::straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
+                           int maxCorners, int* cornerApexes, PortalMemo* memo, PortalMemo::Span* memoSpan,
+                           int* portalsRead) const {
+    auto fromMesh = [&](int i, FunnelPoint& left, FunnelPoint& right) {
+        const Portal* portal = portalBetween(path[i], path[i + 1]);
+        if (!portal) return false;
+        left = {portal->left[0], portal->left[2], portal->left + 1};
+        right = {portal->right[0], portal->right[2], portal->right + 1};
+        return true;
+    };
+    assert(!memo == !memoSpan);
+    if (!memo || !memoSpan || pathCount > INT16_MAX) return pullFunnel(start, end, pathCount, corners, maxCorners, cornerApexes, portalsRead, fromMesh);
+    // The first slots' worth of portals through the memo (each in a slot of its own, so the
+    // heights a pull points at stay put), the rest from the mesh.
+    auto fromMemo = [&](int i, FunnelPoint& left, FunnelPoint& right) {
+        if (i >= PortalMemo::slots) return fromMesh(i, left, right);
+        const int k = pathCount - 1 - i;
+        const unsigned at = static_cast<unsigned>(k) % PortalMemo::slots;
+        PortalMemo::Slot& s = memo->slot[at];
+        float* h = memo->height[at];
+        if (k < memoSpan->lo || k >= memoSpan->hi) {
+            const Portal* portal = portalBetween(path[i], path[i + 1]);
+            if (!portal) return false;
+            s = {{portal->left[0], portal->left[2]}, {portal->right[0], portal->right[2]}};
+            h[0] = portal->left[1];
+            h[1] = portal->right[1];
+#ifndef NDEBUG
+            memo->joins[at][0] = path[i];
+            memo->joins[at][1] = path[i + 1];
+#endif
+            memoSpan->took(k);
+        }
+        assert(memo->joins[at][0] == path[i] && memo->joins[at][1] == path[i + 1] &&
+               "a memo read beyond what its corridor kept");
+        left = {s.left[0], s.left[1], h};
+        right = {s.right[0], s.right[1], h + 1};
+        return true;
+    };
+    return pullFunnel(start, end, pathCount, corners, maxCorners, cornerApexes, portalsRead, fromMemo);
 }
 
 void NavGraph::nextMarks() {

@@ -45,9 +45,48 @@ public:
 
     // A corridor's portals kept by its user (an agent) between string pulls, so that a pull along
     // the same corridor reads them from one small table instead of from all over the mesh. Slots
-    // count from the corridor's end, which a corridor keeps while its start moves on; each slot
-    // knows the two polygons it joins. clear() before using it with another mesh.
-    struct PortalMemo;
+    // count from the corridor's end, which a corridor keeps while its start moves on. The memo
+    // does not know the polygons a slot joins: before each pull its user says how much of the
+    // corridor's end is as it was at the last one (Span::keepEnd), and only those portals are
+    // read from it.
+    struct PortalMemo {
+        static constexpr int slots = 64;
+        // Portal k joins the corridor's polygons k and k - 1 counted from its end (the last is 0),
+        // in slot k % slots. What the 2D tests of a pull read, four a cache line; the heights
+        // apart, read where a corner is made or two points lie within a hair of each other.
+        struct Slot {
+            float left[2], right[2];  // x, z
+        };
+        // Which portals the slots hold, kept by the memo's user beside what it reads anyway.
+        struct Span {
+            int16_t lo = 0, hi = 0;  // portals lo .. hi - 1 are those of the corridor
+            void clear() { lo = hi = 0; }
+            // Only the corridor's last `polys` polygons are those of the last pull (each at the
+            // same place from the end): the portals beyond them are forgotten.
+            void keepEnd(int polys) {
+                if (polys < hi) hi = static_cast<int16_t>(polys);
+                if (lo > hi) lo = hi;
+            }
+            // Portal k has just been written into its slot.
+            void took(int k) {
+                if (lo == hi || k < lo - 1 || k > hi) {
+                    lo = static_cast<int16_t>(k);
+                    hi = static_cast<int16_t>(k + 1);
+                } else if (k == lo - 1) {
+                    lo = static_cast<int16_t>(k);
+                    if (hi > lo + slots) hi = static_cast<int16_t>(lo + slots);
+                } else {
+                    hi = static_cast<int16_t>(k + 1);
+                    if (lo < hi - slots) lo = static_cast<int16_t>(hi - slots);
+                }
+            }
+        };
+        alignas(64) Slot slot[slots];
+        float height[slots][2];  // left, right
+#ifndef NDEBUG
+        uint32_t joins[slots][2] = {};  // the polygons of each slot's portal, checked in test builds
+#endif
+    };
 
     // The string-pulled corners of a corridor from `start` to `end` (both already on the
     // corridor's first and last polygon boundaries), exactly as dtNavMeshQuery::findStraightPath
@@ -56,12 +95,14 @@ public:
     // `cornerApexes`, when given, receives per corner the corridor index the pull went on from
     // after it (-1 for the start, pathCount for the end): the corners after a turn depend on
     // nothing but that turn, the corridor beyond its index and the end.
-    // With `memo`, the portals come from it (and missing ones go into it): the same corners;
+    // With `memo` and what it holds in `memoSpan`, the portals of the first memo slots' worth of
+    // the corridor come from it (and missing ones go into it): the same corners (a path of more
+    // than 32,767 polygons is pulled without it);
     // `portalsRead`, when given, receives how far along the corridor's portals the pull read
     // (to the portal of its last turn, or all of them), a hint for what to have at hand next time.
     int straightPath(const float* start, const float* end, const uint32_t* path, int pathCount, float* corners,
                      int maxCorners, int* cornerApexes = nullptr, PortalMemo* memo = nullptr,
-                     int* portalsRead = nullptr) const;
+                     PortalMemo::Span* memoSpan = nullptr, int* portalsRead = nullptr) const;
 
     // After a search: the reached polygon holding the point closest to `goal` (3D distance, the
     // lower reference among equals), that point in `closest`; 0 when nothing was reached.
@@ -130,23 +171,6 @@ private:
         int node;
     };
 
-public:
-    struct PortalMemo {
-        static constexpr int slots = 64;
-        struct alignas(32) Slot {  // two a cache line
-            uint32_t from = 0, to = 0;  // 0: empty
-            Portal portal;
-        };
-        Slot slot[slots];
-        void clear() {
-            for (Slot& s : slot) s.from = 0;
-        }
-        // Where the pull along a corridor of `pathCount` polygons finds its first portal.
-        const Slot* first(int pathCount) const { return &slot[(pathCount - 1) % slots]; }
-    };
-
-private:
-    const Portal* memoPortal(PortalMemo& memo, const uint32_t* path, int pathCount, int i) const;
     int indexOf(uint32_t ref) const;
     const Portal* portalBetween(uint32_t fromRef, uint32_t toRef) const;
     int nodeFor(uint32_t link);

@@ -343,7 +343,8 @@ TEST(NavGraph, PartialEndsWithoutSearchingAgain) {
 
 // The graph's string pull must give Detour's corners bit for bit: from random spots, from a spot
 // right on the first portal (which Detour skips), and into a corner buffer too small to hold them;
-// and the same with the portals taken from a memo that every other corridor wrote into before.
+// and the same with the portals taken from a memo that every other corridor wrote into before
+// (told that nothing of the corridor is kept, then that all of it is).
 TEST(NavGraph, StringPullMatchesDetour) {
     const NavConfig config = NavFixture::config();
     const NavMeshBlob blob = bakeNavMesh(clutteredLevel(), config);
@@ -354,6 +355,7 @@ TEST(NavGraph, StringPullMatchesDetour) {
     Lcg r{29};
     int compared = 0, cut = 0;
     auto memo = std::make_unique<NavGraph::PortalMemo>();
+    NavGraph::PortalMemo::Span span;
     for (int i = 0; i < 200; ++i) {
         const float ext[3] = {2, 2, 2};
         const float a[3] = {r.range(-19, 19), 0, r.range(-19, 19)};
@@ -376,8 +378,10 @@ TEST(NavGraph, StringPullMatchesDetour) {
                 detour->query->findStraightPath(from, pb, path, n, want, nullptr, nullptr, &nWant, maxCorners);
                 ASSERT_TRUE(dtStatusSucceed(detour->query->closestPointOnPolyBoundary(path[0], from, s)));
                 ASSERT_TRUE(dtStatusSucceed(detour->query->closestPointOnPolyBoundary(path[n - 1], pb, e)));
-                for (NavGraph::PortalMemo* kept : {static_cast<NavGraph::PortalMemo*>(nullptr), memo.get(), memo.get()}) {
-                    const int nGot = graph.straightPath(s, e, path, n, got, maxCorners, nullptr, kept);
+                for (const int pass : {0, 1, 2}) {
+                    NavGraph::PortalMemo* kept = pass > 0 ? memo.get() : nullptr;
+                    span.keepEnd(pass == 1 ? 0 : n);
+                    const int nGot = graph.straightPath(s, e, path, n, got, maxCorners, nullptr, kept, kept ? &span : nullptr);
                     ASSERT_EQ(nGot, nWant) << "query " << i << (kept ? " with the memo" : "");
                     for (int k = 0; k < nWant * 3; ++k)
                         ASSERT_EQ(got[k], want[k]) << "query " << i << " value " << k << (kept ? " with the memo" : "");
@@ -409,7 +413,8 @@ TEST(NavGraph, StringPullRejectsBrokenCorridors) {
     EXPECT_EQ(graph.straightPath(pa, pb, apart, 2, corners, 8), -1);
     EXPECT_EQ(graph.straightPath(pa, pb, apart, 1, corners, 8), 2);
     NavGraph::PortalMemo memo;
-    EXPECT_EQ(graph.straightPath(pa, pb, apart, 2, corners, 8, nullptr, &memo), -1);
+    NavGraph::PortalMemo::Span span;
+    EXPECT_EQ(graph.straightPath(pa, pb, apart, 2, corners, 8, nullptr, &memo, &span), -1);
 }
 
 TEST(NavGraph, RejectsUnknownPolygonsAndEmptyBuffers) {

@@ -38,6 +38,9 @@ constexpr float teleportDistance = 0.5f;  // a followed body this far off the su
 constexpr int maxNeighbours = NavVelocitySampler::maxCircles;
 constexpr float neighbourRangeScale = 12.0f;
 constexpr int unreachableMemory = 8;  // goals found out of reach, remembered for one update
+// The corridor's marks: where the kept pull was made, and where the portal memo was last read.
+constexpr int pullMark = 0;
+constexpr int memoMark = 1;
 
 // Memory handed out one piece after another and given back only all at once: the mesh's tiles,
 // and the crowd's records and buffers in creation order. A large crowd's update walks tens of
@@ -191,19 +194,20 @@ struct alignas(64) Agent {
     bool unstacking = false;  // was on one spot with another agent and still overlaps one
     bool cornersDirty = false;
     bool endsAtEnd = false;  // the last corner is the end of the route
+    int16_t turnPortal = -1;  // the memo's portal (from the corridor's end) of the last pull's turn, -1: none
     int mesh = -1;
     int ncorners = 0;
     float distanceLeft = 0.0f;
     NavAgentParams p;
     float pos[3] = {0, 0, 0};
-    float vel[3] = {0, 0, 0};       // horizontal steering velocity
-    float velocity[3] = {0, 0, 0};  // reported: displacement / dt
+    float velocity[3] = {0, 0, 0};  // reported: displacement / dt; without its height, what the agent steers on from
     float wanted[3] = {0, 0, 0};
     // The corners: the first `headCorners` in `head`, the rest from `tail` on (in the kept pull,
     // or in `corners` when the library found them), with the length of the leg to each tail
     // corner from the one before it in `tailLegs` (only for the kept pull).
     int16_t headCorners = 0;
     int16_t portalReach = 0;  // portals the last pull to the first turn read
+    NavGraph::PortalMemo::Span portalsHeld;  // which portals `portals` holds
     float head[6] = {0, 0, 0, 0, 0, 0};
     // The corridor's end point on its last polygon's boundary, for that polygon and target.
     dtPolyRef endRef = 0;  // 0: none
@@ -511,12 +515,11 @@ struct NavWorld::Impl {
 
     void goOffMesh(Agent& a) {
         dropRoute(a);
-        a.portals.clear();  // the next mesh may reuse the references
+        a.portalsHeld.clear();  // the next mesh may reuse the references
         a.endRef = 0;
         a.onMesh = false;
         a.mesh = -1;
         a.corridor.reset(0, a.pos);
-        std::fill(a.vel, a.vel + 3, 0.0f);
         std::fill(a.velocity, a.velocity + 3, 0.0f);
         std::fill(a.wanted, a.wanted + 3, 0.0f);
     }
@@ -543,9 +546,14 @@ struct NavWorld::Impl {
         float head[6];
         int headApexes[2];
         int reach = 0;
-        int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes, &a.portals, &reach);
+        a.portalsHeld.keepEnd(a.corridor.keptEnd(memoMark));
+        int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes, &a.portals, &a.portalsHeld, &reach);
+        a.corridor.mark(memoMark);
         a.portalReach = static_cast<int16_t>(std::min(reach, int{INT16_MAX}));
+        a.turnPortal = -1;
         if (count < 0) return false;
+        if (count == 2 && headApexes[1] < npath && headApexes[1] < NavGraph::PortalMemo::slots)
+            a.turnPortal = static_cast<int16_t>(npath - 1 - headApexes[1]);
         // The corners: `lead` of them at `leadAt`, the rest from `rest` on.
         int lead = count;
         const float* leadAt = head;
@@ -565,7 +573,7 @@ struct NavWorld::Impl {
                     // The corridor beyond the turn must be the kept one; no need to compare where
                     // it has not changed since the pull was kept.
                     if (npath - k != p.npath - kj) break;
-                    const int changed = npath - k - 1 - a.corridor.keptEnd();
+                    const int changed = npath - k - 1 - a.corridor.keptEnd(pullMark);
                     if (changed > 0 &&
                         std::memcmp(path + k + 1, p.path.data() + kj + 1, sizeof(dtPolyRef) * static_cast<size_t>(changed)) != 0)
                         break;
@@ -585,7 +593,7 @@ struct NavWorld::Impl {
                 p.count = whole ? count : 0;  // a pull cut short is not kept
                 p.npath = npath;
                 std::memcpy(p.path.data(), path, sizeof(dtPolyRef) * static_cast<size_t>(npath));
-                a.corridor.mark();
+                a.corridor.mark(pullMark);
                 dtVcopy(p.end, to);
                 for (int j = 1; j < count; ++j)
                     p.legs[static_cast<size_t>(j)] = dtVdist(&p.corners[static_cast<size_t>(j - 1) * 3], &p.corners[static_cast<size_t>(j) * 3]);
@@ -697,7 +705,7 @@ struct NavWorld::Impl {
         if (a.tailLegs) prefetchSpan(a.tailLegs, a.tailLegs + std::max(a.ncorners, 1));
         prefetchSpan(a.pull.corners.data(), a.pull.corners.data() + 3 * std::clamp(a.pull.count, 1, 8));
         __builtin_prefetch(a.pull.apexes.data());
-        // Slots count down from the one of the first portal.
+        // Slots count down from the one of the first portal; of the heights, only the turn's.
         constexpr int memoSlots = NavGraph::PortalMemo::slots;
         const int wanted = std::min(a.portalReach + 3, memoSlots);
         const int last = (npath - 1) % memoSlots, from = last - wanted + 1;
@@ -708,6 +716,7 @@ struct NavWorld::Impl {
             prefetchSpan(slot, slot + last + 1);
             prefetchSpan(slot + memoSlots + from, slot + memoSlots);
         }
+        if (a.turnPortal >= 0) __builtin_prefetch(a.portals.height[a.turnPortal % memoSlots]);
     }
     // One agent ahead, once the front of its corridor is at hand: the polygon it stands in.
     void prefetchGround(const Agent& a) const {
@@ -724,6 +733,12 @@ struct NavWorld::Impl {
     // ---------------------------------------------------------------- neighbour grid
     int cellIndex(float v) const { return static_cast<int>(std::floor(v / grid.cell)); }
 
+    // What the agent steers on from: its last velocity on the ground.
+    static void steeringVelocity(const Agent& a, float* v) {
+        v[0] = a.velocity[0];
+        v[1] = 0.0f;
+        v[2] = a.velocity[2];
+    }
     static void copyListing(const Agent& a, Listing& l) {
         l.x = a.pos[0];
         l.z = a.pos[2];
@@ -732,7 +747,7 @@ struct NavWorld::Impl {
         l.mesh = a.onMesh ? a.mesh : -1;
         l.priority = a.p.priority;
         l.avoidance = a.p.avoidance ? 1 : 0;
-        dtVcopy(l.motion.vel, a.vel);
+        steeringVelocity(a, l.motion.vel);
         dtVcopy(l.motion.wanted, a.wanted);
         l.motion.radius = a.p.radius;
     }
@@ -879,7 +894,7 @@ struct NavWorld::Impl {
 
     // Velocity picked by local avoidance among nearby agents of equal or higher importance: the
     // nearest few within range, nearer first and, at equal distance, earlier created first.
-    bool avoid(Agent& a, int selfHandle, const float* desired, float* out) {
+    bool avoid(Agent& a, int selfHandle, const float* desired, const float* vel, float* out) {
         separation[0] = separation[1] = 0.0f;
         const bool wasUnstacking = a.unstacking;
         a.unstacking = false;
@@ -984,7 +999,7 @@ struct NavWorld::Impl {
                 separation[1] -= sz * k;
             }
         }
-        avoidance.sample(a.p.speed, a.vel, out);
+        avoidance.sample(a.p.speed, vel, out);
         return true;
     }
 
@@ -1009,22 +1024,24 @@ struct NavWorld::Impl {
             }
         }
         dtVcopy(a.wanted, desired);
+        float vel[3];
+        steeringVelocity(a, vel);
         float steer[3];
-        if (!avoid(a, h, desired, steer)) dtVcopy(steer, desired);
+        if (!avoid(a, h, desired, vel, steer)) dtVcopy(steer, desired);
         steer[1] = 0.0f;
 
         float dv[3];
-        dtVsub(dv, steer, a.vel);
+        dtVsub(dv, steer, vel);
         const float maxDv = a.p.acceleration * dt;
         const float dvLen = dtVlen(dv);
         if (dvLen > maxDv) dtVscale(dv, dv, maxDv / dvLen);
-        dtVadd(a.vel, a.vel, dv);
+        dtVadd(vel, vel, dv);
 
         // Standing at the end of the route: nothing carries the agent past it.
-        if (a.hasRoute && a.ncorners == 0) std::fill(a.vel, a.vel + 3, 0.0f);
+        if (a.hasRoute && a.ncorners == 0) std::fill(vel, vel + 3, 0.0f);
 
         float npos[3];
-        dtVmad(npos, a.pos, a.vel, dt);
+        dtVmad(npos, a.pos, vel, dt);
         // Out of the overlap with agents it stood on one spot with, at no more than half the
         // agent's speed, whatever its route.
         const float sepLen = std::sqrt(separation[0] * separation[0] + separation[1] * separation[1]);
@@ -1035,7 +1052,7 @@ struct NavWorld::Impl {
         }
         if (a.hasRoute && a.ncorners == 1 && a.endsAtEnd) {
             const float* last = agentCornerAt(a, 0);
-            const float stepLen = dtVlen(a.vel) * dt;
+            const float stepLen = dtVlen(vel) * dt;
             if (stepLen > 0.0f && stepLen >= std::sqrt(dtVdist2DSqr(a.pos, last))) dtVcopy(npos, last);
         }
         float before[3];
@@ -1046,9 +1063,6 @@ struct NavWorld::Impl {
         }
         for (int k = 0; k < 3; ++k) a.velocity[k] = (a.pos[k] - before[k]) / dt;
         if (dtVlen(a.velocity) < restSpeed) std::fill(a.velocity, a.velocity + 3, 0.0f);
-        a.vel[0] = a.velocity[0];
-        a.vel[1] = 0.0f;
-        a.vel[2] = a.velocity[2];
         refreshCorners(a);
     }
 };
@@ -1401,9 +1415,6 @@ void NavWorld::setVelocity(int h, Vector3 v) {
     Agent* a = impl_->agent(h);
     if (!a) return;
     toArr(v, a->velocity);
-    a->vel[0] = v.x;
-    a->vel[1] = 0.0f;
-    a->vel[2] = v.z;
     impl_->relist(h);
 }
 

@@ -14,6 +14,10 @@ ENGINE_SCENE(ZombieMode, MatchPart, "the mode scene of the zombie survival: the 
     zombie_content::buildZombieMode();
 }
 
+ENGINE_SCENE(MultiplayerMode, MatchPart, "the mode scene of the bot matches: the map controller and its maps with their pools") {
+    engine::SceneObject::create("MultiplayerMode")->add<ModeFile>();
+}
+
 ENGINE_SCENE(CoverMissionMode, MatchPart, "the mode scene of the cover missions") {
     engine::SceneObject::create("CoverMissionMode")->add<ModeFile>();
 }
