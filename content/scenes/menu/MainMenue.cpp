@@ -1,14 +1,16 @@
 // The main menu: the top bar (coins, cash, medic kits, grenades, the two streak counters, rank,
 // badge and XP bar) over the screens of the router. The main screen leads to the campaign level
-// list, the player statistics (behind the short loading bar) and the achievement panel; its
-// weapons, modes, skins, shop, settings and multiplayer buttons ask for screens the menu does not
-// have yet, so they change nothing. Back from the main screen asks whether to quit.
+// list, the player statistics (behind the short loading bar), the achievement panel and the bot
+// matches (mode, map, lobby; see BotMatchScreens.cpp); its weapons, modes, skins, shop and
+// settings buttons ask for screens the menu does not have yet, so they change nothing. Back from
+// the main screen asks whether to quit.
 //
 // The menu places no app services: the start-up scene creates them and keeps them across loads,
 // so a menu started on its own runs without ads and analytics.
 #include <string>
 #include <vector>
 
+#include "content/scenes/menu/bot_match_menu.h"
 #include "content/scenes/menu/menu_kit.h"
 #include "content/scenes/startup/startup_content.h"
 #include "content/templates/ui_build.h"
@@ -62,31 +64,9 @@ void LevelButton::Play() {
 namespace {
 
 using content_ui::widget;
-
-const engine::Color panelColour{0.05f, 0.06f, 0.09f, 0.92f};
-const engine::Color buttonColour{0.16f, 0.22f, 0.32f, 1.0f};
-
-// A button with its caption and click sound; the caller binds what it does.
-engine::Button& menuButton(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
-                       const std::string& caption) {
-    engine::Ref<engine::SceneObject> o = widget(parent, name, pos, size);
-    o->add<engine::Image>().color = buttonColour;
-    engine::Button& b = o->add<engine::Button>();
-    o->add<ButtonPressSoundEffect>().audioClip = engine::AudioClip::find("UiClick");
-    content_ui::label(*o, "Caption", {0.0f, 0.0f}, size, 34, caption);
-    return b;
-}
-
-// A full-screen menu screen under the router, inactive until the router shows it.
-MenueScreen& screen(engine::SceneObject& parent, MenueScreensController& router, MenueScreenType type) {
-    engine::Ref<engine::SceneObject> o = widget(parent, engine::enumName(type), {0.0f, -60.0f}, {1920.0f, 960.0f});
-    o->add<engine::UiGroup>();
-    MenueScreen& s = o->add<MenueScreen>();
-    s.screenType = type;
-    router.availableScreens.push_back(s);
-    o->setActive(false);
-    return s;
-}
+using menu_kit::menuButton;
+using menu_kit::panelColour;
+using menu_kit::screen;
 
 engine::Image& fillBar(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
                        engine::Color colour) {
@@ -157,9 +137,9 @@ void mainScreen(engine::SceneObject& screensRoot, MenueScreensController& router
         {"Skins", MenueScreenType::CharacterSelection, {400.0f, 20.0f}},
         {"Shop", MenueScreenType::ShopScreen, {-400.0f, -130.0f}},
         {"Settings", MenueScreenType::Setting, {0.0f, -130.0f}},
-        {"Multiplayer", MenueScreenType::MultiplayerModeSelection, {400.0f, -130.0f}},
     };
     for (const Later& l : later) screenButton(o, l.name, l.pos, size, l.type);
+    screenButton(o, "Multiplayer", {400.0f, -130.0f}, size, MenueScreenType::MultiplayerModeSelection);
     menuButton(o, "Back", {-820.0f, 380.0f}, {180.0f, 80.0f}, "Back").onClick.bind(router, "OpenLastScreen");
 }
 
@@ -252,7 +232,7 @@ void soundRing(engine::SceneObject& parent) {
 
 }  // namespace
 
-ENGINE_SCENE(MainMenue, Playable, "the main menu: the top bar and its screens (campaign levels, statistics, achievements)") {
+ENGINE_SCENE(MainMenue, Playable, "the main menu: the top bar and its screens (campaign levels, statistics, achievements, bot matches)") {
     engine::Ref<engine::SceneObject> canvas = engine::SceneObject::create("Canvas");
     canvas->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
     canvas->add<engine::Canvas>();
@@ -276,6 +256,7 @@ ENGINE_SCENE(MainMenue, Playable, "the main menu: the top bar and its screens (c
     mainScreen(*routerObject, router);
     MenueScreen& stats = statsScreen(*routerObject, router);
     campaignScreen(*routerObject, router);
+    bot_match_menu::buildScreens(*routerObject, router);
     router.defaultScreen = router.GetScreen(MenueScreenType::MainGearScreen);
     exitPrompt(*canvas, router, hub);
     loadingBar(*canvas, router, stats);

@@ -1,18 +1,23 @@
 #pragma once
 // What the menu's content adds to the game's menu code: the buttons of screens by type, the
-// level buttons of the campaign list, and the player's taps the menu runs use.
+// level buttons of the campaign list, the pieces every screen is built of, and the player's taps
+// the menu runs use.
 #include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/data/assets.h"
+#include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "frontend/menu/MenueScreenType.h"
 
 struct LevelDataFile;
+class MenueScreen;
+class MenueScreensController;
 namespace engine {
+class Button;
 class SceneObject;
-}
+}  // namespace engine
 
 // Asks the router for a screen by its type (a tap binds to `Open`).
 class ScreenButton : public engine::Behaviour {
@@ -34,6 +39,15 @@ public:
 };
 
 namespace menu_kit {
+
+inline const engine::Color panelColour{0.05f, 0.06f, 0.09f, 0.92f};
+inline const engine::Color buttonColour{0.16f, 0.22f, 0.32f, 1.0f};
+
+// A button with its caption and click sound; the caller binds what it does.
+engine::Button& menuButton(engine::SceneObject& parent, const std::string& name, engine::Vector2 pos,
+                           engine::Vector2 size, const std::string& caption);
+// A full-screen menu screen under the router, inactive until the router shows it.
+MenueScreen& screen(engine::SceneObject& parent, MenueScreensController& router, MenueScreenType type);
 
 // A tap at the centre of an object's rectangle through the input source, as a finger would: down
 // on one frame, up on the next. Call `frameStart` from the autopilot's frame start.

@@ -1,0 +1,127 @@
+// The menu's road into a bot match as a player taps it: the main screen's multiplayer button, the
+// first bot-match mode, a map (the first map tile, or the "Random" spinner), then the lobby screen
+// until the map's scene replaces the menu. It writes the screen after each tap, and once the map's
+// scene is loaded the scene, the selected level and the names in the per-match record.
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "content/scenes/menu/bot_match_menu.h"
+#include "content/scenes/menu/menu_kit.h"
+#include "engine/core/app.h"
+#include "engine/core/autopilot.h"
+#include "engine/core/enum_names.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/time.h"
+#include "frontend/menu/MenueScreen.h"
+#include "frontend/menu/MenueScreensController.h"
+#include "frontend/selection/LevelDataFile.h"
+#include "frontend/selection/MenueSelectionStats.h"
+#include "modes/botmatch/MultiplayerPlayersLobby.h"
+
+namespace bot_match_road {
+
+namespace {
+
+std::string joinedNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+std::string shownScreen(const MenueScreensController& router) {
+    for (const auto& screen : router.availableScreens)
+        if (screen && screen->object().activeSelf()) return engine::enumName(screen->screenType);
+    return "nothing";
+}
+
+}  // namespace
+
+class BotMatchRoad : public engine::Autopilot {
+public:
+    explicit BotMatchRoad(bool spin = false) : spin_(spin) {}
+
+    void frameStart() override { finger_.frameStart(); }
+
+    void frameEnd() override {
+        if (done_) return;
+        if (waitingForMap_) {
+            watchTheLoad();
+            return;
+        }
+        MenueScreensController* router = MenueScreensController::instance.get();
+        const double now = engine::unscaledTime();
+        if (!router || now < nextAt_ || finger_.busy()) return;
+        if (step_ > 0) engine::logInfo("[BotMatchRoad] " + shownScreen(*router));
+        const std::vector<std::string> taps = route();
+        if (step_ == taps.size()) {
+            waitingForMap_ = true;
+            return;
+        }
+        const std::string& path = taps[step_++];
+        const engine::SceneObject* target = menu_kit::child(router->object(), path);
+        if (!target || !finger_.tap(*target)) {
+            finish("[BotMatchRoad] no button " + path);
+            return;
+        }
+        nextAt_ = now + 1.2;
+    }
+
+private:
+    // The taps by path under the router's object: the first mode tile and the first map tile are
+    // the content's first bot-match mode and map.
+    std::vector<std::string> route() const {
+        const bot_match_menu::BotMatchContent content = bot_match_menu::findBotMatchContent();
+        std::vector<std::string> taps = {"MainGearScreen/Multiplayer"};
+        if (content.modes.empty() || content.maps.empty()) return taps;
+        taps.push_back("MultiplayerModeSelection/" + std::string(engine::enumName(content.modes.front()->multiplayerModeType)));
+        taps.push_back(spin_ ? std::string("MultiplayerMapSelection/Random/Button")
+                             : "MultiplayerMapSelection/" + std::string(engine::enumName(content.maps.front()->environment)) +
+                                   "/Button");
+        return taps;
+    }
+
+    void watchTheLoad() {
+        const LevelDataFile* level = MenueSelectionStats::Shared() ? MenueSelectionStats::Shared()->selectedLevel.get() : nullptr;
+        if (!level) {
+            if (engine::unscaledTime() > 90.0) finish("[BotMatchRoad] no map was chosen");
+            return;
+        }
+        const engine::Scene* active = engine::Scenes::active();
+        if (!active || active->name() != engine::enumName(level->environment)) return;
+        engine::logInfo("[BotMatchRoad] loaded " + active->name() + ", level " +
+                        MenueSelectionStats::Shared()->selectedLevel.name());
+        if (const MultiplayerPlayersLobby* record = MultiplayerPlayersLobby::Shared().get()) {
+            engine::logInfo("[BotMatchRoad] team A: " + joinedNames(record->TeamANames));
+            engine::logInfo("[BotMatchRoad] team B: " + joinedNames(record->TeamBNames));
+        }
+        finish({});
+    }
+
+    void finish(const std::string& error) {
+        if (!error.empty()) engine::logError(error);
+        done_ = true;
+        engine::App::quit();
+    }
+
+    menu_kit::Finger finger_;
+    bool spin_;
+    size_t step_ = 0;
+    double nextAt_ = 1.0;   // the main screen has faded in
+    bool waitingForMap_ = false;
+    bool done_ = false;
+};
+
+class BotMatchRoadRandom : public BotMatchRoad {
+public:
+    BotMatchRoadRandom() : BotMatchRoad(true) {}
+};
+
+ENGINE_AUTOPILOT(BotMatchRoad, BotMatchRoad,
+                 "MainMenue: multiplayer, the first bot-match mode and map, the lobby, until the map's scene loads")
+ENGINE_AUTOPILOT(BotMatchRoadRandom, BotMatchRoadRandom,
+                 "MainMenue: as BotMatchRoad, with the map drawn by the \"Random\" spinner")
+
+}  // namespace bot_match_road
