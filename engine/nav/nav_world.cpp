@@ -42,6 +42,18 @@ constexpr int unreachableMemory = 8;  // goals found out of reach, remembered fo
 constexpr int pullMark = 0;
 constexpr int memoMark = 1;
 
+// Prefetches the compiler keeps. A function that does nothing but prefetch counts as one without
+// effects, and the optimizer drops its calls whole: the empty asm after each prefetch is an effect
+// it cannot see through.
+inline void navPrefetch(const void* p) {
+    __builtin_prefetch(p);
+    __asm__ __volatile__("" : : "r"(p));
+}
+inline void navPrefetchForWrite(const void* p) {
+    __builtin_prefetch(p, 1);
+    __asm__ __volatile__("" : : "r"(p));
+}
+
 // Memory handed out one piece after another and given back only all at once: the mesh's tiles,
 // and the crowd's records and buffers in creation order. A large crowd's update walks tens of
 // megabytes of both; on 4 KB pages each agent costs several address translations that miss, so
@@ -678,16 +690,16 @@ struct NavWorld::Impl {
     // asked for.
     static void prefetchRecord(const Agent& a) {
         const char* p = reinterpret_cast<const char*>(&a);
-        for (size_t off = agentHotFrom; off < agentHotTo; off += 64) __builtin_prefetch(p + off);
+        for (size_t off = agentHotFrom; off < agentHotTo; off += 64) navPrefetch(p + off);
     }
     // Every cache line of [begin, end).
     static void prefetchSpan(const void* begin, const void* end, bool write = false) {
         const auto to = reinterpret_cast<uintptr_t>(end);
         for (uintptr_t at = reinterpret_cast<uintptr_t>(begin) & ~uintptr_t{63}; at < to; at += 64) {
             if (write)
-                __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
+                navPrefetchForWrite(reinterpret_cast<const void*>(at));
             else
-                __builtin_prefetch(reinterpret_cast<const void*>(at));
+                navPrefetch(reinterpret_cast<const void*>(at));
         }
     }
     // What a move reads beyond the record, two agents ahead: the front of the corridor (which a
@@ -715,7 +727,7 @@ struct NavWorld::Impl {
             prefetchSpan(slot, slot + last + 1);
             prefetchSpan(slot + memoSlots + from, slot + memoSlots);
         }
-        if (a.turnPortal >= 0) __builtin_prefetch(a.portals.height[a.turnPortal % memoSlots]);
+        if (a.turnPortal >= 0) navPrefetch(a.portals.height[a.turnPortal % memoSlots]);
     }
     // One agent ahead, once the front of its corridor is at hand: the polygon it stands in.
     void prefetchGround(const Agent& a) const {
@@ -725,8 +737,8 @@ struct NavWorld::Impl {
         const dtMeshTile* tile = nullptr;
         const dtPoly* poly = nullptr;
         m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &tile, &poly);
-        __builtin_prefetch(poly);
-        __builtin_prefetch(&tile->detailMeshes[poly - tile->polys]);
+        navPrefetch(poly);
+        navPrefetch(&tile->detailMeshes[poly - tile->polys]);
     }
 
     // ---------------------------------------------------------------- neighbour grid
@@ -789,7 +801,7 @@ struct NavWorld::Impl {
         float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
         size_t listed = 0;
         for (size_t r = 0; r < order.size(); ++r) {
-            if (r + 8 < order.size()) __builtin_prefetch(&listings[static_cast<size_t>(order[r + 8])]);
+            if (r + 8 < order.size()) navPrefetch(&listings[static_cast<size_t>(order[r + 8])]);
             const int h = order[r];
             const Listing& l = listings[static_cast<size_t>(h)];
 #ifndef NDEBUG
@@ -1441,7 +1453,7 @@ void NavWorld::update(float dt) {
         if (i + 3 < n) {
             const auto ahead = static_cast<size_t>(w.order[i + 3]);
             w.prefetchRecord(*w.agents[ahead]);
-            __builtin_prefetch(&w.listings[ahead], 1);
+            navPrefetchForWrite(&w.listings[ahead]);
         }
         if (i + 2 < n) w.prefetchRoute(*w.agents[static_cast<size_t>(w.order[i + 2])]);
         if (i + 1 < n) w.prefetchGround(*w.agents[static_cast<size_t>(w.order[i + 1])]);
