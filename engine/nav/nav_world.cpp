@@ -170,21 +170,18 @@ struct Snap {
     float d2 = FLT_MAX;
 };
 
-// A buffer of an agent's, sized once, in the crowd's memory.
-template <class T>
-struct CrowdBuffer {
-    CrowdBuffer(NavArena& arena, size_t n) : at(static_cast<T*>(arena.take(sizeof(T) * n))) {
-        std::uninitialized_value_construct_n(at, n);
-    }
-    T* data() const { return at; }
-    T& operator[](size_t i) const { return at[i]; }
-    T* at;
+// Of the last full string pull, per corner: the corridor index the pull went on from after it
+// (read while looking for a turn among the corners) and the length of the leg to it from the
+// corner before (read to add up the distance left), side by side.
+struct PullStep {
+    int apex;
+    float leg;
 };
 
-// What every update reads comes first and is packed into a few cache lines (the corridor's
-// bookkeeping, the kept pull's counts and the buffers' pointers included); what only calls
-// between updates and path plans read follows, then the filter, the portal memo and the corner
-// list.
+// What every update reads comes first and is packed into four cache lines (the corridor's
+// bookkeeping and the kept pull's counts included); what only calls between updates and path
+// plans read follows, then the filter, the portal memo and the corner list. The kept pull's
+// buffers and the corridor's storage follow the record in the same piece of memory.
 struct alignas(64) Agent {
     // The filter goes first: of it a move reads only the flags, which end it and so share a
     // cache line with the start of the hot part.
@@ -194,42 +191,33 @@ struct alignas(64) Agent {
     bool unstacking = false;  // was on one spot with another agent and still overlaps one
     bool cornersDirty = false;
     bool endsAtEnd = false;  // the last corner is the end of the route
-    int16_t turnPortal = -1;  // the memo's portal (from the corridor's end) of the last pull's turn, -1: none
+    bool tailKept = false;   // `tail` points into the kept pull's corners
+    int16_t ncorners = 0;    // at most maxAgentCorners
     int mesh = -1;
-    int ncorners = 0;
     float distanceLeft = 0.0f;
     NavAgentParams p;
     float pos[3] = {0, 0, 0};
     float velocity[3] = {0, 0, 0};  // reported: displacement / dt; without its height, what the agent steers on from
     float wanted[3] = {0, 0, 0};
     // The corners: the first `headCorners` in `head`, the rest from `tail` on (in the kept pull,
-    // or in `corners` when the library found them), with the length of the leg to each tail
-    // corner from the one before it in `tailLegs` (only for the kept pull).
-    int16_t headCorners = 0;
-    int16_t portalReach = 0;  // portals the last pull to the first turn read
+    // whose steps hold the legs between them, or in `corners` when the library found them).
+    int8_t headCorners = 0;   // 0 to 2
+    uint8_t portalReach = 0;  // portals the last pull to the first turn read (at most 255)
+    int16_t turnPortal = -1;  // the memo's portal (from the corridor's end) of that pull's turn, -1: none
     NavGraph::PortalMemo::Span portalsHeld;  // which portals `portals` holds
     float head[6] = {0, 0, 0, 0, 0, 0};
     // The corridor's end point on its last polygon's boundary, for that polygon and target.
     dtPolyRef endRef = 0;  // 0: none
+    // The last full string pull (its corners, steps and corridor in the buffers after the
+    // record), made towards the end point as it is now: one that changes drops it. A later pull
+    // that turns at one of these corners with the same corridor beyond it takes the rest from here.
+    struct Pull {
+        int16_t count = 0;  // 0: nothing kept
+        int16_t npath = 0;
+    } pull;
     const float* tail = nullptr;
-    const float* tailLegs = nullptr;
     float endTarget[3] = {0, 0, 0};
     float endPoint[3] = {0, 0, 0};
-    // The last full string pull: its corners, where the pull went on after each, the corridor and
-    // end it was made from. A later pull that turns at one of these corners with the same
-    // corridor beyond it takes the rest from here.
-    struct Pull {
-        explicit Pull(NavArena& arena)
-            : corners(arena, maxAgentCorners * 3), apexes(arena, maxAgentCorners), legs(arena, maxAgentCorners),
-              path(arena, maxPathPolys) {}
-        CrowdBuffer<float> corners;
-        CrowdBuffer<int> apexes;
-        CrowdBuffer<float> legs;  // from the corner before
-        CrowdBuffer<dtPolyRef> path;
-        int count = 0;  // 0: nothing kept
-        int npath = 0;
-        float end[3] = {0, 0, 0};
-    } pull;
     NavCorridor corridor;  // its rarely read part runs past the hot lines
     // Read between updates and by path plans.
     bool used = false;
@@ -244,37 +232,44 @@ struct alignas(64) Agent {
     float corners[maxAgentCorners * 3] = {};
     dtPolyRef cornerPolys[maxAgentCorners] = {};
 
-    // The record and then its buffers, from the crowd's memory.
+    // The kept pull's buffers.
+    float* pullCorners() const { return reinterpret_cast<float*>(slabAt(pullCornersAt())); }
+    PullStep* pullSteps() const { return reinterpret_cast<PullStep*>(slabAt(pullStepsAt())); }
+    dtPolyRef* pullPath() const { return reinterpret_cast<dtPolyRef*>(slabAt(pullPathAt())); }
+
+    // The record and then its buffers, in one piece of the crowd's memory.
     // Each takes an odd number of cache lines in all: records a whole number of lines apart would
     // fall on a few sets of the cache, a power of two of them, and push each other out.
     static Agent* make(NavArena& arena) {
-        Agent* a = new (arena.take(sizeof(Agent))) Agent(arena);
-        if (slabLines() % 2 == 0) arena.take(NavArena::align);
-        return a;
+        auto* slab = static_cast<unsigned char*>(arena.take(bytes()));
+        std::memset(slab + pullCornersAt(), 0, corridorAt() - pullCornersAt());
+        return new (slab) Agent(slab + corridorAt());
     }
     struct End {  // the memory stays with the arena
         void operator()(Agent* a) const { a->~Agent(); }
     };
-    // What make() takes: the record, the kept pull's four buffers and the corridor's storage,
-    // each a whole number of cache lines, and a line more where they make an even number.
-    static size_t slabLines() {
-        auto lines = [](size_t bytes) { return (bytes + NavArena::align - 1) / NavArena::align; };
-        return lines(sizeof(Agent)) + lines(sizeof(float) * maxAgentCorners * 3) + lines(sizeof(int) * maxAgentCorners) +
-               lines(sizeof(float) * maxAgentCorners) + lines(sizeof(dtPolyRef) * maxPathPolys) +
-               lines(NavCorridor::storageBytes(maxPathPolys));
-    }
-    static size_t bytes() { return (slabLines() | 1) * NavArena::align; }
+    static size_t bytes() { return (lines(slabEnd()) | 1) * NavArena::align; }
 
 private:
-    explicit Agent(NavArena& arena)
-        : pull(arena), corridor(maxPathPolys, arena.take(NavCorridor::storageBytes(maxPathPolys))) {}
+    explicit Agent(void* corridorStorage) : corridor(maxPathPolys, corridorStorage) {}
+    // Where the record's buffers start in its piece of memory, each on a cache line of its own.
+    static constexpr size_t lines(size_t bytes) { return (bytes + NavArena::align - 1) / NavArena::align; }
+    static constexpr size_t lined(size_t bytes) { return lines(bytes) * NavArena::align; }
+    static size_t pullCornersAt() { return lined(sizeof(Agent)); }
+    static size_t pullStepsAt() { return pullCornersAt() + lined(sizeof(float) * maxAgentCorners * 3); }
+    static size_t pullPathAt() { return pullStepsAt() + lined(sizeof(PullStep) * maxAgentCorners); }
+    static size_t corridorAt() { return pullPathAt() + lined(sizeof(dtPolyRef) * maxPathPolys); }
+    static size_t slabEnd() { return corridorAt() + NavCorridor::storageBytes(maxPathPolys); }
+    unsigned char* slabAt(size_t offset) const {
+        return const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(this)) + offset;
+    }
 };
 
-// The part of a record every update reads, in five cache lines: from the line of the filter's
+// The part of a record every update reads, in four cache lines: from the line of the filter's
 // flags to the end of the corridor's bookkeeping.
 constexpr size_t agentHotFrom = (sizeof(dtQueryFilter) - 1) / 64 * 64;
 constexpr size_t agentHotTo = offsetof(Agent, corridor) + NavCorridor::hotBytes();
-static_assert(offsetof(Agent, filter) == 0 && agentHotTo - agentHotFrom <= 5 * 64);
+static_assert(offsetof(Agent, filter) == 0 && agentHotTo - agentHotFrom <= 4 * 64);
 
 const float* agentCornerAt(const Agent& a, int i) { return i < a.headCorners ? a.head + 3 * i : a.tail + 3 * (i - a.headCorners); }
 
@@ -304,6 +299,7 @@ struct NavWorld::Impl {
     float separation[2] = {0.0f, 0.0f};  // x, z: the way out of the neighbours the moving agent overlaps
     mutable dtPolyRef polys[maxPathPolys];
     mutable float straight[maxAgentCorners * 3];
+    mutable int apexes[maxAgentCorners];  // of a full pull, before they go into its steps
     mutable int searchWork = 0;  // nodes opened and polygons flooded by the last search
     int searchBudget = NavWorld::pathBudgetPerUpdate;
     int nodeBudget = NavWorld::nodeBudgetPerUpdate;
@@ -538,6 +534,8 @@ struct NavWorld::Impl {
         if (a.endRef != a.corridor.getLastPoly() || a.endTarget[0] != target[0] ||
             a.endTarget[1] != target[1] || a.endTarget[2] != target[2]) {
             if (dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], target, to))) return false;
+            // The kept pull was made towards the old end point.
+            if (!(to[0] == a.endPoint[0] && to[1] == a.endPoint[1] && to[2] == a.endPoint[2])) a.pull.count = 0;
             a.endRef = path[npath - 1];
             dtVcopy(a.endTarget, target);
             dtVcopy(a.endPoint, to);
@@ -549,7 +547,7 @@ struct NavWorld::Impl {
         a.portalsHeld.keepEnd(a.corridor.keptEnd(memoMark));
         int count = m.graph->straightPath(from, to, path, npath, head, 2, headApexes, &a.portals, &a.portalsHeld, &reach);
         a.corridor.mark(memoMark);
-        a.portalReach = static_cast<int16_t>(std::min(reach, int{INT16_MAX}));
+        a.portalReach = static_cast<uint8_t>(std::min(reach, int{UINT8_MAX}));
         a.turnPortal = -1;
         if (count < 0) return false;
         if (count == 2 && headApexes[1] < npath && headApexes[1] < NavGraph::PortalMemo::slots)
@@ -558,48 +556,47 @@ struct NavWorld::Impl {
         int lead = count;
         const float* leadAt = head;
         const float* rest = nullptr;
-        const float* restLegs = nullptr;
         Agent::Pull& p = a.pull;
+        float* const keptCorners = a.pullCorners();
+        PullStep* const steps = a.pullSteps();
         if (count == 2 && headApexes[1] < npath) {
             const float* turn = head + 3;
             const int k = headApexes[1];
             int reuse = -1;
-            if (p.count > 0 && p.end[0] == to[0] && p.end[1] == to[1] && p.end[2] == to[2])
+            if (p.count > 0)
                 for (int j = 1; j < p.count; ++j) {
-                    const int kj = p.apexes[static_cast<size_t>(j)];
+                    const int kj = steps[j].apex;
                     if (kj < 0 || kj >= p.npath) continue;
-                    const float* c = &p.corners[static_cast<size_t>(j) * 3];
+                    const float* c = keptCorners + 3 * j;
                     if (c[0] != turn[0] || c[1] != turn[1] || c[2] != turn[2]) continue;
                     // The corridor beyond the turn must be the kept one; no need to compare where
                     // it has not changed since the pull was kept.
                     if (npath - k != p.npath - kj) break;
                     const int changed = npath - k - 1 - a.corridor.keptEnd(pullMark);
                     if (changed > 0 &&
-                        std::memcmp(path + k + 1, p.path.data() + kj + 1, sizeof(dtPolyRef) * static_cast<size_t>(changed)) != 0)
+                        std::memcmp(path + k + 1, a.pullPath() + kj + 1, sizeof(dtPolyRef) * static_cast<size_t>(changed)) != 0)
                         break;
                     reuse = j;
                     break;
                 }
             if (reuse >= 0 && 2 + (p.count - reuse - 1) <= maxAgentCorners) {
                 lead = 2;
-                rest = &p.corners[static_cast<size_t>(reuse + 1) * 3];
-                restLegs = &p.legs[static_cast<size_t>(reuse + 1)];
+                rest = keptCorners + 3 * (reuse + 1);
                 count = 2 + (p.count - reuse - 1);
             } else {
                 p.count = 0;  // a pull that fails half-way keeps nothing
-                count = m.graph->straightPath(from, to, path, npath, p.corners.data(), maxAgentCorners, p.apexes.data());
+                count = m.graph->straightPath(from, to, path, npath, keptCorners, maxAgentCorners, apexes);
                 if (count < 0) return false;
-                const bool whole = count < maxAgentCorners || dtVequal(&p.corners[static_cast<size_t>(count - 1) * 3], to);
-                p.count = whole ? count : 0;  // a pull cut short is not kept
-                p.npath = npath;
-                std::memcpy(p.path.data(), path, sizeof(dtPolyRef) * static_cast<size_t>(npath));
+                // A pull cut short is not kept, nor one towards an end point that equals nothing.
+                const bool whole = count < maxAgentCorners || dtVequal(keptCorners + 3 * (count - 1), to);
+                p.count = static_cast<int16_t>(whole && to[0] == to[0] && to[1] == to[1] && to[2] == to[2] ? count : 0);
+                p.npath = static_cast<int16_t>(npath);
+                std::memcpy(a.pullPath(), path, sizeof(dtPolyRef) * static_cast<size_t>(npath));
                 a.corridor.mark(pullMark);
-                dtVcopy(p.end, to);
-                for (int j = 1; j < count; ++j)
-                    p.legs[static_cast<size_t>(j)] = dtVdist(&p.corners[static_cast<size_t>(j - 1) * 3], &p.corners[static_cast<size_t>(j) * 3]);
+                steps[0] = {apexes[0], 0.0f};
+                for (int j = 1; j < count; ++j) steps[j] = {apexes[j], dtVdist(keptCorners + 3 * (j - 1), keptCorners + 3 * j)};
                 lead = 0;
-                rest = p.corners.data();
-                restLegs = p.legs.data();
+                rest = keptCorners;
             }
         }
         auto at = [&](int i) { return i < lead ? leadAt + 3 * i : rest + 3 * (i - lead); };
@@ -607,12 +604,12 @@ struct NavWorld::Impl {
         // Corners within a centimetre of the agent are behind it.
         int first = 0;
         while (first < count && dtVdist2DSqr(at(first), a.pos) <= 0.01f * 0.01f) ++first;
-        a.ncorners = count - first;
-        a.headCorners = static_cast<int16_t>(std::max(lead - first, 0));
+        a.ncorners = static_cast<int16_t>(count - first);
+        a.headCorners = static_cast<int8_t>(std::max(lead - first, 0));
         for (int i = 0; i < a.headCorners; ++i) dtVcopy(a.head + 3 * i, leadAt + 3 * (first + i));
         const int skipped = std::max(first - lead, 0);
         a.tail = rest ? rest + 3 * skipped : nullptr;
-        a.tailLegs = restLegs ? restLegs + skipped : nullptr;
+        a.tailKept = rest != nullptr;
         a.endsAtEnd = a.ncorners > 0 && reachesEnd;
         return true;
     }
@@ -627,16 +624,16 @@ struct NavWorld::Impl {
         const BakedNavMesh& m = *meshes[static_cast<size_t>(a.mesh)];
         if (!graphCorners(m, a)) {
             const int n = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, maxAgentCorners, *m.query);
-            a.ncorners = n;
+            a.ncorners = static_cast<int16_t>(n);
             a.headCorners = 0;
             a.tail = a.corners;
-            a.tailLegs = nullptr;
+            a.tailKept = false;
             a.endsAtEnd = n > 0 && (a.cornerFlags[n - 1] & DT_STRAIGHTPATH_END);
         }
         // Leg by leg from the agent; the legs between kept corners were measured with the pull.
         float len = 0.0f;
         const float* prev = a.pos;
-        const int lead = std::min(int{a.headCorners}, a.ncorners);
+        const int lead = std::min(int{a.headCorners}, int{a.ncorners});
         for (int i = 0; i < lead; ++i) {
             len += dtVdist(prev, a.head + 3 * i);
             prev = a.head + 3 * i;
@@ -644,8 +641,9 @@ struct NavWorld::Impl {
         const int rest = a.ncorners - lead;
         if (rest > 0) {
             len += dtVdist(prev, a.tail);
-            if (a.tailLegs) {
-                for (int k = 1; k < rest; ++k) len += a.tailLegs[k];
+            if (a.tailKept) {
+                const PullStep* legs = a.pullSteps() + (a.tail - a.pullCorners()) / 3;
+                for (int k = 1; k < rest; ++k) len += legs[k].leg;
             } else {
                 for (int k = 1; k < rest; ++k) len += dtVdist(a.tail + 3 * (k - 1), a.tail + 3 * k);
             }
@@ -702,9 +700,10 @@ struct NavWorld::Impl {
         const dtPolyRef* path = a.corridor.getPath();
         prefetchSpan(path, path + std::clamp(npath, 1, 32), true);
         if (!a.hasRoute || npath <= 0) return;
-        if (a.tailLegs) prefetchSpan(a.tailLegs, a.tailLegs + std::max(a.ncorners, 1));
-        prefetchSpan(a.pull.corners.data(), a.pull.corners.data() + 3 * std::clamp(a.pull.count, 1, 8));
-        __builtin_prefetch(a.pull.apexes.data());
+        const float* kept = a.pullCorners();
+        prefetchSpan(kept, kept + 3 * std::clamp(int{a.pull.count}, 1, 8));
+        const PullStep* steps = a.pullSteps();
+        prefetchSpan(steps, steps + std::clamp(int{a.pull.count}, 1, 32));
         // Slots count down from the one of the first portal; of the heights, only the turn's.
         constexpr int memoSlots = NavGraph::PortalMemo::slots;
         const int wanted = std::min(a.portalReach + 3, memoSlots);
@@ -1408,7 +1407,7 @@ Vector3 NavWorld::corner(int h, int i) const {
     if (!a) return {};
     // Past the last corner: the last one (the agent's own position when it has none).
     if (i <= 0 || a->ncorners == 0) return impl_->toWorld(a->pos);
-    return impl_->toWorld(agentCornerAt(*a, std::min(i, a->ncorners) - 1));
+    return impl_->toWorld(agentCornerAt(*a, std::min(i, int{a->ncorners}) - 1));
 }
 
 void NavWorld::setVelocity(int h, Vector3 v) {

@@ -23,6 +23,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/widgets.h"
 #include "enemies/AllSelectableRigsNPC.h"
+#include "frontend/GameUtils.h"
 #include "frontend/achievements/AchievementTracker.h"
 #include "frontend/menu/MenueScreensController.h"
 #include "frontend/profile/PlayerStatsProfileInfo.h"
@@ -295,4 +296,21 @@ TEST(ResultScenes, EveryDrawnPartHasAMeshAndMaterial) {
         }
         EXPECT_FALSE(visible(run.results->LoadingScreen));
     }
+}
+
+// "Upgrade weapon" leaves for the menu with its request for the weapon screen, which the menu
+// takes up (and clears) when it arrives.
+TEST(ResultScenes, UpgradeWeaponLeavesForTheMenuWithItsScreenRequest) {
+    ResultRun run;
+    run.lobby->isMyTeamWinner = true;
+    *run.lobby->TDMPlayerBlockTeamA = {matchRow("you", 4, "")};
+    run.load("TDMWin", 4, 1);
+    SceneObject* cards = run.continueFromBreakdown();
+    ASSERT_NE(cards, nullptr);
+    SceneObject* upgrade = menu_kit::child(*cards, "Cards/UpgradeWeaponBtn");
+    ASSERT_NE(upgrade, nullptr);
+    ASSERT_TRUE(run.runUntil([&] { return upgrade->activeInHierarchy(); }, 3.0));
+    EXPECT_TRUE(run.leaveToMenu(*upgrade));
+    run.world.frame();
+    EXPECT_FALSE(GameUtils::openSpecialScreenRequest) << "the menu took the request";
 }

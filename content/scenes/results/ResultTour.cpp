@@ -54,12 +54,12 @@ struct BotRow {
     int rig, cloth, head;   // the recorded look; rig -1: none recorded
 };
 
-// A won team deathmatch of five against five, 38 kills to 34.
-const BotRow kMates[] = {{"Viper", 9, 6, "1", 1, 0, 1}, {"Nomad", 7, 8, "2", 0, 1, 0}, {"Rook", 7, 5, "3", 2, 0, 0},
-                         {"Falcon", 3, 9, "", -1, 0, 0}};
-const BotRow kRivals[] = {{"Jackal", 10, 7, "1", 0, 0, 1}, {"Raven", 8, 9, "2", 2, 1, 0}, {"Ghost", 6, 8, "3", 1, 0, 0},
-                          {"Blaze", 4, 7, "1", 1, 1, 0}, {"Titan", 2, 5, "2", 0, 0, 0}};
-constexpr int playerKills = 12, playerDeaths = 5, playerHeadShots = 4;
+// A won team deathmatch of five against five on "TDMMiddleEast", 20 kills to 16.
+const BotRow kMates[] = {{"Viper", 5, 3, "1", 1, 0, 1}, {"Nomad", 4, 4, "2", 0, 1, 0}, {"Rook", 3, 3, "3", 2, 0, 0},
+                         {"Falcon", 1, 2, "", -1, 0, 0}};
+const BotRow kRivals[] = {{"Jackal", 6, 3, "1", 0, 0, 1}, {"Raven", 4, 5, "2", 2, 1, 0}, {"Ghost", 3, 4, "3", 1, 0, 0},
+                          {"Blaze", 2, 4, "1", 1, 1, 0}, {"Titan", 1, 4, "2", 0, 0, 0}};
+constexpr int playerKills = 7, playerDeaths = 4, playerHeadShots = 2;
 
 std::shared_ptr<PlayerBlockFFA> rowOf(const BotRow& b) {
     auto row = std::make_shared<PlayerBlockFFA>();
@@ -90,7 +90,7 @@ void fillRecord() {
     lobby.AddPlayerDeaths(playerDeaths);
     lobby.AddPlayerHeadShots(playerHeadShots);
     lobby.PlayerStreaks = {"Double Kill", "Killing Spree", "Triple Kill"};
-    MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load("CampaignL1");
+    MenueSelectionStats::Shared()->selectedLevel = engine::AssetRef<LevelDataFile>::load("TDMMiddleEast");
 }
 
 // What stands on a podium point: the player, or an avatar with its shown rig and cloth.
@@ -125,7 +125,7 @@ public:
         if (!filled) {
             filled = true;
             fillRecord();
-            say("record: a team deathmatch won 38 to 34; the player 12 kills, 5 deaths, 4 head shots");
+            say("record: a team deathmatch on TDMMiddleEast won 20 to 16; the player 7 kills, 4 deaths, 2 head shots");
             engine::Scenes::load("TDMWin");
             return;
         }
