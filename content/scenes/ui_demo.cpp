@@ -129,8 +129,8 @@ protected:
 };
 
 // Runs the banner, reports on the list and closes the run with a summary.
-class DemoDirector : public Behaviour {
-    ENGINE_COMPONENT(DemoDirector, Behaviour)
+class UiDemoDirector : public Behaviour {
+    ENGINE_COMPONENT(UiDemoDirector, Behaviour)
 
 public:
     UiRect* banner = nullptr;
@@ -167,7 +167,7 @@ private:
         if (!banner) return;
         UiRect* b = banner;
         banner->pos.y = 200.0f;
-        auto alive = [ref = Ref<DemoDirector>(this)] { return bool(ref); };
+        auto alive = [ref = Ref<UiDemoDirector>(this)] { return bool(ref); };
         tweens().sequence()
             .append(tweenFloat(b, [b] { return b->pos.y; }, [b](float y) { b->pos.y = y; }, -40.0f, 0.4f)
                         .setEase(Ease::OutBack))
@@ -263,7 +263,7 @@ ENGINE_SCENE(UiDemo, Demo,
     Ref<SceneObject> game = SceneObject::create("Game");
     game->add<DemoPlayer>();
     game->add<DemoStats>().radar = &drag;
-    DemoDirector& director = game->add<DemoDirector>();
+    UiDemoDirector& director = game->add<UiDemoDirector>();
     director.banner = &bannerRect;
     director.list = &scroll;
     director.slider = &slider;
