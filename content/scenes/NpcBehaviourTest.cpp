@@ -63,13 +63,17 @@ Ref<WanderRegion> region(const char* name, Vector3 centre, float radius) {
 
 void token(const char* name, Vector3 at, int side) {
     Ref<SceneObject> o = SceneObject::create(name);
+    o->setActive(false);  // its lifetime starts when it is enabled
     o->setLayer(tokenLayer);
     o->transform().setPosition(at);
     auto& c = o->add<engine::SphereCollider>();
     c.setRadius(0.4f);
     c.setTrigger(true);
-    o->add<CollectableTocken>().ReleasedFaction = side;
+    auto& tocken = o->add<CollectableTocken>();
+    tocken.ReleasedFaction = side;
+    tocken.StayTime = 3600.0f;  // the tokens lie there for the whole run
     greybox::look(*o, "Sphere", {0.4f, 0.4f, 0.4f}, "HeadHuntToken", {0.9f, 0.8f, 0.1f, 1});
+    o->setActive(true);
 }
 
 // Starts its zombie's behaviour on the motor after `delay` s, as a zombie launcher does.

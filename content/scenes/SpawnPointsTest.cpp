@@ -199,7 +199,9 @@ void buildSpawnPointsTest() {
     if (botTemplate) botTemplate->add<MultiplayerPoolIdentifier>();
 
     Ref<SceneObject> pool = SceneObject::create("FreeForAllPool");
+    // Only its rows are used: the match start of a real pool stays off.
     auto& rows = pool->add<MultiplayerPool>();
+    rows.setEnabled(false);
     for (const auto& [name, side] : {std::pair{"Ava", 3}, std::pair{"Ben", 4}}) {
         auto row = std::make_shared<PlayerBlockFFA>();
         row->playerName = name;

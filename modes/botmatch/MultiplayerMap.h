@@ -1,6 +1,7 @@
 #pragma once
-// The two pools of one bot-match map, for one environment. Inactive pools wait for the director,
-// which activates them through ActivatePool when the match scene starts.
+// The two pools of one bot-match map, for one environment. When it wakes it hands its pools to the
+// bots placed in the map. Inactive pools wait for the director, which activates them through
+// ActivatePool when the match scene starts.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -24,4 +25,9 @@ public:
     engine::Ref<MultiplayerPool> companionPool;
     std::vector<engine::Ref<MultiplayerPoolIdentifier>> npcIdentifiers;
     std::vector<engine::Ref<MultiplayerPoolIdentifier>> companionIdentifiers;
+
+protected:
+    // Sets `referencePool` of the listed identifiers: the enemy pool's, then the companion pool's.
+    void onWake() override;
+    void onStart() override;
 };

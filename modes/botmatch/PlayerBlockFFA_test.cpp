@@ -37,7 +37,12 @@ struct LaunchRig {
     // `make` builds the template once the world runs.
     explicit LaunchRig(Ref<SceneObject> (*make)()) {
         bot = make();
-        pool = world.spawn<MultiplayerPool>("Pool");
+        // Only the row's launch is under test: the pool's own match start stays off.
+        Ref<SceneObject> poolObj = world.spawnObject("Pool");
+        poolObj->setActive(false);
+        pool = poolObj->add<MultiplayerPool>();
+        pool->setEnabled(false);
+        poolObj->setActive(true);
         pool->playerBlocksFFA->push_back(row);
         spawn = world.spawnObject("Spawn");
         spawn->transform().setPosition({5.0f, 0.0f, 7.0f});

@@ -41,6 +41,7 @@ const Participant kParticipants[] = {{"Jackal", 14, 4}, {"you", 12, 5}, {"Viper"
 void build() {
     engine::Ref<engine::SceneObject> poolObject = engine::SceneObject::create("FFAPool");
     MultiplayerPool& pool = poolObject->add<MultiplayerPool>();
+    pool.setEnabled(false);  // only its rows are shown: no match start, no bots
     for (const Participant& p : kParticipants) {
         auto row = std::make_shared<PlayerBlockFFA>();
         row->playerName = p.name;
