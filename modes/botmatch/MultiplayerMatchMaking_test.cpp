@@ -183,8 +183,13 @@ TEST_F(BotLobby, TheMapLoadsSixSecondsAfterBothTeamsAndTheEventFollows) {
     EXPECT_FALSE(log.contains("unknown scene \"TheDome\""));
     EXPECT_FALSE(log.contains("TeamDeathMatch_Started"));
     world.runUntil(done + 6.05);
-    EXPECT_TRUE(log.contains("unknown scene \"TheDome\""));
-    EXPECT_TRUE(log.contains("TeamDeathMatch_Started"));
+    // The load request first, then the event.
+    std::vector<std::string> order;
+    for (const engine::LogLine& line : log.lines())
+        if (line.text.find("unknown scene \"TheDome\"") != std::string::npos ||
+            line.text.find("TeamDeathMatch_Started") != std::string::npos)
+            order.push_back(line.text.find("_Started") != std::string::npos ? "event" : "load");
+    EXPECT_EQ(order, (std::vector<std::string>{"load", "event"}));
     EXPECT_EQ(engine::test::linesWith(log, "Done EveryThing"), 1);
     EXPECT_EQ(ads.events(), std::vector<std::string>{"TeamDeathMatch_Started"});
     EXPECT_EQ(ads.interstitials(), 1) << "the one 2 s after the screen opened";

@@ -3,7 +3,8 @@
 // would leave it (both teams' rows with the bots' looks, the player's kills, deaths, head shots
 // and streaks), loads "TDMWin" and plays it as a player would: it reads the standings and the
 // podium, taps the XP breakdown's (or the rank-up panel's) continue, reads the reward cards, taps
-// "Claim" and, back in "MainMenue", reads the stored statistics and the match history.
+// "Claim" and, back in "MainMenue", reads the stored statistics and the match history, then opens
+// the statistics screen and reads it.
 #include <map>
 #include <memory>
 #include <string>
@@ -23,10 +24,12 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
 #include "enemies/AllSelectableRigsNPC.h"
+#include "frontend/menu/MenueScreen.h"
 #include "frontend/menu/MenueScreensController.h"
 #include "frontend/profile/PlayerStatsProfileInfo.h"
 #include "frontend/profile/PlayerWallet.h"
 #include "frontend/profile/RankShiftcontroller.h"
+#include "frontend/profile/StatsScreen.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "hud/results/GeneralMultiplayerStats.h"
 #include "hud/results/RewardPanelMultiplayer.h"
@@ -187,6 +190,8 @@ private:
         }
     }
 
+    // In the menu: the stored figures at once, then, once the main screen is in, the statistics
+    // screen as the player opens it.
     void inMenu() {
         const double now = engine::unscaledTime();
         if (menuAt < 0.0) {
@@ -202,14 +207,42 @@ private:
                 say("history: kills " + std::to_string(b.PlayerTotalKills) + ", deaths " +
                     std::to_string(b.PlayerTotalDeaths) + ", victories " + std::to_string(b.PlayerVictories) +
                     ", losses " + std::to_string(b.PlayerLosses) + (b.IsMVP ? ", MVP" : ""));
+            return;
         }
-        if (now >= menuAt + 1.0) engine::App::quit();
+        const MenueScreensController& router = *MenueScreensController::instance;
+        if (statsAt < 0.0 && now >= menuAt + 1.0) {
+            const SceneObject* button = menu_kit::child(router.object(), "MainGearScreen/Stats");
+            if (!button || !finger.tap(*button)) {
+                say("no statistics button");
+                engine::App::quit();
+                return;
+            }
+            statsAt = now;
+            return;
+        }
+        if (statsAt < 0.0 || now < statsAt + 1.8 || statsRead) return;
+        statsRead = true;
+        const MenueScreen* screen = router.GetScreen(MenueScreenType::PlayerStats);
+        const StatsScreen* shownStats = screen ? screen->object().findInChildren<StatsScreen>(true) : nullptr;
+        if (!shownStats) {
+            say("no statistics screen");
+        } else {
+            say("statistics screen: kills " + textOf(shownStats->KillTxt) + ", deaths " + textOf(shownStats->DeathsTxt) +
+                ", K/D " + textOf(shownStats->KDTxt) + ", victories " + textOf(shownStats->VictoriesTxt) + ", losses " +
+                textOf(shownStats->LossesTxt) + ", MVP " + textOf(shownStats->MVpTxt) + ", win rate " +
+                textOf(shownStats->WinRationTxt));
+            say("statistics screen, first matches: kills " + textOf(shownStats->KillTxt_5Matches) + ", deaths " +
+                textOf(shownStats->DeathsTxt_5Matches) + ", victories " + textOf(shownStats->VictoriesTxt_5Matches) +
+                ", losses " + textOf(shownStats->LossesTxt_5Matches) + ", MVP " + textOf(shownStats->MVpTxt_5Matches));
+        }
+        engine::App::quit();
     }
 
     menu_kit::Finger finger;
     bool filled = false, standingsRead = false, rowsRead = false, continued = false, claimed = false,
          loadingSeen = false;
-    double menuAt = -1.0;
+    double menuAt = -1.0, statsAt = -1.0;
+    bool statsRead = false;
 };
 
 }  // namespace result_tour
