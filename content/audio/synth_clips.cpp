@@ -114,3 +114,20 @@ ENGINE_CLIP_SYNTH(ZombieReadyGo) { glide(out, frames, 300.0f, 600.0f, 2.5f, 0.5f
 ENGINE_CLIP_SYNTH(ZombiePanelOpen) { chime(out, frames, 520.0f, 780.0f, 0.35f); }
 ENGINE_CLIP_SYNTH(ZombiePanelClose) { chime(out, frames, 780.0f, 520.0f, 0.35f); }
 ENGINE_CLIP_SYNTH(ZombieCountUp) { chime(out, frames, 1175.0f, 1397.0f, 0.3f); }
+ENGINE_CLIP_SYNTH(CoverWalk) { burst(out, frames, 61, 0.9f, 12.0f, 0.5f); }
+ENGINE_CLIP_SYNTH(CoverSprint) { burst(out, frames, 62, 0.88f, 16.0f, 0.6f); }
+ENGINE_CLIP_SYNTH(CoverTakeCover) { burst(out, frames, 63, 0.9f, 14.0f, 0.7f, 70.0f); }
+ENGINE_CLIP_SYNTH(CoverSwitchWeapon) { burst(out, frames, 64, 0.3f, 40.0f, 0.5f); }
+ENGINE_CLIP_SYNTH(CoverSlide) { burst(out, frames, 65, 0.7f, 5.0f, 0.5f); }
+ENGINE_CLIP_SYNTH(CoverGetUp) { burst(out, frames, 66, 0.85f, 10.0f, 0.4f); }
+ENGINE_CLIP_SYNTH(CoverVault) { burst(out, frames, 67, 0.85f, 9.0f, 0.5f, 60.0f); }
+ENGINE_CLIP_SYNTH(CoverClimb) { burst(out, frames, 68, 0.85f, 7.0f, 0.4f); }
+ENGINE_CLIP_SYNTH(CoverFall) { burst(out, frames, 69, 0.92f, 10.0f, 0.7f, 55.0f); }
+ENGINE_CLIP_SYNTH(CoverReshaft) { burst(out, frames, 70, 0.2f, 35.0f, 0.5f); }
+ENGINE_CLIP_SYNTH(CoverUnload) { burst(out, frames, 71, 0.25f, 30.0f, 0.5f); }
+ENGINE_CLIP_SYNTH(CoverReload) { burst(out, frames, 72, 0.2f, 25.0f, 0.55f, 90.0f); }
+ENGINE_CLIP_SYNTH(CoverSwish) { glide(out, frames, 900.0f, 400.0f, 12.0f, 0.3f); }
+ENGINE_CLIP_SYNTH(CoverSwash) { glide(out, frames, 700.0f, 300.0f, 12.0f, 0.3f); }
+ENGINE_CLIP_SYNTH(CoverBreathe1) { burst(out, frames, 73, 0.95f, 2.5f, 0.25f); }
+ENGINE_CLIP_SYNTH(CoverBreathe2) { burst(out, frames, 74, 0.95f, 2.2f, 0.25f); }
+ENGINE_CLIP_SYNTH(CoverBreathe3) { burst(out, frames, 75, 0.95f, 2.0f, 0.25f); }

@@ -1,8 +1,9 @@
 // The third-person cover player: the hubs of the rig on one object with its animator and its
 // collider; a rifle and a pistol with their muzzles, hand targets, sounds and barrel; the gun
-// placements of every stance, the fists, the launcher's rocket, the muzzle flashes and light; and
-// the camera rig it looks through: a pivot, the camera holder with the firing camera, and the main
-// camera.
+// placements of every stance, the fists, the launcher's rocket, the muzzle flashes and light; the
+// aim trackers on both shoulders, the footstep loop and the rig's one-shot sounds; and the camera
+// rig it looks through, which follows it over the shoulder: a pivot, the camera holder with the
+// follow camera, and the main camera.
 #include "content/templates/CoverRig.h"
 
 #include <string>
@@ -24,8 +25,10 @@
 #include "engine/render/renderer.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "missions/coverplayer/AnimStates.h"
+#include "missions/coverplayer/AudioControl.h"
 #include "missions/coverplayer/CamReposition.h"
 #include "missions/coverplayer/CameraRig.h"
+#include "missions/coverplayer/CompassDirectioninf.h"
 #include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/GlobalVars.h"
 #include "missions/coverplayer/Health.h"
@@ -51,6 +54,10 @@ constexpr int triggerLayer = 2;  // trigger volumes stay out of the shot rays
 constexpr Vector3 camHipOffset{0.5f, 0.0f, -2.5f};
 constexpr float camAimHeight = 0.1f;
 constexpr float camAimDistance = -1.6f;
+// The follow camera's lens at the hip; the rig zooms it while aiming.
+constexpr float camFieldOfView = 70.0f;
+// How far ahead of a shoulder a wall blocks the aimed gun.
+constexpr float aimTrackDistance = 0.6f;
 
 Ref<SceneObject> rigChild(const char* name, SceneObject& parent, Vector3 localPosition) {
     return cover_content::part(name, parent, localPosition);
@@ -172,6 +179,45 @@ void weaponParts(WeaponControl& w, SceneObject& player) {
     w.slowmoBulletLaunchPosition = place("SlowmoBulletLaunch", player, {0.25f, 1.45f, 1.3f});
 }
 
+// The aim trackers on both shoulders, looking along the gun, and the body's turn towards the view.
+void compass(CompassDirectioninf& compass, SceneObject& player, AnimStates& states, WeaponControl& weapons) {
+    compass.AS_S = states;
+    compass.Weap_Script = weapons;
+    compass.AimBlockracker = place("AimBlockTracker", player, {0.25f, 1.45f, 0.35f});
+    compass.AimBlockrackerLHS = place("AimBlockTrackerLHS", player, {-0.25f, 1.45f, 0.35f});
+    compass.AimTrackDistance = aimTrackDistance;
+}
+
+// The footstep loop on "FootSteps" (hidden with the loop in the combat stance) and the clips the
+// player's animation events play.
+void rigSounds(AudioControl& sounds, SceneObject& player) {
+    sounds.MovementSounds = sounds.WeaponSounds = sounds.BreathingSounds = true;
+    Ref<SceneObject> steps = rigChild("FootSteps", player, {});
+    auto& loop = steps->add<engine::AudioSource>();
+    loop.loop = true;
+    loop.playOnEnable = false;
+    sounds.FootSteps = steps;
+    sounds.Movement = loop;
+    auto clip = [](const char* name) { return engine::AudioClip::find(name); };
+    sounds.walk = clip("CoverWalk");
+    sounds.sprint = clip("CoverSprint");
+    sounds.TakeCoverSFX = clip("CoverTakeCover");
+    sounds.SwitchSound = clip("CoverSwitchWeapon");
+    sounds.SlideSFX = clip("CoverSlide");
+    sounds.getupSFX = clip("CoverGetUp");
+    sounds.vaultSFX = clip("CoverVault");
+    sounds.climbSFX = clip("CoverClimb");
+    sounds.fallSFX = clip("CoverFall");
+    sounds.reshaftSFX = clip("CoverReshaft");
+    sounds.unloadSFX = clip("CoverUnload");
+    sounds.reloadSFX = clip("CoverReload");
+    sounds.swishSFX = clip("CoverSwish");
+    sounds.swashSFX = clip("CoverSwash");
+    sounds.breathe1 = clip("CoverBreathe1");
+    sounds.breathe2 = clip("CoverBreathe2");
+    sounds.breathe3 = clip("CoverBreathe3");
+}
+
 }  // namespace
 
 Ref<SceneObject> cover_content::placed(const char* name, Vector3 position) {
@@ -230,6 +276,9 @@ ENGINE_TEMPLATE(CoverPlayer) {
     root.add<LadderControl>();
     root.add<engine::Animator>().setController("CoverPlayerTest");
     root.add<CoverPoseBridge>();
+    AnimStates& states = *root.find<AnimStates>();
+    compass(root.add<CompassDirectioninf>(), root, states, weapons);
+    rigSounds(root.add<AudioControl>(), root);
     auto& body = root.add<engine::CapsuleCollider>();
     body.setCenter({0.0f, 0.9f, 0.0f});
     body.setRadius(0.3f);
@@ -253,8 +302,11 @@ ENGINE_TEMPLATE(CoverCameraRig) {
     Ref<SceneObject> pivot = rigChild("Pivot", root, {0.0f, 1.6f, 0.0f});
     Ref<SceneObject> holder = rigChild("CamHolder", *pivot, camHipOffset);
     auto& rig = root.add<CameraRig>();
+    rig.autoTargetPlayer = true;
+    rig.wallLayers = engine::LayerMask::of(0) | engine::LayerMask::of(cover_content::coverLayer);
     rig.cameraSettings.camPositionOffsetRight = camHipOffset;
     rig.cameraSettings.camPositionOffsetLeft = {-camHipOffset.x, camHipOffset.y, camHipOffset.z};
+    rig.cameraSettings.fieldOfView = camFieldOfView;
     auto& placing = root.add<CamReposition>();
     placing.Ydefault = camHipOffset.y;
     placing.Zdefault = camHipOffset.z;
@@ -263,7 +315,7 @@ ENGINE_TEMPLATE(CoverCameraRig) {
     Ref<SceneObject> camera = SceneObject::create("Main Camera", *holder);
     camera->setTag("MainCamera");
     camera->add<engine::Camera>();
-    rigChild("FiringCamera", *holder, {})->add<engine::VirtualCamera>();
+    rigChild("FiringCamera", *holder, {})->add<engine::VirtualCamera>().fieldOfView = camFieldOfView;
 }
 
 Ref<SceneObject> cover_content::createCoverRig(engine::Vector3 position) {
@@ -277,9 +329,12 @@ Ref<SceneObject> cover_content::createCoverRig(engine::Vector3 position) {
         vars->cam = rig;
         vars->Mcamera = rig->findInChildren<engine::Camera>(true);
     }
-    if (CameraRig* follow = rig->find<CameraRig>()) follow->target = player->transform();
-    if (WeaponControl* weapons = player->find<WeaponControl>())
-        weapons->firingCamera = rig->findInChildren<engine::VirtualCamera>(true);
+    engine::VirtualCamera* followCamera = rig->findInChildren<engine::VirtualCamera>(true);
+    if (CameraRig* follow = rig->find<CameraRig>()) {
+        follow->target = player->transform();
+        follow->cameraSettings.playerFollowVirtualCamera = followCamera;
+    }
+    if (WeaponControl* weapons = player->find<WeaponControl>()) weapons->firingCamera = followCamera;
     return player;
 }
 

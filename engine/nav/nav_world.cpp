@@ -42,6 +42,18 @@ constexpr int unreachableMemory = 8;  // goals found out of reach, remembered fo
 constexpr int pullMark = 0;
 constexpr int memoMark = 1;
 
+// Prefetches the compiler keeps. A function that does nothing but prefetch counts as one without
+// effects, and the optimizer drops its calls whole: the empty asm after each prefetch is an effect
+// it cannot see through.
+inline void navPrefetch(const void* p) {
+    __builtin_prefetch(p);
+    __asm__ __volatile__("" : : "r"(p));
+}
+inline void navPrefetchForWrite(const void* p) {
+    __builtin_prefetch(p, 1);
+    __asm__ __volatile__("" : : "r"(p));
+}
+
 // Memory handed out one piece after another and given back only all at once: the mesh's tiles,
 // and the crowd's records and buffers in creation order. A large crowd's update walks tens of
 // megabytes of both; on 4 KB pages each agent costs several address translations that miss, so
@@ -672,61 +684,64 @@ struct NavWorld::Impl {
     }
 
     // The crowd's records lie all over the heap and a large crowd's do not stay in cache between
-    // updates: the update asks for an agent's hot lines three agents ahead, for what its move
-    // reads beyond the record (corridor, kept pull, portal memo) two ahead, and for the polygon
-    // it stands in, found from the corridor, one ahead; each step reads only what the one before
-    // asked for.
+    // updates: the update asks for an agent's hot lines four agents ahead, for what its move
+    // reads beyond the record (corridor, kept pull, portal memo) three ahead, for the polygon it
+    // stands in, found from the corridor, two ahead, and for that polygon's vertices, first link
+    // and detail one ahead; each step reads only what the one before asked for.
     static void prefetchRecord(const Agent& a) {
         const char* p = reinterpret_cast<const char*>(&a);
-        for (size_t off = agentHotFrom; off < agentHotTo; off += 64) __builtin_prefetch(p + off);
+        for (size_t off = agentHotFrom; off < agentHotTo; off += 64) navPrefetch(p + off);
     }
-    // Every cache line of [begin, end).
-    static void prefetchSpan(const void* begin, const void* end, bool write = false) {
-        const auto to = reinterpret_cast<uintptr_t>(end);
-        for (uintptr_t at = reinterpret_cast<uintptr_t>(begin) & ~uintptr_t{63}; at < to; at += 64) {
-            if (write)
-                __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
-            else
-                __builtin_prefetch(reinterpret_cast<const void*>(at));
-        }
-    }
-    // What a move reads beyond the record, two agents ahead: the front of the corridor (which a
-    // move changes and the pull to the first turn reads), the memo slots of as many portals as
-    // the last such pull read and a few more, the kept corners a turn is looked for among and the
-    // legs the distance adds up.
+    // What a move reads beyond the record, a line or two of each: the front of
+    // the corridor (which a move changes and the pull to the first turn reads), the memo slots of
+    // as many portals as the last such pull read and a few more (counting down from the one of
+    // the first portal), the height of its turn, the kept corner a turn is first looked for at
+    // and the steps after it (apexes and the legs the distance adds up).
     void prefetchRoute(const Agent& a) const {
         if (!a.onMesh) return;
         const int npath = a.corridor.getPathCount();
         const dtPolyRef* path = a.corridor.getPath();
-        prefetchSpan(path, path + std::clamp(npath, 1, 32), true);
+        navPrefetchForWrite(path);
+        if (npath > 16) navPrefetchForWrite(path + 16);
         if (!a.hasRoute || npath <= 0) return;
-        const float* kept = a.pullCorners();
-        prefetchSpan(kept, kept + 3 * std::clamp(int{a.pull.count}, 1, 8));
+        navPrefetch(a.pullCorners() + 3);
         const PullStep* steps = a.pullSteps();
-        prefetchSpan(steps, steps + std::clamp(int{a.pull.count}, 1, 32));
-        // Slots count down from the one of the first portal; of the heights, only the turn's.
+        navPrefetch(steps + 1);
+        if (a.pull.count > 8) navPrefetch(steps + 9);
         constexpr int memoSlots = NavGraph::PortalMemo::slots;
-        const int wanted = std::min(a.portalReach + 3, memoSlots);
-        const int last = (npath - 1) % memoSlots, from = last - wanted + 1;
         const auto* slot = a.portals.slot;
-        if (from >= 0) {
-            prefetchSpan(slot + from, slot + last + 1);
-        } else {
-            prefetchSpan(slot, slot + last + 1);
-            prefetchSpan(slot + memoSlots + from, slot + memoSlots);
-        }
-        if (a.turnPortal >= 0) __builtin_prefetch(a.portals.height[a.turnPortal % memoSlots]);
+        const int last = npath - std::min(a.portalReach + 3, memoSlots);  // the lowest portal wanted
+        for (int k = npath - 1; k > last; k -= 4) navPrefetch(slot + (k & (memoSlots - 1)));
+        navPrefetch(slot + (last & (memoSlots - 1)));
+        if (a.turnPortal >= 0) navPrefetch(a.portals.height[a.turnPortal % memoSlots]);
     }
-    // One agent ahead, once the front of its corridor is at hand: the polygon it stands in.
-    void prefetchGround(const Agent& a) const {
-        if (!a.onMesh || a.corridor.getPathCount() <= 0) return;
-        const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get();
-        if (!m) return;
+    // Once the front of its corridor is at hand: the polygon it stands in (and its tile).
+    struct Ground {
         const dtMeshTile* tile = nullptr;
         const dtPoly* poly = nullptr;
-        m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &tile, &poly);
-        __builtin_prefetch(poly);
-        __builtin_prefetch(&tile->detailMeshes[poly - tile->polys]);
+    };
+    Ground prefetchGround(const Agent& a) const {
+        Ground g;
+        if (!a.onMesh || a.corridor.getPathCount() <= 0) return g;
+        const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get();
+        if (!m) return g;
+        m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &g.tile, &g.poly);
+        navPrefetch(g.poly);
+        navPrefetch(&g.tile->detailMeshes[g.poly - g.tile->polys]);
+        return g;
+    }
+    // Once that polygon is at hand: what the move and the height read of it (its vertices, its
+    // first link, its detail triangles and vertices).
+    static void prefetchGroundData(const Ground& g) {
+        if (!g.poly) return;
+        const dtMeshTile& tile = *g.tile;
+        const dtPoly& poly = *g.poly;
+        for (int v = 0; v < poly.vertCount; ++v) navPrefetch(&tile.verts[poly.verts[v] * 3]);
+        if (poly.firstLink != DT_NULL_LINK) navPrefetch(&tile.links[poly.firstLink]);
+        if (!tile.detailMeshes) return;
+        const dtPolyDetail& detail = tile.detailMeshes[&poly - tile.polys];
+        navPrefetch(&tile.detailTris[detail.triBase * 4]);
+        if (detail.vertCount > 0) navPrefetch(&tile.detailVerts[detail.vertBase * 3]);
     }
 
     // ---------------------------------------------------------------- neighbour grid
@@ -789,7 +804,7 @@ struct NavWorld::Impl {
         float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
         size_t listed = 0;
         for (size_t r = 0; r < order.size(); ++r) {
-            if (r + 8 < order.size()) __builtin_prefetch(&listings[static_cast<size_t>(order[r + 8])]);
+            if (r + 8 < order.size()) navPrefetch(&listings[static_cast<size_t>(order[r + 8])]);
             const int h = order[r];
             const Listing& l = listings[static_cast<size_t>(h)];
 #ifndef NDEBUG
@@ -1437,14 +1452,16 @@ void NavWorld::update(float dt) {
     w.queue.erase(w.queue.begin(), w.queue.begin() + static_cast<std::ptrdiff_t>(taken));
     w.buildGrid();
     const size_t n = w.order.size();
+    Impl::Ground ground[4] = {};  // the polygons found two agents ahead, read one ahead
     for (size_t i = 0; i < n; ++i) {
-        if (i + 3 < n) {
-            const auto ahead = static_cast<size_t>(w.order[i + 3]);
+        if (i + 4 < n) {
+            const auto ahead = static_cast<size_t>(w.order[i + 4]);
             w.prefetchRecord(*w.agents[ahead]);
-            __builtin_prefetch(&w.listings[ahead], 1);
+            navPrefetchForWrite(&w.listings[ahead]);
         }
-        if (i + 2 < n) w.prefetchRoute(*w.agents[static_cast<size_t>(w.order[i + 2])]);
-        if (i + 1 < n) w.prefetchGround(*w.agents[static_cast<size_t>(w.order[i + 1])]);
+        if (i + 3 < n) w.prefetchRoute(*w.agents[static_cast<size_t>(w.order[i + 3])]);
+        if (i + 2 < n) ground[(i + 2) % 4] = w.prefetchGround(*w.agents[static_cast<size_t>(w.order[i + 2])]);
+        if (i + 1 < n) w.prefetchGroundData(ground[(i + 1) % 4]);
         const int h = w.order[i];
         Agent& a = *w.agents[static_cast<size_t>(h)];
         w.move(a, h, dt);

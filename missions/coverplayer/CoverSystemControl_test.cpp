@@ -49,6 +49,7 @@ struct CoverRange {
               wall = coverRangeSurface("Wall", {0.0f, 1.5f, coverRangeFace + 0.2f}, {3.0f, 3.0f, 0.4f});
               coverRangeSurface("LowBox", {10.0f, 0.6f, coverRangeFace + 0.2f}, {3.0f, 1.2f, 0.4f});
               scene.input().AssignInput = false;
+              scene.compassByHand();  // the body turns only as the cover system turns it
               if (beforeStart) beforeStart(scene);
           }) {}
 

@@ -547,7 +547,11 @@ float expectedYaw(engine::Vector3 toAimPoint, float fraction) {
 struct LookRig {
     CoverScene scene;
     engine::Transform& pivot = *scene.camera().transform().parent();
-    LookRig() { pivot.setRotation(engine::Quaternion::fromEuler(30.0f, 90.0f, 0.0f)); }
+    LookRig() {
+        scene.rigByHand();      // the pivot stays as turned here
+        scene.compassByHand();  // the body turns only as the input hub turns it
+        pivot.setRotation(engine::Quaternion::fromEuler(30.0f, 90.0f, 0.0f));
+    }
     engine::Vector3 toAimPoint() const {
         return pivot.position() + pivot.forward() * 30.0f - scene.player().transform().position();
     }

@@ -193,6 +193,7 @@ TEST(WeaponControl, BlindFireWaitsAgainAfterEveryShot) {
 
 TEST(WeaponControl, BlockedAimStopsTheFireLoop) {
     WeaponScene s;
+    s.compassByHand();  // the blocked aim is set here
     s.weapons().BlockedAim = true;
     s.aimAndFireAt(WeaponScene::at("Wall", {0, 1.5f, 0}));
     EXPECT_EQ(s.untilShot(300), -1);
@@ -508,6 +509,7 @@ TEST(WeaponControl, MachineGunEmptyClickSpinsDown) {
 
 TEST(WeaponControl, LauncherHitSendsARocketFromTheMuzzle) {
     WeaponScene s("CoverLauncherLevel");
+    s.compassByHand();  // the body, and the muzzle with it, stays still between the shot and the check
     const Vector3 point = WeaponScene::at("Wall", {0.0f, 1.5f, -0.15f});
     const Vector3 muzzle = s.shootAt(point);
     ASSERT_EQ(WeaponScene::activeIn(ImpactObjects::Laucher), 1);
@@ -604,6 +606,7 @@ struct StanceScene : WeaponScene {
     StanceScene() {
         input().AssignInput = false;
         limiter().setEnabled(false);
+        compassByHand();  // the stance and the blocked aim are the test's
     }
     engine::Transform& gun() const { return weapons().CurrentGun->transform(); }
 };

@@ -465,6 +465,7 @@ TEST(WeaponInfo, BarrelRollsBySpeedDegreesAboutItsForwardAxis) {
 // What the ray from 3 m ahead of the camera meets, step by step in one scene.
 TEST(WeaponInfo, AimPointFollowsWhatLiesUnderTheScreenCentre) {
     MagazineScene s;
+    s.rigByHand();  // the camera is placed here
     WeaponInfo& gun = s.rifle();
     const engine::Camera& camera = s.camera();
     auto origin = [&] { return camera.transform().position() + camera.transform().forward() * 3.0f; };

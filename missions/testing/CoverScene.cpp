@@ -10,6 +10,8 @@
 #include "engine/render/camera.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "missions/coverplayer/AnimStates.h"
+#include "missions/coverplayer/CameraRig.h"
+#include "missions/coverplayer/CompassDirectioninf.h"
 #include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/InputControl.h"
@@ -59,6 +61,13 @@ ZoomRecorder& CoverScene::zoom() const { return required(engine::findFirstOfType
 engine::SceneObject& CoverScene::player() const { return input().object(); }
 
 void CoverScene::coverByHand() const { cover().setEnabled(false); }
+
+void CoverScene::compassByHand() const { required(player().find<CompassDirectioninf>()).setEnabled(false); }
+
+void CoverScene::rigByHand() const {
+    engine::SceneObject* rig = engine::findObject("CoverCameraRig");
+    required(rig ? rig->find<CameraRig>() : nullptr).setEnabled(false);
+}
 
 bool CoverScene::inState(std::string_view name) const { return animator().currentState(0).isName(name); }
 

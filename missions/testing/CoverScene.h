@@ -67,6 +67,12 @@ public:
     // For tests that set the cover flags (`Cover`, its edges, `AnimStates.InCover`) by hand: the
     // cover system is switched off, so its probes no longer overwrite them.
     void coverByHand() const;
+    // For tests that turn the body or set the weapon hub's blocked aim by hand: the aim tracker
+    // and the body's turn towards the view are switched off.
+    void compassByHand() const;
+    // For tests that place or turn the camera by hand: the camera rig is switched off, so it no
+    // longer turns the pivot, pulls the camera in or follows the player.
+    void rigByHand() const;
     // The animator's current state on the base layer is `name`.
     bool inState(std::string_view name) const;
 

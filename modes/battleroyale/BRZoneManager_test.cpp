@@ -329,6 +329,12 @@ TEST(BRZoneManager, TheHudFollowsThePhasesAndThePlayer) {
     rig.world.frame();
     EXPECT_TRUE(hud->damageVignette->object().activeSelf());
     EXPECT_EQ(hud->distanceToZoneText->text, "71m to Safe Zone");
+    for (int pulse = 0; pulse < 3; ++pulse) {  // blue, pulsing with the game time
+        rig.world.runFrames(10);
+        const engine::Color c = hud->damageVignette->color;
+        EXPECT_EQ(engine::Vector3(c.r, c.g, c.b), engine::Vector3(0, 0, 1));
+        EXPECT_NEAR(c.a, 0.5f * (std::sin(engine::time() * 2.0f) * 0.5f + 0.5f), 1e-4f);
+    }
     rig.player->transform().setPosition({0, 0, 10});
     rig.world.frame();
     EXPECT_FALSE(hud->damageVignette->object().activeSelf());

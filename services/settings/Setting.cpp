@@ -7,9 +7,10 @@
 #include "engine/core/methods.h"
 #include "engine/data/prefs.h"
 #include "engine/ui/widgets.h"
+#include "missions/coverplayer/CameraRig.h"
 
 ENGINE_METHODS(Setting, Sensitvity)
-ENGINE_FIELDS(Setting, Senstivity_slider, smoothMouseLook)
+ENGINE_FIELDS(Setting, Senstivity_slider, smoothMouseLook, CameraRigComponent)
 
 namespace {
 constexpr const char* sensitivityKey = "Sensitvity";
@@ -31,5 +32,6 @@ void Setting::Sensitvity() {
         return;
     }
     StoreSensitivity(slider->value());
+    if (CameraRig* rig = CameraRigComponent.get()) rig->UpdateSensitivity();
     if (engine::Behaviour* look = smoothMouseLook.get()) engine::invokeMethod(*look, "UpdateSensitivty");
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The settings screen's look sensitivity: the one place that reads, clamps and stores the
-// player's "Sensitvity" (the looks ask it), and the slider that changes it and has a linked look
+// player's "Sensitvity" (the looks ask it), and the slider that changes it and has the linked looks
 // re-read it at once.
 #include "engine/core/component.h"
 
 namespace engine {
 class Slider;
 }
+class CameraRig;
 
 class Setting : public engine::Behaviour {
     ENGINE_COMPONENT(Setting, engine::Behaviour)
@@ -27,7 +28,9 @@ public:
     // Optional: the first-person look to refresh, reached through its published UpdateSensitivty
     // (the look reads the value from here).
     engine::Ref<engine::Behaviour> smoothMouseLook;
+    // Optional: the cover camera rig to refresh (it reads "Sensitvity" itself).
+    engine::Ref<CameraRig> CameraRigComponent;
 
-    // The slider's handler: stores its value and has the linked look take it up.
+    // The slider's handler: stores its value and has the linked looks take it up.
     void Sensitvity();
 };

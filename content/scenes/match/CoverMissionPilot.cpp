@@ -23,6 +23,7 @@
 #include "hud/GamePlayUIController.h"
 #include "hud/MedicButton.h"
 #include "missions/CharacterHealth.h"
+#include "missions/coverplayer/CameraRig.h"
 #include "missions/coverenemies/PlayerMovementController.h"
 #include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/Health.h"
@@ -111,12 +112,18 @@ void MissionDriver::frameStart() {
     }
     // The gun aims where the main camera looks, and the camera sits off the pivot: the pivot turns
     // until the camera's own line of sight meets the target.
+    // The rig's yaw and pitch take the new view, so it holds the view as a player's look leaves it.
     if (best) {
         const engine::Vector3 target = best->position();
         pivot->lookAt(target);
         if (const engine::Camera* camera = input->Mcamera.get())
             for (int i = 0; i < 3; ++i)
                 pivot->setRotation(engine::Quaternion::lookRotation(target - camera->transform().position()));
+        if (CameraRig* view = rig->find<CameraRig>()) {
+            const engine::Vector3 euler = pivot->localEuler();
+            view->newY = euler.x > 180.0f ? euler.x - 360.0f : euler.x;
+            view->newX = euler.y > 180.0f ? euler.y - 360.0f : euler.y;
+        }
     }
     if (!best && holding) {  // nobody left to shoot at until the next stage comes
         touch(1, "AimBtn", false);

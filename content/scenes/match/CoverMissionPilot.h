@@ -1,6 +1,7 @@
 #pragma once
 // Plays a cover mission as a player would, for the mission autopilots: each frame the camera rig
-// turns to the "Body" hit box of the nearest living cover enemy, and the aim and fire buttons are
+// turns to the "Body" hit box of the nearest living cover enemy (its pivot at once, and the rig's
+// yaw and pitch to that view, so the rig holds it), and the aim and fire buttons are
 // held by touches, until the final bullet plays. While no enemy is alive, the buttons are let go
 // and the player waits in cover at the surface ahead. When the medic hint shows, the driver taps
 // the HUD's medic button, unless it was told not to heal.

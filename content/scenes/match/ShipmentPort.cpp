@@ -34,6 +34,7 @@
 #include "hud/MedicButton.h"
 #include "missions/coverenemies/AIWaypointsManager.h"
 #include "missions/coverenemies/TargetSpot.h"
+#include "missions/coverplayer/CameraRig.h"
 #include "missions/coverplayer/GlobalVars.h"
 #include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/WeaponControl.h"
@@ -173,6 +174,17 @@ void portHurtAndDeath(Health& health, engine::Camera* camera, SceneObject* hud) 
     health.minimumHealthThershold = 40.0f;
 }
 
+// The view over the shoulder: the yard's firing points lie within 30 degrees either side of the
+// start's view north; the look reaches past them on both sides, and from a little above the
+// horizon down to the ground ahead.
+void portView(CameraRig& view) {
+    CameraRig::CameraSettings& settings = view.cameraSettings;
+    settings.minAngleX = -60.0f;
+    settings.maxAngleX = 60.0f;
+    settings.minAngle = -20.0f;
+    settings.maxAngle = 40.0f;
+}
+
 }  // namespace
 
 ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first cover mission, two stages in a container yard") {
@@ -190,11 +202,12 @@ ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first 
     SceneObject::create("Difficulty")->add<DifficultyScaler>().config = engine::AssetRef<DifficultyConfig>::load("Default");
     SceneObject::create("SceneLoaders")->add<LevelSceneLoader>().menueStats = MenueSelectionStats::Shared();
 
-    // The cover player and its camera rig: the main camera keeps the pose the rig gives it,
-    // through its follow camera at the camera holder.
+    // The cover player and its camera rig, which follows it over the shoulder: the main camera
+    // keeps the pose the rig gives it, through its follow camera at the camera holder.
     Ref<SceneObject> player = cover_content::createCoverRig(playerStart);
     if (!player) return;
     GlobalVars* vars = player->find<GlobalVars>();
+    if (CameraRig* view = vars && vars->cam ? vars->cam->find<CameraRig>() : nullptr) portView(*view);
     engine::Camera* camera = vars ? vars->Mcamera.get() : nullptr;
     if (Health* health = player->find<Health>()) portHurtAndDeath(*health, camera, hud.get());
     WeaponControl* weapons = player->find<WeaponControl>();

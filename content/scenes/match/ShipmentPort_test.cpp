@@ -9,9 +9,11 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/transform.h"
+#include "engine/data/prefs.h"
 #include "engine/input/input.h"
 #include "engine/input/input_source.h"
 #include "engine/kits/filters/colour_filter_components.h"
+#include "engine/render/camera.h"
 #include "engine/testing/alloc_counter.h"
 #include "engine/testing/log_lines.h"
 #include "engine/testing/world.h"
@@ -27,6 +29,7 @@
 #include "hud/MedicButton.h"
 #include "missions/coverenemies/PlayerMovementController.h"
 #include "missions/coverplayer/AnimStates.h"
+#include "missions/coverplayer/CameraRig.h"
 #include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/InputControl.h"
@@ -103,6 +106,48 @@ TEST(ShipmentPort, ThePlayerTakesLowCoverAtTheRailAhead) {
     }
     ASSERT_TRUE(cover->Coverhit.object);
     EXPECT_EQ(cover->Coverhit.object->name(), "CoverRail");
+}
+
+// The camera follows the cover player over the right shoulder: in cover at the rail the rig stays
+// on the player, the main camera 2.5 m behind the pivot and half a metre right of
+// it; aiming brings it closer and zooms its lens; the view turns no farther than the port's limits.
+TEST(ShipmentPort, TheCameraFollowsThePlayerOverTheShoulder) {
+    engine::test::World world;
+    enterPort(world);
+    ASSERT_TRUE(InputControl::instance);
+    engine::SceneObject& player = InputControl::instance->object();
+    engine::SceneObject* rigObject = engine::findObject("CoverCameraRig");
+    ASSERT_TRUE(rigObject);
+    CameraRig& rig = *rigObject->find<CameraRig>();
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(rig.mainCamera.get(), camera);
+    EXPECT_EQ(&rig.target->object(), &player);
+
+    engine::Input::source().keyDown(engine::Key::C);
+    world.frame();
+    engine::Input::source().keyUp(engine::Key::C);
+    world.runFrames(120);  // slid to the rail
+    ASSERT_TRUE(InputControl::instance->AS_Script->InCover);
+    EXPECT_LT((rig.transform().position() - player.transform().position()).magnitude(), 0.01f);
+    const engine::Vector3 fromPivot = rig.pivot->inverseTransformPoint(camera->transform().position());
+    EXPECT_NEAR((fromPivot - engine::Vector3{0.5f, 0.0f, -2.5f}).magnitude(), 0.0f, 0.01f);
+    EXPECT_NEAR(camera->fieldOfView, 70.0f, 0.01f);
+
+    engine::Input::source().keyDown(engine::Key::Z);  // aim
+    world.runFrames(180);
+    const engine::Vector3 aimed = rig.pivot->inverseTransformPoint(camera->transform().position());
+    EXPECT_NEAR((aimed - engine::Vector3{0.5f, 0.1f, -1.6f}).magnitude(), 0.0f, 0.01f);
+    EXPECT_NEAR(camera->fieldOfView, 37.0f, 0.05f);
+    engine::Input::source().keyUp(engine::Key::Z);
+
+    engine::Prefs::setFloat("Sensitvity", 5.0f);
+    rig.UpdateSensitivity();
+    for (int i = 0; i < 120; ++i) {
+        engine::Input::source().mouseDelta({10.0f, 0.0f});
+        world.frame();
+    }
+    EXPECT_FLOAT_EQ(rig.newX, 60.0f);
 }
 
 TEST(ShipmentPort, StageOneFightAllocatesNothing) {
