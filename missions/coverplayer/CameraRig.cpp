@@ -91,15 +91,24 @@ void CameraRig::CheckWall(float dt) {
     const engine::Vector3 offset = shoulder == Shoulder::Left ? cameraSettings.camPositionOffsetLeft
                                                               : cameraSettings.camPositionOffsetRight;
     const engine::Vector3 from = pivot->position();
-    const engine::Vector3 towards = holder->position() - from;
+    engine::Vector3 towards = holder->position() - from;
+    // Pulled onto the pivot by a wall at it: the wall is looked for towards the shoulder.
+    if (towards.sqrMagnitude() <= cameraRigNoDirection && holder->parent())
+        towards = holder->parent()->transformPoint(offset) - from;
     if (towards.sqrMagnitude() > cameraRigNoDirection) {
         const engine::Vector3 direction = towards.normalized();
         engine::Hit hit;
         engine::QueryOptions options;
         options.mask = wallLayers;
-        if (engine::Physics::sweepSphere(from, cameraSettings.maxCheckDist, direction, hit, std::fabs(offset.z),
-                                         options)) {
+        const float reach = std::fabs(offset.z);
+        if (engine::Physics::sweepSphere(from, cameraSettings.maxCheckDist, direction, hit, reach, options)) {
             holder->setPosition(from + direction * hit.distance);
+            return;
+        }
+        // The sweep leaves out a wall its sphere already touches at the pivot; a ray still finds
+        // it, and the camera's parent stays on the pivot's side of it.
+        if (engine::Physics::castRay(from, direction, hit, reach, options)) {
+            holder->setPosition(from + direction * std::max(hit.distance - cameraSettings.maxCheckDist, 0.0f));
             return;
         }
     }

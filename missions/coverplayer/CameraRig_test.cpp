@@ -346,3 +346,26 @@ TEST(CameraRig, WithoutATargetLooksUpThePlayerOnlyWhenAsked) {
 }
 
 }  // namespace
+
+// A wall closer to the pivot than the check's radius: the sphere already touches it where the
+// check starts, yet the camera must not stay behind it, on any frame.
+TEST(CameraRig, WallWithinTheCheckRadiusOfThePivotStillKeepsTheCameraInFront) {
+    for (float gap : {0.02f, 0.05f, 0.09f, 0.15f}) {
+        SCOPED_TRACE(gap);
+        CoverScene s;
+        CameraRig& rig = cameraRigOf(s);
+        s.frames(30);
+        engine::Transform& holder = cameraRigHolder(rig);
+        const Vector3 pivotAt = rig.pivot->position();
+        ASSERT_LT(gap, 2.5f);
+        // Its near face `gap` behind the pivot.
+        Ref<SceneObject> w = cameraRigWall(pivotAt + Vector3{0.0f, 0.0f, -(gap + 0.1f)}, {4.0f, 4.0f, 0.2f});
+        for (int frame = 0; frame < 10; ++frame) {
+            s.frame();
+            EXPECT_GE(holder.position().z, pivotAt.z - gap - 1e-4f) << "frame " << frame << ": behind the wall";
+        }
+        engine::destroy(*w);
+        s.frames(120);
+        EXPECT_NEAR(holder.localPosition().z, -2.5f, 1e-3f) << "back on the shoulder once the wall is gone";
+    }
+}

@@ -139,6 +139,7 @@ void EnemyWaveController::OrderWave(int n, bool widen) {
     copy->setActive(false);  // set up before its enable starts it
     if (widen) wave->AdjustSpawnDistance(static_cast<float>(CurrentWaveNo) * ringWideningPerWave);
     wave->npcCount = n;
+    wave->spawnsRemaining = n;  // unborn from now on: a copy destroyed before its set-up gives them back
     copy->setActive(true);
     wave->respondController = self();
     remainingEnemies -= n;

@@ -355,6 +355,19 @@ TEST(EnemyWave, AWaveDestroyedWithBotsUnbornGivesTheirOrdersBack) {
     EXPECT_TRUE(w.director->AllEnemies.empty());
 }
 
+TEST(EnemyWave, AWaveDestroyedBeforeItsSetUpGivesItsOrdersBack) {
+    // The copy is destroyed before its half-second set-up: none of its bots will ever be born.
+    WaveRig w(30, 4);
+    w.start();
+    w.rig.seconds(0.2);
+    ASSERT_EQ(w.director->pendingSpawns, 4);
+    for (EnemyWave* wave : w.waves())
+        if (wave != w.preset.get()) engine::destroy(wave->object());
+    w.rig.frames(1);
+    EXPECT_EQ(w.director->pendingSpawns, 0);
+    EXPECT_EQ(w.director->ComputeSpawnCount(0), 4);  // the cap is free again
+}
+
 TEST(EnemyWaveController, FewBotsLeftPullsFarStragglersToTheNearestPointPastTheMinimum) {
     WaveRig w(3, 3, {30, 60, 70, 100});
     engine::test::LogCapture log;

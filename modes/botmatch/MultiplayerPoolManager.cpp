@@ -142,10 +142,12 @@ void MultiplayerPoolManager::GameEnded(bool teamA) {
 
 engine::Routine MultiplayerPoolManager::OnGameEnded(bool teamA) {
     gameEnded = true;
+    endSlowMotion_ = true;
     engine::setTimeScale(0.1f);
     engine::setFixedStep(0.1f * multiplayerMatchStep);
     co_await engine::waitRealSeconds(4.0f);
 
+    endSlowMotion_ = false;
     engine::setTimeScale(1.0f);
     engine::setFixedStep(multiplayerMatchStep);
     multiplayerDirectorShow(victoryPanel, true);
@@ -192,6 +194,13 @@ engine::Routine MultiplayerPoolManager::OnGameEnded(bool teamA) {
     case MultiplayerModeType::TeamDeathMatch: loadOrStay("TDMWin"); break;
     default: break;
     }
+}
+
+void MultiplayerPoolManager::onDisable() {
+    if (!endSlowMotion_) return;
+    endSlowMotion_ = false;
+    engine::setTimeScale(1.0f);
+    engine::setFixedStep(multiplayerMatchStep);
 }
 
 // ---------------------------------------------------------------- death and respawn

@@ -116,6 +116,9 @@ public:
 
 protected:
     void onStart() override;
+    // A match left during the end's slow motion (its scene unloaded) gets normal time back here:
+    // the end routine that would restore it stops with this object.
+    void onDisable() override;
 
 private:
     engine::Routine RespawnSequence();
@@ -123,5 +126,7 @@ private:
     bool interstitialDue();
     std::string selectedEnvironmentScene() const;
     void loadOrStay(const std::string& scene);
+
+    bool endSlowMotion_ = false;  // the end has slowed time and not restored it yet
 };
 

@@ -273,6 +273,34 @@ TEST(MultiplayerPoolManager, TwoEndTriggersInOneSlowMotionWindowEndTheMatchOnce)
     EXPECT_FALSE(rig.defeatBanner->activeSelf());
 }
 
+// The end's slow motion is undone by its own routine; a match left while time still crawls (its
+// scene unloaded, or the director switched off) must not hand a tenth of the speed to what follows.
+TEST(MultiplayerPoolManager, AMatchLeftDuringTheEndsSlowMotionGivesNormalTimeBack) {
+    for (const bool destroyed : {true, false}) {
+        SCOPED_TRACE(destroyed ? "director destroyed" : "director switched off");
+        EndRig rig(MultiplayerModeType::TeamDeathMatch);
+        const double start = engine::unscaledTime();
+        rig.director->GameEnded(false);
+        rig.world.runUntil(start + 1.0);
+        ASSERT_FLOAT_EQ(engine::timeScale(), 0.1f);
+        if (destroyed)
+            engine::destroyNow(rig.director->object());
+        else
+            rig.director->object().setActive(false);
+        rig.world.frame();
+        EXPECT_FLOAT_EQ(engine::timeScale(), 1.0f);
+        EXPECT_NEAR(engine::fixedStep(), 0.022f, 1e-6f);
+    }
+}
+
+// Switched off before its match ends, a director leaves the time scale to whoever set it.
+TEST(MultiplayerPoolManager, ADirectorLeftOutsideTheEndKeepsThePausesTimeScale) {
+    EndRig rig(MultiplayerModeType::TeamDeathMatch);
+    rig.director->ShowPausePanel(true);
+    rig.director->object().setActive(false);
+    EXPECT_FLOAT_EQ(engine::timeScale(), 0.0f);
+}
+
 TEST(MultiplayerPoolManager, HeadHuntEndsWhenASideHoldsEveryTokenAndEqualCountsNameNoWinner) {
     struct Case { int companions, enemies; bool victory, defeat, winner; };
     for (const Case& c : {Case{3, 1, true, false, true}, Case{1, 3, false, true, false}, Case{2, 2, false, false, false}}) {

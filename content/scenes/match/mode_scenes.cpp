@@ -2,6 +2,7 @@
 // mode directors join them later); the controller scenes carry the HUD and the touch controls.
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "content/scenes/botmatch/BotMatchMaps.h"
 #include "content/scenes/match/ZombieMode.h"
 #include "content/scenes/match/match_rig.h"
 #include "frontend/selection/ModeFile.h"
@@ -15,7 +16,7 @@ ENGINE_SCENE(ZombieMode, MatchPart, "the mode scene of the zombie survival: the 
 }
 
 ENGINE_SCENE(MultiplayerMode, MatchPart, "the mode scene of the bot matches: the map controller and its maps with their pools") {
-    engine::SceneObject::create("MultiplayerMode")->add<ModeFile>();
+    botmatch_content::buildMultiplayerMode();
 }
 
 ENGINE_SCENE(CoverMissionMode, MatchPart, "the mode scene of the cover missions") {
