@@ -353,7 +353,7 @@ TEST(CameraRig, WallWithinTheCheckRadiusOfThePivotStillKeepsTheCameraInFront) {
     for (float gap : {0.02f, 0.05f, 0.09f, 0.15f}) {
         SCOPED_TRACE(gap);
         CoverScene s;
-        CameraRig& rig = cameraRigOf(s);
+        CameraRig& rig = s.rig();
         s.frames(30);
         engine::Transform& holder = cameraRigHolder(rig);
         const Vector3 pivotAt = rig.pivot->position();
