@@ -17,7 +17,18 @@ namespace {
 
 struct Allowed {
     std::string scene;  // empty: in every scene
-    std::string start;  // the text after "Error: " starts with this
+    std::string text;   // what the text after "Error: " starts with (or ends with, or is)
+    enum class Match { Start, End, Whole } match = Match::Start;
+
+    bool allows(const std::string& scene_, const std::string& line) const {
+        if (!scene.empty() && scene != scene_) return false;
+        switch (match) {
+        case Match::End: return line.ends_with(text);
+        case Match::Whole: return line == text;
+        case Match::Start: break;
+        }
+        return line.starts_with(text);
+    }
 };
 
 std::vector<Allowed> allowedLines() {
@@ -33,7 +44,12 @@ std::vector<Allowed> allowedLines() {
             a.scene = line.substr(1, blank - 1);
             line = line.substr(blank + 1);
         }
-        a.start = line;
+        // "*text": the line ends with it (lines that begin with a name); "=text": the whole line.
+        if (!line.empty() && (line[0] == '*' || line[0] == '=')) {
+            a.match = line[0] == '*' ? Allowed::Match::End : Allowed::Match::Whole;
+            line = line.substr(1);
+        }
+        a.text = line;
         out.push_back(std::move(a));
     }
     return out;
@@ -83,7 +99,7 @@ TEST_P(SceneRun, ReplaysIdenticallyAndWritesOnlyTheErrorLinesOfItsDesign) {
         if (at == std::string::npos) continue;
         const std::string text = line.substr(at + 9);
         bool ok = false;
-        for (const Allowed& a : allowed) ok = ok || ((a.scene.empty() || a.scene == scene) && text.starts_with(a.start));
+        for (const Allowed& a : allowed) ok = ok || a.allows(scene, text);
         if (!ok && unexpected.size() < 20) unexpected.push_back(text);
     }
     EXPECT_TRUE(unexpected.empty()) << scene << " writes error lines outside its design, e.g. "

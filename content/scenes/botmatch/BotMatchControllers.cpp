@@ -5,6 +5,7 @@
 // panel, the end panel with its banners, the pause panel and the loading screen; the intro's three
 // camera rails over the Middle East map; and "BotMatchLinks", which ties the director to the player,
 // the HUD and the map of the mode scene when the scene wakes.
+#include <optional>
 #include <string>
 
 #include "content/scenes/match/match_rig.h"
@@ -31,6 +32,7 @@
 #include "modes/botmatch/MultiplayerFreeForAll.h"
 #include "modes/botmatch/MultiplayerMap.h"
 #include "modes/botmatch/MultiplayerPlayersLobby.h"
+#include "modes/botmatch/MultiplayerPool.h"
 #include "modes/botmatch/MultiplayerPoolManager.h"
 #include "modes/botmatch/TDMIntro.h"
 #include "player/FPSPlayer.h"
@@ -42,24 +44,56 @@ using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
 
+// The middle of a side's intro places; none without places.
+std::optional<Vector3> botMatchIntroCentre(const MultiplayerPool* pool) {
+    if (!pool) return std::nullopt;
+    Vector3 sum;
+    int n = 0;
+    for (const Ref<engine::Transform>& place : pool->IntroPositions) {
+        if (!place) continue;
+        sum = sum + place->position();
+        ++n;
+    }
+    if (n == 0) return std::nullopt;
+    return sum * (1.0f / static_cast<float>(n));
+}
+
+// Moves a rail (its track and the point its camera looks at) to frame `subject` from `distance`
+// metres on the side of `towards`, `height` metres up, the rail running across that view.
+void botMatchFrame(const Ref<engine::DollyCart>& cart, Vector3 subject, Vector3 towards, float distance,
+                   float height) {
+    if (!cart || !cart->track) return;
+    Vector3 way = towards - subject;
+    way.y = 0.0f;
+    way = way.sqrMagnitude() > 0.01f ? way.normalized() : Vector3{0, 0, 1};
+    engine::Transform& track = cart->track->transform();
+    track.setPositionAndRotation(subject + way * distance + Vector3{0, height, 0}, engine::Quaternion::lookRotation(way));
+    if (engine::VirtualCamera* camera = cart->object().findInChildren<engine::VirtualCamera>(true))
+        if (camera->lookAt) camera->lookAt->setPosition(subject + Vector3{0, 1.2f, 0});
+}
+
 // Fills at wake, before the director starts, what a builder cannot link across scenes: the map
 // whose pools the director activates (the one the mode scene's map controller kept on), the
-// player (his killer camera calls the director, the respawn's end resets him) and the HUD, which
-// the start sequence fades out and the end of the countdown brings back.
+// player (his killer camera calls the director, the respawn's end resets him), the HUD, which
+// the start sequence fades out and the end of the countdown brings back, and the intro's rails,
+// which frame the map: the level over the middle of both sides, then each side on its intro places.
 class BotMatchLinks : public engine::Behaviour {
     ENGINE_COMPONENT(BotMatchLinks, engine::Behaviour)
 
 public:
     Ref<MultiplayerPoolManager> director;
+    Ref<TDMIntro> intro;
 
 protected:
     void onWake() override {
         MultiplayerPoolManager* d = director.get();
         if (!d) return;
-        if (MultiplayerMap* map = MultiplayerMap::instance.get())
+        if (MultiplayerMap* map = MultiplayerMap::instance.get()) {
             d->multiplayerMapPools = {map->self()};
-        else
+            FrameIntro(*map);
+        } else {
             engine::logError(object().path() + ": no bot-match map in the loaded scenes: the match has no bots");
+        }
         if (FPSPlayer* player = FPSPlayer::instance.get()) {
             d->playerComponent = player->self();
             player->multiplayerUI = d->self();
@@ -67,6 +101,19 @@ protected:
         }
         if (GamePlayUIController* hud = GamePlayUIController::instance.get())
             d->onMultiplayerSequenceEnd.bind(*hud, "DoFadeOutHud", engine::Value(1.0f));
+    }
+
+private:
+    void FrameIntro(const MultiplayerMap& map) {
+        TDMIntro* shots = intro.get();
+        if (!shots) return;
+        const std::optional<Vector3> team = botMatchIntroCentre(map.companionPool.get());
+        const std::optional<Vector3> enemies = botMatchIntroCentre(map.NpcPool.get());
+        if (!team || !enemies) return;  // the rails stay where the scene put them
+        const Vector3 middle = (*team + *enemies) * 0.5f;
+        botMatchFrame(shots->envCart, middle, *team, 30.0f, 22.0f);
+        botMatchFrame(shots->companionCart, *team, *enemies, 8.0f, 2.0f);
+        botMatchFrame(shots->npcNpcCart, *enemies, *team, 8.0f, 2.0f);
     }
 };
 
@@ -195,12 +242,15 @@ void buildScreens(SceneObject& screens, MultiplayerPoolManager& director) {
     director.LoadingScreen = loading;
 }
 
-// A camera rail: the track from `from` to `to`, the cart on it at `speed` with its camera looking
-// at `target`.
-Ref<engine::DollyCart> botMatchRail(SceneObject& parent, const std::string& name, Vector3 from, Vector3 to,
+// A camera rail: a track of `halfLength` either side of `origin` along x, the cart on it at `speed`
+// with its camera looking at `target`.
+Ref<engine::DollyCart> botMatchRail(SceneObject& parent, const std::string& name, Vector3 origin, float halfLength,
                                     float speed, Vector3 target, bool active) {
+    // The rail runs along its track object's x axis, so moving that object moves the shot.
     Ref<SceneObject> track = SceneObject::create(name + "Track", parent);
-    track->add<engine::SplineTrack>().setPoints({from, (from + to) * 0.5f + Vector3{0, 1.5f, 0}, to}, false);
+    track->transform().setPosition(origin);
+    track->add<engine::SplineTrack>().setPoints(
+        {{-halfLength, 0, 0}, {0, 1.5f, 0}, {halfLength, 0, 0}}, false);
     Ref<SceneObject> look = SceneObject::create(name + "LookAt", parent);
     look->transform().setPosition(target);
     Ref<SceneObject> cartObject = SceneObject::create(name, parent);
@@ -216,7 +266,7 @@ Ref<engine::DollyCart> botMatchRail(SceneObject& parent, const std::string& name
 
 // The intro over the compound: the level from above, then the player's team at the south gate and
 // the enemy team at the headquarters. Its own camera takes the screen while it plays.
-void buildIntro() {
+Ref<TDMIntro> buildIntro() {
     Ref<SceneObject> o = SceneObject::create("TDMIntro");
     o->setActive(false);
     auto& intro = o->add<TDMIntro>();
@@ -225,13 +275,15 @@ void buildIntro() {
     camera.depth = 10.0f;
     brain->add<engine::CameraDirector>();
     intro.brainCamera = brain;
-    intro.envCart = botMatchRail(*o, "EnvCart", {-30, 25, -40}, {30, 25, -40}, 15.0f, {0, 0, 0}, true);
-    intro.companionCart = botMatchRail(*o, "CompanionCart", {-8, 3, -44}, {8, 3, -44}, 8.0f, {0, 1.5f, -36}, false);
-    intro.npcNpcCart = botMatchRail(*o, "NpcCart", {8, 4, 0}, {-8, 4, 0}, 8.0f, {0, 1.5f, 8}, false);
+    // Over the compound by default; the links move the rails onto the map's intro places.
+    intro.envCart = botMatchRail(*o, "EnvCart", {0, 22, -40}, 30.0f, 15.0f, {0, 0, 0}, true);
+    intro.companionCart = botMatchRail(*o, "CompanionCart", {0, 3, -44}, 8.0f, 8.0f, {0, 1.5f, -36}, false);
+    intro.npcNpcCart = botMatchRail(*o, "NpcCart", {0, 4, 0}, 8.0f, 8.0f, {0, 1.5f, 8}, false);
     intro.teamWooshSound = engine::AudioClip::find("UiConfirm");
     intro.hideHud = true;
     intro.OnIntroEndEvents.bind(*brain, "setActive", engine::Value(false));
     o->setActive(true);
+    return intro.self();
 }
 
 void buildBotMatchController(const char* sceneName, MultiplayerModeType mode) {
@@ -257,12 +309,17 @@ void buildBotMatchController(const char* sceneName, MultiplayerModeType mode) {
     Ref<SceneObject> screens = botMatchCanvas(*o, "BotMatchScreens", 20, true);
     buildScreens(*screens, director);
 
-    SceneObject::create("BotMatchLinks")->add<BotMatchLinks>().director = director.self();
-    buildIntro();
+    Ref<TDMIntro> intro = buildIntro();
+    Ref<SceneObject> linksObject = SceneObject::create("BotMatchLinks");
+    linksObject->setActive(false);
+    auto& links = linksObject->add<BotMatchLinks>();
+    links.director = director.self();
+    links.intro = intro;
+    linksObject->setActive(true);
     o->setActive(true);
 }
 
-ENGINE_FIELDS(BotMatchLinks, director)
+ENGINE_FIELDS(BotMatchLinks, director, intro)
 
 ENGINE_SCENE(MultiplayerTDM, MatchPart,
              "the team deathmatch's controller scene: the HUD, the touch controls, the match director and its intro") {
