@@ -35,13 +35,6 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-CameraRig& cameraRigOf(const CoverScene&) {
-    SceneObject* o = engine::findObject("CoverCameraRig");
-    CameraRig* rig = o ? o->find<CameraRig>() : nullptr;
-    if (!rig) ADD_FAILURE() << "the cover scene has no camera rig";
-    return *rig;
-}
-
 engine::Transform& cameraRigHolder(const CameraRig& rig) { return *rig.mainCamera->transform().parent(); }
 
 // The pivot's local yaw and pitch, each from -180 to 180.
@@ -89,7 +82,7 @@ TEST(CameraRig, StartTakesTheMainCameraThePivotAndTheStoredSensitivity) {
         CoverScene s("CoverRifleLevel", [&](CoverScene&) {
             if (c.stored) cameraRigStoreSensitivity(c.value);
         });
-        const CameraRig& rig = cameraRigOf(s);
+        const CameraRig& rig = s.rig();
         EXPECT_EQ(rig.mainCamera.get(), engine::Camera::main());
         ASSERT_TRUE(rig.pivot);
         EXPECT_EQ(rig.pivot->object().name(), "Pivot");
@@ -103,7 +96,7 @@ TEST(CameraRig, StartTakesTheMainCameraThePivotAndTheStoredSensitivity) {
 // one; its slider has the rig re-read it at once.
 TEST(CameraRig, LookStandsStillUntilTheSettingsScreenStoresASensitivity) {
     CoverScene s;
-    CameraRig& rig = cameraRigOf(s);
+    CameraRig& rig = s.rig();
     for (int i = 0; i < 20; ++i) cameraRigLook(s, 1.0f, 1.0f);
     EXPECT_EQ(rig.newX, 0.0f);
     EXPECT_EQ(rig.newY, 0.0f);
@@ -146,7 +139,7 @@ TEST(CameraRig, HeldLookStopsAtTheAngleLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CoverScene s("CoverRifleLevel", [](CoverScene&) { cameraRigStoreSensitivity(5.0f); });
-        CameraRig& rig = cameraRigOf(s);
+        CameraRig& rig = s.rig();
         CameraRig::CameraSettings& limits = rig.cameraSettings;
         limits.minAngleX = -20.0f;
         limits.maxAngleX = 45.0f;
@@ -165,7 +158,7 @@ TEST(CameraRig, HeldLookStopsAtTheAngleLimits) {
 // the way; the start view a level setup writes is reached the same way.
 TEST(CameraRig, PivotEasesTowardsTheView) {
     CoverScene s;
-    CameraRig& rig = cameraRigOf(s);
+    CameraRig& rig = s.rig();
     rig.newX = 40.0f;
     s.frame();
     EXPECT_NEAR(cameraRigYaw(rig), 40.0f * engine::frameTime() * 5.0f, 0.01f);
@@ -178,7 +171,7 @@ TEST(CameraRig, PivotEasesTowardsTheView) {
 // speed; letting go eases it back to the hip field of view.
 TEST(CameraRig, AimButtonZoomsTheFollowCamera) {
     CoverScene s;
-    CameraRig& rig = cameraRigOf(s);
+    CameraRig& rig = s.rig();
     engine::VirtualCamera* follow = rig.cameraSettings.playerFollowVirtualCamera.get();
     ASSERT_TRUE(follow);
     Ref<SceneObject> ui = SceneObject::create("UICamera");
@@ -206,7 +199,7 @@ TEST(CameraRig, FollowsThePlayerTwiceAsFastWhileAiming) {
     for (bool aiming : {false, true}) {
         SCOPED_TRACE(aiming ? "aiming" : "at the hip");
         CoverScene s;
-        CameraRig& rig = cameraRigOf(s);
+        CameraRig& rig = s.rig();
         if (aiming) {
             CoverScene::press(engine::Key::Z);
             s.frames(2);
@@ -225,14 +218,15 @@ TEST(CameraRig, FollowsThePlayerTwiceAsFastWhileAiming) {
     }
 }
 
-// The shoulder button flips the shoulder (with its log line) and the camera's parent eases to the
-// other side; the scene-bound switch flips it the same way.
+// The shoulder button flips the shoulder (with its log line), the camera's parent eases to the
+// other side and the player's states follow; the scene-bound switch flips it the same way.
 TEST(CameraRig, ShoulderButtonSwitchesTheCameraSide) {
     CoverScene s;
-    CameraRig& rig = cameraRigOf(s);
+    CameraRig& rig = s.rig();
     s.frames(60);
     ASSERT_EQ(rig.shoulder, CameraRig::Shoulder::Right);
     ASSERT_NEAR(cameraRigHolder(rig).localPosition().x, 0.5f, 1e-3f);
+    EXPECT_TRUE(s.states().RHS) << "the player's states take the rig's shoulder";
 
     engine::LogCapture log;
     CoverScene::press(engine::Key::X);
@@ -244,6 +238,7 @@ TEST(CameraRig, ShoulderButtonSwitchesTheCameraSide) {
     EXPECT_EQ(rig.shoulder, CameraRig::Shoulder::Left) << "held, the button switches once";
     s.frames(110);
     EXPECT_NEAR(cameraRigHolder(rig).localPosition().x, -0.5f, 1e-3f);
+    EXPECT_FALSE(s.states().RHS);
     CoverScene::release(engine::Key::X);
     s.frame();
 
@@ -269,7 +264,7 @@ TEST(CameraRig, WallPullsTheCameraInFrontOfItAndLeavingItEasesBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CoverScene s;
-        CameraRig& rig = cameraRigOf(s);
+        CameraRig& rig = s.rig();
         s.frames(30);
         engine::Transform& holder = cameraRigHolder(rig);
         const Vector3 pivotAt = rig.pivot->position();
@@ -311,7 +306,7 @@ TEST(CameraRig, HidesThePlayersMeshesWhenTheCameraIsTooClose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CoverScene s;
-        CameraRig& rig = cameraRigOf(s);
+        CameraRig& rig = s.rig();
         rig.cameraSettings.hideMeshWhenDistance = c.hideWithin;
         engine::Transform* rocket = s.player().transform().find("LauncherBullet/Model");
         engine::Renderer* launcher = rocket ? rocket->object().find<engine::Renderer>() : nullptr;
@@ -335,12 +330,12 @@ TEST(CameraRig, WithoutATargetLooksUpThePlayerOnlyWhenAsked) {
     for (bool lookUp : {false, true}) {
         SCOPED_TRACE(lookUp ? "looks up the player" : "stays without a target");
         CoverScene s("CoverRifleLevel", [&](CoverScene& scene) {
-            CameraRig& rig = cameraRigOf(scene);
+            CameraRig& rig = scene.rig();
             rig.target = {};
             rig.autoTargetPlayer = lookUp;
             cameraRigStoreSensitivity(5.0f);
         });
-        CameraRig& rig = cameraRigOf(s);
+        CameraRig& rig = s.rig();
         EXPECT_EQ(static_cast<bool>(rig.target), lookUp);
         if (lookUp) { EXPECT_EQ(&rig.target->object(), &s.player()); }
         s.player().transform().setPosition({3.0f, 0.0f, 0.0f});
@@ -358,7 +353,7 @@ TEST(CameraRig, WallWithinTheCheckRadiusOfThePivotStillKeepsTheCameraInFront) {
     for (float gap : {0.02f, 0.05f, 0.09f, 0.15f}) {
         SCOPED_TRACE(gap);
         CoverScene s;
-        CameraRig& rig = cameraRigOf(s);
+        CameraRig& rig = s.rig();
         s.frames(30);
         engine::Transform& holder = cameraRigHolder(rig);
         const Vector3 pivotAt = rig.pivot->position();

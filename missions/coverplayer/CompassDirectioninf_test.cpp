@@ -65,7 +65,7 @@ TEST(CompassDirectioninf, AWallBeforeTheShouldersTrackerBlocksTheAim) {
         s.weapons().setEnabled(false);  // the gun's placement would move with the test's states
         CompassDirectioninf& compass = compassOfPlayer(s);
         compassWallBefore(s, c.wallAt, c.ahead, 0.2f);
-        s.states().RHS = c.rightShoulder;
+        s.rig().shoulder = c.rightShoulder ? CameraRig::Shoulder::Right : CameraRig::Shoulder::Left;
         s.input().setEnabled(false);  // the states are the test's
         s.states().Aiming = c.aiming;
         s.frame();
@@ -123,7 +123,7 @@ TEST(CompassDirectioninf, BodyTurnsTowardsTheViewWhileAimingOrInCover) {
         s.input().setEnabled(false);  // the input hub's own turn while aiming stays out
         s.coverByHand();
         s.weapons().setEnabled(false);
-        CameraRig& rig = *engine::findObject("CoverCameraRig")->find<CameraRig>();
+        CameraRig& rig = s.rig();
         rig.newX = 50.0f;
         rig.newY = 20.0f;
         s.frames(120);  // the pivot is there

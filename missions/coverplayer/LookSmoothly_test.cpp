@@ -18,8 +18,6 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
-CameraRig& lookSmoothlyRig() { return *engine::findObject("CoverCameraRig")->find<CameraRig>(); }
-
 // A looker at `from` turning towards a target at `to`.
 struct LookSmoothlyLooker {
     LookSmoothlyLooker(Vector3 from, Vector3 to) {
@@ -75,7 +73,7 @@ TEST(LookSmoothly, TargetOnItselfKeepsTheRotation) {
 // Linked to the camera rig, it hands the rig its turn speed and sensitivities when it starts.
 TEST(LookSmoothly, RetunesTheCameraRigAtStart) {
     CoverScene s;
-    CameraRig& rig = lookSmoothlyRig();
+    CameraRig& rig = s.rig();
     LookSmoothlyLooker looker({10.0f, 0.0f, 0.0f}, {14.0f, 3.0f, 0.0f});
     looker.look->camerarig = rig;
     looker.look->rotationSpeed = 8.0f;

@@ -28,6 +28,7 @@
 #include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/GrenadeController.h"
 #include "missions/coverplayer/Health.h"
+#include "missions/coverplayer/CameraRig.h"
 #include "missions/coverplayer/IKControl.h"
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/Limiter.h"
@@ -650,6 +651,7 @@ TEST(WeaponControl, PlacementFollowsTheStance) {
         s.weapons().CurrentSlot = c.slot;
         st.Aiming = c.aiming;
         st.RHS = c.right;
+        s.rig().shoulder = c.right ? CameraRig::Shoulder::Right : CameraRig::Shoulder::Left;
         s.coverByHand();
         st.InCover = c.inCover;
         st.Firing = c.firing;

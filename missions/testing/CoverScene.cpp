@@ -60,14 +60,16 @@ engine::Camera& CoverScene::camera() const { return required(engine::Camera::mai
 ZoomRecorder& CoverScene::zoom() const { return required(engine::findFirstOfType<ZoomRecorder>()); }
 engine::SceneObject& CoverScene::player() const { return input().object(); }
 
+CameraRig& CoverScene::rig() const {
+    engine::SceneObject* o = engine::findObject("CoverCameraRig");
+    return required(o ? o->find<CameraRig>() : nullptr);
+}
+
 void CoverScene::coverByHand() const { cover().setEnabled(false); }
 
 void CoverScene::compassByHand() const { required(player().find<CompassDirectioninf>()).setEnabled(false); }
 
-void CoverScene::rigByHand() const {
-    engine::SceneObject* rig = engine::findObject("CoverCameraRig");
-    required(rig ? rig->find<CameraRig>() : nullptr).setEnabled(false);
-}
+void CoverScene::rigByHand() const { rig().setEnabled(false); }
 
 bool CoverScene::inState(std::string_view name) const { return animator().currentState(0).isName(name); }
 

@@ -16,6 +16,7 @@ class Animator;
 class Camera;
 }  // namespace engine
 class AnimStates;
+class CameraRig;
 class CoverSystemControl;
 class Health;
 class InputControl;
@@ -64,6 +65,7 @@ public:
     engine::Camera& camera() const;  // the scene's main camera
     ZoomRecorder& zoom() const;
     engine::SceneObject& player() const;
+    CameraRig& rig() const;  // the camera rig the player looks through
     // For tests that set the cover flags (`Cover`, its edges, `AnimStates.InCover`) by hand: the
     // cover system is switched off, so its probes no longer overwrite them.
     void coverByHand() const;
