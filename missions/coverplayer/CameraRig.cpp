@@ -38,11 +38,11 @@ void CameraRig::onStart() {
     UpdateSensitivity();
 }
 
-// Absent, the sensitivity is 0: the look stands still until the settings screen has stored one.
-// A stored value outside the slider's range (or not a number) is brought back into it.
+// The stored sensitivity as the first-person look reads it: absent, the settings' first value (a 0
+// would freeze the rig until the settings screen had stored one); outside the slider's range or
+// not a number, brought back into it.
 void CameraRig::UpdateSensitivity() {
-    float value = engine::Prefs::getFloat("Sensitvity", 0.0f);
-    value = std::isfinite(value) ? std::clamp(value, 0.0f, Setting::MaxSensitivity) : 0.0f;
+    const float value = Setting::StoredSensitivity();
     engine::logInfo("Sensitvity" + engine::toText(value));
     cameraSettings.mouseXSensitivity = value;
     cameraSettings.mouseYSensitivity = value;

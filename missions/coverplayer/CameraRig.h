@@ -56,7 +56,8 @@ public:
         float movementLerpSpeed = 5.0f;  // follow speed
     };
 
-    // Reads the stored "Sensitvity" (0 when absent) into both look sensitivities and logs it.
+    // Reads the stored "Sensitvity" (the settings' first value when absent) into both look
+    // sensitivities and logs it.
     void UpdateSensitivity();
     // Left becomes Right and Right becomes Left.
     void SwitchShoulders();

@@ -69,12 +69,12 @@ TEST(CameraRig, StartTakesTheMainCameraThePivotAndTheStoredSensitivity) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {"absent", false, 0.0f, 0.0f, "Sensitvity0"},
+        {"absent: the settings' first value", false, 0.0f, Setting::DefaultSensitivity, "Sensitvity2"},
         {"the settings' first-run value", true, 2.0f, 2.0f, "Sensitvity2"},
         {"a slider value", true, 3.5f, 3.5f, "Sensitvity3.5"},
         {"above the slider's range", true, 40.0f, Setting::MaxSensitivity, "Sensitvity5"},
         {"below it", true, -3.0f, 0.0f, "Sensitvity0"},
-        {"not a number", true, nan, 0.0f, "Sensitvity0"},
+        {"not a number", true, nan, Setting::DefaultSensitivity, "Sensitvity2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,15 +92,14 @@ TEST(CameraRig, StartTakesTheMainCameraThePivotAndTheStoredSensitivity) {
     }
 }
 
-// Without a stored sensitivity the look does not move at all until the settings screen stores
-// one; its slider has the rig re-read it at once.
-TEST(CameraRig, LookStandsStillUntilTheSettingsScreenStoresASensitivity) {
+// Without a stored sensitivity the look turns with the settings' first value (it does not stand
+// still until the settings screen has stored one); the screen's slider has the rig re-read it.
+TEST(CameraRig, LookTurnsWithTheSettingsFirstValueUntilTheSliderStoresAnother) {
     CoverScene s;
     CameraRig& rig = s.rig();
-    for (int i = 0; i < 20; ++i) cameraRigLook(s, 1.0f, 1.0f);
-    EXPECT_EQ(rig.newX, 0.0f);
-    EXPECT_EQ(rig.newY, 0.0f);
-    EXPECT_NEAR(cameraRigYaw(rig), 0.0f, 1e-3f);
+    cameraRigLook(s, 1.5f, -0.5f);
+    EXPECT_NEAR(rig.newX, 3.0f, 1e-4f);  // 2 x 1.5
+    EXPECT_NEAR(rig.newY, 1.0f, 1e-4f);  // the pitch goes down as the look goes up
 
     Ref<SceneObject> screen = SceneObject::create("SettingsScreen");
     Setting& settings = screen->add<Setting>();
@@ -113,12 +112,11 @@ TEST(CameraRig, LookStandsStillUntilTheSettingsScreenStoresASensitivity) {
     settings.Senstivity_slider = slider;
     settings.CameraRigComponent = rig;
     s.frame();
-    slider.setValue(2.0f);
-    EXPECT_FLOAT_EQ(rig.cameraSettings.mouseXSensitivity, 2.0f);
+    slider.setValue(4.0f);
+    EXPECT_FLOAT_EQ(rig.cameraSettings.mouseXSensitivity, 4.0f);
 
-    cameraRigLook(s, 1.5f, -0.5f);
-    EXPECT_NEAR(rig.newX, 3.0f, 1e-4f);  // 2 x 1.5
-    EXPECT_NEAR(rig.newY, 1.0f, 1e-4f);  // the pitch goes down as the look goes up
+    cameraRigLook(s, 1.0f, 0.0f);
+    EXPECT_NEAR(rig.newX, 7.0f, 1e-4f);  // 3 + 4 x 1
 }
 
 // However long the look is held, the yaw and the pitch stop at the level's limits; the pivot
