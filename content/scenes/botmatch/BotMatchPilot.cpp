@@ -37,31 +37,8 @@ std::string textOf(const engine::Ref<engine::Text>& label) { return label ? labe
 // Turns the view to the chest of the nearest live bot of the other side; its distance, or a
 // negative one when none is up.
 float aimAtNearestEnemy(FPSPlayer& player) {
-    SmoothMouseLook* look = player.MouseLookComponent.get();
     NPCRegistry* registry = NPCRegistry::instance.get();
-    if (!look || !registry) return -1.0f;
-    const engine::SceneObject* camera = player.mainCamObj.get();
-    const engine::Vector3 eye =
-        camera ? camera->transform().position() : player.transform().position() + engine::Vector3{0, 0.8f, 0};
-    const AIMotorController* nearest = nullptr;
-    float best = 1e9f;
-    for (const auto& npc : registry->enemyNPCs) {
-        const AIMotorController* m = npc.get();
-        const AIDamageComponent* health = m ? m->CharacterDamageComponent.get() : nullptr;
-        if (!m || !health || health->hitPoints <= 0 || !m->object().activeInHierarchy()) continue;
-        const float d = engine::Vector3::distance(eye, m->transform().position());
-        if (d < best) {
-            best = d;
-            nearest = m;
-        }
-    }
-    if (!nearest) return -1.0f;
-    const engine::Transform* chest = nearest->transform().find("Hips/Spine/Chest");
-    const engine::Vector3 at = chest ? chest->position() : nearest->transform().position() + engine::Vector3{0, 1.3f, 0};
-    const engine::Vector3 d = at - eye;
-    look->rotationX = std::atan2(d.x, d.z) * 57.29578f;
-    look->rotationY = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * 57.29578f;
-    return best;
+    return registry ? zombie_pilot::aimAtNearest(player, registry->enemyNPCs) : -1.0f;
 }
 
 class BotMatchPilot : public engine::Autopilot {

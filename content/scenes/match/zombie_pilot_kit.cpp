@@ -39,17 +39,16 @@ bool drawRifle(FPSPlayer& player) {
     return false;
 }
 
-bool aimAtNearestZombie(FPSPlayer& player) {
+float aimAtNearest(FPSPlayer& player, const std::vector<engine::Ref<AIMotorController>>& characters) {
     SmoothMouseLook* look = player.MouseLookComponent.get();
-    NPCRegistry* registry = NPCRegistry::instance.get();
-    if (!look || !registry) return false;
+    if (!look) return -1.0f;
     // From the camera: in third person it stands off the shoulder, and the shots follow its ray.
     const engine::SceneObject* camera = player.mainCamObj.get();
     const engine::Vector3 eye =
         camera ? camera->transform().position() : player.transform().position() + engine::Vector3{0, 0.8f, 0};
     const AIMotorController* nearest = nullptr;
     float best = 1e9f;
-    for (const auto& npc : registry->Npcs) {
+    for (const auto& npc : characters) {
         const AIMotorController* m = npc.get();
         const AIDamageComponent* health = m ? m->CharacterDamageComponent.get() : nullptr;
         if (!m || !health || health->hitPoints <= 0 || !m->object().activeInHierarchy()) continue;
@@ -59,13 +58,18 @@ bool aimAtNearestZombie(FPSPlayer& player) {
             nearest = m;
         }
     }
-    if (!nearest) return false;
+    if (!nearest) return -1.0f;
     const engine::Transform* chest = nearest->transform().find("Hips/Spine/Chest");
     const engine::Vector3 at = chest ? chest->position() : nearest->transform().position() + engine::Vector3{0, 1.3f, 0};
     const engine::Vector3 d = at - eye;
     look->rotationX = std::atan2(d.x, d.z) * 57.29578f;
     look->rotationY = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * 57.29578f;
-    return true;
+    return best;
+}
+
+bool aimAtNearestZombie(FPSPlayer& player) {
+    NPCRegistry* registry = NPCRegistry::instance.get();
+    return registry && aimAtNearest(player, registry->Npcs) >= 0.0f;
 }
 
 const engine::SceneObject* lessonButton() {

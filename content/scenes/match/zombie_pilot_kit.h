@@ -8,6 +8,7 @@
 #include "engine/core/ref.h"
 #include "engine/math/vector2.h"
 
+class AIMotorController;
 class FPSPlayer;
 class ZombieWaveManager;
 
@@ -24,6 +25,9 @@ FPSPlayer* player();
 // Draws the AK47 once the first weapon is out (the menu's chosen gun comes first); true while it
 // is the weapon in the hands.
 bool drawRifle(FPSPlayer& player);
+// Turns the view to the chest of the nearest live character of `characters` (seen from the
+// camera); its distance, or a negative one when none is up.
+float aimAtNearest(FPSPlayer& player, const std::vector<engine::Ref<AIMotorController>>& characters);
 // Turns the view to the chest of the nearest live zombie; false when none is up.
 bool aimAtNearestZombie(FPSPlayer& player);
 // The button a player taps to end the in-match lesson that shows; null when none shows.
