@@ -22,6 +22,7 @@
 #include "engine/nav/nav_blob.h"
 #include "engine/nav/nav_corridor.h"
 #include "engine/nav/nav_search.h"
+#include "engine/nav/nav_surface.h"
 
 namespace engine {
 namespace {
@@ -114,7 +115,9 @@ struct BakedNavMesh {
     dtNavMesh* nav = nullptr;
     dtNavMeshQuery* query = nullptr;
     std::unique_ptr<NavGraph> graph;  // path searches; reads `nav`, so it goes first
+    std::unique_ptr<NavSurface> surface;  // what moves read, copied from `nav`; hands on to `query`
     ~BakedNavMesh() {
+        surface.reset();
         graph.reset();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(nav);
@@ -498,8 +501,8 @@ struct NavWorld::Impl {
         // Detour's string pull, from the graph's portals (no reference decoding per portal).
         float from[3], to[3];
         int count = 0;
-        if (dtStatusSucceed(m.query->closestPointOnPolyBoundary(polys[0], start, from)) &&
-            dtStatusSucceed(m.query->closestPointOnPolyBoundary(polys[npolys - 1], end, to)))
+        if (dtStatusSucceed(m.surface->closestPointOnPolyBoundary(polys[0], start, from)) &&
+            dtStatusSucceed(m.surface->closestPointOnPolyBoundary(polys[npolys - 1], end, to)))
             count = m.graph->straightPath(from, to, polys, npolys, straight, maxAgentCorners);
         if (count < 0)
             m.query->findStraightPath(start, end, polys, npolys, straight, nullptr, nullptr, &count, maxAgentCorners);
@@ -541,11 +544,11 @@ struct NavWorld::Impl {
         const dtPolyRef* path = a.corridor.getPath();
         const int npath = a.corridor.getPathCount();
         float from[3], to[3];
-        if (npath <= 0 || dtStatusFailed(m.query->closestPointOnPolyBoundary(path[0], a.pos, from))) return false;
+        if (npath <= 0 || dtStatusFailed(m.surface->closestPointOnPolyBoundary(path[0], a.pos, from))) return false;
         const float* target = a.corridor.getTarget();
         if (a.endRef != a.corridor.getLastPoly() || a.endTarget[0] != target[0] ||
             a.endTarget[1] != target[1] || a.endTarget[2] != target[2]) {
-            if (dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], target, to))) return false;
+            if (dtStatusFailed(m.surface->closestPointOnPolyBoundary(path[npath - 1], target, to))) return false;
             // The kept pull was made towards the old end point.
             if (!(to[0] == a.endPoint[0] && to[1] == a.endPoint[1] && to[2] == a.endPoint[2])) a.pull.count = 0;
             a.endRef = path[npath - 1];
@@ -715,33 +718,23 @@ struct NavWorld::Impl {
         navPrefetch(slot + (last & (memoSlots - 1)));
         if (a.turnPortal >= 0) navPrefetch(a.portals.height[a.turnPortal % memoSlots]);
     }
-    // Once the front of its corridor is at hand: the polygon it stands in (and its tile).
+    // Once the front of its corridor is at hand: the record of the polygon it stands in, which
+    // the move, the height and the pull's start read.
     struct Ground {
-        const dtMeshTile* tile = nullptr;
-        const dtPoly* poly = nullptr;
+        const char* record = nullptr;
     };
     Ground prefetchGround(const Agent& a) const {
         Ground g;
         if (!a.onMesh || a.corridor.getPathCount() <= 0) return g;
         const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get();
         if (!m) return g;
-        m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &g.tile, &g.poly);
-        navPrefetch(g.poly);
-        navPrefetch(&g.tile->detailMeshes[g.poly - g.tile->polys]);
+        g.record = static_cast<const char*>(m->surface->record(a.corridor.getFirstPoly()));
+        if (g.record) navPrefetch(g.record);
         return g;
     }
-    // Once that polygon is at hand: what the move and the height read of it (its vertices, its
-    // first link, its detail triangles and vertices).
+    // One agent later: what the height reads of it.
     static void prefetchGroundData(const Ground& g) {
-        if (!g.poly) return;
-        const dtMeshTile& tile = *g.tile;
-        const dtPoly& poly = *g.poly;
-        for (int v = 0; v < poly.vertCount; ++v) navPrefetch(&tile.verts[poly.verts[v] * 3]);
-        if (poly.firstLink != DT_NULL_LINK) navPrefetch(&tile.links[poly.firstLink]);
-        if (!tile.detailMeshes) return;
-        const dtPolyDetail& detail = tile.detailMeshes[&poly - tile.polys];
-        navPrefetch(&tile.detailTris[detail.triBase * 4]);
-        if (detail.vertCount > 0) navPrefetch(&tile.detailVerts[detail.vertBase * 3]);
+        if (g.record) navPrefetch(g.record + NavSurface::heightLine);
     }
 
     // ---------------------------------------------------------------- neighbour grid
@@ -915,9 +908,13 @@ struct NavWorld::Impl {
         if (!a.p.avoidance || grid.cell <= 0.0f) return false;
         const float range = a.p.radius * neighbourRangeScale;
         int found = 0;
-        int picks[maxNeighbours];
-        float pickD[maxNeighbours];
-        int pickRank[maxNeighbours];
+        // The nearest so far, nearest first (at equal distance, earlier created first).
+        struct Pick {
+            float d;
+            int rank;
+            int entry;
+        };
+        Pick picks[maxNeighbours];
         // A hair wider than the range, so rounding never drops an agent the distance test keeps.
         const Grid& g = grid;
         const float reach = range * 1.001f + 1e-4f + g.drift;
@@ -940,17 +937,13 @@ struct NavWorld::Impl {
                 if (d > range2) continue;
                 if (o.handle == selfHandle || o.mesh != mesh || o.priority > priority) continue;
                 if (std::fabs(o.y - py) > std::max(height, o.height)) continue;
-                int at = found;
-                while (at > 0 && (pickD[at - 1] > d || (pickD[at - 1] == d && pickRank[at - 1] > o.rank))) --at;
-                if (at >= maxNeighbours) continue;
-                for (int k = std::min(found, maxNeighbours - 1); k > at; --k) {
-                    picks[k] = picks[k - 1];
-                    pickD[k] = pickD[k - 1];
-                    pickRank[k] = pickRank[k - 1];
-                }
-                picks[at] = i;
-                pickD[at] = d;
-                pickRank[at] = o.rank;
+                // After every pick that is not farther (nor as far and later created); with all
+                // places taken, one that would go last stays out and the last drops out.
+                const auto after = [&](const Pick& p) { return p.d > d || (p.d == d && p.rank > o.rank); };
+                if (found == maxNeighbours && !after(picks[maxNeighbours - 1])) continue;
+                int at = std::min(found, maxNeighbours - 1);
+                for (; at > 0 && after(picks[at - 1]); --at) picks[at] = picks[at - 1];
+                picks[at] = {d, o.rank, i};
                 found = std::min(found + 1, maxNeighbours);
             }
         };
@@ -970,7 +963,7 @@ struct NavWorld::Impl {
         for (int r = 0; r <= rings; ++r) {
             if (found == maxNeighbours && r >= 2) {
                 const float gap = static_cast<float>(r - 1) * g.cell - 0.01f - g.drift;
-                if (gap > 0.0f && gap * gap > pickD[maxNeighbours - 1]) break;
+                if (gap > 0.0f && gap * gap > picks[maxNeighbours - 1].d) break;
             }
             row(cz0 - r, cx0 - r, cx0 + r);
             if (r == 0) continue;
@@ -985,8 +978,8 @@ struct NavWorld::Impl {
         const int selfSlot = g.slot[static_cast<size_t>(selfHandle)];
         const int selfRank = selfSlot >= 0 ? near[selfSlot].rank : -1;
         for (int i = 0; i < found; ++i) {
-            const Near& o = near[picks[i]];
-            const NearMotion& m = g.motion[static_cast<size_t>(picks[i])];
+            const Near& o = near[picks[i].entry];
+            const NearMotion& m = g.motion[static_cast<size_t>(picks[i].entry)];
             float pos[3] = {o.x, o.y, o.z};
             // A neighbour right on the agent (two spawned at one point) has no direction to pass
             // it by: the sampler would divide by a zero offset and stop both for good. It is seen
@@ -1072,7 +1065,7 @@ struct NavWorld::Impl {
         float before[3];
         dtVcopy(before, a.pos);
         if (dtVdist2DSqr(npos, a.pos) > 0.0f) {
-            a.corridor.movePosition(npos, *m->query, a.filter);
+            a.corridor.movePosition(npos, *m->surface, a.filter);
             dtVcopy(a.pos, a.corridor.getPos());
         }
         for (int k = 0; k < 3; ++k) a.velocity[k] = (a.pos[k] - before[k]) / dt;
@@ -1132,6 +1125,7 @@ int NavWorld::addMesh(const NavMeshBlob& blob) {
     mesh->query = dtAllocNavMeshQuery();
     if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
     mesh->graph = std::make_unique<NavGraph>(*mesh->nav, searchNodes);
+    mesh->surface = std::make_unique<NavSurface>(*mesh->nav, *mesh->query);
     impl_->meshes.push_back(std::move(mesh));
     impl_->unreachableCount = 0;
     return static_cast<int>(impl_->meshes.size() - 1);
@@ -1347,7 +1341,7 @@ void NavWorld::follow(int h, Vector3 position) {
     impl_->toInternal(position, c);
     if (dtVdistSqr(c, a->pos) < 1e-12f) return;
     const BakedNavMesh& m = *impl_->meshes[static_cast<size_t>(a->mesh)];
-    a->corridor.movePosition(c, *m.query, a->filter);
+    a->corridor.movePosition(c, *m.surface, a->filter);
     dtVcopy(a->pos, a->corridor.getPos());
     impl_->refreshCorners(*a);
     // A body put somewhere the surface does not lead (across a wall, onto another mesh) is
