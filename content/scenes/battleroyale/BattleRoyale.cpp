@@ -65,7 +65,7 @@ class BRMenuExit : public engine::Behaviour {
 
 public:
     void GoToMainMenue() { engine::Scenes::load("MainMenue"); }
-    void PlayAgain() { engine::Scenes::load("BattleRoyale"); }
+    void PlayAgain() { engine::Scenes::load("BattleRoyaleIntroScene"); }
 };
 ENGINE_METHODS(BRMenuExit, GoToMainMenue, PlayAgain)
 
@@ -289,7 +289,8 @@ void buildWaves(Parts& parts) {
     wave.maxSpawnDistance = 70.0f;
     wave.minShootRange = 12;
     wave.maxShootRaange = 22;
-    Ref<SceneObject> points = SceneObject::create("BotSpawnPoints");
+    // The bots land on these points and walk from them: the island's patrol points.
+    Ref<SceneObject> points = SceneObject::create("IslandPatrol");
     int n = 0;
     for (float x = -130.0f; x <= 130.0f; x += 52.0f)
         for (float z = -130.0f; z <= 130.0f; z += 52.0f)

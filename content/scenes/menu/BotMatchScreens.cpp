@@ -225,6 +225,8 @@ BotMatchContent findBotMatchContent() {
     for (const std::string& name : engine::Content::list("data/LevelDataFile", ".json")) {
         auto map = engine::AssetRef<LevelDataFile>::load(name);
         if (!map || map->modeType != Enums::ModesTypes::MultiplayerMode) continue;
+        // The battle royale's island is entered from its own tile, not from the map screen.
+        if (map->modeAssetFile && map->modeAssetFile->multiplayerModeType == MultiplayerModeType::BattleRoyale) continue;
         if (std::find(found.modes.begin(), found.modes.end(), map->modeAssetFile) != found.modes.end())
             found.maps.push_back(map);
     }
