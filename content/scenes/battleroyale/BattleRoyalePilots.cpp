@@ -1,8 +1,7 @@
 // The battle royale's autopilots.
-// "BRMenuRoad" (from "MainMenue"): the main screen's multiplayer button, the battle-royale tile,
-// the weapon screen's equip and the character screen's continue, the lobby's countdown (each
-// number it shows) and the loading screen, the intro scene and the load of the island; it quits
-// once "BattleRoyale" runs.
+// "BRMenuRoad" (from "MainMenue"): the main screen's battle-royale button, the weapon screen's
+// equip and the character screen's continue, the lobby's countdown (each number it shows) and the
+// loading screen, the intro scene and the load of the island; it quits once "BattleRoyale" runs.
 // "BRVictory" (on "BattleRoyale"): the player turns to the nearest live bot and fires, stepping
 // back into the safe zone when it leaves him outside; a medic keeps him on his feet (the bots of
 // a whole mission outgun one player). At the victory panel it closes the shared panels as a player
@@ -97,10 +96,10 @@ public:
     }
 
 private:
-    // The multiplayer button and the battle-royale tile; then, when the menu has them, the weapon
+    // The main screen's battle-royale button; then, when the menu has them, the weapon
     // screen's equip and the character screen's continue, which chain to the lobby.
     static std::vector<std::string> Route(const MenueScreensController& router) {
-        std::vector<std::string> taps = {"MainGearScreen/Multiplayer", "MultiplayerModeSelection/BattleRoyale"};
+        std::vector<std::string> taps = {"MainGearScreen/BattleRoyale"};
         if (menu_kit::child(router.object(), "WeaponSelectionScreen/Equip")) taps.emplace_back("WeaponSelectionScreen/Equip");
         if (menu_kit::child(router.object(), "CharacterSelection/Continue")) taps.emplace_back("CharacterSelection/Continue");
         return taps;
@@ -290,7 +289,7 @@ private:
 };
 
 ENGINE_AUTOPILOT(BRMenuRoad, BRMenuRoad,
-                 "MainMenue: multiplayer, the battle-royale tile, the weapon and character screens, the lobby's countdown, the intro, until the island loads")
+                 "MainMenue: the battle-royale button, the weapon and character screens, the lobby's countdown, the intro, until the island loads")
 ENGINE_AUTOPILOT(BRVictory, BRVictoryPilot,
                  "BattleRoyale: fights the bots with a medic at his side to the victory panel, closes its panels, quits at the buttons")
 ENGINE_AUTOPILOT(BRRevive, BRRevivePilot,

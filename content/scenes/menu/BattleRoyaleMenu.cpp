@@ -1,7 +1,7 @@
-// The battle royale in the main menu: the bot-match mode list's battle-royale tile carries the
-// entry (BattleRoyaleUI) with the island's level, and the lobby screen counts down from 8 to the
-// intro scene. When the menu has no weapon screens the entry only names the mode, so the tile
-// then opens the lobby itself.
+// The battle royale in the main menu: the main screen's battle-royale button carries the entry
+// (BattleRoyaleUI) with the island's level, and the lobby screen counts down from 8 to the intro
+// scene. When the menu has no weapon screens the entry only names the mode, so the button then
+// opens the lobby itself.
 #include "content/scenes/menu/battle_royale_menu.h"
 
 #include <string>
@@ -67,12 +67,15 @@ void buildScreens(engine::SceneObject& screensRoot, MenueScreensController& rout
                   std::vector<engine::Ref<GunsSelectionController>> weapons,
                   std::vector<engine::Ref<CharacterSelectionController>> characters) {
     brLobbyScreen(screensRoot, router);
-    engine::SceneObject* tile = menu_kit::child(screensRoot, "MultiplayerModeSelection/BattleRoyale");
-    engine::Button* button = tile ? tile->find<engine::Button>() : nullptr;
-    if (!button) {
-        engine::logError("MainMenue: the mode list has no battle-royale tile; the battle royale has no entry");
+    MenueScreen* mainScreen = router.GetScreen(MenueScreenType::MainGearScreen);
+    if (!mainScreen) {
+        engine::logError("MainMenue: no main screen; the battle royale has no entry");
         return;
     }
+    engine::Button& tileButton =
+        menu_kit::menuButton(mainScreen->object(), "BattleRoyale", {0.0f, -280.0f}, {360.0f, 110.0f}, "Battle Royale");
+    engine::Button* button = &tileButton;
+    engine::SceneObject* tile = &tileButton.object();
     auto& entry = tile->add<BattleRoyaleUI>();
     entry.weaponSelectionController = std::move(weapons);
     entry.characterSelectionController = std::move(characters);

@@ -42,7 +42,7 @@ struct BRMenuRun {
         router = MenueScreensController::instance.get();
     }
     BattleRoyaleUI* entry() const {
-        engine::SceneObject* tile = menu_kit::child(router->object(), "MultiplayerModeSelection/BattleRoyale");
+        engine::SceneObject* tile = menu_kit::child(router->object(), "MainGearScreen/BattleRoyale");
         return tile ? tile->find<BattleRoyaleUI>() : nullptr;
     }
     void seconds(double s) { world.runUntil(engine::unscaledTime() + s); }
@@ -108,14 +108,12 @@ TEST(BattleRoyaleMenu, TheLobbyCountsEightToZeroAndTheIntroLoadsAboutSixteenSeco
     EXPECT_NE(std::find(events.begin(), events.end(), "BattleRoyale_Started"), events.end());
 }
 
-TEST(BattleRoyaleMenu, TheTileNamesTheModeAndWithoutWeaponScreensTheEntryOpensNothingItself) {
+TEST(BattleRoyaleMenu, TheEntryNamesTheModeAndWithoutWeaponScreensOpensNothingItself) {
     BRMenuRun run;
     ASSERT_TRUE(run.router);
     BattleRoyaleUI* entry = run.entry();
     ASSERT_TRUE(entry);
     GameUtils::ModeSelectedName = "TeamDeathMatch";
-    run.router->OpenNewScreen(MenueScreenType::MultiplayerModeSelection);
-    run.seconds(0.5);
     const auto level = entry->ModeAssetFile;
     ASSERT_TRUE(level);
     MenueSelectionStats::Shared()->selectedLevel = {};
@@ -125,11 +123,11 @@ TEST(BattleRoyaleMenu, TheTileNamesTheModeAndWithoutWeaponScreensTheEntryOpensNo
     entry->ModeSelected();
     run.seconds(0.5);
     EXPECT_EQ(GameUtils::ModeSelectedName, "BattleRoyale");
-    EXPECT_TRUE(brMenuShown(*run.router, MenueScreenType::MultiplayerModeSelection));
+    EXPECT_TRUE(brMenuShown(*run.router, MenueScreenType::MainGearScreen));
     EXPECT_FALSE(MenueSelectionStats::Shared()->selectedLevel);
 }
 
-TEST(BattleRoyaleMenu, TheTileChainsTheWeaponAndCharacterScreensToTheLobby) {
+TEST(BattleRoyaleMenu, TheButtonChainsTheWeaponAndCharacterScreensToTheLobby) {
     BRMenuRun run;
     ASSERT_TRUE(run.router);
     BattleRoyaleUI* entry = run.entry();
@@ -140,10 +138,8 @@ TEST(BattleRoyaleMenu, TheTileChainsTheWeaponAndCharacterScreensToTheLobby) {
     CharacterSelectionController* characters = entry->characterSelectionController[0].get();
     ASSERT_TRUE(weapons && characters);
     MenueSelectionStats::Shared()->selectedLevel = {};
-    run.router->OpenNewScreen(MenueScreenType::MultiplayerModeSelection);
-    run.seconds(0.5);
 
-    engine::SceneObject* tile = menu_kit::child(run.router->object(), "MultiplayerModeSelection/BattleRoyale");
+    engine::SceneObject* tile = menu_kit::child(run.router->object(), "MainGearScreen/BattleRoyale");
     tile->find<engine::Button>()->onClick.raise();
     run.seconds(0.5);
     EXPECT_EQ(GameUtils::ModeSelectedName, "BattleRoyale");

@@ -217,7 +217,10 @@ BotMatchContent findBotMatchContent() {
     BotMatchContent found;
     for (const std::string& name : engine::Content::list("data/ModesAssetFile", ".json")) {
         auto mode = engine::AssetRef<ModesAssetFile>::load(name);
-        if (mode && mode->modeType == Enums::ModesTypes::MultiplayerMode) found.modes.push_back(mode);
+        // The battle royale has its own entry on the main screen.
+        if (mode && mode->modeType == Enums::ModesTypes::MultiplayerMode &&
+            mode->multiplayerModeType != MultiplayerModeType::BattleRoyale)
+            found.modes.push_back(mode);
     }
     std::stable_sort(found.modes.begin(), found.modes.end(), [](const auto& a, const auto& b) {
         return static_cast<int>(a->multiplayerModeType) < static_cast<int>(b->multiplayerModeType);
@@ -225,8 +228,6 @@ BotMatchContent findBotMatchContent() {
     for (const std::string& name : engine::Content::list("data/LevelDataFile", ".json")) {
         auto map = engine::AssetRef<LevelDataFile>::load(name);
         if (!map || map->modeType != Enums::ModesTypes::MultiplayerMode) continue;
-        // The battle royale's island is entered from its own tile, not from the map screen.
-        if (map->modeAssetFile && map->modeAssetFile->multiplayerModeType == MultiplayerModeType::BattleRoyale) continue;
         if (std::find(found.modes.begin(), found.modes.end(), map->modeAssetFile) != found.modes.end())
             found.maps.push_back(map);
     }
