@@ -314,7 +314,9 @@ Ref<MultiplayerMap> middleEastTeamMatch(MultiplayerModeType mode) {
     const std::string mapName = engine::enumName(Enums::EnvironmenName::MiddleEast);
     MultiplayerMap& map = mapObject(Enums::EnvironmenName::MiddleEast);
     SceneObject& o = map.object();
-    const MapPlay play{mode};
+    // Each participant keeps his bot: a bot's kills are credited to the row that names its object,
+    // so a new copy at every relaunch would earn its row nothing after its first death.
+    const MapPlay play{mode, true};
     MultiplayerPool& npc = buildPool(o, mapName, enemies, play, 180.0f);
     MultiplayerPool& team = buildPool(o, mapName, companions, play, 0.0f);
     npc.crossPool = team;

@@ -385,4 +385,37 @@ TEST(BotMatchModeScenes, HeadHuntEndsOnTheTokenTotal) {
     }
 }
 
+// ------------------------------------------------------------------------------- team maps
+
+// A bot relaunched after its death is the participant's own bot again, so the kills it makes
+// after its comeback are credited to its row.
+TEST(BotMatchModeScenes, TeamMapsCreditARelaunchedBotsKillsToItsRow) {
+    for (const char* level : {"TDMMiddleEast", "HeadHuntMiddleEast"}) {
+        SCOPED_TRACE(level);
+        ModeRun run(level);
+        ASSERT_TRUE(run.released && run.map && run.map->NpcPool && run.map->companionPool);
+        MultiplayerPool& enemies = *run.map->NpcPool;
+        MultiplayerPool& team = *run.map->companionPool;
+        std::vector<SceneObject*> bots = run.liveBots(enemies);
+        ASSERT_FALSE(bots.empty());
+        const std::string name = bots[0]->name();
+        PlayerBlockFFA& row = *rowNamed(enemies, name);
+        run.playerKills(*bots[0]);
+        SceneObject* back = nullptr;
+        ASSERT_TRUE(run.runUntil([&] {
+            for (SceneObject* bot : run.liveBots(enemies))
+                if (bot->name() == name) back = bot;
+            return back != nullptr;
+        }, 6.0)) << name << " comes back";
+        EXPECT_EQ(row.refNPC.get(), back);
+        std::vector<SceneObject*> mates = run.liveBots(team);
+        ASSERT_FALSE(mates.empty());
+        const int before = row.totalKills;
+        AIDamageComponent& victim = *mates[0]->find<AIDamageComponent>();
+        victim.ApplyDamage(100000.0f, Vector3{0, 0, 1}, back->transform().position(), back->transform(), false, false,
+                           nullptr, 0.0f, HitBodyType::Body, false, 0);
+        EXPECT_GE(row.totalKills, before + 1) << name << "'s kill after its comeback counts";
+    }
+}
+
 }  // namespace bot_match_modes_test
