@@ -1,11 +1,13 @@
 // The menu's road into a bot match as a player taps it: the main screen's multiplayer button, the
-// first bot-match mode, a map (the first map tile, or the "Random" spinner), then the lobby screen
-// until the map's scene replaces the menu. It writes the screen after each tap, and once the map's
-// scene is loaded the scene, the selected level and the names in the per-match record.
+// first bot-match mode, a map (the first map tile, or the "Random" spinner), the weapon screen's
+// equip, the character screen's continue, then the lobby screen until the map's scene replaces the
+// menu. It writes the screen after each tap, and once the map's scene is loaded the scene, the
+// selected level, the weapon and skin the match takes and the names in the per-match record.
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "content/scenes/menu/armoury_pilot.h"
 #include "content/scenes/menu/bot_match_menu.h"
 #include "content/scenes/menu/menu_kit.h"
 #include "engine/core/app.h"
@@ -54,8 +56,15 @@ public:
         MenueScreensController* router = MenueScreensController::instance.get();
         const double now = engine::unscaledTime();
         if (!router || now < nextAt_ || finger_.busy()) return;
-        if (step_ > 0) engine::logInfo("[BotMatchRoad] " + shownScreen(*router));
         const std::vector<std::string> taps = route();
+        if (step_ < taps.size() && !screenOfTapShown(*router, taps[step_])) {
+            // The spinner chooses the map a few seconds after its tap: the next tap waits for its
+            // screen and its fade.
+            if (now > 90.0) finish("[BotMatchRoad] no screen for " + taps[step_]);
+            nextAt_ = now + 0.8;
+            return;
+        }
+        if (step_ > 0) engine::logInfo("[BotMatchRoad] " + shownScreen(*router));
         if (step_ == taps.size()) {
             waitingForMap_ = true;
             return;
@@ -70,6 +79,12 @@ public:
     }
 
 private:
+    // The screen a tap's path begins with is the one shown (the first tap needs the main screen).
+    static bool screenOfTapShown(const MenueScreensController& router, const std::string& path) {
+        const engine::SceneObject* screen = menu_kit::child(router.object(), path.substr(0, path.find('/')));
+        return screen && screen->activeSelf();
+    }
+
     // The taps by path under the router's object: the first mode tile and the first map tile are
     // the content's first bot-match mode and map.
     std::vector<std::string> route() const {
@@ -80,6 +95,9 @@ private:
         taps.push_back(spin_ ? std::string("MultiplayerMapSelection/Random/Button")
                              : "MultiplayerMapSelection/" + std::string(engine::enumName(content.maps.front()->environment)) +
                                    "/Button");
+        // The weapon equipped on a first launch, then the default skin, already worn.
+        taps.push_back("WeaponSelectionScreen/Equip");
+        taps.push_back("CharacterSelection/Continue");
         return taps;
     }
 
@@ -93,6 +111,7 @@ private:
         if (!active || active->name() != engine::enumName(level->environment)) return;
         engine::logInfo("[BotMatchRoad] loaded " + active->name() + ", level " +
                         MenueSelectionStats::Shared()->selectedLevel.name());
+        engine::logInfo("[BotMatchRoad] " + armoury_pilot::carriedIntoTheMatch());
         if (const MultiplayerPlayersLobby* record = MultiplayerPlayersLobby::Shared().get()) {
             engine::logInfo("[BotMatchRoad] team A: " + joinedNames(record->TeamANames));
             engine::logInfo("[BotMatchRoad] team B: " + joinedNames(record->TeamBNames));
@@ -120,7 +139,7 @@ public:
 };
 
 ENGINE_AUTOPILOT(BotMatchRoad, BotMatchRoad,
-                 "MainMenue: multiplayer, the first bot-match mode and map, the lobby, until the map's scene loads")
+                 "MainMenue: multiplayer, the first bot-match mode and map, the weapon and character screens, the lobby, until the map's scene loads")
 ENGINE_AUTOPILOT(BotMatchRoadRandom, BotMatchRoadRandom,
                  "MainMenue: as BotMatchRoad, with the map drawn by the \"Random\" spinner")
 

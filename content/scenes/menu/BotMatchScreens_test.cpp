@@ -94,7 +94,8 @@ TEST(BotMatchScreens, EveryBotMatchModeAndMapOfTheContentHasItsTile) {
     EXPECT_EQ(lobby->teamBNames.size(), 5u);
 }
 
-// Multiplayer, the first mode, the first map: each screen above the last on the back stack, the
+// Multiplayer, the first mode, the first map, the weapon and character screens: each screen above
+// the last on the back stack, the
 // choice in the selection and in GameUtils; the tiles' buttons keep their click sound beside what
 // the tiles add; back returns to the map screen.
 TEST(BotMatchScreens, TheMultiplayerButtonLeadsThroughModeAndMapToTheLobby) {
@@ -116,9 +117,14 @@ TEST(BotMatchScreens, TheMultiplayerButtonLeadsThroughModeAndMapToTheLobby) {
     EXPECT_EQ(mapButton.onClick.listenerCount(), 3u) << "the choice, the interstitial and the click sound";
     EXPECT_EQ(part(router, "MultiplayerMapSelection/Random/Button").find<engine::Button>()->onClick.listenerCount(), 2u);
     tap(world, router, tilePath + "/Button");
-    EXPECT_EQ(shownType(router), T::MultiplayerMatchMakingScreen);
+    EXPECT_EQ(shownType(router), T::WeaponSelectionScreen);
     EXPECT_EQ(MenueSelectionStats::Shared()->selectedLevel, map);
-    EXPECT_EQ(router.screensStack.size(), 4u);
+    // The weapon screen's equip continues to the character screen, and its continue to the lobby.
+    tap(world, router, "WeaponSelectionScreen/Equip");
+    EXPECT_EQ(shownType(router), T::CharacterSelection);
+    tap(world, router, "CharacterSelection/Continue");
+    EXPECT_EQ(shownType(router), T::MultiplayerMatchMakingScreen);
+    EXPECT_EQ(router.screensStack.size(), 6u);
 }
 
 // The lobby on the shipped content: five names a side from "BotNames", none twice, then the map's
@@ -131,6 +137,8 @@ TEST(BotMatchScreens, TheLobbyRecordsTenBotNamesAndLoadsTheMap) {
     tap(world, router, "MainGearScreen/Multiplayer");
     tap(world, router, "MultiplayerModeSelection/" + std::string(engine::enumName(content.modes.front()->multiplayerModeType)));
     tap(world, router, "MultiplayerMapSelection/" + std::string(engine::enumName(content.maps.front()->environment)) + "/Button");
+    tap(world, router, "WeaponSelectionScreen/Equip");
+    tap(world, router, "CharacterSelection/Continue");
     const std::string scene = engine::enumName(content.maps.front()->environment);
     while (!engine::test::sceneLoaded(scene) && engine::unscaledTime() < 60.0) world.frame();
     ASSERT_TRUE(engine::test::sceneLoaded(scene));
