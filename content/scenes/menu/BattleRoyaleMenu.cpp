@@ -80,7 +80,7 @@ void buildScreens(engine::SceneObject& screensRoot, MenueScreensController& rout
     entry.weaponSelectionController = std::move(weapons);
     entry.characterSelectionController = std::move(characters);
     entry.MenueStatsFile = MenueSelectionStats::Shared();
-    entry.ModeAssetFile = engine::AssetRef<LevelDataFile>::load("BattleRoyaleIsland");
+    entry.ModeAssetFile = engine::AssetRef<LevelDataFile>::load("IslandRoyale");
     button->onClick.bind(entry, "ModeSelected");
     auto& shortcut = tile->add<BRLobbyShortcut>();
     shortcut.entry = entry;
