@@ -13,6 +13,10 @@ int earnedStarBonus(int stars, int first, int second, int third) {
 }
 }  // namespace
 
+bool CustomGunsDetail::HasGun() const {
+    return isFree || engine::Prefs::getInt(engine::enumName(weaponName)) == 1 || temporaryUnlockedWeapons.count(weaponName) > 0;
+}
+
 int CustomGunsDetail::GetStarLevel() const {
     return std::clamp(engine::Prefs::getInt(key(*this, "_StarLevel")), 0, 3);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One weapon's designer data and the gateway to its stored upgrades and stars: the effective
 // damage and clip size a drawn weapon uses (base + stored upgrade + bonuses of the stars earned).
+#include <set>
 #include <string>
 
 #include "engine/core/enum_names.h"
@@ -23,6 +24,11 @@ ENUM_NAMES(WeaponName, G36, G36_1, G36_2, AK47, N_AK47_1, N_AK47_2, N_AK47_3, AU
            G63_4, G63_5, M16A4_4, KrissVector_3)
 
 struct CustomGunsDetail {
+    // Owned: free, bought (the stored key of its name is 1), or unlocked for this run.
+    bool HasGun() const;
+    // The weapons unlocked for this run by rewarded videos; never stored.
+    static inline std::set<WeaponName> temporaryUnlockedWeapons;
+
     // Effective statistics, read from the store at every call
     int Getdamage() const;
     int GetBuleltsPerClip() const;
