@@ -8,7 +8,8 @@
 
 #include <string>
 
-#include "content/templates/CoverPoseBridge.h"
+#include "content/templates/CoverGrenades.h"
+
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/input/input.h"
@@ -28,7 +29,9 @@
 #include "missions/coverplayer/AudioControl.h"
 #include "missions/coverplayer/CamReposition.h"
 #include "missions/coverplayer/CameraRig.h"
+#include "missions/coverplayer/CharacterHieght.h"
 #include "missions/coverplayer/CompassDirectioninf.h"
+#include "missions/coverplayer/GrenadeController.h"
 #include "missions/coverplayer/CoverSystemControl.h"
 #include "missions/coverplayer/GlobalVars.h"
 #include "missions/coverplayer/Health.h"
@@ -37,6 +40,7 @@
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/LadderControl.h"
 #include "missions/coverplayer/Limiter.h"
+#include "missions/coverplayer/ParkourDetecter.h"
 #include "missions/coverplayer/PlayerHealth.h"
 #include "missions/coverplayer/WeaponControl.h"
 #include "missions/coverplayer/WeaponInfo.h"
@@ -179,6 +183,19 @@ void weaponParts(WeaponControl& w, SceneObject& player) {
     w.slowmoBulletLaunchPosition = place("SlowmoBulletLaunch", player, {0.25f, 1.45f, 1.3f});
 }
 
+// The parkour probes, just ahead of the body: a low obstacle meets only the low one (a vault), a
+// high one the top one too (a climb), a kerb only the dense one (a get-up); the ground probe looks
+// down. The standing capsule the parkour clips reshape.
+void parkour(ParkourDetecter& probes, CharacterHieght& height, SceneObject& player) {
+    probes.ParkourDetector = place("ParkourDetector", player, {0.0f, 0.5f, 0.35f});
+    probes.ParkourDetectorTop = place("ParkourDetectorTop", player, {0.0f, 1.5f, 0.35f});
+    probes.ParkourDetectorDense = place("ParkourDetectorDense", player, {0.0f, 0.2f, 0.35f});
+    probes.ParkourDetectorJump = place("ParkourDetectorJump", player, {0.0f, 0.3f, 0.35f});
+    probes.ParkourDetectorJump->setLocalRotation(engine::Quaternion::fromEuler(90.0f, 0.0f, 0.0f));
+    height.ColliderCentre = {0.0f, 0.9f, 0.0f};
+    height.ColliderHieght = 1.8f;
+}
+
 // The aim trackers on both shoulders, looking along the gun, and the body's turn towards the view.
 void compass(CompassDirectioninf& compass, SceneObject& player, AnimStates& states, WeaponControl& weapons) {
     compass.AS_S = states;
@@ -275,7 +292,7 @@ ENGINE_TEMPLATE(CoverPlayer) {
     root.add<Limiter>();
     root.add<LadderControl>();
     root.add<engine::Animator>().setController("CoverPlayerTest");
-    root.add<CoverPoseBridge>();
+    parkour(root.add<ParkourDetecter>(), root.add<CharacterHieght>(), root);
     AnimStates& states = *root.find<AnimStates>();
     compass(root.add<CompassDirectioninf>(), root, states, weapons);
     rigSounds(root.add<AudioControl>(), root);
@@ -296,6 +313,7 @@ ENGINE_TEMPLATE(CoverPlayer) {
     weapons.CurrentGun = rifle;
     placements(weapons, root);
     weaponParts(weapons, root);
+    cover_content::addGrenadeThrower(root);
 }
 
 ENGINE_TEMPLATE(CoverCameraRig) {
@@ -335,6 +353,8 @@ Ref<SceneObject> cover_content::createCoverRig(engine::Vector3 position) {
         follow->cameraSettings.playerFollowVirtualCamera = followCamera;
     }
     if (WeaponControl* weapons = player->find<WeaponControl>()) weapons->firingCamera = followCamera;
+    if (GrenadeController* thrower = player->findInChildren<GrenadeController>(true))
+        thrower->camerrig = rig->find<CameraRig>();
     return player;
 }
 

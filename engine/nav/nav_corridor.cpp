@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/nav/nav_surface.h"
+
 namespace engine {
 namespace {
 
@@ -212,19 +214,40 @@ void NavCorridor::merge(const uint32_t* walked, int nwalked) {
     }
 }
 
-bool NavCorridor::movePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter) {
+template <class Walker>
+bool NavCorridor::moveOn(const float* npos, const Walker& walker, const dtQueryFilter& filter) {
     float result[3];
     dtPolyRef walked[maxWalked];
     int nwalked = 0;
-    const dtStatus status = query.moveAlongSurface(getFirstPoly(), pos_, npos, &filter, result, walked, &nwalked, maxWalked);
+    const dtStatus status = walker.moveAlongSurface(getFirstPoly(), pos_, npos, filter, result, walked, &nwalked, maxWalked);
     if (!dtStatusSucceed(status)) return false;
     merge(walked, nwalked);
     // Kept on top of the surface.
     float h = pos_[1];
-    query.getPolyHeight(getFirstPoly(), result, &h);
+    walker.getPolyHeight(getFirstPoly(), result, &h);
     result[1] = h;
     dtVcopy(pos_, result);
     return true;
+}
+
+namespace {
+// Detour's query as the corridor's walker.
+struct CorridorDetourWalker {
+    const dtNavMeshQuery& q;
+    dtStatus moveAlongSurface(dtPolyRef start, const float* from, const float* to, const dtQueryFilter& filter, float* result,
+                              dtPolyRef* walked, int* nwalked, int maxWalked) const {
+        return q.moveAlongSurface(start, from, to, &filter, result, walked, nwalked, maxWalked);
+    }
+    dtStatus getPolyHeight(dtPolyRef ref, const float* pos, float* h) const { return q.getPolyHeight(ref, pos, h); }
+};
+}  // namespace
+
+bool NavCorridor::movePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter) {
+    return moveOn(npos, CorridorDetourWalker{query}, filter);
+}
+
+bool NavCorridor::movePosition(const float* npos, const NavSurface& surface, const dtQueryFilter& filter) {
+    return moveOn(npos, surface, filter);
 }
 
 int NavCorridor::findCorners(float* verts, unsigned char* flags, uint32_t* polys, int maxCorners,

@@ -21,6 +21,8 @@ class dtQueryFilter;
 
 namespace engine {
 
+class NavSurface;
+
 class NavCorridor {
 public:
     static constexpr int defaultMaxPolys = 1024;
@@ -43,6 +45,8 @@ public:
     // Walks along the surface towards `npos` and drops or adds polygons at the front; false (and
     // nothing changed) when the walk fails.
     bool movePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter);
+    // The same walk over the mesh's compact copy.
+    bool movePosition(const float* npos, const NavSurface& surface, const dtQueryFilter& filter);
     // The string-pulled corners from the position to the target, those within a centimetre of
     // the position dropped; their count.
     int findCorners(float* verts, unsigned char* flags, uint32_t* polys, int maxCorners,
@@ -74,6 +78,8 @@ private:
     void buildIndex();
     void index(uint32_t ref, int at);
     void merge(const uint32_t* walked, int nwalked);
+    template <class Walker>
+    bool moveOn(const float* npos, const Walker& walker, const dtQueryFilter& filter);
 
     // What every move reads first, then what only the index's build and probes read.
     uint32_t* buf_ = nullptr;

@@ -41,20 +41,6 @@ struct Mesh {
     }
 };
 
-// A 40 x 40 m floor with blocks and costly strips (several tiles), where walks turn often.
-NavGeometry blockedFloor() {
-    NavGeometry g;
-    g.addBox({0, -0.5f, 0}, {20, 0.5f, 20}, 0);
-    Lcg r{9};
-    for (int i = 0; i < 10; ++i)
-        g.addBox({r.range(-18, 18), -0.45f, r.range(-18, 18)}, {r.range(1, 4), 0.5f, r.range(0.5f, 2)},
-                 NavFixture::coverArea);
-    for (int i = 0; i < 45; ++i)
-        g.addBox({r.range(-18, 18), 1.0f, r.range(-18, 18)}, {r.range(0.4f, 2), 1.0f, r.range(0.4f, 2)},
-                 NavAreaTable::notWalkable);
-    return g;
-}
-
 std::unique_ptr<Mesh> loadLevel(const NavGeometry& g, Vector3 lo, Vector3 hi) {
     auto m = std::make_unique<Mesh>();
     const NavMeshBlob blob = bakeNavMesh(g, NavFixture::config());
@@ -196,7 +182,7 @@ TEST_P(NavCorridorWalk, MatchesDetourEveryStep) {
     const std::string level = c.level;
     const std::unique_ptr<Mesh> m = level == "fixture"
                                         ? loadLevel(NavFixture::geometry(), {-10, 0, -10}, {31, 3, 10})
-                                        : loadLevel(blockedFloor(), {-20, 0, -20}, {20, 0, 20});
+                                        : loadLevel(NavFixture::blockedFloor(), {-20, 0, -20}, {20, 0, 20});
     Lcg r{c.seed};
     Pair p(c.maxPolys, c.inStorage);
     std::vector<dtPolyRef> scratch;
@@ -283,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, NavCorridorWalk,
 // A path that holds polygons more than once (there and back again) merges its moves as the
 // library merges them: at the furthest repeat.
 TEST(NavCorridor, PathWithRepeatsMergesAsDetour) {
-    const std::unique_ptr<Mesh> m = loadLevel(blockedFloor(), {-20, 0, -20}, {20, 0, 20});
+    const std::unique_ptr<Mesh> m = loadLevel(NavFixture::blockedFloor(), {-20, 0, -20}, {20, 0, 20});
     Lcg r{11};
     std::vector<dtPolyRef> scratch(1024);
     int checked = 0;
@@ -331,7 +317,7 @@ TEST(NavCorridor, PathWithRepeatsMergesAsDetour) {
 // added at the front go into a small index that already holds the whole path, and the corridor
 // still moves as the library's (rather than probing a full index for ever).
 TEST(NavCorridor, ShortPathThenFarOffItMovesAsDetour) {
-    const std::unique_ptr<Mesh> m = loadLevel(blockedFloor(), {-20, 0, -20}, {20, 0, 20});
+    const std::unique_ptr<Mesh> m = loadLevel(NavFixture::blockedFloor(), {-20, 0, -20}, {20, 0, 20});
     Lcg r{21};
     std::vector<dtPolyRef> scratch(64);
     int checked = 0;
@@ -383,7 +369,7 @@ TEST(NavCorridor, ShortPathThenFarOffItMovesAsDetour) {
 // A corridor that holds fewer polygons than a move may walk through: long walks keep the
 // polygons walked through nearest the new position, as many as it holds, move after move.
 TEST(NavCorridor, WalksLongerThanTheCorridorKeepTheirNearestPolygons) {
-    const std::unique_ptr<Mesh> m = loadLevel(blockedFloor(), {-20, 0, -20}, {20, 0, 20});
+    const std::unique_ptr<Mesh> m = loadLevel(NavFixture::blockedFloor(), {-20, 0, -20}, {20, 0, 20});
     Lcg r{31};
     constexpr int holds = 4;
     NavCorridor ours(holds);

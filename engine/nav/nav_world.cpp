@@ -22,6 +22,7 @@
 #include "engine/nav/nav_blob.h"
 #include "engine/nav/nav_corridor.h"
 #include "engine/nav/nav_search.h"
+#include "engine/nav/nav_surface.h"
 
 namespace engine {
 namespace {
@@ -114,7 +115,9 @@ struct BakedNavMesh {
     dtNavMesh* nav = nullptr;
     dtNavMeshQuery* query = nullptr;
     std::unique_ptr<NavGraph> graph;  // path searches; reads `nav`, so it goes first
+    std::unique_ptr<NavSurface> surface;  // what moves read, copied from `nav`; hands on to `query`
     ~BakedNavMesh() {
+        surface.reset();
         graph.reset();
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(nav);
@@ -498,8 +501,8 @@ struct NavWorld::Impl {
         // Detour's string pull, from the graph's portals (no reference decoding per portal).
         float from[3], to[3];
         int count = 0;
-        if (dtStatusSucceed(m.query->closestPointOnPolyBoundary(polys[0], start, from)) &&
-            dtStatusSucceed(m.query->closestPointOnPolyBoundary(polys[npolys - 1], end, to)))
+        if (dtStatusSucceed(m.surface->closestPointOnPolyBoundary(polys[0], start, from)) &&
+            dtStatusSucceed(m.surface->closestPointOnPolyBoundary(polys[npolys - 1], end, to)))
             count = m.graph->straightPath(from, to, polys, npolys, straight, maxAgentCorners);
         if (count < 0)
             m.query->findStraightPath(start, end, polys, npolys, straight, nullptr, nullptr, &count, maxAgentCorners);
@@ -541,11 +544,11 @@ struct NavWorld::Impl {
         const dtPolyRef* path = a.corridor.getPath();
         const int npath = a.corridor.getPathCount();
         float from[3], to[3];
-        if (npath <= 0 || dtStatusFailed(m.query->closestPointOnPolyBoundary(path[0], a.pos, from))) return false;
+        if (npath <= 0 || dtStatusFailed(m.surface->closestPointOnPolyBoundary(path[0], a.pos, from))) return false;
         const float* target = a.corridor.getTarget();
         if (a.endRef != a.corridor.getLastPoly() || a.endTarget[0] != target[0] ||
             a.endTarget[1] != target[1] || a.endTarget[2] != target[2]) {
-            if (dtStatusFailed(m.query->closestPointOnPolyBoundary(path[npath - 1], target, to))) return false;
+            if (dtStatusFailed(m.surface->closestPointOnPolyBoundary(path[npath - 1], target, to))) return false;
             // The kept pull was made towards the old end point.
             if (!(to[0] == a.endPoint[0] && to[1] == a.endPoint[1] && to[2] == a.endPoint[2])) a.pull.count = 0;
             a.endRef = path[npath - 1];
@@ -715,33 +718,24 @@ struct NavWorld::Impl {
         navPrefetch(slot + (last & (memoSlots - 1)));
         if (a.turnPortal >= 0) navPrefetch(a.portals.height[a.turnPortal % memoSlots]);
     }
-    // Once the front of its corridor is at hand: the polygon it stands in (and its tile).
+    // Once the front of its corridor is at hand: the record of the polygon it stands in, which
+    // the move, the height and the pull's start read.
     struct Ground {
-        const dtMeshTile* tile = nullptr;
-        const dtPoly* poly = nullptr;
+        const char* record = nullptr;
     };
     Ground prefetchGround(const Agent& a) const {
         Ground g;
         if (!a.onMesh || a.corridor.getPathCount() <= 0) return g;
         const BakedNavMesh* m = meshes[static_cast<size_t>(a.mesh)].get();
         if (!m) return g;
-        m->nav->getTileAndPolyByRefUnsafe(a.corridor.getFirstPoly(), &g.tile, &g.poly);
-        navPrefetch(g.poly);
-        navPrefetch(&g.tile->detailMeshes[g.poly - g.tile->polys]);
+        g.record = static_cast<const char*>(m->surface->record(a.corridor.getFirstPoly()));
+        if (g.record) navPrefetch(g.record);
         return g;
     }
-    // Once that polygon is at hand: what the move and the height read of it (its vertices, its
-    // first link, its detail triangles and vertices).
+    // One agent later: the rest of that record.
     static void prefetchGroundData(const Ground& g) {
-        if (!g.poly) return;
-        const dtMeshTile& tile = *g.tile;
-        const dtPoly& poly = *g.poly;
-        for (int v = 0; v < poly.vertCount; ++v) navPrefetch(&tile.verts[poly.verts[v] * 3]);
-        if (poly.firstLink != DT_NULL_LINK) navPrefetch(&tile.links[poly.firstLink]);
-        if (!tile.detailMeshes) return;
-        const dtPolyDetail& detail = tile.detailMeshes[&poly - tile.polys];
-        navPrefetch(&tile.detailTris[detail.triBase * 4]);
-        if (detail.vertCount > 0) navPrefetch(&tile.detailVerts[detail.vertBase * 3]);
+        if (!g.record) return;
+        for (size_t off = 64; off < NavSurface::recordBytes; off += 64) navPrefetch(g.record + off);
     }
 
     // ---------------------------------------------------------------- neighbour grid
@@ -1072,7 +1066,7 @@ struct NavWorld::Impl {
         float before[3];
         dtVcopy(before, a.pos);
         if (dtVdist2DSqr(npos, a.pos) > 0.0f) {
-            a.corridor.movePosition(npos, *m->query, a.filter);
+            a.corridor.movePosition(npos, *m->surface, a.filter);
             dtVcopy(a.pos, a.corridor.getPos());
         }
         for (int k = 0; k < 3; ++k) a.velocity[k] = (a.pos[k] - before[k]) / dt;
@@ -1132,6 +1126,7 @@ int NavWorld::addMesh(const NavMeshBlob& blob) {
     mesh->query = dtAllocNavMeshQuery();
     if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav, queryNodes))) return -1;
     mesh->graph = std::make_unique<NavGraph>(*mesh->nav, searchNodes);
+    mesh->surface = std::make_unique<NavSurface>(*mesh->nav, *mesh->query);
     impl_->meshes.push_back(std::move(mesh));
     impl_->unreachableCount = 0;
     return static_cast<int>(impl_->meshes.size() - 1);
@@ -1347,7 +1342,7 @@ void NavWorld::follow(int h, Vector3 position) {
     impl_->toInternal(position, c);
     if (dtVdistSqr(c, a->pos) < 1e-12f) return;
     const BakedNavMesh& m = *impl_->meshes[static_cast<size_t>(a->mesh)];
-    a->corridor.movePosition(c, *m.query, a->filter);
+    a->corridor.movePosition(c, *m.surface, a->filter);
     dtVcopy(a->pos, a->corridor.getPos());
     impl_->refreshCorners(*a);
     // A body put somewhere the surface does not lead (across a wall, onto another mesh) is

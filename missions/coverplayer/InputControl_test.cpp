@@ -586,7 +586,12 @@ TEST(InputControl, CharacterLookHoldsStill) {
         const char* name;
         std::function<void(CoverScene&)> setUp;
     };
-    for (const Case& c : {Case{"sliding", [](CoverScene& s) { s.animator().set("Slide", true); }},
+    // On a slope tagged "Slide" (the floor, lying straight) the ground probe holds the body along it.
+    for (const Case& c : {Case{"sliding",
+                               [](CoverScene& s) {
+                                   engine::findObject("Floor")->setTag("Slide");
+                                   s.frame();  // the probe finds it
+                               }},
                           Case{"moving in cover without aiming",
                                [](CoverScene& s) {
                                    s.coverByHand();

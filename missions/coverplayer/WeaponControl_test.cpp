@@ -394,11 +394,12 @@ TEST(WeaponControl, AnimationEventsAndShakesReachTheirParts) {
     EXPECT_FALSE(w.LauncherBullet->activeSelf());
     w.ThrowGrenade();  // no thrower: nothing
     EXPECT_TRUE(log.lines().empty());
-    w.grenadeController = s.player().add<GrenadeController>();
-    w.ThrowGrenade();
+    GrenadeController& thrower = s.player().add<GrenadeController>();
+    w.grenadeController = thrower;
+    w.ThrowGrenade();  // a thrower without its grenade says so
+    EXPECT_TRUE(log.contains("nothing thrown"));
     w.DeactivateGrenadeLayer();
-    EXPECT_TRUE(log.contains("ThrowGrenade"));
-    EXPECT_TRUE(log.contains("DeactivateGrenadeLayer"));
+    EXPECT_TRUE(thrower.isThrowing) << "the end of the throw runs";
 
     w.ShakeCameraOnFire(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(w.firingCamera->noiseAmplitudeGain, 0.5f);

@@ -5,14 +5,19 @@
 namespace engine {
 class Transform;
 }
+class SpawnManager;
 
 class BRSpawnObject : public engine::Behaviour {
     ENGINE_COMPONENT(BRSpawnObject, engine::Behaviour)
 
 public:
-    void SetSpawnPoint(engine::Ref<engine::SceneObject> point) { spawnPoint = point; }
+    void SetSpawnPoint(engine::Ref<engine::SceneObject> point, engine::Ref<SpawnManager> manager = {}) {
+        spawnPoint = point;
+        spawnManager = manager;
+    }
     // Records the point's position with the tracker; without a point or a tracker nothing happens.
     void MarkSpawnPointAsUsed();
 
     engine::Ref<engine::SceneObject> spawnPoint;
+    engine::Ref<SpawnManager> spawnManager;  // the layout that put it there
 };

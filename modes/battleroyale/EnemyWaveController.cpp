@@ -19,6 +19,7 @@
 #include "frontend/achievements/AchievementTracker.h"
 #include "frontend/profile/RanksProfiles.h"
 #include "frontend/selection/MenueSelectionStats.h"
+#include "modes/battleroyale/BRAnnouncer.h"
 #include "modes/battleroyale/EnemyWave.h"
 #include "player/FPSPlayer.h"
 
@@ -171,7 +172,9 @@ void EnemyWaveController::OnWaveEnd() {
 }
 
 void EnemyWaveController::RelocatedLastWaveEnemiesFarAway(float minDistance, float relocationThreshold) {
-    // The last-squad line is due once; its voice belongs to the match's announcer.
+    // The last-squad line is said once.
+    if (!audiPlayed)
+        if (BRAnnouncer* announcer = BRAnnouncer::Instance.get()) announcer->PlayAudio(LastSquadSfx);
     audiPlayed = true;
     if (!enemyWavePreset || enemyWavePreset->enemySpawnPoints.empty()) {
         engine::logWarning("No spawn points available in enemyWavePreset.");

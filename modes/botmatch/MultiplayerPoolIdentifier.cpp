@@ -1,6 +1,7 @@
 #include "modes/botmatch/MultiplayerPoolIdentifier.h"
 
 #include "engine/core/methods.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/kits/overlays/world_markers.h"
@@ -8,6 +9,7 @@
 #include "enemies/AIDamageComponent.h"
 #include "enemies/AIMotorController.h"
 #include "hud/feedback/HealthBar.h"
+#include "modes/battleroyale/BRAnnouncer.h"
 #include "modes/botmatch/MultiplayerPool.h"
 #include "modes/botmatch/MultiplayerPoolManager.h"
 #include "modes/botmatch/PlayerNameTxt.h"
@@ -50,5 +52,8 @@ void MultiplayerPoolIdentifier::OnNpcDeath() {
     if (!attacker->object().find<MultiplayerPoolIdentifier>()) callLater("PlayVoicer", 0.35f);
 }
 
-// The bot-match announcer that says these lines is not in the game yet: nothing is played.
-void MultiplayerPoolIdentifier::PlayVoicer() {}
+void MultiplayerPoolIdentifier::PlayVoicer() {
+    BRAnnouncer* announcer = BRAnnouncer::Instance.get();
+    if (voiceDeaths.empty() || !announcer) return;
+    announcer->PlayAudio(voiceDeaths[static_cast<size_t>(engine::Random::range(0, static_cast<int>(voiceDeaths.size())))]);
+}

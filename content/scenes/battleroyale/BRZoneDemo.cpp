@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "content/scenes/NpcSceneParts.h"
+#include "content/scenes/battleroyale/br_zone_parts.h"
 #include "content/scenes/greybox.h"
 #include "content/templates/GameplayServices.h"
 #include "content/templates/ui_build.h"
@@ -54,7 +55,7 @@ using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr int wallLayer = npc_scene::wallLayer, playerLayer = 11, bodyPartLayer = 13;
+constexpr int wallLayer = npc_scene::wallLayer;
 
 // A unit zone object (1 wide, 1 tall, centred) drawn translucent with `colour`.
 void zoneShape(SceneObject& root, const char* material, engine::Color colour) {
@@ -113,63 +114,6 @@ private:
     float nextReport = 0.0f;
 };
 
-// The zone's HUD in the top middle of a screen canvas, with the match's two counters.
-Ref<BRZoneHUDUI> buildZoneHud(SceneObject& canvas, Ref<engine::Text>& remaining, Ref<engine::Text>& eliminated) {
-    using content_ui::label;
-    using content_ui::widget;
-    Ref<SceneObject> root = widget(canvas, "ZoneHud", {0, 0}, {1920, 1080});
-    auto& hud = root->add<BRZoneHUDUI>();
-    Ref<SceneObject> timerPanel = widget(*root, "TimerPanel", {0, 470}, {360, 110});
-    timerPanel->add<engine::Image>().color = {0, 0, 0, 0.45f};
-    timerPanel->setActive(false);
-    hud.timerPanel = timerPanel;
-    hud.timerText = label(*timerPanel, "Timer", {0, 20}, {300, 60}, 44, "00:00");
-    hud.phaseText = label(*timerPanel, "Phase", {0, -30}, {300, 40}, 28);
-    Ref<SceneObject> warning = widget(*root, "WarningPanel", {0, 300}, {700, 90});
-    warning->add<engine::Image>().color = {0.6f, 0.05f, 0.05f, 0.7f};
-    hud.warningPanel = warning;
-    hud.warningText = label(*warning, "Warning", {0, 0}, {680, 80}, 44);
-    hud.zoneStatusText = label(*root, "ZoneStatus", {0, 380}, {600, 44}, 30);
-    hud.distanceToZoneText = label(*root, "DistanceToZone", {0, 340}, {600, 40}, 26);
-    Ref<SceneObject> vignette = widget(*root, "DamageVignette", {0, 0}, {1920, 1080});
-    hud.damageVignette = vignette->add<engine::Image>();
-    remaining = label(*root, "EnemiesRemain", {-760, 480}, {360, 44}, 30);
-    eliminated = label(*root, "EliminatedEnemies", {-760, 430}, {360, 44}, 30);
-    return hud;
-}
-
-// The minimap in the bottom right: 2 map units per metre about the origin.
-Ref<BRZoneMinimapUI> buildZoneMinimap(SceneObject& canvas, Ref<engine::Transform> player) {
-    using content_ui::widget;
-    Ref<SceneObject> frame = widget(canvas, "Minimap", {760, -340}, {300, 300});
-    frame->add<engine::Image>().color = {0.1f, 0.12f, 0.1f, 0.8f};
-    Ref<SceneObject> container = widget(*frame, "MapContainer", {0, 0}, {300, 300});
-    auto& map = frame->add<engine::Minimap>();
-    map.mapContainer = container->find<engine::UiRect>();
-    map.worldCentre = {};
-    map.scaleX = map.scaleZ = 2.0f;
-    map.player = player;
-    Ref<SceneObject> icon = widget(*container, "PlayerIcon", {0, 0}, {12, 12});
-    icon->add<engine::Image>().color = {1, 1, 0, 1};
-    map.playerIcon = icon->find<engine::UiRect>();
-    auto& ui = frame->add<BRZoneMinimapUI>();
-    ui.minimap = map;
-    auto make = [&](const char* name, engine::Color colour, Vector2 size) {
-        Ref<SceneObject> o = widget(*frame, name, {0, 0}, size);
-        auto& img = o->add<engine::Image>();
-        img.color = colour;
-        return Ref<engine::Image>(&img);
-    };
-    ui.blueCircleImage = make("BlueCircle", {0.1f, 0.3f, 1.0f, 0.35f}, {10, 10});
-    ui.whiteCircleImage = make("WhiteCircle", {1, 1, 1, 0.3f}, {10, 10});
-    ui.playerToSafeZoneLine = make("LineToSafeZone", {1, 1, 1, 0.8f}, {10, 3});
-    Ref<SceneObject> arrow = widget(*frame, "ZoneEdgeArrow", {0, 140}, {18, 18});
-    arrow->add<engine::Image>().color = {1, 0.2f, 0.2f, 1};
-    arrow->setActive(false);
-    ui.zoneEdgeArrow = arrow;
-    return ui;
-}
-
 // The wave template: inactive, its bots from `bot`, spawn points on two rings about the origin.
 Ref<EnemyWave> buildWaveTemplate(Ref<SceneObject> bot, Ref<SceneObject> player) {
     Ref<SceneObject> o = SceneObject::create("EnemyWaveTemplate");
@@ -188,28 +132,6 @@ Ref<EnemyWave> buildWaveTemplate(Ref<SceneObject> bot, Ref<SceneObject> player) 
         wave.enemySpawnPoints.push_back(p->transform());
     }
     return wave;
-}
-
-// The bot every wave copies: the test soldier hunting the player, with its zone check; kept
-// inactive in the scene. Without the dissolve (which only hides a body) every death destroys the
-// bot, so the live count falls with each death.
-Ref<SceneObject> buildBotTemplate() {
-    Ref<SceneObject> bot = engine::create("TestSoldier", {0, -50, 0}, engine::Quaternion::identity());
-    if (!bot) return {};
-    bot->setName("BRBot");
-    bot->setActive(false);
-    if (auto* motor = bot->find<AIMotorController>()) {
-        motor->huntPlayer = true;
-        motor->attackRange = 60.0f;
-        motor->searchMask = engine::LayerMask::of(wallLayer) | engine::LayerMask::of(playerLayer) |
-                            engine::LayerMask::of(bodyPartLayer);
-    }
-    if (auto* dissolve = bot->find<Timed>()) engine::destroyNow(*dissolve);
-    if (auto* health = bot->find<AIDamageComponent>()) {
-        health->destroyOnDeath = true;
-        bot->add<BRZoneNPCDamage>().damageComponent = *health;
-    }
-    return bot;
 }
 
 void buildBRZoneDemo() {
@@ -236,34 +158,24 @@ void buildBRZoneDemo() {
     canvas->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
     canvas->add<engine::Canvas>().sortingOrder = 5;
     Ref<engine::Text> remaining, eliminated;
-    Ref<BRZoneHUDUI> hud = buildZoneHud(*canvas, remaining, eliminated);
-    Ref<BRZoneMinimapUI> minimap = buildZoneMinimap(*canvas, player->transform());
+    Ref<BRZoneHUDUI> hud = br_zone_parts::buildZoneHud(*canvas, remaining, eliminated);
+    Ref<BRZoneMinimapUI> minimap = br_zone_parts::buildZoneMinimap(*canvas, player->transform(), 2.0f);
     Ref<SceneObject> winPanel = content_ui::widget(*canvas, "WinPanel", {0, 0}, {900, 400});
     winPanel->add<engine::Image>().color = {0.9f, 0.75f, 0.1f, 0.6f};
     winPanel->setActive(false);
 
-    Ref<SceneObject> zoneObj = SceneObject::create("BRZoneManager");
-    zoneObj->setActive(false);
-    auto& visual = SceneObject::create("ZoneVisual", *zoneObj)->add<BRZoneVisual>();
-    visual.blueZonePrefab = engine::Templates::get("BRBlueZone");
-    visual.whiteZonePrefab = engine::Templates::get("BRWhiteZone");
-    visual.blueZoneHeight = 30.0f;
-    auto& zone = zoneObj->add<BRZoneManager>();
-    zone.zonePhaseData = engine::AssetRef<BRZonePhaseData>::load("Arena");
-    zone.playerTransform = player->transform();
-    zone.zoneVisual = visual;
-    zone.zoneHUD = hud;
-    zone.zoneMinimapUI = minimap;
+    Ref<BRZoneManager> zoneRef = br_zone_parts::buildZone("Arena", player->transform(), hud, minimap);
+    BRZoneManager& zone = *zoneRef;
+    // Started 1 s in by itself, standing in for the drop panel's close.
     zone.autoStart = true;
     zone.startDelay = 1.0f;
-    zoneObj->setActive(true);
 
     Ref<SceneObject> directorObj = SceneObject::create("EnemyWaveController");
     directorObj->setActive(false);
     auto& director = directorObj->add<EnemyWaveController>();
     director.Player = *player;
     director.AllLevels = {engine::AssetRef<SideKillMissionsAssetFile>::load("ArenaMission")};
-    director.enemyWavePreset = buildWaveTemplate(buildBotTemplate(), playerObj);
+    director.enemyWavePreset = buildWaveTemplate(br_zone_parts::buildBotTemplate(), playerObj);
     director.EnemiesRemain = remaining;
     director.EliminatedEnemies = eliminated;
     director.WinPanel = winPanel;

@@ -5,6 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/nav/nav_source.h"
+#include "engine/testing/lcg.h"
 
 namespace engine::test {
 
@@ -60,6 +61,18 @@ void NavFixture::buildObjects(std::vector<Ref<SceneObject>>* made) {
 NavGeometry NavFixture::geometry() {
     NavGeometry g;
     for (const FixtureBox& b : boxes()) g.addBox(b.center, b.half, b.rotation, b.area);
+    return g;
+}
+
+NavGeometry NavFixture::blockedFloor() {
+    NavGeometry g;
+    g.addBox({0, -0.5f, 0}, {20, 0.5f, 20}, 0);
+    Lcg r{9};
+    for (int i = 0; i < 10; ++i)
+        g.addBox({r.range(-18, 18), -0.45f, r.range(-18, 18)}, {r.range(1, 4), 0.5f, r.range(0.5f, 2)}, coverArea);
+    for (int i = 0; i < 45; ++i)
+        g.addBox({r.range(-18, 18), 1.0f, r.range(-18, 18)}, {r.range(0.4f, 2), 1.0f, r.range(0.4f, 2)},
+                 NavAreaTable::notWalkable);
     return g;
 }
 

@@ -22,6 +22,9 @@ struct NavFixture {
 
     static NavConfig config();     // content defaults plus the cover and island areas
     static NavGeometry geometry(); // the sources above, in that order
+    // Another level: a 40 x 40 m floor (x, z in [-20, 20], top at y = 0) with 45 blocks and 10
+    // strips of cover (several tiles), where walks turn often.
+    static NavGeometry blockedFloor();
     // The same level as scene objects with NavSource boxes, in the scene being built; `made`, when
     // given, receives them.
     static void buildObjects(std::vector<Ref<SceneObject>>* made = nullptr);

@@ -1,0 +1,54 @@
+#pragma once
+// The parts of the battle-royale gameplay scene "BattleRoyale", one builder each, so a part can be
+// replaced or added to (the player's start) without touching the others. The scene builds them in
+// the order of the functions below.
+#include "engine/core/ref.h"
+
+class BRManagerController;
+class BRZoneManager;
+class EnemyWaveController;
+class FPSPlayer;
+namespace engine {
+class SceneObject;
+class Text;
+}  // namespace engine
+
+namespace battle_royale_scene {
+
+// The island's half size: its ground runs from -islandHalf to +islandHalf on x and z.
+constexpr float islandHalf = 160.0f;
+
+struct Parts {
+    engine::Ref<engine::SceneObject> playerObject;  // the first-person player's object
+    engine::Ref<FPSPlayer> player;
+    engine::Ref<engine::SceneObject> canvas;        // the match's screen canvas, over the HUD
+    engine::Ref<engine::Text> remaining, eliminated;
+    engine::Ref<BRZoneManager> zone;
+    engine::Ref<EnemyWaveController> director;
+    engine::Ref<BRManagerController> killBook;
+    engine::Ref<engine::SceneObject> dropPanel;     // carries EnableAdOfferPanel
+    engine::Ref<engine::SceneObject> victoryPanel;
+    engine::Ref<engine::SceneObject> revivePanel;
+};
+
+// The ground, the buildings and cover, the boundary, the sun; colliders and navigation sources.
+void buildIsland();
+// The player, standing on the ground at the "PlayerStart" point, and the gameplay services.
+void placePlayerStart(Parts& parts);
+// The first-person HUD with its touch controls and kill feed; the match canvas with the zone's HUD,
+// the minimap and the two counters.
+void buildHud(Parts& parts);
+// The zone manager; it waits for the drop panel to close.
+void buildZone(Parts& parts);
+// The wave director with the island's missions, its wave template and bot template.
+void buildWaves(Parts& parts);
+// The kill book, the bots' name source and the revive panel, shown after the player's death.
+void buildKillBook(Parts& parts);
+// The announcer with its random lines.
+void buildAnnouncer(Parts& parts);
+// The victory panel the director shows at the level end.
+void buildVictoryPanel(Parts& parts);
+// The drop panel: it closes a few seconds in, which starts the zone and shows the offer panel.
+void buildDropPanel(Parts& parts);
+
+}  // namespace battle_royale_scene

@@ -1,0 +1,126 @@
+#include "missions/coverplayer/LadderControl.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/animator.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/physics.h"
+#include "missions/coverplayer/Health.h"
+#include "missions/coverplayer/Hitmark.h"
+#include "missions/coverplayer/LaddeTriggers.h"
+#include "missions/testing/CoverScene.h"
+
+namespace ladder_control_test {
+
+using cover_test::CoverScene;
+using engine::Vector3;
+
+// A ladder just ahead of the player's start: its climbing line at (0.3, 0, 1), turned 20 degrees,
+// a foot trigger round the start and a top trigger from 3 m up. The triggers carry kinematic bodies, as trigger volumes that watch a body
+// without one must.
+struct Ladder {
+    engine::Ref<engine::Transform> line;
+    engine::Ref<LaddeTriggers> foot, top;
+};
+
+engine::Ref<LaddeTriggers> ladderTrigger(CoverScene& s, const char* name, Vector3 centre, bool starter,
+                                         engine::Transform& line) {
+    engine::Ref<engine::SceneObject> o = s.world.spawnObject(name);
+    o->transform().setPosition(centre);
+    o->setLayer(2);
+    auto& box = o->add<engine::BoxCollider>();
+    box.setSize({1.6f, 0.8f, 1.6f});
+    box.setTrigger(true);
+    o->add<engine::RigidBody>().setKinematic(true);
+    auto& trigger = o->add<LaddeTriggers>();
+    trigger.Starter = starter;
+    trigger.LadderPos = line;
+    return trigger;
+}
+
+Ladder buildLadder(CoverScene& s) {
+    Ladder l;
+    engine::Ref<engine::SceneObject> line = s.world.spawnObject("LadderLine");
+    line->transform().setPositionAndRotation({0.3f, 0.0f, 1.0f}, engine::Quaternion::fromEuler(0.0f, 20.0f, 0.0f));
+    l.line = line->transform();
+    l.foot = ladderTrigger(s, "LadderFoot", {0.0f, 0.9f, 0.0f}, true, *l.line);
+    l.top = ladderTrigger(s, "LadderTop", {0.3f, 3.4f, 1.0f}, false, *l.line);
+    return l;
+}
+
+void pressInteract(CoverScene& s) {
+    CoverScene::press(engine::Key::F);
+    s.frame();
+    CoverScene::release(engine::Key::F);
+    s.frame();
+}
+
+// "Interact" inside the foot trigger puts the player on the ladder: held on its line (its own
+// height kept) facing along it, the climbing clip carries him up with root motion, and the top
+// trigger takes him off with "LadderExit".
+TEST(LadderControl, EnterClimbAndExit) {
+    Ladder ladder;
+    CoverScene s("CoverRifleLevel", [&](CoverScene& scene) { ladder = buildLadder(scene); });
+    s.animator().setRootMotion(true);
+    LadderControl& climber = *s.player().find<LadderControl>();
+    s.frames(2);  // the foot trigger sees the player
+    pressInteract(s);
+    ASSERT_TRUE(climber.isClimbing);
+    EXPECT_EQ(climber.LadderPos.get(), ladder.line.get());
+    s.frames(10);
+    EXPECT_TRUE(s.inState("LadderClimb"));
+    const Vector3 at = s.player().transform().position();
+    EXPECT_NEAR(at.x, 0.3f, 1e-3f);
+    EXPECT_NEAR(at.z, 1.0f, 1e-3f);
+    EXPECT_GT(at.y, 0.1f) << "the clip lifts him";
+    EXPECT_NEAR(engine::Quaternion::angle(s.player().transform().rotation(), ladder.line->rotation()), 0.0f, 0.5f);
+
+    for (int i = 0; i < 240 && climber.isClimbing; ++i) s.frame();
+    EXPECT_FALSE(climber.isClimbing) << "the top trigger took him off";
+    EXPECT_FALSE(climber.LadderPos);
+    s.frames(8);
+    EXPECT_TRUE(s.inState("LadderTop"));
+    EXPECT_GT(s.player().transform().position().y, 1.2f);
+}
+
+// Without the press, or with the press outside the foot trigger, nothing starts.
+TEST(LadderControl, InteractStartsOnlyInsideTheFootTrigger) {
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "inside" : "outside");
+        CoverScene s("CoverRifleLevel", [&](CoverScene& scene) {
+            buildLadder(scene);
+            if (!inside) scene.player().transform().setPosition({6.0f, 0.0f, 0.0f});
+        });
+        LadderControl& climber = *s.player().find<LadderControl>();
+        s.frames(5);
+        EXPECT_FALSE(climber.isClimbing) << "no press yet";
+        pressInteract(s);
+        EXPECT_EQ(climber.isClimbing, inside);
+    }
+}
+
+// The top trigger ignores a character that is not climbing: walking into it fires no exit.
+TEST(LadderControl, TheTopTriggerIgnoresACharacterNotClimbing) {
+    CoverScene s("CoverRifleLevel", [](CoverScene& scene) { buildLadder(scene); });
+    LadderControl& climber = *s.player().find<LadderControl>();
+    s.player().transform().setPosition({0.3f, 2.6f, 1.0f});
+    s.frames(3);
+    EXPECT_FALSE(climber.isClimbing);
+    EXPECT_TRUE(s.inState("Idle"));
+}
+
+// A climber who dies lets go of the ladder.
+TEST(LadderControl, ADeadClimberStopsClimbing) {
+    CoverScene s("CoverRifleLevel", [](CoverScene& scene) { buildLadder(scene); });
+    LadderControl& climber = *s.player().find<LadderControl>();
+    s.frames(2);
+    pressInteract(s);
+    ASSERT_TRUE(climber.isClimbing);
+    s.health().Takedamage(500.0f);
+    s.frames(2);
+    EXPECT_FALSE(climber.isClimbing);
+}
+
+}  // namespace ladder_control_test
