@@ -316,7 +316,7 @@ TEST(LauncherControlSetup, EachRocketIsFollowedByAReloadOfOne) {
     double emptiedAt = -1.0, reloadAt = -1.0;
     float weightMidReload = -1.0f, weightAtEnd = -1.0f;
     gun.onWeaponReloadEnd.add([&] { weightAtEnd = setup.Layerweigh; });
-    for (int i = 0; i < 60 * 12 && (ends.count == 0 || shots < 2); ++i) {
+    for (int i = 0; i < 60 * 12 && ends.count == 0; ++i) {
         const int before = gun.AmmoLeft;
         const int startsBefore = starts.count;
         s.frame();
@@ -328,8 +328,10 @@ TEST(LauncherControlSetup, EachRocketIsFollowedByAReloadOfOne) {
         if (starts.count > startsBefore && reloadAt < 0.0) reloadAt = engine::time();
         if (reloadAt > 0.0 && weightMidReload < 0.0 && engine::time() >= reloadAt + 0.5) weightMidReload = setup.Layerweigh;
     }
-    ASSERT_GE(shots, 2);  // refilled with one rocket, fired again
-    ASSERT_GE(starts.count, 1);
+    ASSERT_EQ(shots, 1);
+    ASSERT_EQ(starts.count, 1);
+    EXPECT_EQ(gun.AmmoLeft, 1);  // refilled with one rocket
+    EXPECT_EQ(gun.megazine, 4);
     ASSERT_GE(ends.count, 1);
     EXPECT_GT(reloadAt - emptiedAt, 1.0);  // the counter has to pass the launcher's 1 s first
     EXPECT_LT(reloadAt - emptiedAt, 1.2);

@@ -218,7 +218,8 @@ void sniperSetup(const MissionRig& m) {
     Ref<SceneObject> o = SceneObject::create("SniperSettings");
     o->setActive(false);
     SniperSettingsController& sniper = o->add<SniperSettingsController>();
-    sniper.playerAnimatorController = m.player->find<engine::Animator>();
+    // The player's animator has no prone layer: its layer 2 at full weight would take the firing
+    // pose away, so the setup leaves the animator alone.
     sniper.sniperCameraOffset = {0.35f, 0.0f, -1.8f};
     sniper.cameraController = m.rig;
     sniper.camersReposition = m.rig->object().find<CamReposition>();
