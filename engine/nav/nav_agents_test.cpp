@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "engine/nav/nav_world.h"
@@ -435,6 +438,57 @@ TEST_F(NavAgents, AvoidanceSeesEveryAgentInRangeAndNoOther) {
         const Vector3 alone = walk(false), together = walk(true);
         ASSERT_GT(len(alone), 0.0f);
         EXPECT_EQ(alone.x != together.x || alone.z != together.z, r.inRange);
+    }
+}
+
+// Avoidance steers by the nearest six within range: nearer first and, at equal distance, the one
+// created earlier. A walker going at full speed has five agents close behind it and, 5 m off,
+// two more: one straight ahead and one beside its way; 5.5 m ahead stands an eighth. Among all
+// eight it steers exactly as among the six it should pick alone, and otherwise than among the
+// five with a wrong sixth.
+TEST_F(NavAgents, AvoidanceSteersByTheNearestSixNearerAndEarlierCreatedFirst) {
+    const Vector3 walker{-6, 0, 6};
+    const Vector3 behind[5] = {{-1.0f, 0, 0.8f}, {-1.2f, 0, -1.0f}, {-2.0f, 0, 0.5f}, {-2.5f, 0, -0.5f}, {-2.0f, 0, 2.0f}};
+    const Vector3 ahead{5, 0, 0}, beside{0, 0, -5};  // both 5 m off
+    const Vector3 farther{5.5f, 0, 0};
+    // The walker's velocity after an update among the given others (offsets from it), created in
+    // that order after it.
+    auto steer = [&](std::vector<Vector3> others) {
+        NavWorld w;
+        loadLevel(w);
+        const int h = w.addAgent({}, 1);
+        EXPECT_TRUE(w.place(h, walker));
+        uint64_t order = 2;
+        for (const Vector3& o : others) EXPECT_TRUE(w.place(w.addAgent({}, order++), {walker.x + o.x, 0, walker.z + o.z}));
+        w.goTo(h, {walker.x + 8, 0, walker.z});
+        w.setVelocity(h, {3.5f, 0, 0});
+        w.update(agentFrame);  // the walker moves first, among the others where they stand
+        return w.state(h).velocity;
+    };
+    auto with = [&](std::initializer_list<Vector3> more) {
+        std::vector<Vector3> v(std::begin(behind), std::end(behind));
+        v.insert(v.end(), more);
+        return v;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Vector3> all;  // the eight, in creation order
+        Vector3 sixth;
+        std::vector<Vector3> wrong;  // sixths that steer otherwise
+    };
+    const Row rows[] = {
+        {"the one ahead created first", with({farther, ahead, beside}), ahead, {beside}},
+        {"the one beside created first", with({beside, farther, ahead}), beside, {ahead, farther}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Vector3 among8 = steer(r.all);
+        const Vector3 picked = steer(with({r.sixth}));
+        EXPECT_EQ(0, std::memcmp(&among8, &picked, sizeof(Vector3)));
+        for (const Vector3& wrong : r.wrong) {
+            const Vector3 other = steer(with({wrong}));
+            EXPECT_NE(0, std::memcmp(&among8, &other, sizeof(Vector3)));
+        }
     }
 }
 

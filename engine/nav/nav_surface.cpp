@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,7 +19,8 @@
 namespace engine {
 
 // Three cache lines: what a walk reads of every polygon it enters, what it reads of one it must
-// walk out of (heights, neighbours), and the detail triangles a height is found on.
+// walk out of (heights, neighbours), and what a height is found with (the heights again and the
+// detail triangles), so that a step that stays in its polygon reads the first and the last.
 struct alignas(64) NavSurface::Poly {
     float xz[maxVerts][2];  // the outline on the ground
     uint32_t sideFirst;     // its links over tile borders: sides_[sideFirst .. + sideCount)
@@ -31,7 +33,8 @@ struct alignas(64) NavSurface::Poly {
     alignas(64) float y[maxVerts];
     uint32_t nei[maxVerts];         // across an inner edge: the neighbour, 0 for a wall
     uint16_t neiFlags[maxVerts];    // and its flags
-    alignas(64) uint8_t tris[maxTriangles][3];  // below vertCount a vertex of the outline, else a detail vertex
+    alignas(64) float height[maxVerts];     // y again, beside the triangles, so a height reads two lines
+    uint8_t tris[maxTriangles][3];  // below vertCount a vertex of the outline, else a detail vertex
     uint32_t detailFirst;           // its first detail vertex in detailVerts_
 };
 
@@ -43,6 +46,16 @@ struct NavSurface::Side {
 };
 
 void NavSurface::Free::operator()(Poly* p) const { std::free(p); }
+
+inline const NavSurface::Poly* NavSurface::find(uint32_t ref) const {
+    const uint32_t salt = (ref >> saltShift_) & saltMask_;
+    const uint32_t it = (ref >> polyBits_) & tileMask_;
+    const uint32_t ip = ref & polyMask_;
+    if (!ref || it >= tiles_.size()) return nullptr;
+    const Tile& t = tiles_[it];
+    if (t.polyCount == 0 || t.salt != salt || ip >= t.polyCount) return nullptr;
+    return polys_.get() + t.first + ip;
+}
 
 namespace {
 
@@ -78,6 +91,29 @@ inline float surfaceSegDist(const float* pt, const float* p, const float* q, flo
     return dx * dx + dz * dz;
 }
 
+// Detour's dtClosestHeightPointTriangle: the height at p of the triangle a b c when p lies over it.
+inline bool surfaceTriangleHeight(const float* p, const float* a, const float* b, const float* c, float& h) {
+    constexpr float eps = 1e-6f;
+    float v0[3], v1[3], v2[3];
+    dtVsub(v0, c, a);
+    dtVsub(v1, b, a);
+    dtVsub(v2, p, a);
+    float denom = v0[0] * v1[2] - v0[2] * v1[0];
+    if (std::fabs(denom) < eps) return false;
+    float u = v1[2] * v2[0] - v1[0] * v2[2];
+    float v = v0[0] * v2[2] - v0[2] * v2[0];
+    if (denom < 0) {
+        denom = -denom;
+        u = -u;
+        v = -v;
+    }
+    if (u >= 0.0f && v >= 0.0f && (u + v) <= denom) {
+        h = a[1] + (v0[1] * u + v1[1] * v) / denom;
+        return true;
+    }
+    return false;
+}
+
 inline bool surfacePasses(uint16_t flags, const dtQueryFilter& f) {
     return (flags & f.getIncludeFlags()) != 0 && (flags & f.getExcludeFlags()) == 0;
 }
@@ -86,10 +122,15 @@ inline bool surfacePasses(uint16_t flags, const dtQueryFilter& f) {
 
 NavSurface::NavSurface(const dtNavMesh& mesh, const dtNavMeshQuery& query) : query_(query) {
     static_assert(sizeof(Poly) == recordBytes);
+    static_assert(offsetof(Poly, height) == heightLine);
     const dtNavMeshParams& params = *mesh.getParams();
     tileBits_ = dtIlog2(dtNextPow2(static_cast<unsigned int>(params.maxTiles)));
     polyBits_ = dtIlog2(dtNextPow2(static_cast<unsigned int>(params.maxPolys)));
     saltBits_ = std::min(31u, 32 - tileBits_ - polyBits_);
+    saltShift_ = polyBits_ + tileBits_;
+    saltMask_ = (uint32_t{1} << saltBits_) - 1;
+    tileMask_ = (uint32_t{1} << tileBits_) - 1;
+    polyMask_ = (uint32_t{1} << polyBits_) - 1;
     const int maxTiles = mesh.getMaxTiles();
     tiles_.assign(static_cast<size_t>(std::max(maxTiles, 0)), Tile{});
     size_t total = 0;
@@ -138,6 +179,7 @@ NavSurface::NavSurface(const dtNavMesh& mesh, const dtNavMeshQuery& query) : que
                 const float* at = &tile->verts[src.verts[v] * 3];
                 p.xz[v][0] = at[0];
                 p.y[v] = at[1];
+                p.height[v] = at[1];
                 p.xz[v][1] = at[2];
             }
             for (int j = 0; j < nv; ++j) {
@@ -189,20 +231,6 @@ NavSurface::NavSurface(const dtNavMesh& mesh, const dtNavMeshQuery& query) : que
 }
 
 NavSurface::~NavSurface() = default;
-
-const NavSurface::Poly* NavSurface::find(uint32_t ref) const {
-    if (!ref) return nullptr;
-    const uint32_t saltMask = (uint32_t{1} << saltBits_) - 1;
-    const uint32_t tileMask = (uint32_t{1} << tileBits_) - 1;
-    const uint32_t polyMask = (uint32_t{1} << polyBits_) - 1;
-    const uint32_t salt = (ref >> (polyBits_ + tileBits_)) & saltMask;
-    const uint32_t it = (ref >> polyBits_) & tileMask;
-    const uint32_t ip = ref & polyMask;
-    if (it >= tiles_.size()) return nullptr;
-    const Tile& t = tiles_[it];
-    if (t.polyCount == 0 || t.salt != salt || ip >= t.polyCount) return nullptr;
-    return polys_.get() + t.first + ip;
-}
 
 const void* NavSurface::record(uint32_t ref) const { return find(ref); }
 
@@ -337,14 +365,14 @@ uint32_t NavSurface::height(uint32_t ref, const float* pos, float* out, bool& ha
             const int at = p->tris[j][k];
             if (at < p->vertCount) {
                 v[k][0] = p->xz[at][0];
-                v[k][1] = p->y[at];
+                v[k][1] = p->height[at];
                 v[k][2] = p->xz[at][1];
             } else {
                 dtVcopy(v[k], &detailVerts_[(p->detailFirst + static_cast<uint32_t>(at - p->vertCount)) * 3]);
             }
         }
         float h;
-        if (dtClosestHeightPointTriangle(pos, v[0], v[1], v[2], h)) {
+        if (surfaceTriangleHeight(pos, v[0], v[1], v[2], h)) {
             *out = h;
             return DT_SUCCESS;
         }
@@ -357,22 +385,15 @@ uint32_t NavSurface::height(uint32_t ref, const float* pos, float* out, bool& ha
 uint32_t NavSurface::boundary(uint32_t ref, const float* pos, float* closest) const {
     const Poly* p = find(ref);
     if (!p || !pos || !dtVisfinite(pos) || !closest) return surfaceFailed;
-    // dtDistancePtPolyEdgesSqr: inside by the crossing test, and per edge its nearest point.
+    // As dtDistancePtPolyEdgesSqr: inside by the crossing test, else the nearest point of the
+    // nearest edge (edges measured only when outside, where Detour's answer reads them).
     const int nv = p->vertCount;
-    float edged[maxVerts], edget[maxVerts];
-    bool inside = false;
-    for (int i = 0, j = nv - 1; i < nv; j = i++) {
-        const float* vi = p->xz[i];
-        const float* vj = p->xz[j];
-        if (((vi[1] > pos[2]) != (vj[1] > pos[2])) &&
-            (pos[0] < (vj[0] - vi[0]) * (pos[2] - vi[1]) / (vj[1] - vi[1]) + vi[0]))
-            inside = !inside;
-        edged[j] = surfaceSegDist(pos, vj, vi, edget[j]);
-    }
-    if (inside) {
+    if (surfaceInside(pos, p->xz, nv)) {
         dtVcopy(closest, pos);
         return DT_SUCCESS;
     }
+    float edged[maxVerts], edget[maxVerts];
+    for (int i = 0, j = nv - 1; i < nv; j = i++) edged[j] = surfaceSegDist(pos, p->xz[j], p->xz[i], edget[j]);
     float dmin = edged[0];
     int imin = 0;
     for (int i = 1; i < nv; ++i)

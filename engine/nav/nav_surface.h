@@ -38,10 +38,12 @@ public:
     uint32_t getPolyHeight(uint32_t ref, const float* pos, float* height) const;
     uint32_t closestPointOnPolyBoundary(uint32_t ref, const float* pos, float* closest) const;
 
-    // The record of a polygon (for prefetching: recordBytes from there), nullptr for a reference
-    // the mesh does not hold.
+    // The record of a polygon (for prefetching: recordBytes from there; a step that stays in the
+    // polygon reads its first line and the one at heightLine), nullptr for a reference the mesh
+    // does not hold.
     const void* record(uint32_t ref) const;
     static constexpr size_t recordBytes = 192;
+    static constexpr size_t heightLine = 128;  // where in it what a height reads beside the first line
 
     const dtNavMeshQuery& query() const { return query_; }
     // The calls handed on to Detour since the copy was made.
@@ -63,6 +65,7 @@ private:
 
     const dtNavMeshQuery& query_;
     uint32_t saltBits_ = 0, tileBits_ = 0, polyBits_ = 0;
+    uint32_t saltShift_ = 0, saltMask_ = 0, tileMask_ = 0, polyMask_ = 0;
     std::vector<Tile> tiles_;
     struct Free {
         void operator()(Poly* p) const;

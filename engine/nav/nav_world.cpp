@@ -732,10 +732,9 @@ struct NavWorld::Impl {
         if (g.record) navPrefetch(g.record);
         return g;
     }
-    // One agent later: the rest of that record.
+    // One agent later: what the height reads of it.
     static void prefetchGroundData(const Ground& g) {
-        if (!g.record) return;
-        for (size_t off = 64; off < NavSurface::recordBytes; off += 64) navPrefetch(g.record + off);
+        if (g.record) navPrefetch(g.record + NavSurface::heightLine);
     }
 
     // ---------------------------------------------------------------- neighbour grid
@@ -909,9 +908,13 @@ struct NavWorld::Impl {
         if (!a.p.avoidance || grid.cell <= 0.0f) return false;
         const float range = a.p.radius * neighbourRangeScale;
         int found = 0;
-        int picks[maxNeighbours];
-        float pickD[maxNeighbours];
-        int pickRank[maxNeighbours];
+        // The nearest so far, nearest first (at equal distance, earlier created first).
+        struct Pick {
+            float d;
+            int rank;
+            int entry;
+        };
+        Pick picks[maxNeighbours];
         // A hair wider than the range, so rounding never drops an agent the distance test keeps.
         const Grid& g = grid;
         const float reach = range * 1.001f + 1e-4f + g.drift;
@@ -934,17 +937,13 @@ struct NavWorld::Impl {
                 if (d > range2) continue;
                 if (o.handle == selfHandle || o.mesh != mesh || o.priority > priority) continue;
                 if (std::fabs(o.y - py) > std::max(height, o.height)) continue;
-                int at = found;
-                while (at > 0 && (pickD[at - 1] > d || (pickD[at - 1] == d && pickRank[at - 1] > o.rank))) --at;
-                if (at >= maxNeighbours) continue;
-                for (int k = std::min(found, maxNeighbours - 1); k > at; --k) {
-                    picks[k] = picks[k - 1];
-                    pickD[k] = pickD[k - 1];
-                    pickRank[k] = pickRank[k - 1];
-                }
-                picks[at] = i;
-                pickD[at] = d;
-                pickRank[at] = o.rank;
+                // After every pick that is not farther (nor as far and later created); with all
+                // places taken, one that would go last stays out and the last drops out.
+                const auto after = [&](const Pick& p) { return p.d > d || (p.d == d && p.rank > o.rank); };
+                if (found == maxNeighbours && !after(picks[maxNeighbours - 1])) continue;
+                int at = std::min(found, maxNeighbours - 1);
+                for (; at > 0 && after(picks[at - 1]); --at) picks[at] = picks[at - 1];
+                picks[at] = {d, o.rank, i};
                 found = std::min(found + 1, maxNeighbours);
             }
         };
@@ -964,7 +963,7 @@ struct NavWorld::Impl {
         for (int r = 0; r <= rings; ++r) {
             if (found == maxNeighbours && r >= 2) {
                 const float gap = static_cast<float>(r - 1) * g.cell - 0.01f - g.drift;
-                if (gap > 0.0f && gap * gap > pickD[maxNeighbours - 1]) break;
+                if (gap > 0.0f && gap * gap > picks[maxNeighbours - 1].d) break;
             }
             row(cz0 - r, cx0 - r, cx0 + r);
             if (r == 0) continue;
@@ -979,8 +978,8 @@ struct NavWorld::Impl {
         const int selfSlot = g.slot[static_cast<size_t>(selfHandle)];
         const int selfRank = selfSlot >= 0 ? near[selfSlot].rank : -1;
         for (int i = 0; i < found; ++i) {
-            const Near& o = near[picks[i]];
-            const NearMotion& m = g.motion[static_cast<size_t>(picks[i])];
+            const Near& o = near[picks[i].entry];
+            const NearMotion& m = g.motion[static_cast<size_t>(picks[i].entry)];
             float pos[3] = {o.x, o.y, o.z};
             // A neighbour right on the agent (two spawned at one point) has no direction to pass
             // it by: the sampler would divide by a zero offset and stop both for good. It is seen

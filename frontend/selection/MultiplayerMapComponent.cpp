@@ -6,15 +6,19 @@
 #include "engine/data/prefs.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/widgets.h"
+#include "frontend/menu/MenueScreen.h"
 #include "frontend/menu/MenueScreensController.h"
 #include "frontend/selection/MultiplayerModeComponent.h"
 #include "frontend/selection/RandomMapSelector.h"
+#include "frontend/shop/CharacterSelectionController.h"
+#include "frontend/shop/GunsSelectionController.h"
 #include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(MultiplayerMapComponent, MapSelected, ShowAd, RepopulateMapFile, UpdateLockStatus, UnlockMode,
                SetusUnlockedDisplayed)
 ENGINE_FIELDS(MultiplayerMapComponent, RequiredRankTxt, OnUnlockedDisplay, lockImg, watchVideoBtn,
-              thisButtonComponent, mapSprite, IsSelectAfterUnlock, RandomMapComponent)
+              thisButtonComponent, mapSprite, IsSelectAfterUnlock, weaponSelectionController,
+              characterSelectionController, RandomMapComponent)
 
 void MultiplayerMapComponent::onEnable() {
     RepopulateMapFile();
@@ -84,10 +88,30 @@ void MultiplayerMapComponent::MapSelected() {
         return;
     }
     if (MenueSelectionStats* stats = menueSelectionStats.get()) stats->selectedLevel = mapFile;
-    // The weapon and character screens are not in the menu: the choice goes straight to the
-    // match-making screen.
-    if (MenueScreensController* router = MenueScreensController::instance.get())
-        router->OpenNewScreen(MenueScreenType::MultiplayerMatchMakingScreen);
+    MenueScreensController* router = MenueScreensController::instance.get();
+    if (weaponSelectionController.empty()) {
+        if (router) router->OpenNewScreen(MenueScreenType::MultiplayerMatchMakingScreen);
+    } else {
+        // The weapon screen's equip continues to the character screen, whose equip continues to
+        // the match-making screen.
+        auto screenOf = [router](MenueScreenType type) {
+            MenueScreen* screen = router ? router->GetScreen(type) : nullptr;
+            return screen ? engine::Ref<MenueScreen>(*screen) : engine::Ref<MenueScreen>();
+        };
+        const engine::Ref<MenueScreen> characters = screenOf(MenueScreenType::CharacterSelection);
+        const engine::Ref<MenueScreen> lobby = screenOf(MenueScreenType::MultiplayerMatchMakingScreen);
+        for (const engine::Ref<GunsSelectionController>& weapons : weaponSelectionController)
+            if (GunsSelectionController* w = weapons.get()) {
+                w->doOpenScreenOnEquip = true;
+                w->specialScreenToOpen = characters;
+            }
+        for (const engine::Ref<CharacterSelectionController>& skins : characterSelectionController)
+            if (CharacterSelectionController* c = skins.get()) {
+                c->doOpenScreenOnEquip = true;
+                c->specialScreenToOpen = lobby;
+            }
+        if (router) router->OpenNewScreen(MenueScreenType::WeaponSelectionScreen);
+    }
     engine::logError("after select event");
 }
 

@@ -3,7 +3,8 @@
 // map asset of the mode chosen on the mode screen, takes its button's clicks (the choice and an
 // interstitial), and shows the map's rank gate or, once, its unlocked banner; the button works
 // exactly when the map is unlocked. A tap stores the map as the selected level and opens the
-// match-making screen.
+// weapon screen, whose equip continues to the character screen and then to the match-making
+// screen; a tile without weapon screens opens the match-making screen at once.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "frontend/selection/LevelDataFile.h"
 #include "frontend/selection/MenueSelectionStats.h"
 
+class CharacterSelectionController;
+class GunsSelectionController;
 class RandomMapSelector;
 namespace engine {
 class Button;
@@ -42,6 +45,8 @@ public:
     std::vector<MultiplayerComponentBlock> modeAssetComponents;
     std::string mapSprite;   // sprite name of the map's picture (the spinner shows it)
     bool IsSelectAfterUnlock = true;
+    std::vector<engine::Ref<GunsSelectionController>> weaponSelectionController;
+    std::vector<engine::Ref<CharacterSelectionController>> characterSelectionController;
     engine::Ref<RandomMapSelector> RandomMapComponent;
 
     void MapSelected();

@@ -8,9 +8,10 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/widgets.h"
 #include "frontend/GameUtils.h"
+#include "frontend/shop/GunsSelectionController.h"
 
 ENGINE_METHODS(MultiplayerModeComponent, ModeSelected, UpdateInterface, UnlockMode, SetusUnlockedDisplayed)
-ENGINE_FIELDS(MultiplayerModeComponent, ButtonComponent, FreeRewardButton, RankingMsgPanel, RankingMsg,
+ENGINE_FIELDS(MultiplayerModeComponent, gunsSelectionController, specialGunsSelectionController, ButtonComponent, FreeRewardButton, RankingMsgPanel, RankingMsg,
               OnUnlockedDisplay)
 
 void MultiplayerModeComponent::onEnable() {
@@ -65,4 +66,9 @@ void MultiplayerModeComponent::ModeSelected() {
     // The mode list above the tile must receive it.
     engine::messageUp(object(), "MultiplayerModeSelected", engine::Value(ModeFile.name()), true);
     GameUtils::ModeSelectedName = engine::enumName(mutiplyaerMode);
+    const bool adOnEquip = mutiplyaerMode != MultiplayerModeType::TeamDeathMatch &&
+                           mutiplyaerMode != MultiplayerModeType::FreeForAll &&
+                           mutiplyaerMode != MultiplayerModeType::HeadHunt;
+    for (const engine::Ref<GunsSelectionController>& screen : {gunsSelectionController, specialGunsSelectionController})
+        if (GunsSelectionController* weapons = screen.get()) weapons->showAdOnEquip = adOnEquip;
 }

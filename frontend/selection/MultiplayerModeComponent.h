@@ -2,8 +2,9 @@
 // One tile of the bot-match mode list. Each time it is enabled it takes its button's click and
 // shows its gates: the rank panel below the mode's rank, the once-only unlocked banner, the free
 // reward object while the mode is locked; the button is enabled exactly when the mode is
-// unlocked. A tap sends "MultiplayerModeSelected" with the mode up to the list and names the
-// chosen mode in GameUtils.
+// unlocked. A tap sends "MultiplayerModeSelected" with the mode up to the list, names the chosen
+// mode in GameUtils and tells both weapon screens whether their equip shows an interstitial (not
+// for team deathmatch, free-for-all and head hunt).
 #include <string>
 
 #include "engine/core/component.h"
@@ -13,6 +14,7 @@
 #include "frontend/selection/LevelDataFile.h"
 #include "modes/botmatch/MultiplayerModeType.h"
 
+class GunsSelectionController;
 namespace engine {
 class Button;
 class SceneObject;
@@ -23,6 +25,8 @@ class MultiplayerModeComponent : public engine::Behaviour {
     ENGINE_COMPONENT(MultiplayerModeComponent, engine::Behaviour)
 
 public:
+    engine::Ref<GunsSelectionController> gunsSelectionController;
+    engine::Ref<GunsSelectionController> specialGunsSelectionController;
     engine::AssetRef<RanksProfiles> RankProfile;
     MultiplayerModeType mutiplyaerMode = MultiplayerModeType::TeamDeathMatch;
     engine::Ref<engine::Button> ButtonComponent;

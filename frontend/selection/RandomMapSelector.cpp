@@ -11,10 +11,11 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "frontend/selection/MultiplayerMapComponent.h"
+#include "frontend/shop/CharacterSelectionController.h"
 #include "services/ads/AdsHandler.h"
 
 ENGINE_METHODS(RandomMapSelector, IniaiteRandomMapSelections, GenerateListOfUnplayedMaps, ReFreshMapsList)
-ENGINE_FIELDS(RandomMapSelector, multiplayerMapsComponents, UnlockedMaps, unplayedMaps, defaultSprite, placeholder,
+ENGINE_FIELDS(RandomMapSelector, charSelController, multiplayerMapsComponents, UnlockedMaps, unplayedMaps, defaultSprite, placeholder,
               bgImage, thisButtonComponent, mapNameTxt, randomSelectorDelay, unplayedMapsAppearChance, speed,
               audioSource, isRunning)
 
@@ -64,6 +65,7 @@ void RandomMapSelector::Show(const MultiplayerMapComponent& tile) {
 }
 
 engine::Routine RandomMapSelector::SpinRoutine() {
+    if (CharacterSelectionController* characters = charSelController.get()) characters->doOpenScreenOnEquip = true;
     isRunning = true;
     if (engine::Image* picture = placeholder.get()) engine::scaleTo(picture->transform(), 1.0f, randomMapTweenSeconds);
     co_await engine::nextFrame();

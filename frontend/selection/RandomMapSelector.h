@@ -12,6 +12,7 @@
 #include "engine/data/assets.h"
 #include "frontend/selection/MenueSelectionStats.h"
 
+class CharacterSelectionController;
 class MultiplayerMapComponent;
 namespace engine {
 class AudioSource;
@@ -24,6 +25,7 @@ class RandomMapSelector : public engine::Behaviour {
     ENGINE_COMPONENT(RandomMapSelector, engine::Behaviour)
 
 public:
+    engine::Ref<CharacterSelectionController> charSelController;
     engine::AssetRef<MenueSelectionStats> menuStats;
     std::vector<engine::Ref<MultiplayerMapComponent>> multiplayerMapsComponents;
     std::vector<engine::Ref<MultiplayerMapComponent>> UnlockedMaps;

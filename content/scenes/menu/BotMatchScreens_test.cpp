@@ -50,6 +50,13 @@ T shownType(const MenueScreensController& router) {
     return T::UnKnown;
 }
 
+// The first map of the content's first bot-match mode (the content lists the maps by name).
+engine::AssetRef<LevelDataFile> firstModesFirstMap(const bot_match_menu::BotMatchContent& content) {
+    for (const auto& map : content.maps)
+        if (!content.modes.empty() && map->modeAssetFile == content.modes.front()) return map;
+    return {};
+}
+
 void tap(engine::test::World& world, const MenueScreensController& router, const std::string& path) {
     engine::Button* b = part(router, path).find<engine::Button>();
     if (!b) throw std::runtime_error("no button " + path);
@@ -94,7 +101,8 @@ TEST(BotMatchScreens, EveryBotMatchModeAndMapOfTheContentHasItsTile) {
     EXPECT_EQ(lobby->teamBNames.size(), 5u);
 }
 
-// Multiplayer, the first mode, the first map: each screen above the last on the back stack, the
+// Multiplayer, the first mode, the first map, the weapon and character screens: each screen above
+// the last on the back stack, the
 // choice in the selection and in GameUtils; the tiles' buttons keep their click sound beside what
 // the tiles add; back returns to the map screen.
 TEST(BotMatchScreens, TheMultiplayerButtonLeadsThroughModeAndMapToTheLobby) {
@@ -103,7 +111,8 @@ TEST(BotMatchScreens, TheMultiplayerButtonLeadsThroughModeAndMapToTheLobby) {
     const bot_match_menu::BotMatchContent content = bot_match_menu::findBotMatchContent();
     ASSERT_FALSE(content.maps.empty());
     const auto& mode = content.modes.front();
-    const auto& map = content.maps.front();
+    const engine::AssetRef<LevelDataFile> map = firstModesFirstMap(content);
+    ASSERT_TRUE(map);
     tap(world, router, "MainGearScreen/Multiplayer");
     EXPECT_EQ(shownType(router), T::MultiplayerModeSelection);
     tap(world, router, "MultiplayerModeSelection/" + std::string(engine::enumName(mode->multiplayerModeType)));
@@ -116,9 +125,14 @@ TEST(BotMatchScreens, TheMultiplayerButtonLeadsThroughModeAndMapToTheLobby) {
     EXPECT_EQ(mapButton.onClick.listenerCount(), 3u) << "the choice, the interstitial and the click sound";
     EXPECT_EQ(part(router, "MultiplayerMapSelection/Random/Button").find<engine::Button>()->onClick.listenerCount(), 2u);
     tap(world, router, tilePath + "/Button");
-    EXPECT_EQ(shownType(router), T::MultiplayerMatchMakingScreen);
+    EXPECT_EQ(shownType(router), T::WeaponSelectionScreen);
     EXPECT_EQ(MenueSelectionStats::Shared()->selectedLevel, map);
-    EXPECT_EQ(router.screensStack.size(), 4u);
+    // The weapon screen's equip continues to the character screen, and its continue to the lobby.
+    tap(world, router, "WeaponSelectionScreen/Equip");
+    EXPECT_EQ(shownType(router), T::CharacterSelection);
+    tap(world, router, "CharacterSelection/Continue");
+    EXPECT_EQ(shownType(router), T::MultiplayerMatchMakingScreen);
+    EXPECT_EQ(router.screensStack.size(), 6u);
 }
 
 // The lobby on the shipped content: five names a side from "BotNames", none twice, then the map's
@@ -130,8 +144,12 @@ TEST(BotMatchScreens, TheLobbyRecordsTenBotNamesAndLoadsTheMap) {
     ASSERT_FALSE(content.maps.empty());
     tap(world, router, "MainGearScreen/Multiplayer");
     tap(world, router, "MultiplayerModeSelection/" + std::string(engine::enumName(content.modes.front()->multiplayerModeType)));
-    tap(world, router, "MultiplayerMapSelection/" + std::string(engine::enumName(content.maps.front()->environment)) + "/Button");
-    const std::string scene = engine::enumName(content.maps.front()->environment);
+    const engine::AssetRef<LevelDataFile> map = firstModesFirstMap(content);
+    ASSERT_TRUE(map);
+    tap(world, router, "MultiplayerMapSelection/" + std::string(engine::enumName(map->environment)) + "/Button");
+    tap(world, router, "WeaponSelectionScreen/Equip");
+    tap(world, router, "CharacterSelection/Continue");
+    const std::string scene = engine::enumName(map->environment);
     while (!engine::test::sceneLoaded(scene) && engine::unscaledTime() < 60.0) world.frame();
     ASSERT_TRUE(engine::test::sceneLoaded(scene));
     EXPECT_FALSE(engine::test::sceneLoaded("MainMenue"));

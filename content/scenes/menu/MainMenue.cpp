@@ -1,15 +1,16 @@
 // The main menu: the top bar (coins, cash, medic kits, grenades, the two streak counters, rank,
 // badge and XP bar) over the screens of the router. The main screen leads to the campaign level
-// list, the player statistics (behind the short loading bar), the achievement panel and the bot
-// matches (mode, map, lobby; see BotMatchScreens.cpp); its weapons, modes, skins, shop and
-// settings buttons ask for screens the menu does not have yet, so they change nothing. Back from
-// the main screen asks whether to quit.
+// list, the player statistics (behind the short loading bar), the achievement panel, the weapon
+// and character screens (ArmouryScreens.cpp) and the bot matches (mode, map, weapon, character,
+// lobby; see BotMatchScreens.cpp); its modes, shop and settings buttons ask for screens the menu
+// does not have yet, so they change nothing. Back from the main screen asks whether to quit.
 //
 // The menu places no app services: the start-up scene creates them and keeps them across loads,
 // so a menu started on its own runs without ads and analytics.
 #include <string>
 #include <vector>
 
+#include "content/scenes/menu/armoury_menu.h"
 #include "content/scenes/menu/bot_match_menu.h"
 #include "content/scenes/menu/menu_kit.h"
 #include "content/scenes/startup/startup_content.h"
@@ -116,7 +117,7 @@ engine::Button& screenButton(engine::SceneObject& parent, const char* name, engi
     return b;
 }
 
-void mainScreen(engine::SceneObject& screensRoot, MenueScreensController& router) {
+MenueScreen& mainScreen(engine::SceneObject& screensRoot, MenueScreensController& router) {
     MenueScreen& main = screen(screensRoot, router, MenueScreenType::MainGearScreen);
     engine::SceneObject& o = main.object();
     o.add<ShowSmallBanner>();
@@ -125,22 +126,23 @@ void mainScreen(engine::SceneObject& screensRoot, MenueScreensController& router
     menuButton(o, "Campaign", {-400.0f, 170.0f}, size, "Campaign").onClick.bind(router, "OpenLevelSelection");
     screenButton(o, "Stats", {0.0f, 170.0f}, size, MenueScreenType::PlayerStats);
     menuButton(o, "Achievements", {400.0f, 170.0f}, size, "Achievements").object().add<AchievementPanelOpner>();
-    // The screens of these types are not in the menu yet: the router changes nothing.
-    struct Later {
+    // The modes, shop and settings screens are not in the menu yet: the router changes nothing.
+    struct Opener {
         const char* name;
         MenueScreenType type;
         engine::Vector2 pos;
     };
-    const Later later[] = {
+    const Opener openers[] = {
         {"Weapons", MenueScreenType::WeaponSelectionScreen, {-400.0f, 20.0f}},
         {"Modes", MenueScreenType::ModeSelectionScreens, {0.0f, 20.0f}},
         {"Skins", MenueScreenType::CharacterSelection, {400.0f, 20.0f}},
         {"Shop", MenueScreenType::ShopScreen, {-400.0f, -130.0f}},
         {"Settings", MenueScreenType::Setting, {0.0f, -130.0f}},
     };
-    for (const Later& l : later) screenButton(o, l.name, l.pos, size, l.type);
+    for (const Opener& l : openers) screenButton(o, l.name, l.pos, size, l.type);
     screenButton(o, "Multiplayer", {400.0f, -130.0f}, size, MenueScreenType::MultiplayerModeSelection);
     menuButton(o, "Back", {-820.0f, 380.0f}, {180.0f, 80.0f}, "Back").onClick.bind(router, "OpenLastScreen");
+    return main;
 }
 
 MenueScreen& statsScreen(engine::SceneObject& screensRoot, MenueScreensController& router) {
@@ -232,7 +234,7 @@ void soundRing(engine::SceneObject& parent) {
 
 }  // namespace
 
-ENGINE_SCENE(MainMenue, Playable, "the main menu: the top bar and its screens (campaign levels, statistics, achievements, bot matches)") {
+ENGINE_SCENE(MainMenue, Playable, "the main menu: the top bar and its screens (campaign levels, statistics, achievements, weapons, characters, bot matches)") {
     engine::Ref<engine::SceneObject> canvas = engine::SceneObject::create("Canvas");
     canvas->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
     canvas->add<engine::Canvas>();
@@ -253,10 +255,12 @@ ENGINE_SCENE(MainMenue, Playable, "the main menu: the top bar and its screens (c
     routerObject->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
     routerObject->setActive(false);
     MenueScreensController& router = routerObject->add<MenueScreensController>();
-    mainScreen(*routerObject, router);
+    MenueScreen& main = mainScreen(*routerObject, router);
     MenueScreen& stats = statsScreen(*routerObject, router);
     campaignScreen(*routerObject, router);
+    const armoury_menu::Armoury armoury = armoury_menu::buildScreens(*routerObject, router, main);
     bot_match_menu::buildScreens(*routerObject, router);
+    armoury_menu::joinBotMatchRoad(*routerObject, armoury);
     router.defaultScreen = router.GetScreen(MenueScreenType::MainGearScreen);
     exitPrompt(*canvas, router, hub);
     loadingBar(*canvas, router, stats);

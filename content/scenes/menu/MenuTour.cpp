@@ -1,5 +1,5 @@
-// The menu as a player walks it: the statistics (after the loading bar) and back, a screen that is
-// not there yet, the campaign list and back, back once more to the quit prompt, and "No". After
+// The menu as a player walks it: the statistics (after the loading bar) and back, the weapon screen
+// and back, a screen that is not there yet, the campaign list and back, back once more to the quit prompt, and "No". After
 // each tap it writes the screen shown and the depth of the back stack.
 #include <iterator>
 #include <string>
@@ -28,6 +28,8 @@ const Step kSteps[] = {
     {"MainGearScreen/Stats", false, 1.8},
     {"PlayerStats/StatsScreen/BackBtn", false, 1.0},
     {"MainGearScreen/Weapons", false, 1.0},
+    {"WeaponSelectionScreen/Back", false, 1.0},
+    {"MainGearScreen/Shop", false, 1.0},
     {"MainGearScreen/Campaign", false, 1.0},
     {"LevelSelectionScreenCampaign/Back", false, 1.0},
     {"MainGearScreen/Back", false, 1.0},
@@ -87,4 +89,4 @@ private:
 
 }  // namespace
 
-ENGINE_AUTOPILOT(MenuTour, MenuTour, "MainMenue: walks the menu (statistics, the campaign list, back to the quit prompt)")
+ENGINE_AUTOPILOT(MenuTour, MenuTour, "MainMenue: walks the menu (statistics, the weapon screen, the campaign list, back to the quit prompt)")
