@@ -13,6 +13,7 @@
 #include "content/scenes/match/cover_mission_kit.h"
 #include "content/scenes/match/level_kit.h"
 #include "content/scenes/match/match_rig.h"
+#include "content/templates/CoverGrenades.h"
 #include "content/templates/CoverRig.h"
 #include "content/templates/CoverServices.h"
 #include "content/templates/HudExtras.h"
@@ -37,6 +38,7 @@
 #include "missions/coverenemies/TargetSpot.h"
 #include "missions/coverplayer/CameraRig.h"
 #include "missions/coverplayer/GlobalVars.h"
+#include "missions/coverplayer/GrenadeController.h"
 #include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/WeaponControl.h"
 #include "missions/killcam/GameEffectsController.h"
@@ -155,6 +157,9 @@ ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first 
         cover_mission_kit::startView(*view, 0.0f, -60.0f, 60.0f, -20.0f, 40.0f);
     engine::Camera* camera = vars ? vars->Mcamera.get() : nullptr;
     if (Health* health = player->find<Health>()) cover_mission_kit::hurtAndDeath(*health, camera, hud.get());
+    // The grenade button shows the stored stock; with none left it offers grenades for a video.
+    if (GrenadeController* thrower = player->findInChildren<GrenadeController>(true); thrower && hud)
+        cover_content::buildGrenadeHud(*hud, *thrower);
     WeaponControl* weapons = player->find<WeaponControl>();
     if (camera && weapons) cover_mission_kit::finishCameras(*services, *weapons, *camera);
 
