@@ -58,7 +58,9 @@ void LaddeTriggers::onFrame() {
     for (const engine::Ref<engine::Collider>& body : inside_) {
         const Hitmark* mark = body->object().find<Hitmark>();
         LadderControl* climber = mark ? ladderClimberOf(*mark) : nullptr;
-        if (!climber) continue;
+        // One already on the ladder starts nothing: the animator would keep the trigger until
+        // the climb ends and start a second climb at the top, with no ladder there.
+        if (!climber || climber->isClimbing) continue;
         climber->LadderPos = LadderPos;
         climber->isClimbing = true;
         if (climber->anim) climber->anim->fire("LadderStart");

@@ -85,6 +85,26 @@ TEST(LadderControl, EnterClimbAndExit) {
     EXPECT_GT(s.player().transform().position().y, 1.2f);
 }
 
+// A second "Interact" while he climbs, still in the foot trigger, starts nothing new: once off
+// at the top he stands there, not back in the climbing clip with no ladder to hold him.
+TEST(LadderControl, ASecondPressWhileClimbingStartsNoSecondClimb) {
+    CoverScene s("CoverRifleLevel", [](CoverScene& scene) { buildLadder(scene); });
+    s.animator().setRootMotion(true);
+    LadderControl& climber = *s.player().find<LadderControl>();
+    s.frames(2);
+    pressInteract(s);
+    ASSERT_TRUE(climber.isClimbing);
+    s.frames(12);
+    ASSERT_TRUE(s.inState("LadderClimb"));
+    pressInteract(s);
+    for (int i = 0; i < 240 && climber.isClimbing; ++i) s.frame();
+    ASSERT_FALSE(climber.isClimbing) << "the top trigger took him off";
+    for (int i = 0; i < 240 && !s.inState("Idle"); ++i) s.frame();
+    s.frames(30);
+    EXPECT_TRUE(s.inState("Idle"));
+    EXPECT_FALSE(s.inState("LadderClimb"));
+}
+
 // Without the press, or with the press outside the foot trigger, nothing starts.
 TEST(LadderControl, InteractStartsOnlyInsideTheFootTrigger) {
     for (const bool inside : {true, false}) {
