@@ -12,6 +12,7 @@
 #include "content/scenes/greybox.h"
 #include "content/scenes/match/level_kit.h"
 #include "content/scenes/match/match_rig.h"
+#include "content/templates/CoverGrenades.h"
 #include "content/templates/CoverRig.h"
 #include "content/templates/CoverServices.h"
 #include "content/templates/HudExtras.h"
@@ -36,6 +37,7 @@
 #include "missions/coverenemies/TargetSpot.h"
 #include "missions/coverplayer/CameraRig.h"
 #include "missions/coverplayer/GlobalVars.h"
+#include "missions/coverplayer/GrenadeController.h"
 #include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/WeaponControl.h"
 #include "missions/killcam/GameEffectsController.h"
@@ -210,6 +212,9 @@ ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first 
     if (CameraRig* view = vars && vars->cam ? vars->cam->find<CameraRig>() : nullptr) portView(*view);
     engine::Camera* camera = vars ? vars->Mcamera.get() : nullptr;
     if (Health* health = player->find<Health>()) portHurtAndDeath(*health, camera, hud.get());
+    // The grenade button shows the stored stock; with none left it offers grenades for a video.
+    if (GrenadeController* thrower = player->findInChildren<GrenadeController>(true); thrower && hud)
+        cover_content::buildGrenadeHud(*hud, *thrower);
     WeaponControl* weapons = player->find<WeaponControl>();
     if (camera && weapons && weapons->firingCamera) {
         engine::VirtualCamera& follow = *weapons->firingCamera;
