@@ -72,7 +72,8 @@ ENGINE_METHODS(BRMenuExit, GoToMainMenue, PlayAgain)
 
 // Once every part of the scene is awake: marks the match hub (the one the scene keeps is the
 // last to wake) as the battle royale's, so the player's death runs no killer camera and no
-// respawn, and gives the victory panel the mission the director picked.
+// respawn, gives the victory panel the mission the director picked, and starts the per-match
+// record afresh (kills, deaths, head shots and streaks an earlier match of the run left in it).
 class BRSceneLinks : public engine::Behaviour {
     ENGINE_COMPONENT(BRSceneLinks, engine::Behaviour)
 
@@ -85,6 +86,10 @@ protected:
         if (GameManagerController* hub = GameManagerController::instance.get()) hub->isBR = true;
         else engine::logError(object().path() + ": no match hub; the player's death would run the respawn");
         if (director && victory) victory->MissionFile = director->selectedLevel;
+        if (MultiplayerPlayersLobby* record = MultiplayerPlayersLobby::Shared().get()) {
+            record->ResetAll();
+            record->PlayerStreaks.clear();
+        }
     }
 };
 
