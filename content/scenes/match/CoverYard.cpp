@@ -10,6 +10,7 @@
 #include "content/scenes/CoverEnemyMotorTest.h"
 #include "content/scenes/MissionStagesTest.h"
 #include "content/scenes/greybox.h"
+#include "content/scenes/match/cover_mission_kit.h"
 #include "content/scenes/match/level_kit.h"
 #include "content/templates/CoverGrenades.h"
 #include "content/templates/CoverRig.h"
@@ -44,8 +45,6 @@
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/LadderControl.h"
 #include "missions/coverplayer/LaddeTriggers.h"
-#include "player/ImpactObjects.h"
-#include "player/ImpactsPoolManager.h"
 
 namespace cover_yard {
 
@@ -152,21 +151,6 @@ void riflemen(SceneObject& player) {
     stage.object().setActive(true);
 }
 
-void yardPools(SceneObject& services) {
-    ImpactsPoolManager* pools = services.find<ImpactsPoolManager>();
-    if (!pools) return;
-    const struct {
-        ImpactObjects kind;
-        const char* prefab;
-        int size;
-    } extra[] = {{ImpactObjects::EnemyBullet, "CoverBullet", 32}, {ImpactObjects::AudioSources, "PooledAudio", 12}};
-    for (const auto& e : extra) {
-        MultiDimensionalPool& pool = pools->objRegistry[static_cast<size_t>(e.kind)];
-        pool.prefab = engine::Templates::get(e.prefab);
-        pool.poolSize = e.size;
-    }
-}
-
 }  // namespace cover_yard
 
 ENGINE_SCENE(CoverYard, Demo,
@@ -181,7 +165,7 @@ ENGINE_SCENE(CoverYard, Demo,
     Ref<SceneObject> hud = engine::create("CoverHudHub");
     const Ref<SceneObject> services = SceneObject::create("Services");
     cover_content::buildCoverServices(*services);
-    yardPools(*services);
+    cover_mission_kit::pools(*services);
     if (hud) cover_content::buildKillBadges(*hud);
     SceneObject::create("Difficulty")->add<DifficultyScaler>().config = engine::AssetRef<DifficultyConfig>::load("Default");
 
