@@ -4,6 +4,7 @@
 
 #include "content/templates/CoverRig.h"
 #include "content/templates/ui_build.h"
+#include "engine/anim/animator.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"

@@ -3,9 +3,11 @@
 // the first-person player with the HUD, its touch controls and kill feed; the safe zone ("Island"
 // table), the wave director playing the island's missions with bots that carry their generated
 // names; the kill book, the announcer, the revive panel after the player's death and the victory
-// panel at the level end. The player starts on the ground; the drop panel closes 4 s in, which
-// starts the zone and shows the offer panel.
+// panel at the level end. The player drops in (ride, dive, glider, landing) and takes over at the
+// landing spot, where the drop panel closes, which starts the zone and shows the offer panel;
+// ground loot lies about the island and supply planes drop weapon crates.
 #include "content/scenes/battleroyale/BattleRoyaleScene.h"
+#include "content/scenes/battleroyale/br_drop_parts.h"
 #include "content/scenes/battleroyale/br_zone_parts.h"
 #include "content/scenes/greybox.h"
 #include "content/scenes/match/level_kit.h"
@@ -50,7 +52,6 @@
 #include "modes/botmatch/PlayerNamesUtility.h"
 #include "player/FPSPlayer.h"
 #include "player/GameManagerController.h"
-#include "services/util/DelayedEnableEvents.h"
 
 namespace battle_royale_scene {
 
@@ -436,9 +437,6 @@ void buildDropPanel(Parts& parts) {
     parts.dropPanel->add<engine::Image>().color = {0, 0, 0, 0.5f};
     content_ui::label(*parts.dropPanel, "Title", {0, 0}, {680, 100}, 48, "Get ready");
     parts.dropPanel->add<EnableAdOfferPanel>().adOfferPanel = offer;
-    auto& closer = parts.dropPanel->add<DelayedEnableEvents>();
-    closer.onEnableWait = 4.0f;
-    closer.onEnableEvents.bind(*parts.dropPanel, "setActive", engine::Value(false));
 }
 
 void buildScene() {
@@ -448,6 +446,7 @@ void buildScene() {
     buildHud(parts);
     buildZone(parts);
     buildDropPanel(parts);
+    if (parts.player && parts.canvas) br_drop_parts::buildIslandDropIn(*parts.canvas, *parts.player, parts.dropPanel.get(), islandHalf);
     buildWaves(parts);
     buildKillBook(parts);
     buildAnnouncer(parts);
@@ -462,7 +461,7 @@ void buildScene() {
 }  // namespace battle_royale_scene
 
 ENGINE_SCENE(BattleRoyale, MatchPart,
-             "the battle royale on a grey-box island: the safe zone, bot waves with their names, the kill book, "
+             "the battle royale on a grey-box island: the drop-in, loot and air drops, the safe zone, bot waves with their names, the kill book, "
              "the revive and victory panels") {
     battle_royale_scene::buildScene();
 }

@@ -114,12 +114,15 @@ void crateBarrier() {
         for (int column = 0; column < 2; ++column) {
             Ref<SceneObject> crate = cover_content::part("Crate", *root,
                                                         {column == 0 ? -0.75f : 0.75f, -0.87f + 0.87f * static_cast<float>(row), 0.0f});
-            crate->add<engine::BoxCollider>().setSize({1.45f, 0.85f, 0.6f});
             auto& body = crate->add<engine::RigidBody>();
             body.setKinematic(true);
             body.setMass(20.0f);
             cover_content::addModel(*crate, "Box", {}, {1.45f, 0.85f, 0.6f}, "YardCrate", crateColour);
-            barrier.MeshRendererComponents.emplace_back(*crate->findInChildren<engine::MeshRenderer>(true));
+            engine::MeshRenderer& model = *crate->findInChildren<engine::MeshRenderer>(true);
+            // The crate's collider sits on its model (scaled to the crate), where the barrier
+            // looks for a piece's collider to keep it off its own and the player's.
+            model.object().add<engine::BoxCollider>();
+            barrier.MeshRendererComponents.emplace_back(model);
             group.RigidBodies.emplace_back(body);
         }
         barrier.DestructableLevelParts.push_back(group);
