@@ -154,7 +154,11 @@ void weaponCrate(SceneObject& root) {
     list->setActive(false);
     crate.WeaponsList = list;
     crate.ScrollViewContent = list->transform();
-    engine::Button& choice = dropButton(*canvas, "WeaponChoice", {0, 0}, {260, 160}, "", {0.3f, 0.3f, 0.3f, 0.9f});
+    // The choice template waits under a holder that stays off: the crate switches the template
+    // itself on once its list is filled, and only the copies in the list are to be seen.
+    Ref<SceneObject> choiceHolder = content_ui::widget(*canvas, "ChoiceTemplate", {0, 0}, {260, 160});
+    choiceHolder->setActive(false);
+    engine::Button& choice = dropButton(*choiceHolder, "WeaponChoice", {0, 0}, {260, 160}, "", {0.3f, 0.3f, 0.3f, 0.9f});
     auto& model = choice.object().add<CrateDropWeaponModel>();
     model.Icon = content_ui::widget(choice.object(), "Icon", {0, 20}, {200, 90})->add<engine::Image>();
     model.weaponName = content_ui::label(choice.object(), "Name", {0, -55}, {240, 40}, 26);
