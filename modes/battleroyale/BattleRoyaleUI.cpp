@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/methods.h"
+#include "engine/core/scene_object.h"
 #include "frontend/GameUtils.h"
 #include "frontend/menu/MenueScreen.h"
 #include "frontend/menu/MenueScreensController.h"
