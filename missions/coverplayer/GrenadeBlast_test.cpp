@@ -80,6 +80,21 @@ TEST(GrenadeBlast, ExplodesThreeSecondsAfterTheFirstContactOnce) {
     EXPECT_TRUE(s.weapons().blastshake);
 }
 
+// The blast's flash and smoke go out a moment after the blast instead of hanging where it was.
+TEST(GrenadeBlast, TheEffectGoesOutAMomentAfterTheBlast) {
+    CoverScene s;
+    engine::Ref<engine::SceneObject> grenade = dropGrenade({0.0f, 0.2f, 10.0f});
+    grenade->find<engine::RigidBody>()->setKinematic(true);
+    engine::Ref<engine::SceneObject> effect = grenade->find<GrenadeBlast>()->explosionEffect;
+    s.frame();
+    grenade->find<GrenadeBlast>()->Explode();
+    s.frames(30);
+    ASSERT_TRUE(effect);
+    EXPECT_TRUE(effect->activeSelf()) << "shown at the blast";
+    s.world.runUntil(engine::unscaledTime() + 3.0);
+    EXPECT_FALSE(effect && effect->activeSelf()) << "gone out";
+}
+
 // Every mission character with a collider within 5 m takes the blast, once per collider; a
 // collider tagged "invincible" spares its character; beyond 5 m nothing.
 TEST(GrenadeBlast, DamagesEachColliderWithinTheRadius) {

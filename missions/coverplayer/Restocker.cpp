@@ -15,15 +15,18 @@ ENGINE_FIELDS(Restocker, TypeOfRestalk, Restalked)
 void Restocker::onTriggerStay(engine::Collider& other) {
     if (!other.object().compareTag("Player")) return;
     visitor = other.object();
-    visitorSeenAt = engine::time();
+    visitorSeenAtStep = steps;
     if (TypeOfRestalk != TypeStock::Health) return;
     if (Health* health = other.object().find<Health>()) health->HealthGenerate();
 }
 
+// Before the step's contacts are reported.
+void Restocker::onPhysicsStep() { ++steps; }
+
 void Restocker::onFrame() {
     if (TypeOfRestalk != TypeStock::Bullet || !visitor || !visitor->activeInHierarchy()) return;
-    // Gone when the physics clock has passed a step beyond the last contact.
-    if (engine::time() - visitorSeenAt > 1.5f * engine::fixedStep()) return;
+    // Gone when the latest physics step did not see him inside.
+    if (visitorSeenAtStep != steps) return;
     if (!engine::Input::buttonPressed("Interact")) return;
     WeaponControl* hub = visitor->find<WeaponControl>();
     WeaponInfo* gun = hub && hub->CurrentGun ? hub->CurrentGun->find<WeaponInfo>() : nullptr;

@@ -2,6 +2,8 @@
 // A volume in a mission level where the cover player restocks: a health volume regenerates its
 // health while it stays inside; an ammunition volume refills the current gun's spare magazines
 // when the player presses "Interact" inside it.
+#include <cstdint>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 
@@ -16,11 +18,14 @@ public:
 
 protected:
     void onFrame() override;
+    void onPhysicsStep() override;
     void onTriggerStay(engine::Collider& other) override;
 
 private:
-    // The player seen inside at the last physics step, and when: presses are read once a frame,
-    // and a frame may run no physics step.
+    // The player seen inside, and at which physics step: presses are read once a frame, and a
+    // frame may run no physics step. Steps are counted rather than timed: the step clock falls
+    // behind the frame clock for good when a long frame drops steps or the game is held still.
     engine::Ref<engine::SceneObject> visitor;
-    float visitorSeenAt = -1.0f;
+    uint64_t steps = 0;
+    uint64_t visitorSeenAtStep = 0;
 };

@@ -3,11 +3,14 @@
 // the gun, and the refills of the ammunition and health volumes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/data/prefs.h"
 #include "engine/input/input.h"
@@ -232,6 +235,37 @@ TEST(Restocker, AnAmmunitionVolumeSetsSevenSpareMagazinesOnInteract) {
         CoverScene::release(engine::Key::F);
         s.frames(3);
         EXPECT_EQ(rifleOf(s).megazine, c.after);
+    }
+}
+
+// The step clock falls behind the frame clock for good when a frame owes more steps than it may
+// take (a hitch, as the first frame after a mission loads) or when the game is held still (a
+// pause, the grenade offer): the ammunition volume still refills afterwards.
+TEST(Restocker, AnAmmunitionVolumeStillRefillsAfterTheStepClockFellBehind) {
+    struct Case {
+        const char* name;
+        std::function<void()> setBack;
+    };
+    for (const Case& c : {Case{"a hitch of 0.3 s", [] { engine::Engine::frame(0.3); }},
+                          Case{"held still three times", [] {
+                                   for (int i = 0; i < 3; ++i) {
+                                       engine::setTimeScale(0.0f);
+                                       engine::Engine::frame(1.0 / 60.0);
+                                       engine::setTimeScale(1.0f);
+                                       engine::Engine::frame(1.0 / 60.0);
+                                   }
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        CoverScene s("CoverRifleLevel");
+        volumeAtPlayer(s, TypeStock::Bullet);
+        rifleOf(s).megazine = 2;
+        c.setBack();
+        s.frames(5);
+        CoverScene::press(engine::Key::F);
+        s.frame();
+        CoverScene::release(engine::Key::F);
+        s.frames(3);
+        EXPECT_EQ(rifleOf(s).megazine, 7);
     }
 }
 
