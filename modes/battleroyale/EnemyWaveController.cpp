@@ -195,8 +195,9 @@ void EnemyWaveController::RelocatedLastWaveEnemiesFarAway(float minDistance, flo
         }
         if (!best) continue;
         const engine::Vector3 to = best->position();
+        // A bot that died keeps its body until it goes, its agent switched off: it is moved as it is.
         engine::NavAgent* agent = bot->find<engine::NavAgent>();
-        if (!agent || !agent->warp(to)) bot->transform().setPosition(to);
+        if (!agent || !agent->isActiveAndEnabled() || !agent->warp(to)) bot->transform().setPosition(to);
         engine::logInfo(engine::format("Relocated enemy {0} to {1}", bot->name(), to));
     }
 }

@@ -390,6 +390,22 @@ TEST(EnemyWaveController, FewBotsLeftPullsFarStragglersToTheNearestPointPastTheM
     EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Warning, "No spawn points available in enemyWavePreset."), 1);
 }
 
+TEST(EnemyWaveController, AFarBodyWhoseAgentIsOffIsMovedWithoutAWarp) {
+    WaveRig w(3, 3, {30, 60, 70, 100});
+    engine::test::LogCapture log;
+    w.rig.placePlayer({-10, 0, 0});
+    w.start();
+    w.rig.seconds(2.7);
+    ASSERT_EQ(w.director->AllEnemies.size(), 3u);
+    engine::NavAgent* agent = w.director->AllEnemies[0]->find<engine::NavAgent>();
+    agent->warp({110, 0, 0});
+    w.rig.frames(1);
+    agent->setEnabled(false);  // as a death leaves it until the body goes
+    w.director->RelocatedLastWaveEnemiesFarAway(60.0f, 120.0f);
+    EXPECT_NEAR(w.director->AllEnemies[0]->transform().position().x, 60.0f, 0.01f);
+    EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, "warp"), 0);
+}
+
 TEST(EnemyWaveController, EnteringANewRegionAsksForAWaveAndOverlapsAlternate) {
     WaveRig w(30, 6);
     auto region = [&](const char* name, Vector3 at) {

@@ -54,7 +54,12 @@ constexpr float multiplayerMenuStep = 0.02f;
 
 void MultiplayerPoolManager::onStart() {
     ActivateAllPools();
-    if (MultiplayerPlayersLobby* lobby = multiplayerPoolLobby.get()) lobby->ResetAll();
+    if (MultiplayerPlayersLobby* lobby = multiplayerPoolLobby.get()) {
+        lobby->ResetAll();
+        // A match restarted from its pause panel or its result scene skips the lobby: the flag of
+        // the match before must not decide a head hunt that ends level, nor a free-for-all.
+        lobby->isMyTeamWinner = false;
+    }
 }
 
 void MultiplayerPoolManager::ActivateAllPools() {

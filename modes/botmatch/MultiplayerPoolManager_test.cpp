@@ -414,6 +414,7 @@ TEST(MultiplayerPoolManager, StartActivatesEveryMapsPoolsAtTheRanksDifficultyAnd
     lobby->PlayerKills = 4;
     lobby->PlayerDeaths = 2;
     lobby->PlayerHeadShots = 1;
+    lobby->isMyTeamWinner = true;  // a won match before, restarted without the lobby
     Ref<MultiplayerFreeForAll> director = world.spawn<MultiplayerFreeForAll>("Director");  // the variant starts alike
     director->multiplayerMapPools = {map, nullptr};
     director->playerRank = engine::AssetRef<RanksProfiles>::load("RanksTest");
@@ -425,6 +426,7 @@ TEST(MultiplayerPoolManager, StartActivatesEveryMapsPoolsAtTheRanksDifficultyAnd
     EXPECT_EQ(lobby->PlayerKills, 0);
     EXPECT_EQ(lobby->PlayerDeaths, 0);
     EXPECT_EQ(lobby->PlayerHeadShots, 0);
+    EXPECT_FALSE(lobby->isMyTeamWinner) << "no winner before the match has ended";
     EXPECT_EQ(MultiplayerPoolManager::instance.get(), director.get());
 }
 

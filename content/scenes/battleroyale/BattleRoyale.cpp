@@ -6,15 +6,16 @@
 // panel at the level end. The player starts on the ground; the drop panel closes 4 s in, which
 // starts the zone and shows the offer panel.
 #include "content/scenes/battleroyale/BattleRoyaleScene.h"
-
-#include <string>
-#include <vector>
-
 #include "content/scenes/battleroyale/br_zone_parts.h"
+#include "content/scenes/greybox.h"
 #include "content/scenes/match/level_kit.h"
 #include "content/scenes/match/match_rig.h"
+#include "content/scenes/match/touch_rig.h"
 #include "content/scenes/menu/menu_kit.h"
+#include "content/templates/HudHub.h"
+#include "content/templates/RankUpPanel.h"
 #include "content/templates/ui_build.h"
+#include "enemies/WanderRegion.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/lifecycle.h"
@@ -22,15 +23,21 @@
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
+#include "engine/core/templates.h"
 #include "engine/core/transform.h"
 #include "engine/data/assets.h"
+#include "engine/render/camera.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
-#include "enemies/WanderRegion.h"
+#include "frontend/profile/PlayerWallet.h"
+#include "frontend/profile/RankShiftcontroller.h"
 #include "frontend/profile/RanksProfiles.h"
 #include "frontend/selection/MenueSelectionStats.h"
+#include "hud/feedback/InGameStreaksReward.h"
+#include "hud/results/GeneralMultiplayerStats.h"
 #include "modes/battleroyale/BRAnnouncer.h"
 #include "modes/battleroyale/BRManagerController.h"
 #include "modes/battleroyale/BRPoolIdentifier.h"
@@ -38,6 +45,8 @@
 #include "modes/battleroyale/EnableAdOfferPanel.h"
 #include "modes/battleroyale/EnemyWave.h"
 #include "modes/battleroyale/EnemyWaveController.h"
+#include "modes/battleroyale/WinPanelBR.h"
+#include "modes/botmatch/MultiplayerPlayersLobby.h"
 #include "modes/botmatch/PlayerNamesUtility.h"
 #include "player/FPSPlayer.h"
 #include "player/GameManagerController.h"
@@ -56,18 +65,25 @@ class BRMenuExit : public engine::Behaviour {
 
 public:
     void GoToMainMenue() { engine::Scenes::load("MainMenue"); }
+    void PlayAgain() { engine::Scenes::load("BattleRoyale"); }
 };
-ENGINE_METHODS(BRMenuExit, GoToMainMenue)
+ENGINE_METHODS(BRMenuExit, GoToMainMenue, PlayAgain)
 
-// Marks the match hub as the battle royale's once every part of the scene is awake (the hub the
-// scene keeps is the last one to wake): no killer camera, no respawn.
-class BRHubMark : public engine::Behaviour {
-    ENGINE_COMPONENT(BRHubMark, engine::Behaviour)
+// Once every part of the scene is awake: marks the match hub (the one the scene keeps is the
+// last to wake) as the battle royale's, so the player's death runs no killer camera and no
+// respawn, and gives the victory panel the mission the director picked.
+class BRSceneLinks : public engine::Behaviour {
+    ENGINE_COMPONENT(BRSceneLinks, engine::Behaviour)
+
+public:
+    engine::Ref<EnemyWaveController> director;
+    engine::Ref<WinPanelBR> victory;
 
 protected:
     void onStart() override {
         if (GameManagerController* hub = GameManagerController::instance.get()) hub->isBR = true;
         else engine::logError(object().path() + ": no match hub; the player's death would run the respawn");
+        if (director && victory) victory->MissionFile = director->selectedLevel;
     }
 };
 
@@ -140,12 +156,84 @@ void brScatter(SceneObject& root) {
         wall(root, "Low Wall " + std::to_string(++n), a, b, 1.2f, 0.4f, "Sandbag");
 }
 
+// A screen canvas laid out for 1920 x 1080 like the HUD, scaled by the screen's height.
+Ref<SceneObject> brCanvas(const char* name, int order, bool takesTouches) {
+    Ref<SceneObject> canvas = SceneObject::create(name);
+    canvas->add<engine::Canvas>().sortingOrder = order;
+    canvas->add<engine::UiRect>();
+    auto& scaler = canvas->add<engine::UiScaler>();
+    scaler.mode = engine::UiScaler::Mode::ScaleWithScreenSize;
+    scaler.reference = {1920.0f, 1080.0f};
+    scaler.match = 1.0f;
+    if (takesTouches) canvas->add<engine::PointerReceiver>();
+    return canvas;
+}
+
 Ref<SceneObject> brPanel(SceneObject& canvas, const char* name, engine::Vector2 size, engine::Color colour, const char* title) {
     Ref<SceneObject> panel = content_ui::widget(canvas, name, {0, 0}, size);
     panel->add<engine::Image>().color = colour;
     content_ui::label(*panel, "Title", {0, size.y * 0.5f - 70.0f}, {size.x - 40.0f, 90.0f}, 56, title);
     panel->setActive(false);
     return panel;
+}
+
+// The 3D victory scene, off the island's south shore: a podium under a spot light with the
+// player's figure on it, and its own camera over the match view.
+Ref<SceneObject> brFinalWinScene(Ref<engine::Transform>& camera) {
+    Ref<SceneObject> scene = SceneObject::create("FinalWinScene");
+    scene->transform().setPosition({0.0f, 0.0f, -islandHalf - 80.0f});
+    greybox::look(*scene, "Cylinder", {3.0f, 0.4f, 3.0f}, "BRPodium", {0.75f, 0.62f, 0.2f, 1}, {0, 0.4f, 0});
+    greybox::look(*scene, "Capsule", {0.8f, 1.0f, 0.8f}, "BRWinnerFigure", {0.25f, 0.35f, 0.3f, 1}, {0, 1.8f, 0});
+    Ref<SceneObject> cameraObject = SceneObject::create("FinalWinCamera", *scene);
+    cameraObject->transform().setLocalPosition({0.0f, 2.2f, 6.0f});
+    cameraObject->transform().setLocalRotation(engine::Quaternion::fromEuler(8.0f, 180.0f, 0.0f));
+    auto& lens = cameraObject->add<engine::Camera>();
+    lens.depth = 20.0f;
+    lens.fieldOfView = 45.0f;
+    camera = cameraObject->transform();
+    scene->setActive(false);
+    return scene;
+}
+
+engine::UiGroup& brGroup(SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size) {
+    Ref<SceneObject> o = content_ui::widget(parent, name, pos, size);
+    auto& group = o->add<engine::UiGroup>();
+    group.blocksPointer = false;
+    return group;
+}
+
+engine::Image& brImage(SceneObject& parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
+                       engine::Color colour, const char* sprite = "") {
+    Ref<SceneObject> o = content_ui::widget(parent, name, pos, size);
+    auto& image = o->add<engine::Image>();
+    image.color = colour;
+    image.sprite = sprite;
+    image.catchesPointer = false;
+    return image;
+}
+
+// The streak list of the breakdown: one entry per streak of the match.
+Ref<InGameStreaksReward> brStreakList(SceneObject& parent) {
+    Ref<SceneObject> list = content_ui::widget(parent, "StreakList", {0.0f, 330.0f}, {1200.0f, 120.0f});
+    auto& layout = list->add<engine::LinearLayout>();
+    layout.vertical = false;
+    layout.spacing = 16.0f;
+    layout.alignment = engine::ChildAlign::MiddleCenter;
+    auto& streaks = list->add<InGameStreaksReward>();
+    streaks.Lobby = MultiplayerPlayersLobby::Shared();
+    if (SceneObject* entry = engine::Templates::get("ResultStreakEntry")) streaks.StreaksPrefab = *entry;
+    streaks.AllStreakSprites = {"StreakBadgeBronze", "StreakBadgeSilver", "StreakBadgeGold", "StreakBadgeFlame"};
+    streaks.ContainerRoot = list;
+    list->setActive(false);
+    return streaks;
+}
+
+// A final figure: its caption over its value, which keeps "-" until the panel writes it.
+Ref<engine::Text> brFigure(SceneObject& parent, const char* name, const char* caption, float x) {
+    Ref<SceneObject> box = content_ui::widget(parent, name, {x, -300.0f}, {260.0f, 150.0f});
+    box->add<engine::Image>().color = {0.05f, 0.06f, 0.1f, 0.85f};
+    content_ui::label(*box, "Caption", {0, 40}, {240, 50}, 28, caption);
+    return content_ui::label(*box, "Value", {0, -25}, {240, 70}, 48, "-");
 }
 
 }  // namespace
@@ -162,28 +250,29 @@ void buildIsland() {
 }
 
 void placePlayerStart(Parts& parts) {
-    Ref<SceneObject> start = point(*SceneObject::create("PlayerStarts"), "PlayerStart", brPlayerStart);
+    Ref<SceneObject> start = point(*SceneObject::create("SpawnPoints"), "DefaultSpawn", brPlayerStart);
     parts.playerObject = match::buildPlayer(start->transform(), false);
     match::buildServices(parts.playerObject, false);
     if (!parts.playerObject) return;
     parts.player = parts.playerObject->find<FPSPlayer>();
-    // No killer camera and no respawn: the revive panel follows the death.
-    SceneObject::create("BRHubMark")->add<BRHubMark>();
 }
 
 void buildHud(Parts& parts) {
-    match::buildControllerScene("BattleRoyaleControls");
-    parts.canvas = SceneObject::create("BRCanvas");
-    parts.canvas->add<engine::UiRect>().grow = {1920.0f, 1080.0f};
-    parts.canvas->add<engine::Canvas>().sortingOrder = 5;
-    parts.canvas->add<engine::PointerReceiver>();
+    if (Ref<SceneObject> hud = engine::create("PlayerCoreHud")) {
+        if (engine::Transform* touch = hud->transform().find("TouchControls")) match::addFpsTouchControls(touch->object());
+        parts.controls.push_back(hud);
+    }
+    // Shown only, so touches reach the controls; the panels' canvas above takes them.
+    parts.hudCanvas = brCanvas("BRHud", 5, false);
+    parts.canvas = brCanvas("BRScreens", 20, true);
 }
 
 void buildZone(Parts& parts) {
-    if (!parts.player || !parts.canvas) return;
-    Ref<BRZoneHUDUI> hud = br_zone_parts::buildZoneHud(*parts.canvas, parts.remaining, parts.eliminated);
-    Ref<BRZoneMinimapUI> minimap = br_zone_parts::buildZoneMinimap(*parts.canvas, parts.player->transform(), 0.9f);
+    if (!parts.player || !parts.hudCanvas) return;
+    Ref<BRZoneHUDUI> hud = br_zone_parts::buildZoneHud(*parts.hudCanvas, parts.remaining, parts.eliminated);
+    Ref<BRZoneMinimapUI> minimap = br_zone_parts::buildZoneMinimap(*parts.hudCanvas, parts.player->transform(), 0.9f);
     parts.zone = br_zone_parts::buildZone("Island", parts.player->transform(), hud, minimap);
+    parts.controls.push_back(parts.hudCanvas);
 }
 
 void buildWaves(Parts& parts) {
@@ -238,8 +327,8 @@ void buildKillBook(Parts& parts) {
     parts.revivePanel = brPanel(*parts.canvas, "RevivePanel", {900, 500}, {0.12f, 0.02f, 0.02f, 0.9f}, "You were eliminated");
     book.RevivePanel = parts.revivePanel;
     engine::Button& exit = menu_kit::menuButton(*parts.revivePanel, "MenuButton", {0, -140}, {360, 100}, "Main Menu");
-    exit.onClick.bind(book, "ShowRevivePanel", engine::Value(false));
     exit.onClick.bind(exit.object().add<BRMenuExit>(), "GoToMainMenue");
+    exit.onClick.bind(book, "ShowRevivePanel", engine::Value(false));
     if (parts.player) parts.player->onPlayerDeathEvents.bind(book, "ShowRevivePanel", engine::Value(true));
 }
 
@@ -253,8 +342,85 @@ void buildAnnouncer(Parts&) {
 
 void buildVictoryPanel(Parts& parts) {
     if (!parts.canvas) return;
-    parts.victoryPanel = brPanel(*parts.canvas, "WinPanel", {1100, 600}, {0.9f, 0.75f, 0.1f, 0.6f}, "Victory");
-    if (parts.director) parts.director->WinPanel = parts.victoryPanel;
+    using content_ui::label;
+    using content_ui::widget;
+    Ref<SceneObject> panel = widget(*parts.canvas, "WinPanel", {0, 0}, {1920, 1080});
+    panel->setActive(false);
+    parts.victoryPanel = panel;
+    if (parts.director) parts.director->WinPanel = panel;
+    auto& win = panel->add<WinPanelBR>();
+    win.Playerwallet = engine::AssetRef<PlayerWallet>::load("PlayerWallet");
+    win.Rank_Profiles = engine::AssetRef<RanksProfiles>::load("RanksProfiles");
+    win.BrRecordManagerController = parts.killBook;
+    win.Lobby = MultiplayerPlayersLobby::Shared();
+    win.AllPlayerControls = parts.controls;
+
+    // The first stage: dark background, flash, shine and the win message.
+    engine::UiGroup& bg = brGroup(*panel, "MainRootBg", {0, 0}, {1920, 1080});
+    bg.object().add<engine::Image>().color = {0.02f, 0.02f, 0.05f, 0.85f};
+    win.MainRootBg = bg;
+    win.ShineCircle = brImage(bg.object(), "ShineCircle", {0, 60}, {700, 700}, {1, 0.9f, 0.5f, 0.35f}, "ShineCircle");
+    win.InitialFlash = brImage(bg.object(), "InitialFlash", {0, 60}, {900, 300}, {1, 1, 1, 1});
+    win.WinMessage = brImage(bg.object(), "WinMessage", {0, 60}, {900, 220}, {0.9f, 0.7f, 0.1f, 1}, "WinMessage");
+    label(win.WinMessage->object(), "Text", {0, 0}, {880, 200}, 96, "WINNER!");
+    engine::UiGroup& messageFlash = brGroup(bg.object(), "WinMessageFlash", {0, 60}, {900, 220});
+    messageFlash.object().add<engine::Image>().color = {1, 1, 1, 0.8f};
+    win.WinMessageFlash = messageFlash;
+
+    // The second stage: its background, a streak of light and the two title lines.
+    engine::UiGroup& bg2 = brGroup(*panel, "MainRootBgSeq2", {0, 0}, {1920, 1080});
+    bg2.object().add<engine::Image>().color = {0.03f, 0.05f, 0.1f, 0.9f};
+    bg2.object().setActive(false);
+    win.MainRootBgSeq2 = bg2;
+    win.InitialFlash2 = brImage(bg2.object(), "InitialFlash2", {0, 120}, {600, 12}, {1, 1, 1, 1});
+    engine::UiGroup& top = brGroup(bg2.object(), "TopTxt", {0, 200}, {1200, 110});
+    label(top.object(), "Text", {0, 0}, {1200, 100}, 72, "VICTORY ROYALE");
+    win.TopTxt = top;
+    engine::UiGroup& bottom = brGroup(bg2.object(), "BottomTxt", {0, 80}, {1200, 80});
+    label(bottom.object(), "Text", {0, 0}, {1200, 70}, 40, "The last one standing");
+    win.BottomTxt = bottom;
+
+    // The shared end-of-match panels: XP breakdown with the streak list, rank-up, unlocks, reward.
+    Ref<SceneObject> statsHolder = widget(*panel, "GeneralStatsHolder", {0, -40}, {1920, 1000});
+    statsHolder->setActive(false);
+    win.GeneralStatsPanel = statsHolder;
+    win.PlayerMatchGeneralStats = hud_content::buildXpBreakdown(*statsHolder);
+    win.StreaksReward = brStreakList(*statsHolder);
+    Ref<SceneObject> rankUp = SceneObject::create("RankUpPanel", *panel);
+    rankup_content::buildRankUpPanel(*rankUp);
+    if (auto* shift = rankUp->find<RankShiftcontroller>()) win.PlayerMatchGeneralStats->RanksDisplayController = *shift;
+    win.RankShiftingPanel = rankUp;
+    Ref<SceneObject> unlocks = brPanel(*panel, "UnlockPreviewItemsPanel", {900, 500}, {0.05f, 0.1f, 0.2f, 0.95f}, "Unlocked");
+    menu_kit::menuButton(*unlocks, "ContinueButton", {0, -160}, {300, 90}, "Continue")
+        .onClick.bind(*unlocks, "setActive", engine::Value(false));
+    win.UnlockPreviewItemsPanel = unlocks;
+    Ref<SceneObject> reward = brPanel(*panel, "RewardPanel", {900, 500}, {0.04f, 0.08f, 0.05f, 0.95f}, "MATCH REWARD");
+    label(*reward, "Line", {0, 20}, {800, 80}, 40, "Coins for every elimination and the match");
+    menu_kit::menuButton(*reward, "ClaimButton", {0, -160}, {300, 90}, "Claim")
+        .onClick.bind(*reward, "setActive", engine::Value(false));
+    win.RewardPanel = reward;
+
+    // The final scene: the 3D victory, the rank, the coins and four figures, then the buttons.
+    win.FinalWinScene = brFinalWinScene(win.FinalWinCamera);
+    engine::UiGroup& finalCanvas = brGroup(*panel, "FinalCanvas", {0, 0}, {1920, 1080});
+    finalCanvas.object().setActive(false);
+    win.FinalCanvas = finalCanvas;
+    SceneObject& fc = finalCanvas.object();
+    win.CurrentRankImg = brImage(fc, "CurrentRankImg", {-760, 400}, {120, 120}, {1, 1, 1, 1});
+    win.CurrentRank = label(fc, "CurrentRank", {-640, 400}, {120, 80}, 56, "1");
+    win.PlayerImg = brImage(fc, "PlayerImg", {-700, 40}, {300, 400}, {1, 1, 1, 1});
+    widget(fc, "CoinIcon", {560, 400}, {70, 70})->add<engine::Image>().sprite = "Coin";
+    win.RewardTxt = label(fc, "RewardTxt", {720, 400}, {240, 80}, 52, "+0");
+    win.Kills = brFigure(fc, "KillsBox", "Kills", -450);
+    win.Damaged = brFigure(fc, "DamagedBox", "Damage", -150);
+    win.Survived = brFigure(fc, "SurvivedBox", "Survived (min)", 150);
+    win.Support = brFigure(fc, "SupportBox", "Support", 450);
+    Ref<SceneObject> buttons = widget(*panel, "ButtonsPanel", {0, -460}, {1200, 120});
+    buttons->setActive(false);
+    auto& exit = buttons->add<BRMenuExit>();
+    menu_kit::menuButton(*buttons, "HomeButton", {-220, 0}, {360, 100}, "Home").onClick.bind(exit, "GoToMainMenue");
+    menu_kit::menuButton(*buttons, "PlayAgainButton", {220, 0}, {360, 100}, "Play again").onClick.bind(exit, "PlayAgain");
+    win.ButtonsPanel = buttons;
 }
 
 void buildDropPanel(Parts& parts) {
@@ -276,11 +442,14 @@ void buildScene() {
     placePlayerStart(parts);
     buildHud(parts);
     buildZone(parts);
+    buildDropPanel(parts);
     buildWaves(parts);
     buildKillBook(parts);
     buildAnnouncer(parts);
     buildVictoryPanel(parts);
-    buildDropPanel(parts);
+    auto& links = SceneObject::create("BRSceneLinks")->add<BRSceneLinks>();
+    links.director = parts.director;
+    if (parts.victoryPanel) links.victory = parts.victoryPanel->find<WinPanelBR>();
     // Woken last, so that every part is in place when it picks the mission and launches.
     if (parts.director) parts.director->object().setActive(true);
 }

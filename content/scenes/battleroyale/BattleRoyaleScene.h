@@ -1,7 +1,9 @@
 #pragma once
 // The parts of the battle-royale gameplay scene "BattleRoyale", one builder each, so a part can be
 // replaced or added to (the player's start) without touching the others. The scene builds them in
-// the order of the functions below.
+// the order of the functions below; panels built later lie over earlier ones.
+#include <vector>
+
 #include "engine/core/ref.h"
 
 class BRManagerController;
@@ -21,7 +23,8 @@ constexpr float islandHalf = 160.0f;
 struct Parts {
     engine::Ref<engine::SceneObject> playerObject;  // the first-person player's object
     engine::Ref<FPSPlayer> player;
-    engine::Ref<engine::SceneObject> canvas;        // the match's screen canvas, over the HUD
+    engine::Ref<engine::SceneObject> hudCanvas;     // the zone's HUD, the minimap and the counters
+    engine::Ref<engine::SceneObject> canvas;        // the match's panels, over the HUD; takes touches
     engine::Ref<engine::Text> remaining, eliminated;
     engine::Ref<BRZoneManager> zone;
     engine::Ref<EnemyWaveController> director;
@@ -29,17 +32,21 @@ struct Parts {
     engine::Ref<engine::SceneObject> dropPanel;     // carries EnableAdOfferPanel
     engine::Ref<engine::SceneObject> victoryPanel;
     engine::Ref<engine::SceneObject> revivePanel;
+    std::vector<engine::Ref<engine::SceneObject>> controls;  // the in-match HUD, hidden for the final scene
 };
 
 // The ground, the buildings and cover, the boundary, the sun; colliders and navigation sources.
 void buildIsland();
-// The player, standing on the ground at the "PlayerStart" point, and the gameplay services.
+// The player, standing on the ground at the point "SpawnPoints/DefaultSpawn", and the gameplay
+// services.
 void placePlayerStart(Parts& parts);
-// The first-person HUD with its touch controls and kill feed; the match canvas with the zone's HUD,
-// the minimap and the two counters.
+// The first-person HUD with its touch controls and kill feed, the zone's HUD canvas (filled by
+// buildZone) and the panels' canvas above both.
 void buildHud(Parts& parts);
 // The zone manager; it waits for the drop panel to close.
 void buildZone(Parts& parts);
+// The drop panel: it closes a few seconds in, which starts the zone and shows the offer panel.
+void buildDropPanel(Parts& parts);
 // The wave director with the island's missions, its wave template and bot template.
 void buildWaves(Parts& parts);
 // The kill book, the bots' name source and the revive panel, shown after the player's death.
@@ -48,7 +55,5 @@ void buildKillBook(Parts& parts);
 void buildAnnouncer(Parts& parts);
 // The victory panel the director shows at the level end.
 void buildVictoryPanel(Parts& parts);
-// The drop panel: it closes a few seconds in, which starts the zone and shows the offer panel.
-void buildDropPanel(Parts& parts);
 
 }  // namespace battle_royale_scene

@@ -2,13 +2,15 @@
 // "MultiplayerHeadHunt": the first-person HUD with the touch controls; the match director with its
 // score texts (both teams' scores and the target, the head hunt's tokens and bars, the free-for-all
 // kills and place), the start countdown, the respawn countdown, the ad wait and the death reward
-// panel, the end panel with its banners, the pause panel and the loading screen; the intro's three
-// camera rails over the Middle East map; and "BotMatchLinks", which ties the director to the player,
-// the HUD and the map of the mode scene when the scene wakes.
+// panel, the end panel with its banners (the free-for-all's: the standings of every participant),
+// the pause panel and the loading screen; the intro's three camera rails over the Middle East map;
+// and "BotMatchLinks", which ties the director to the player, the HUD and the map of the mode scene
+// when the scene wakes.
 #include <optional>
 #include <string>
 
 #include "content/scenes/match/match_rig.h"
+#include "content/scenes/results/FFAVictoryPanel.h"
 #include "content/templates/ui_build.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -29,6 +31,7 @@
 #include "frontend/profile/RanksProfiles.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "hud/GamePlayUIController.h"
+#include "hud/results/FFAVictoryStats.h"
 #include "modes/botmatch/MultiplayerFreeForAll.h"
 #include "modes/botmatch/MultiplayerMap.h"
 #include "modes/botmatch/MultiplayerPlayersLobby.h"
@@ -73,10 +76,11 @@ void botMatchFrame(const Ref<engine::DollyCart>& cart, Vector3 subject, Vector3 
 }
 
 // Fills at wake, before the director starts, what a builder cannot link across scenes: the map
-// whose pools the director activates (the one the mode scene's map controller kept on), the
-// player (his killer camera calls the director, the respawn's end resets him), the HUD, which
-// the start sequence fades out and the end of the countdown brings back, and the intro's rails,
-// which frame the map: the level over the middle of both sides, then each side on its intro places.
+// whose pools the director activates (the one the mode scene's map controller kept on), and the
+// free-for-all standings' pools, the player (his killer camera calls the director, the respawn's
+// end resets him), the HUD, which the start sequence fades out and the end of the countdown brings
+// back, and the intro's rails, which frame the map: the level over the middle of both sides, then
+// each side on its intro places (a free-for-all's one pool from either side of its places).
 class BotMatchLinks : public engine::Behaviour {
     ENGINE_COMPONENT(BotMatchLinks, engine::Behaviour)
 
@@ -90,6 +94,11 @@ protected:
         if (!d) return;
         if (MultiplayerMap* map = MultiplayerMap::instance.get()) {
             d->multiplayerMapPools = {map->self()};
+            if (FFAVictoryStats* standings = d->victoryPanel ? d->victoryPanel->find<FFAVictoryStats>() : nullptr) {
+                standings->AllPlayerPools.clear();
+                for (const Ref<MultiplayerPool>& pool : {map->companionPool, map->NpcPool})
+                    if (pool) standings->AllPlayerPools.push_back(pool);
+            }
             FrameIntro(*map);
         } else {
             engine::logError(object().path() + ": no bot-match map in the loaded scenes: the match has no bots");
@@ -109,6 +118,14 @@ private:
         if (!shots) return;
         const std::optional<Vector3> team = botMatchIntroCentre(map.companionPool.get());
         const std::optional<Vector3> enemies = botMatchIntroCentre(map.NpcPool.get());
+        if (team && !enemies) {
+            // Every participant in one pool: the level from the south, then the places from the
+            // south and from the north.
+            botMatchFrame(shots->envCart, *team, *team + Vector3{0, 0, -1}, 30.0f, 22.0f);
+            botMatchFrame(shots->companionCart, *team, *team + Vector3{0, 0, -1}, 16.0f, 3.0f);
+            botMatchFrame(shots->npcNpcCart, *team, *team + Vector3{0, 0, 1}, 16.0f, 3.0f);
+            return;
+        }
         if (!team || !enemies) return;  // the rails stay where the scene put them
         const Vector3 middle = (*team + *enemies) * 0.5f;
         botMatchFrame(shots->envCart, middle, *team, 30.0f, 22.0f);
@@ -192,6 +209,21 @@ void buildScores(SceneObject& hud, MultiplayerPoolManager& director) {
     director.FillTokenBarEnemy = botMatchBar(hud, "EnemyTokenBar", {520, 395}, {1.0f, 0.3f, 0.2f, 1});
 }
 
+// The team modes' end panel with its two banners.
+void buildTeamEndPanel(SceneObject& screens, MultiplayerPoolManager& director) {
+    Ref<SceneObject> end = botMatchPanel(screens, "VictoryPanel", {0, 0}, {1920, 1080}, {0, 0, 0, 0.55f},
+                                         "MATCH OVER", 300);
+    Ref<SceneObject> victory = content_ui::widget(*end, "VictoryTxt", {0, 60}, {900, 160});
+    content_ui::label(*victory, "Text", {0, 0}, {900, 160}, 110, "VICTORY").color = {1.0f, 0.85f, 0.2f, 1};
+    victory->setActive(false);
+    Ref<SceneObject> defeat = content_ui::widget(*end, "DefeatTxt", {0, 60}, {900, 160});
+    content_ui::label(*defeat, "Text", {0, 0}, {900, 160}, 110, "DEFEAT").color = {0.9f, 0.2f, 0.15f, 1};
+    defeat->setActive(false);
+    director.victoryPanel = end;
+    director.victoryTxt = victory;
+    director.defeatTxt = defeat;
+}
+
 // The countdowns, the ad wait with the reward panel, the end panel, pause and loading.
 void buildScreens(SceneObject& screens, MultiplayerPoolManager& director) {
     Ref<SceneObject> starting = botMatchPanel(screens, "MatchStarting", {0, 150}, {700, 300},
@@ -212,17 +244,12 @@ void buildScreens(SceneObject& screens, MultiplayerPoolManager& director) {
         .onClick.bind(*reward, "setActive", engine::Value(false));
     director.deathrewardPanel = reward;
 
-    Ref<SceneObject> end = botMatchPanel(screens, "VictoryPanel", {0, 0}, {1920, 1080}, {0, 0, 0, 0.55f},
-                                         "MATCH OVER", 300);
-    Ref<SceneObject> victory = content_ui::widget(*end, "VictoryTxt", {0, 60}, {900, 160});
-    content_ui::label(*victory, "Text", {0, 0}, {900, 160}, 110, "VICTORY").color = {1.0f, 0.85f, 0.2f, 1};
-    victory->setActive(false);
-    Ref<SceneObject> defeat = content_ui::widget(*end, "DefeatTxt", {0, 60}, {900, 160});
-    content_ui::label(*defeat, "Text", {0, 0}, {900, 160}, 110, "DEFEAT").color = {0.9f, 0.2f, 0.15f, 1};
-    defeat->setActive(false);
-    director.victoryPanel = end;
-    director.victoryTxt = victory;
-    director.defeatTxt = defeat;
+    if (director.mode == MultiplayerModeType::FreeForAll) {
+        // The standings of every participant; the links give it the map's pools.
+        director.victoryPanel = ffa_standings_content::buildVictoryPanel(screens, {});
+    } else {
+        buildTeamEndPanel(screens, director);
+    }
 
     engine::Button& pause = botMatchButton(screens, "PauseButton", {860, 480}, "II", {0.2f, 0.2f, 0.25f, 0.9f});
     pause.object().find<engine::UiRect>()->grow = {100, 80};
@@ -294,6 +321,8 @@ void buildBotMatchController(const char* sceneName, MultiplayerModeType mode) {
     MultiplayerPoolManager& director =
         mode == MultiplayerModeType::FreeForAll ? o->add<MultiplayerFreeForAll>() : o->add<MultiplayerPoolManager>();
     director.mode = mode;
+    // A head hunt of ten tokens: about as long as a team deathmatch of twenty deaths.
+    if (mode == MultiplayerModeType::HeadHunt) director.TotalCollectableTokens = 10;
     director.playerRank = engine::AssetRef<RanksProfiles>::load("RanksProfiles");
     director.multiplayerPoolLobby = MultiplayerPlayersLobby::Shared();
     director.menueSelectionStats = MenueSelectionStats::Shared();

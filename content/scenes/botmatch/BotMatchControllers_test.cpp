@@ -12,6 +12,7 @@
 #include "engine/kits/cameras/virtual_camera.h"
 #include "engine/testing/world.h"
 #include "engine/ui/graphics.h"
+#include "hud/results/FFAVictoryStats.h"
 #include "modes/botmatch/MultiplayerFreeForAll.h"
 #include "modes/botmatch/MultiplayerMap.h"
 #include "modes/botmatch/MultiplayerPool.h"
@@ -44,9 +45,14 @@ TEST(BotMatchControllers, EachSceneDirectsItsModeFromTheIntroToTheCountdown) {
         EXPECT_EQ(director->mode, c.mode);
         EXPECT_EQ(dynamic_cast<MultiplayerFreeForAll*>(director) != nullptr, c.mode == MultiplayerModeType::FreeForAll);
         for (const Ref<SceneObject>& panel : {director->matchStarting, director->respawnPanel, director->victoryPanel,
-                                              director->victoryTxt, director->defeatTxt, director->SettingPanel,
-                                              director->LoadingScreen, director->AdLoadingMsg, director->deathrewardPanel})
+                                              director->SettingPanel, director->LoadingScreen, director->AdLoadingMsg,
+                                              director->deathrewardPanel})
             EXPECT_TRUE(panel && !panel->activeSelf());
+        // The team modes end on a banner; the free-for-all on the standings of every participant.
+        const bool banners = c.mode != MultiplayerModeType::FreeForAll;
+        for (const Ref<SceneObject>& banner : {director->victoryTxt, director->defeatTxt})
+            EXPECT_EQ(banner && !banner->activeSelf(), banners);
+        EXPECT_EQ(director->victoryPanel && director->victoryPanel->find<FFAVictoryStats>(), !banners);
         EXPECT_TRUE(director->respawnTxt && director->matchStartTime && director->TargetKillsTxt);
         const bool teams = c.mode != MultiplayerModeType::FreeForAll;
         EXPECT_EQ(director->teamAKIlls && director->teamBKills, teams);

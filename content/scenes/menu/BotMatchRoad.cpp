@@ -1,9 +1,11 @@
 // The menu's road into a bot match as a player taps it: the main screen's multiplayer button, the
-// first bot-match mode, a map (the first map tile, or the "Random" spinner), the weapon screen's
-// equip, the character screen's continue, then the lobby screen until the map's scene replaces the
-// menu. It writes the screen after each tap, and once the map's scene is loaded the scene, the
-// selected level, the weapon and skin the match takes and the names in the per-match record.
+// first bot-match mode (or the mode of a given kind), a map (the tile of that mode's first map, or
+// the "Random" spinner), the weapon screen's equip, the character screen's continue, then the lobby
+// screen until the map's scene replaces the menu. It writes the screen after each tap, and once the
+// map's scene is loaded the scene, the selected level, the weapon and skin the match takes and the
+// names in the per-match record.
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "frontend/menu/MenueScreensController.h"
 #include "frontend/selection/LevelDataFile.h"
 #include "frontend/selection/MenueSelectionStats.h"
+#include "modes/botmatch/MultiplayerModeType.h"
 #include "modes/botmatch/MultiplayerPlayersLobby.h"
 
 namespace bot_match_road {
@@ -43,7 +46,8 @@ std::string shownScreen(const MenueScreensController& router) {
 
 class BotMatchRoad : public engine::Autopilot {
 public:
-    explicit BotMatchRoad(bool spin = false) : spin_(spin) {}
+    explicit BotMatchRoad(bool spin = false, std::optional<MultiplayerModeType> kind = std::nullopt)
+        : spin_(spin), kind_(kind) {}
 
     void frameStart() override { finger_.frameStart(); }
 
@@ -85,16 +89,27 @@ private:
         return screen && screen->activeSelf();
     }
 
-    // The taps by path under the router's object: the first mode tile and the first map tile are
-    // the content's first bot-match mode and map.
+    // The taps by path under the router's object: the tile of the content's first bot-match mode
+    // (or of the mode of the road's kind) and the tile of that mode's first map.
     std::vector<std::string> route() const {
         const bot_match_menu::BotMatchContent content = bot_match_menu::findBotMatchContent();
         std::vector<std::string> taps = {"MainGearScreen/Multiplayer"};
-        if (content.modes.empty() || content.maps.empty()) return taps;
-        taps.push_back("MultiplayerModeSelection/" + std::string(engine::enumName(content.modes.front()->multiplayerModeType)));
+        engine::AssetRef<ModesAssetFile> mode;
+        for (const auto& m : content.modes)
+            if (!kind_ || m->multiplayerModeType == *kind_) {
+                mode = m;
+                break;
+            }
+        const LevelDataFile* map = nullptr;
+        for (const auto& candidate : content.maps)
+            if (mode && candidate->modeAssetFile == mode) {
+                map = candidate.get();
+                break;
+            }
+        if (!map) return taps;
+        taps.push_back("MultiplayerModeSelection/" + std::string(engine::enumName(mode->multiplayerModeType)));
         taps.push_back(spin_ ? std::string("MultiplayerMapSelection/Random/Button")
-                             : "MultiplayerMapSelection/" + std::string(engine::enumName(content.maps.front()->environment)) +
-                                   "/Button");
+                             : "MultiplayerMapSelection/" + std::string(engine::enumName(map->environment)) + "/Button");
         // The weapon equipped on a first launch, then the default skin, already worn.
         taps.push_back("WeaponSelectionScreen/Equip");
         taps.push_back("CharacterSelection/Continue");
@@ -127,6 +142,7 @@ private:
 
     menu_kit::Finger finger_;
     bool spin_;
+    std::optional<MultiplayerModeType> kind_;
     size_t step_ = 0;
     double nextAt_ = 1.0;   // the main screen has faded in
     bool waitingForMap_ = false;
@@ -138,9 +154,23 @@ public:
     BotMatchRoadRandom() : BotMatchRoad(true) {}
 };
 
+class BotMatchRoadFFA : public BotMatchRoad {
+public:
+    BotMatchRoadFFA() : BotMatchRoad(false, MultiplayerModeType::FreeForAll) {}
+};
+
+class BotMatchRoadHeadHunt : public BotMatchRoad {
+public:
+    BotMatchRoadHeadHunt() : BotMatchRoad(false, MultiplayerModeType::HeadHunt) {}
+};
+
 ENGINE_AUTOPILOT(BotMatchRoad, BotMatchRoad,
                  "MainMenue: multiplayer, the first bot-match mode and map, the weapon and character screens, the lobby, until the map's scene loads")
 ENGINE_AUTOPILOT(BotMatchRoadRandom, BotMatchRoadRandom,
                  "MainMenue: as BotMatchRoad, with the map drawn by the \"Random\" spinner")
+ENGINE_AUTOPILOT(BotMatchRoadFFA, BotMatchRoadFFA,
+                 "MainMenue: as BotMatchRoad, into the free-for-all on its first map")
+ENGINE_AUTOPILOT(BotMatchRoadHeadHunt, BotMatchRoadHeadHunt,
+                 "MainMenue: as BotMatchRoad, into the head hunt on its first map")
 
 }  // namespace bot_match_road

@@ -50,6 +50,13 @@ T shownType(const MenueScreensController& router) {
     return T::UnKnown;
 }
 
+// The first map of the content's first bot-match mode (the content lists the maps by name).
+engine::AssetRef<LevelDataFile> firstModesFirstMap(const bot_match_menu::BotMatchContent& content) {
+    for (const auto& map : content.maps)
+        if (!content.modes.empty() && map->modeAssetFile == content.modes.front()) return map;
+    return {};
+}
+
 void tap(engine::test::World& world, const MenueScreensController& router, const std::string& path) {
     engine::Button* b = part(router, path).find<engine::Button>();
     if (!b) throw std::runtime_error("no button " + path);
@@ -104,7 +111,8 @@ TEST(BotMatchScreens, TheMultiplayerButtonLeadsThroughModeAndMapToTheLobby) {
     const bot_match_menu::BotMatchContent content = bot_match_menu::findBotMatchContent();
     ASSERT_FALSE(content.maps.empty());
     const auto& mode = content.modes.front();
-    const auto& map = content.maps.front();
+    const engine::AssetRef<LevelDataFile> map = firstModesFirstMap(content);
+    ASSERT_TRUE(map);
     tap(world, router, "MainGearScreen/Multiplayer");
     EXPECT_EQ(shownType(router), T::MultiplayerModeSelection);
     tap(world, router, "MultiplayerModeSelection/" + std::string(engine::enumName(mode->multiplayerModeType)));
@@ -136,10 +144,12 @@ TEST(BotMatchScreens, TheLobbyRecordsTenBotNamesAndLoadsTheMap) {
     ASSERT_FALSE(content.maps.empty());
     tap(world, router, "MainGearScreen/Multiplayer");
     tap(world, router, "MultiplayerModeSelection/" + std::string(engine::enumName(content.modes.front()->multiplayerModeType)));
-    tap(world, router, "MultiplayerMapSelection/" + std::string(engine::enumName(content.maps.front()->environment)) + "/Button");
+    const engine::AssetRef<LevelDataFile> map = firstModesFirstMap(content);
+    ASSERT_TRUE(map);
+    tap(world, router, "MultiplayerMapSelection/" + std::string(engine::enumName(map->environment)) + "/Button");
     tap(world, router, "WeaponSelectionScreen/Equip");
     tap(world, router, "CharacterSelection/Continue");
-    const std::string scene = engine::enumName(content.maps.front()->environment);
+    const std::string scene = engine::enumName(map->environment);
     while (!engine::test::sceneLoaded(scene) && engine::unscaledTime() < 60.0) world.frame();
     ASSERT_TRUE(engine::test::sceneLoaded(scene));
     EXPECT_FALSE(engine::test::sceneLoaded("MainMenue"));
