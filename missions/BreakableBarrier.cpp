@@ -49,7 +49,10 @@ void BreakableBarrier::SetUpIgonoreCollisionDependencies() {
         engine::Collider* own = piece ? piece->find<engine::Collider>() : nullptr;
         if (!own) continue;
         if (rootCollider) engine::Physics::ignorePair(*own, *rootCollider);
-        for (engine::Collider* c : playerColliders) engine::Physics::ignorePair(*own, *c);
+        // Only the player's colliders that are on: a pair with one that is off cannot be set
+        // (the fists, off until a punch).
+        for (engine::Collider* c : playerColliders)
+            if (c->isActiveAndEnabled()) engine::Physics::ignorePair(*own, *c);
     }
 }
 

@@ -149,7 +149,7 @@ TEST(ShippedLevels, EveryLevelIsListedByTheModeItNames) {
 
 // Winning the first cover mission closes its mode: the level names the cover missions' asset, and
 // that asset ends with it.
-TEST(ShippedLevels, TheFirstCoverMissionIsTheLastOfTheCoverMissionsMode) {
+TEST(ShippedLevels, TheCoverMissionsModeIsPlayedWithItsLastMission) {
     engine::test::World world;
     auto level = engine::AssetRef<LevelDataFile>::load("CoverL1");
     ASSERT_TRUE(level && level->modeAssetFile);
@@ -158,8 +158,15 @@ TEST(ShippedLevels, TheFirstCoverMissionIsTheLastOfTheCoverMissionsMode) {
     EXPECT_EQ(mode.modeType, Enums::ModesTypes::CoverMissionMode);
     EXPECT_EQ(mode.ModeUID, "Cover");
     EXPECT_EQ(mode.ModeNo, 1);
+    EXPECT_EQ(level->xpGain, 50);
+    // The port, the sniper roof and the mounted gun, in that order: only the last completes it.
+    ASSERT_EQ(mode.totalLevels.size(), 3u);
     EXPECT_FALSE(mode.HasAlreadyPlayed());
     mode.UpdatePlayedLevelsStatus(level);
+    EXPECT_FALSE(mode.HasAlreadyPlayed());
+    auto last = engine::AssetRef<LevelDataFile>::load("CoverL3");
+    ASSERT_TRUE(last && last->modeAssetFile && last->modeAssetFile.name() == "CoverMissions");
+    EXPECT_TRUE(mode.totalLevels.back() == last);
+    mode.UpdatePlayedLevelsStatus(last);
     EXPECT_TRUE(mode.HasAlreadyPlayed());
-    EXPECT_EQ(level->xpGain, 50);
 }

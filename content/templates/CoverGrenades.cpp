@@ -4,6 +4,7 @@
 
 #include "content/templates/CoverRig.h"
 #include "content/templates/ui_build.h"
+#include "engine/anim/animator.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/methods.h"
 #include "engine/core/scene_object.h"
@@ -23,6 +24,7 @@
 #include "missions/coverplayer/IKControl.h"
 #include "missions/coverplayer/InputControl.h"
 #include "missions/coverplayer/WeaponControl.h"
+#include "player/DestroySelf.h"
 #include "services/ads/AdsHandler.h"
 
 namespace cover_grenades {
@@ -65,6 +67,8 @@ ENGINE_TEMPLATE(CoverGrenade) {
     auto& smoke = effect->add<engine::ParticleSystem>();
     cover_content::setBurst(smoke, 1.0f, 4.0f, 0.6f, 40);
     smoke.settings().playOnEnable = true;
+    // Out once the burst is over, rather than hanging where the grenade went off.
+    effect->add<DestroySelf>().destroyTime = 1.5f;
     effect->setActive(false);
     blast.explosionEffect = effect;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
+#include "engine/core/transform.h"
 #include "engine/input/touch_controls.h"
 #include "engine/kits/overlays/floating_numbers.h"
 #include "engine/tween/ui_tweens.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/widgets.h"
 #include "frontend/selection/MenueSelectionStats.h"
 #include "hud/DamageKillTextsController.h"
+#include "hud/CoverModeGamePlayUI.h"
 #include "hud/GamePlayUIController.h"
 #include "services/ads/InGameAdEnabler.h"
 
@@ -183,9 +185,11 @@ void hud_content::buildHudHub(engine::SceneObject& root, bool withHealthTexts, b
 
     engine::Ref<engine::SceneObject> touch = widget(root, "TouchControls", {0.0f, 0.0f}, {1920.0f, 1080.0f});
     touch->add<engine::TouchRig>();
-    if (rig == TouchRigKind::Cover)
+    if (rig == TouchRigKind::Cover) {
         coverControls(*touch);
-    else
+        if (engine::Transform* reload = touch->transform().find("ReloadBtn"))
+            root.add<CoverModeGamePlayUI>().reloadButton = reload->object();
+    } else
         firstPersonControls(*touch);
 
     // Over the touch controls, so the look pad takes none of their taps.

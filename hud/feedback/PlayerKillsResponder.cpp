@@ -17,13 +17,13 @@ namespace {
 constexpr float killsFadeInSeconds = 0.5f;
 constexpr float slideSeconds = 0.3f;
 constexpr float rowSpacing = 10.0f;
-constexpr float clearSeconds = 1.0f;
+constexpr float killRowsClearSeconds = 1.0f;
 }  // namespace
 
 void PlayerKillsResponder::onStart() {
     startRoutine(FillPool());
     for (const engine::Ref<engine::UiGroup>& row : responders)
-        if (row) engine::fade(*row, 0.0f, clearSeconds);
+        if (row) engine::fade(*row, 0.0f, killRowsClearSeconds);
 }
 
 engine::Routine PlayerKillsResponder::FillPool() {

@@ -26,11 +26,15 @@ LadderControl* ladderClimberOf(const Hitmark& mark) {
 
 void LaddeTriggers::onWake() { inside_.reserve(ladderTriggerRoom); }
 
+// Switched off, the trigger sees no exits; switched on again, it sees those inside enter anew.
+void LaddeTriggers::onDisable() { inside_.clear(); }
+
 void LaddeTriggers::onTriggerEnter(engine::Collider& other) {
     Hitmark* mark = other.object().find<Hitmark>();
     if (!mark) return;
     if (Starter) {
-        inside_.emplace_back(*mark);
+        if (std::find(inside_.begin(), inside_.end(), engine::Ref<engine::Collider>(&other)) == inside_.end())
+            inside_.emplace_back(other);
         return;
     }
     LadderControl* climber = ladderClimberOf(*mark);
@@ -41,17 +45,22 @@ void LaddeTriggers::onTriggerEnter(engine::Collider& other) {
 }
 
 void LaddeTriggers::onTriggerExit(engine::Collider& other) {
-    const Hitmark* mark = other.object().find<Hitmark>();
-    if (!mark) return;
-    auto it = std::find_if(inside_.begin(), inside_.end(), [&](const engine::Ref<Hitmark>& m) { return m.get() == mark; });
+    auto it = std::find(inside_.begin(), inside_.end(), engine::Ref<engine::Collider>(&other));
     if (it != inside_.end()) inside_.erase(it);
 }
 
 void LaddeTriggers::onFrame() {
-    if (!Starter || inside_.empty() || !engine::Input::buttonPressed("Interact")) return;
-    for (const engine::Ref<Hitmark>& mark : inside_) {
+    if (!Starter || inside_.empty()) return;
+    // A collider switched off (as a parkour clip switches the body's) leaves without an exit: it
+    // is no longer inside, wherever it is when it comes back on.
+    std::erase_if(inside_, [](const engine::Ref<engine::Collider>& c) { return !c || !c->isActiveAndEnabled(); });
+    if (!engine::Input::buttonPressed("Interact")) return;
+    for (const engine::Ref<engine::Collider>& body : inside_) {
+        const Hitmark* mark = body->object().find<Hitmark>();
         LadderControl* climber = mark ? ladderClimberOf(*mark) : nullptr;
-        if (!climber) continue;
+        // One already on the ladder starts nothing: the animator would keep the trigger until
+        // the climb ends and start a second climb at the top, with no ladder there.
+        if (!climber || climber->isClimbing) continue;
         climber->LadderPos = LadderPos;
         climber->isClimbing = true;
         if (climber->anim) climber->anim->fire("LadderStart");

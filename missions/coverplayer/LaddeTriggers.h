@@ -17,12 +17,13 @@ public:
 
 protected:
     void onWake() override;
+    void onDisable() override;
     void onFrame() override;
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
 
 private:
-    // The body colliders inside the foot trigger; the press is read once per frame, not per
-    // physics step.
-    std::vector<engine::Ref<Hitmark>> inside_;
+    // The body colliders (those with a Hitmark) inside the foot trigger; the press is read once
+    // per frame, not per physics step.
+    std::vector<engine::Ref<engine::Collider>> inside_;
 };

@@ -85,6 +85,26 @@ TEST(LadderControl, EnterClimbAndExit) {
     EXPECT_GT(s.player().transform().position().y, 1.2f);
 }
 
+// A second "Interact" while he climbs, still in the foot trigger, starts nothing new: once off
+// at the top he stands there, not back in the climbing clip with no ladder to hold him.
+TEST(LadderControl, ASecondPressWhileClimbingStartsNoSecondClimb) {
+    CoverScene s("CoverRifleLevel", [](CoverScene& scene) { buildLadder(scene); });
+    s.animator().setRootMotion(true);
+    LadderControl& climber = *s.player().find<LadderControl>();
+    s.frames(2);
+    pressInteract(s);
+    ASSERT_TRUE(climber.isClimbing);
+    s.frames(12);
+    ASSERT_TRUE(s.inState("LadderClimb"));
+    pressInteract(s);
+    for (int i = 0; i < 240 && climber.isClimbing; ++i) s.frame();
+    ASSERT_FALSE(climber.isClimbing) << "the top trigger took him off";
+    for (int i = 0; i < 240 && !s.inState("Idle"); ++i) s.frame();
+    s.frames(30);
+    EXPECT_TRUE(s.inState("Idle"));
+    EXPECT_FALSE(s.inState("LadderClimb"));
+}
+
 // Without the press, or with the press outside the foot trigger, nothing starts.
 TEST(LadderControl, InteractStartsOnlyInsideTheFootTrigger) {
     for (const bool inside : {true, false}) {
@@ -109,6 +129,57 @@ TEST(LadderControl, TheTopTriggerIgnoresACharacterNotClimbing) {
     s.frames(3);
     EXPECT_FALSE(climber.isClimbing);
     EXPECT_TRUE(s.inState("Idle"));
+}
+
+// A vault at the foot of the ladder switches the body's capsule off while its clip plays, and a
+// collider that is off leaves a trigger without an exit. The foot trigger must not keep him:
+// carried out during the vault, or vaulting in place and then walking off, a later "Interact"
+// away from the ladder does not put him on it.
+TEST(LadderControl, AVaultAtTheFootDoesNotLeaveThePlayerOnTheLadder) {
+    for (const bool carriedOut : {true, false}) {
+        SCOPED_TRACE(carriedOut ? "carried out during the vault" : "vaulted in place, then walked off");
+        CoverScene s("CoverRifleLevel", [](CoverScene& scene) {
+            buildLadder(scene);
+            engine::Ref<engine::SceneObject> wall = scene.world.spawnObject("Wall");
+            wall->transform().setPosition({0.0f, 0.5f, 0.85f});
+            wall->add<engine::BoxCollider>().setSize({2.0f, 1.0f, 0.5f});
+            wall->setTag("Parkour");
+        });
+        LadderControl& climber = *s.player().find<LadderControl>();
+        engine::CapsuleCollider& body = *s.player().find<engine::CapsuleCollider>();
+        s.frames(2);  // the foot trigger sees the player
+        CoverScene::press(engine::Key::B);
+        s.frame();
+        CoverScene::release(engine::Key::B);
+        s.frames(10);
+        ASSERT_TRUE(s.inState("Vault1"));
+        ASSERT_FALSE(body.enabled()) << "the vault's clip switches the capsule off";
+        if (carriedOut) s.player().transform().setPosition({6.0f, 0.0f, 0.0f});
+        for (int i = 0; i < 120 && !body.enabled(); ++i) s.frame();
+        ASSERT_TRUE(body.enabled()) << "the vault is over";
+        if (!carriedOut) {
+            s.player().transform().setPosition({6.0f, 0.0f, 0.0f});
+            s.frames(3);
+        }
+        pressInteract(s);
+        EXPECT_FALSE(climber.isClimbing) << "he is 6 m from the ladder";
+    }
+}
+
+// A foot trigger switched off while the player stands in it sees no exit either: switched on
+// again after he has walked off, it does not put him on the ladder.
+TEST(LadderControl, AFootTriggerSwitchedOffForgetsWhoStoodInIt) {
+    Ladder ladder;
+    CoverScene s("CoverRifleLevel", [&](CoverScene& scene) { ladder = buildLadder(scene); });
+    LadderControl& climber = *s.player().find<LadderControl>();
+    s.frames(2);
+    ladder.foot->object().setActive(false);
+    s.player().transform().setPosition({6.0f, 0.0f, 0.0f});
+    s.frames(2);
+    ladder.foot->object().setActive(true);
+    s.frames(2);
+    pressInteract(s);
+    EXPECT_FALSE(climber.isClimbing) << "he is 6 m from the ladder";
 }
 
 // A climber who dies lets go of the ladder.

@@ -23,7 +23,9 @@
 #include "engine/ui/graphics.h"
 #include "frontend/GameUtils.h"
 #include "hud/CrateWeaponComponent.h"
+#include "engine/audio/audio_source.h"
 #include "modes/battleroyale/AirDropCrate.h"
+#include "modes/battleroyale/BRAnnouncer.h"
 #include "modes/battleroyale/BRSpawnObject.h"
 #include "modes/battleroyale/CrateDrop.h"
 #include "modes/battleroyale/CrateDropperPlane.h"
@@ -332,6 +334,28 @@ TEST(AirDropCrate, ThePickedButtonHandsItsWeaponToThePlayer) {
     EXPECT_EQ(rig.weapons->currentWeapon, 2);
 }
 
+TEST(AirDropCrate, BadListDataGivesAnEmptyOrShortListInsteadOfACrash) {
+    struct Row {
+        const char* name;
+        bool noButton, noWeapons;
+        int errors;
+    };
+    for (const Row& c : {Row{"no button template: an error, no buttons", true, false, 1},
+                         Row{"no weapons at all: an empty list", false, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        engine::test::World world;
+        engine::LogCapture log;
+        CrateRig rig;
+        if (c.noButton) rig.air->ButtonComponent = nullptr;
+        if (c.noWeapons) rig.air->AllWeapons = rig.air->VIPWeapons = {};
+        rig.air->ShowWeaponsList();
+        world.frame();
+        EXPECT_TRUE(rig.buttons().empty());
+        EXPECT_TRUE(rig.list->activeSelf());
+        EXPECT_EQ(engine::test::linesWith(log, engine::LogLevel::Error, "has no ButtonComponent"), c.errors);
+    }
+}
+
 TEST(AirDropCrate, EveryCollisionRaisesTheLandingAndFoldsTheParachute) {
     engine::test::World world;
     solidBox("Ground", {0, -0.5f, 0}, {50, 1, 50});
@@ -526,6 +550,27 @@ TEST(SpawnManager, AKindWithoutTemplatesOrPointsIsSkippedWithAWarning) {
         EXPECT_EQ(engine::test::linesExactly(log, "SpawnableObject Ammo is not properly configured."), 1);
         EXPECT_EQ(rig.manager->spawnedObjects.count("Ammo"), 0u);
         EXPECT_TRUE(engine::test::hasLine(log, "All objects spawned successfully."));
+    }
+}
+
+TEST(SpawnManager, ItsStartSaysOneOfItsLinesThroughTheAnnouncer) {
+    for (bool withLines : {true, false}) {
+        SCOPED_TRACE(withLines ? "two lines" : "no lines");
+        engine::test::World world;
+        Ref<SceneObject> voice = world.spawnObject("Announcer");
+        auto& source = voice->add<engine::AudioSource>();
+        source.playOnEnable = false;
+        voice->add<BRAnnouncer>().minTimeBetweenAnnouncements = 100.0f;
+        world.frame();  // the announcer takes its source
+        Ref<SceneObject> o;
+        auto& manager = dormantPart<SpawnManager>("SpawnManager", o);
+        if (withLines) manager.ActiveAudios = {engine::AudioClip::find("BRAnnouncerLine1"), engine::AudioClip::find("BRAnnouncerLine2")};
+        o->setActive(true);
+        world.frame();
+        EXPECT_EQ(source.isPlaying(), withLines);
+        if (withLines) {
+            EXPECT_TRUE(source.clip == manager.ActiveAudios[0] || source.clip == manager.ActiveAudios[1]);
+        }
     }
 }
 

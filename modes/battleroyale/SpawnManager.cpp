@@ -9,13 +9,18 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/core/transform.h"
+#include "modes/battleroyale/BRAnnouncer.h"
 #include "modes/battleroyale/BRSpawnObject.h"
 #include "modes/battleroyale/SpawnTracker.h"
 
 ENGINE_METHODS(SpawnManager, ClearAllSpawnedObjects)
 ENGINE_FIELDS(SpawnManager, spawnDelay)
 
-void SpawnManager::onStart() { startRoutine(LayOut()); }
+void SpawnManager::onStart() {
+    if (!ActiveAudios.empty() && BRAnnouncer::Instance)
+        BRAnnouncer::Instance->PlayAudio(ActiveAudios[engine::Random::range(0, static_cast<int>(ActiveAudios.size()))]);
+    startRoutine(LayOut());
+}
 
 engine::Routine SpawnManager::LayOut() {
     for (size_t k = 0; k < spawnableObjects.size(); ++k) {

@@ -15,6 +15,8 @@
 #include "engine/ui/ui_rect.h"
 #include "frontend/profile/PlayerWallet.h"
 #include "frontend/profile/RanksProfiles.h"
+#include "frontend/shop/Character3dGM.h"
+#include "frontend/shop/SkinsAssetFile.h"
 #include "hud/feedback/InGameStreaksReward.h"
 #include "hud/results/GeneralMultiplayerStats.h"
 #include "modes/battleroyale/BRManagerController.h"
@@ -27,7 +29,7 @@ ENGINE_FIELDS(WinPanelBR, RewardTxt, RewardPanel, MainRootBg, MainRootBgSeq2, In
               InitialFlash2, WinMessageFlash, TopTxt, BottomTxt, FinalCanvas, BrRecordManagerController,
               AllPlayerControls, FinalWinScene, FinalWinCamera, CurrentRankImg, PlayerImg, CurrentRank, Kills, Damaged,
               Survived, Support, ButtonsPanel, GeneralStatsPanel, PlayerMatchGeneralStats, StreaksReward,
-              RankShiftingPanel, UnlockPreviewItemsPanel)
+              RankShiftingPanel, UnlockPreviewItemsPanel, CharacterGM)
 
 namespace {
 
@@ -216,6 +218,16 @@ void WinPanelBR::ShowFinalScene(int) {
         if (engine::Text* label = CurrentRank.get()) label->text = std::to_string(rank + 1);
     }
     ShowFigures();
+    ShowPortrait();
+}
+
+// The last skin whose body the victory scene shows gives the portrait.
+void WinPanelBR::ShowPortrait() {
+    const Character3dGM* skins = CharacterGM.get();
+    engine::Image* portrait = PlayerImg.get();
+    if (!skins || !portrait) return;
+    for (const CharactersSkins3D& skin : skins->AllCharacterSkins)
+        if (skin.SkinObject && skin.SkinObject->activeSelf() && skin.AsssetFile) portrait->sprite = skin.AsssetFile->RenderSprite;
 }
 
 void WinPanelBR::ShowFigures() {

@@ -6,13 +6,15 @@
 // then the shared XP breakdown and streak list (waiting while they, the rank-up and the unlock
 // panel stay open) and the reward panel (waiting until it closes); then it pays kills x 100 plus
 // the mission's level reward, hides the match controls, shows the 3D victory scene with the
-// camera sliding in and the final canvas with rank and figures, and 5 s later the buttons.
+// camera sliding in and the final canvas with rank, figures and the worn skin's portrait, and 5 s
+// later the buttons.
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/data/assets.h"
 
 class BRManagerController;
+class Character3dGM;
 class GeneralMultiplayerStats;
 class InGameStreaksReward;
 struct MultiplayerPlayersLobby;
@@ -58,6 +60,7 @@ public:
     engine::Ref<engine::Transform> FinalWinCamera;
     engine::Ref<engine::Image> CurrentRankImg, PlayerImg;
     engine::Ref<engine::Text> CurrentRank, Kills, Damaged, Survived, Support;
+    engine::Ref<Character3dGM> CharacterGM;
     engine::Ref<engine::SceneObject> ButtonsPanel;
     engine::Ref<engine::SceneObject> GeneralStatsPanel;
     engine::Ref<GeneralMultiplayerStats> PlayerMatchGeneralStats;
@@ -72,4 +75,5 @@ private:
     bool SharedPanelsOpen() const;
     void ShowFinalScene(int coins);
     void ShowFigures();
+    void ShowPortrait();
 };

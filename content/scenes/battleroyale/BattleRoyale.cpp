@@ -3,14 +3,17 @@
 // the first-person player with the HUD, its touch controls and kill feed; the safe zone ("Island"
 // table), the wave director playing the island's missions with bots that carry their generated
 // names; the kill book, the announcer, the revive panel after the player's death and the victory
-// panel at the level end. The player starts on the ground; the drop panel closes 4 s in, which
-// starts the zone and shows the offer panel.
+// panel at the level end. The player drops in (ride, dive, glider, landing) and takes over at the
+// landing spot, where the drop panel closes, which starts the zone and shows the offer panel;
+// ground loot lies about the island and supply planes drop weapon crates.
 #include "content/scenes/battleroyale/BattleRoyaleScene.h"
+#include "content/scenes/battleroyale/br_drop_parts.h"
 #include "content/scenes/battleroyale/br_zone_parts.h"
 #include "content/scenes/greybox.h"
 #include "content/scenes/match/level_kit.h"
 #include "content/scenes/match/match_rig.h"
 #include "content/scenes/match/touch_rig.h"
+#include "content/scenes/menu/armoury_menu.h"
 #include "content/scenes/menu/menu_kit.h"
 #include "content/templates/HudHub.h"
 #include "content/templates/RankUpPanel.h"
@@ -36,6 +39,8 @@
 #include "frontend/profile/RankShiftcontroller.h"
 #include "frontend/profile/RanksProfiles.h"
 #include "frontend/selection/MenueSelectionStats.h"
+#include "frontend/shop/Character3dGM.h"
+#include "frontend/shop/SkinsAssetFile.h"
 #include "hud/feedback/InGameStreaksReward.h"
 #include "hud/results/GeneralMultiplayerStats.h"
 #include "modes/battleroyale/BRAnnouncer.h"
@@ -50,7 +55,6 @@
 #include "modes/botmatch/PlayerNamesUtility.h"
 #include "player/FPSPlayer.h"
 #include "player/GameManagerController.h"
-#include "services/util/DelayedEnableEvents.h"
 
 namespace battle_royale_scene {
 
@@ -65,13 +69,14 @@ class BRMenuExit : public engine::Behaviour {
 
 public:
     void GoToMainMenue() { engine::Scenes::load("MainMenue"); }
-    void PlayAgain() { engine::Scenes::load("BattleRoyale"); }
+    void PlayAgain() { engine::Scenes::load("BattleRoyaleIntroScene"); }
 };
 ENGINE_METHODS(BRMenuExit, GoToMainMenue, PlayAgain)
 
 // Once every part of the scene is awake: marks the match hub (the one the scene keeps is the
 // last to wake) as the battle royale's, so the player's death runs no killer camera and no
-// respawn, and gives the victory panel the mission the director picked.
+// respawn, gives the victory panel the mission the director picked, and starts the per-match
+// record afresh (kills, deaths, head shots and streaks an earlier match of the run left in it).
 class BRSceneLinks : public engine::Behaviour {
     ENGINE_COMPONENT(BRSceneLinks, engine::Behaviour)
 
@@ -84,6 +89,10 @@ protected:
         if (GameManagerController* hub = GameManagerController::instance.get()) hub->isBR = true;
         else engine::logError(object().path() + ": no match hub; the player's death would run the respawn");
         if (director && victory) victory->MissionFile = director->selectedLevel;
+        if (MultiplayerPlayersLobby* record = MultiplayerPlayersLobby::Shared().get()) {
+            record->ResetAll();
+            record->PlayerStreaks.clear();
+        }
     }
 };
 
@@ -183,7 +192,19 @@ Ref<SceneObject> brFinalWinScene(Ref<engine::Transform>& camera) {
     Ref<SceneObject> scene = SceneObject::create("FinalWinScene");
     scene->transform().setPosition({0.0f, 0.0f, -islandHalf - 80.0f});
     greybox::look(*scene, "Cylinder", {3.0f, 0.4f, 3.0f}, "BRPodium", {0.75f, 0.62f, 0.2f, 1}, {0, 0.4f, 0});
-    greybox::look(*scene, "Capsule", {0.8f, 1.0f, 0.8f}, "BRWinnerFigure", {0.25f, 0.35f, 0.3f, 1}, {0, 1.8f, 0});
+    // One figure per skin of the armoury; the worn one shows.
+    auto& bodies = scene->add<Character3dGM>();
+    float hue = 0.0f;
+    for (const char* name : armoury_menu::listedSkins()) {
+        auto skin = engine::AssetRef<SkinsAssetFile>::load(name);
+        if (!skin) continue;
+        Ref<SceneObject> body = SceneObject::create(std::string("Skin ") + name, *scene);
+        greybox::look(*body, "Capsule", {0.8f, 1.0f, 0.8f}, "BRWinnerFigure", {0.25f + hue, 0.35f, 0.3f, 1}, {0, 1.8f, 0});
+        body->setActive(false);
+        bodies.AllCharacterSkins.push_back({skin, body});
+        if (!bodies.DefaultSkin) bodies.DefaultSkin = skin;
+        hue += 0.15f;
+    }
     Ref<SceneObject> cameraObject = SceneObject::create("FinalWinCamera", *scene);
     cameraObject->transform().setLocalPosition({0.0f, 2.2f, 6.0f});
     cameraObject->transform().setLocalRotation(engine::Quaternion::fromEuler(8.0f, 180.0f, 0.0f));
@@ -289,7 +310,8 @@ void buildWaves(Parts& parts) {
     wave.maxSpawnDistance = 70.0f;
     wave.minShootRange = 12;
     wave.maxShootRaange = 22;
-    Ref<SceneObject> points = SceneObject::create("BotSpawnPoints");
+    // The bots land on these points and walk from them: the island's patrol points.
+    Ref<SceneObject> points = SceneObject::create("IslandPatrol");
     int n = 0;
     for (float x = -130.0f; x <= 130.0f; x += 52.0f)
         for (float z = -130.0f; z <= 130.0f; z += 52.0f)
@@ -402,6 +424,7 @@ void buildVictoryPanel(Parts& parts) {
 
     // The final scene: the 3D victory, the rank, the coins and four figures, then the buttons.
     win.FinalWinScene = brFinalWinScene(win.FinalWinCamera);
+    win.CharacterGM = win.FinalWinScene->find<Character3dGM>();
     engine::UiGroup& finalCanvas = brGroup(*panel, "FinalCanvas", {0, 0}, {1920, 1080});
     finalCanvas.object().setActive(false);
     win.FinalCanvas = finalCanvas;
@@ -431,9 +454,6 @@ void buildDropPanel(Parts& parts) {
     parts.dropPanel->add<engine::Image>().color = {0, 0, 0, 0.5f};
     content_ui::label(*parts.dropPanel, "Title", {0, 0}, {680, 100}, 48, "Get ready");
     parts.dropPanel->add<EnableAdOfferPanel>().adOfferPanel = offer;
-    auto& closer = parts.dropPanel->add<DelayedEnableEvents>();
-    closer.onEnableWait = 4.0f;
-    closer.onEnableEvents.bind(*parts.dropPanel, "setActive", engine::Value(false));
 }
 
 void buildScene() {
@@ -443,6 +463,7 @@ void buildScene() {
     buildHud(parts);
     buildZone(parts);
     buildDropPanel(parts);
+    if (parts.player && parts.canvas) br_drop_parts::buildIslandDropIn(*parts.canvas, *parts.player, parts.dropPanel.get(), islandHalf);
     buildWaves(parts);
     buildKillBook(parts);
     buildAnnouncer(parts);
@@ -457,7 +478,7 @@ void buildScene() {
 }  // namespace battle_royale_scene
 
 ENGINE_SCENE(BattleRoyale, MatchPart,
-             "the battle royale on a grey-box island: the safe zone, bot waves with their names, the kill book, "
+             "the battle royale on a grey-box island: the drop-in, loot and air drops, the safe zone, bot waves with their names, the kill book, "
              "the revive and victory panels") {
     battle_royale_scene::buildScene();
 }

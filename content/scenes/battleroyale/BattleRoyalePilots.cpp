@@ -1,4 +1,7 @@
 // The battle royale's autopilots.
+// "BRMenuRoad" (from "MainMenue"): the main screen's battle-royale button, the weapon screen's
+// equip and the character screen's continue, the lobby's countdown (each number it shows) and the
+// loading screen, the intro scene and the load of the island; it quits once "BattleRoyale" runs.
 // "BRVictory" (on "BattleRoyale"): the player turns to the nearest live bot and fires, stepping
 // back into the safe zone when it leaves him outside; a medic keeps him on his feet (the bots of
 // a whole mission outgun one player). At the victory panel it closes the shared panels as a player
@@ -30,6 +33,7 @@
 #include "frontend/profile/PlayerWallet.h"
 #include "modes/battleroyale/BRManagerController.h"
 #include "modes/battleroyale/BRZoneManager.h"
+#include "modes/battleroyale/BattleRoyaleMatchMaking.h"
 #include "modes/battleroyale/EnemyWaveController.h"
 #include "modes/battleroyale/WinPanelBR.h"
 #include "player/AutoAssistController.h"
@@ -42,6 +46,93 @@ void brPilotSay(const std::string& text) { engine::logInfo("[BR] " + text); }
 bool brPilotShown(const engine::SceneObject* o) { return o && o->activeInHierarchy(); }
 
 std::string brPilotText(const engine::Ref<engine::Text>& label) { return label ? label->text : std::string("-"); }
+
+// ------------------------------------------------------------------------------ the menu road
+
+class BRMenuRoad : public engine::Autopilot {
+public:
+    void frameStart() override { finger.frameStart(); }
+
+    void frameEnd() override {
+        transcript.echo();
+        if (done) return;
+        const double now = engine::unscaledTime();
+        const engine::Scene* active = engine::Scenes::active();
+        const std::string scene = active ? active->name() : std::string();
+        if (scene == "BattleRoyaleIntroScene" && !introAt) {
+            introAt = now;
+            brPilotSay(engine::format("the intro scene is in, {0:F1} s after the lobby opened", now - lobbyAt));
+        }
+        if (scene == "BattleRoyale") {
+            brPilotSay(engine::format("the island is in, {0:F1} s after the intro began", now - introAt));
+            if (const EnemyWaveController* director = EnemyWaveController::Instance.get())
+                brPilotSay("mission " + (director->selectedLevel ? director->selectedLevel.name() : std::string("none")));
+            done = true;
+            engine::App::quit();
+            return;
+        }
+        if (scene != "MainMenue") return;
+        MenueScreensController* router = MenueScreensController::instance.get();
+        if (!router) return;
+        WatchLobby(*router, now);
+        const std::vector<std::string> taps = Route(*router);
+        if (step >= taps.size() || now < nextAt || finger.busy()) return;
+        // Each tap waits for its screen (the first part of its path) and the screen's fade.
+        const engine::SceneObject* screen = menu_kit::child(router->object(), taps[step].substr(0, taps[step].find('/')));
+        if (!screen || !screen->activeSelf()) {
+            nextAt = now + 0.8;
+            return;
+        }
+        const engine::SceneObject* target = menu_kit::child(router->object(), taps[step]);
+        if (!target || !finger.tap(*target)) {
+            engine::logError("[BR] no button " + taps[step]);
+            done = true;
+            engine::App::quit();
+            return;
+        }
+        brPilotSay("taps " + taps[step]);
+        ++step;
+        nextAt = now + 1.2;
+    }
+
+private:
+    // The main screen's battle-royale button; then, when the menu has them, the weapon
+    // screen's equip and the character screen's continue, which chain to the lobby.
+    static std::vector<std::string> Route(const MenueScreensController& router) {
+        std::vector<std::string> taps = {"MainGearScreen/BattleRoyale"};
+        if (menu_kit::child(router.object(), "WeaponSelectionScreen/Equip")) taps.emplace_back("WeaponSelectionScreen/Equip");
+        if (menu_kit::child(router.object(), "CharacterSelection/Continue")) taps.emplace_back("CharacterSelection/Continue");
+        return taps;
+    }
+
+    void WatchLobby(const MenueScreensController& router, double now) {
+        const MenueScreen* screen = router.GetScreen(MenueScreenType::MultiplayerMatchMakingScreen_BR);
+        const BattleRoyaleMatchMaking* lobby = screen ? screen->object().find<BattleRoyaleMatchMaking>() : nullptr;
+        if (!lobby || !brPilotShown(&screen->object())) return;
+        if (lobbyAt == 0.0) {
+            lobbyAt = now;
+            brPilotSay("the lobby shows");
+        }
+        const std::string counter = brPilotText(lobby->CounterTxt);
+        if (counter != shownCounter) {
+            shownCounter = counter;
+            brPilotSay(engine::format("lobby {0} at {1:F1} s", counter, now - lobbyAt));
+        }
+        if (!loadingSeen && brPilotShown(lobby->LoadingScreen.get())) {
+            loadingSeen = true;
+            brPilotSay(engine::format("the loading screen shows at {0:F1} s", now - lobbyAt));
+        }
+    }
+
+    zombie_pilot::Transcript transcript;
+    menu_kit::Finger finger;
+    size_t step = 0;
+    double nextAt = 1.0;  // the main screen has faded in
+    double lobbyAt = 0.0, introAt = 0.0;
+    std::string shownCounter;
+    bool loadingSeen = false;
+    bool done = false;
+};
 
 // ------------------------------------------------------------------------------ the match
 
@@ -197,6 +288,8 @@ private:
     bool panelSeen = false, tapped = false, quitting = false;
 };
 
+ENGINE_AUTOPILOT(BRMenuRoad, BRMenuRoad,
+                 "MainMenue: the battle-royale button, the weapon and character screens, the lobby's countdown, the intro, until the island loads")
 ENGINE_AUTOPILOT(BRVictory, BRVictoryPilot,
                  "BattleRoyale: fights the bots with a medic at his side to the victory panel, closes its panels, quits at the buttons")
 ENGINE_AUTOPILOT(BRRevive, BRRevivePilot,

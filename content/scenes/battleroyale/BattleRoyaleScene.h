@@ -45,7 +45,7 @@ void placePlayerStart(Parts& parts);
 void buildHud(Parts& parts);
 // The zone manager; it waits for the drop panel to close.
 void buildZone(Parts& parts);
-// The drop panel: it closes a few seconds in, which starts the zone and shows the offer panel.
+// The drop panel: the drop-in's landing closes it, which starts the zone and shows the offer panel.
 void buildDropPanel(Parts& parts);
 // The wave director with the island's missions, its wave template and bot template.
 void buildWaves(Parts& parts);

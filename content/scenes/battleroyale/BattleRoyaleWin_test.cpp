@@ -16,6 +16,8 @@
 #include "frontend/profile/PlayerWallet.h"
 #include "frontend/profile/RankShiftcontroller.h"
 #include "frontend/profile/RanksProfiles.h"
+#include "frontend/shop/Character3dGM.h"
+#include "frontend/shop/SkinsAssetFile.h"
 #include "hud/feedback/InGameStreaksReward.h"
 #include "hud/results/GeneralMultiplayerStats.h"
 #include "modes/battleroyale/BRManagerController.h"
@@ -116,6 +118,16 @@ TEST(BattleRoyaleVictory, ThePanelRevealsInStagesAndPaysTheKillsAndTheRewardOnce
         ASSERT_TRUE(ranks && win->CurrentRankImg);
         EXPECT_EQ(brWinText(win->CurrentRank), std::to_string(ranks->GetCurrentRank() + 1));
         EXPECT_EQ(win->CurrentRankImg->sprite, ranks->GetRankProfileInfo(ranks->GetCurrentRank()).rankSprite);
+
+        // The portrait of the skin the victory scene shows (a fresh profile wears the default one).
+        ASSERT_TRUE(win->CharacterGM && win->PlayerImg);
+        int worn = 0;
+        for (const CharactersSkins3D& skin : win->CharacterGM->AllCharacterSkins)
+            if (skin.SkinObject->activeSelf()) {
+                ++worn;
+                EXPECT_EQ(win->PlayerImg->sprite, skin.AsssetFile->RenderSprite);
+            }
+        EXPECT_EQ(worn, 1);
 
         world.runUntil(finalAt + 4.8);
         EXPECT_FALSE(brWinShown(win->ButtonsPanel.get()));

@@ -20,6 +20,8 @@
 #include "modes/battleroyale/BRZoneManager.h"
 #include "modes/battleroyale/EnableAdOfferPanel.h"
 #include "modes/battleroyale/EnemyWaveController.h"
+#include "modes/battleroyale/LandingController.h"
+#include "modes/battleroyale/PlayerLanding.h"
 #include "player/FPSPlayer.h"
 #include "player/GameManagerController.h"
 
@@ -35,6 +37,18 @@ struct BattleRoyaleRun {
         player = FPSPlayer::instance.get();
     }
     void seconds(double s) { world.runUntil(engine::unscaledTime() + s); }
+    // The drop-in cut short: the jump at once, the diver put just above the ground at `spot`, and
+    // frames until the landing has handed over to the first-person player.
+    void land(engine::Vector3 spot) {
+        auto* ride = engine::findFirstOfType<LandingController>(true);
+        auto* diver = engine::findFirstOfType<PlayerLanding>(true);
+        ASSERT_TRUE(ride && diver);
+        ride->ReleasePlayer();
+        world.frame();
+        diver->transform().setPosition(spot + engine::Vector3{0, 2.5f, 0});
+        for (int i = 0; i < 120 && !diver->LowerGroundDetected; ++i) world.frame();
+        ASSERT_TRUE(diver->LowerGroundDetected);
+    }
     // The live bots the director has made.
     std::vector<AIDamageComponent*> liveBots() const {
         std::vector<AIDamageComponent*> bots;
@@ -60,25 +74,36 @@ struct BattleRoyaleRun {
 
 }  // namespace
 
-TEST(BattleRoyaleScene, ThePlayerStartsOnTheGroundAndTheZoneStartsWhenTheDropPanelCloses) {
+TEST(BattleRoyaleScene, ThePlayerDropsInAndTheZoneStartsWhenTheLandingClosesTheDropPanel) {
     BattleRoyaleRun run;
     ASSERT_TRUE(run.director && run.book && run.zone && run.player);
     EnableAdOfferPanel* carrier = engine::findFirstOfType<EnableAdOfferPanel>(true);
     ASSERT_TRUE(carrier && carrier->adOfferPanel);
     engine::SceneObject* drop = &carrier->object();
     engine::SceneObject* offer = carrier->adOfferPanel.get();
-    run.seconds(3.5);
+    auto* diver = engine::findFirstOfType<PlayerLanding>(true);
+    ASSERT_TRUE(diver);
+    run.seconds(12.0);  // the ride's 10 s, then the fall
     ASSERT_TRUE(GameManagerController::instance && GameManagerController::instance->isBR);
+    EXPECT_TRUE(diver->object().activeSelf());
+    EXPECT_FALSE(diver->LowerGroundDetected);
+    EXPECT_TRUE(run.player->invulnerable);  // waiting, unseen, for the landing
     EXPECT_TRUE(drop->activeSelf());
     EXPECT_EQ(run.zone->currentState, ZoneState::Idle);
     EXPECT_FALSE(offer->activeSelf());
+    run.land({30, 0, -10});
     run.seconds(1.0);
     EXPECT_FALSE(drop->activeSelf());
     EXPECT_NE(run.zone->currentState, ZoneState::Idle);
     EXPECT_FLOAT_EQ(run.zone->currentRadius, 150.0f);
     EXPECT_TRUE(offer->activeSelf());
-    EXPECT_TRUE(run.zone->IsInsideZone(run.player->transform().position()));
-    EXPECT_NEAR(run.player->transform().position().y, 1.0f, 0.3f);  // on the ground
+    EXPECT_FALSE(run.player->invulnerable);
+    // The player stands on the ground at the landing spot, inside the zone.
+    const engine::Vector3 at = run.player->transform().position();
+    EXPECT_NEAR(at.x, 30.0f, 0.5f);
+    EXPECT_NEAR(at.z, -10.0f, 0.5f);
+    EXPECT_NEAR(at.y, 1.0f, 0.3f);
+    EXPECT_TRUE(run.zone->IsInsideZone(at));
     // The first wave is out and each bot plays under a name of its own.
     const std::vector<AIDamageComponent*> bots = run.liveBots();
     ASSERT_GE(bots.size(), 2u);
@@ -129,7 +154,8 @@ TEST(BattleRoyaleScene, ThePlayersDeathShowsTheRevivePanelTwoSecondsLaterWithout
     ASSERT_TRUE(run.player);
     ASSERT_TRUE(run.book && run.book->RevivePanel);
     engine::SceneObject* panel = run.book->RevivePanel.get();
-    run.seconds(5.0);
+    run.land({0, 0, -20});
+    run.seconds(3.0);
     run.player->ApplyDamage(run.player->hitPoints + 50.0f, {}, false);
     ASSERT_TRUE(run.player->IsDead());
     EXPECT_EQ(engine::test::linesWith(run.log, engine::LogLevel::Error, "Showing Revive Panel"), 1);

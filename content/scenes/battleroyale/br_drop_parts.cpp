@@ -154,7 +154,11 @@ void weaponCrate(SceneObject& root) {
     list->setActive(false);
     crate.WeaponsList = list;
     crate.ScrollViewContent = list->transform();
-    engine::Button& choice = dropButton(*canvas, "WeaponChoice", {0, 0}, {260, 160}, "", {0.3f, 0.3f, 0.3f, 0.9f});
+    // The choice template waits under a holder that stays off: the crate switches the template
+    // itself on once its list is filled, and only the copies in the list are to be seen.
+    Ref<SceneObject> choiceHolder = content_ui::widget(*canvas, "ChoiceTemplate", {0, 0}, {260, 160});
+    choiceHolder->setActive(false);
+    engine::Button& choice = dropButton(*choiceHolder, "WeaponChoice", {0, 0}, {260, 160}, "", {0.3f, 0.3f, 0.3f, 0.9f});
     auto& model = choice.object().add<CrateDropWeaponModel>();
     model.Icon = content_ui::widget(choice.object(), "Icon", {0, 20}, {200, 90})->add<engine::Image>();
     model.weaponName = content_ui::label(choice.object(), "Name", {0, -55}, {240, 40}, 26);
@@ -362,6 +366,23 @@ Ref<CrateDropperPlane> buildSupplyPlanes(SceneObject& player, float radius, floa
     }
     o->setActive(true);
     return dropper;
+}
+
+
+DropIn buildIslandDropIn(SceneObject& canvas, FPSPlayer& player, SceneObject* dropPanel, float islandHalf) {
+    DropInSetup setup;
+    const float edge = islandHalf * 0.75f;
+    setup.craftStarts = {{{-edge, 250, -edge * 0.4f}, 90.0f}, {{edge, 250, edge * 0.4f}, 270.0f}, {{-edge * 0.4f, 250, edge}, 180.0f}};
+    setup.regionNames = {{"Harbour", {-70, 45, -80}}, {"Farm", {80, 45, -60}}, {"Hill Fort", {10, 55, 80}}};
+    DropIn drop = buildDropIn(canvas, player, setup);
+    // The drop ends at the landing: the drop panel goes, which starts the zone.
+    if (dropPanel && drop.landing) drop.landing->OnLowerGroundDetected.bind(*dropPanel, "setActive", engine::Value(false));
+    buildWeaponPickButton(canvas);
+    // By the harbour's quay, on the farm's field, on the hill fort's mound and in the open middle.
+    buildGroundLoot({{-60, 0, -100}, {-85, 0, -100}, {75, 0, -75}, {95, 0, -75}, {0, 3, 70}, {0, 0, 0}},
+                    {{-72, 0, -100}, {85, 0, -62}, {10, 3, 80}, {-20, 0, 20}}, 3);
+    buildSupplyPlanes(player.object(), islandHalf * 0.75f, 90.0f);
+    return drop;
 }
 
 }  // namespace br_drop_parts

@@ -73,5 +73,8 @@ engine::Ref<SpawnManager> buildGroundLoot(const std::vector<engine::Vector3>& am
                                           const std::vector<engine::Vector3>& weaponPoints, int maxWeapons);
 // Six start points on a ring of `radius` at `height`, each facing the centre.
 engine::Ref<CrateDropperPlane> buildSupplyPlanes(engine::SceneObject& player, float radius, float height);
+// The gameplay scene's drop-in over its island (`islandHalf` its half size) with the ground loot,
+// the pick button and the supply planes; the landing switches `dropPanel` off, which starts the zone.
+DropIn buildIslandDropIn(engine::SceneObject& canvas, FPSPlayer& player, engine::SceneObject* dropPanel, float islandHalf);
 
 }  // namespace br_drop_parts

@@ -2,6 +2,7 @@
 
 #include "content/scenes/NpcSceneParts.h"
 #include "content/templates/ui_build.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/templates.h"
 #include "engine/core/transform.h"

@@ -10,8 +10,10 @@
 #include "content/scenes/CoverEnemyMotorTest.h"
 #include "content/scenes/MissionStagesTest.h"
 #include "content/scenes/greybox.h"
+#include "content/scenes/match/cover_mission_kit.h"
 #include "content/scenes/match/level_kit.h"
 #include "content/scenes/match/match_rig.h"
+#include "content/templates/CoverGrenades.h"
 #include "content/templates/CoverRig.h"
 #include "content/templates/CoverServices.h"
 #include "content/templates/HudExtras.h"
@@ -36,6 +38,7 @@
 #include "missions/coverenemies/TargetSpot.h"
 #include "missions/coverplayer/CameraRig.h"
 #include "missions/coverplayer/GlobalVars.h"
+#include "missions/coverplayer/GrenadeController.h"
 #include "missions/coverplayer/Health.h"
 #include "missions/coverplayer/WeaponControl.h"
 #include "missions/killcam/GameEffectsController.h"
@@ -125,66 +128,6 @@ void stages(const mission_stages_content::StageLevel& level) {
 }
 
 
-// The pools of the player's and the enemies' shots.
-void pools(SceneObject& services) {
-    ImpactsPoolManager* pools = services.find<ImpactsPoolManager>();
-    if (!pools) return;
-    const struct {
-        ImpactObjects kind;
-        const char* prefab;
-        int size;
-    } extra[] = {{ImpactObjects::EnemyBullet, "CoverBullet", 32}, {ImpactObjects::AudioSources, "PooledAudio", 12}};
-    for (const auto& e : extra) {
-        MultiDimensionalPool& pool = pools->objRegistry[static_cast<size_t>(e.kind)];
-        pool.prefab = engine::Templates::get(e.prefab);
-        pool.poolSize = e.size;
-    }
-}
-
-// The player's hurt sound, the screen greying out from a third of the health down, the one medic
-// kit of the mission with its hint below 40, and the death that fails the mission: the HUD's
-// lose panel follows 4 s later, and the kit can no longer be used.
-void portHurtAndDeath(Health& health, engine::Camera* camera, SceneObject* hud) {
-    health.hurtSFX = engine::AudioClip::find("PlayerPainLittle");
-    health.grayScaleStartPercentage = 33.0f;
-    if (camera) {
-        auto& grey = camera->object().add<engine::GrayscaleFilter>();
-        grey.setFade(0.0f);
-        health.GrayScaleComponent = grey;
-    }
-    GamePlayUIController* hub = hud ? hud->find<GamePlayUIController>() : nullptr;
-    if (!hub) return;
-    health.onDeathEvent.bind(*hub, "MissionFailed");
-
-    MedicButton& medic = hud_content::buildCoverMedicButton(*hud);
-    medic.saveQuantity = false;
-    medic.defaultMedicsQuantity = 1;
-    medic.onRecieveMedic.bind(health, "GenerateHealth");
-    health.onDeathEvent.bind(medic.object(), "setActive", engine::Value(false));
-    // Its watch-video offer too, should it be open: it would lie over the lose panel's buttons.
-    if (medic.WatchVideoToGetMedic)
-        health.onDeathEvent.bind(*medic.WatchVideoToGetMedic, "setActive", engine::Value(false));
-    // On the button, above it: hits that still land on the dead body show the hint again, but
-    // it goes with the kit.
-    engine::Text& hint =
-        content_ui::label(medic.object(), "MedicHint", {0.0f, 130.0f}, {360.0f, 60.0f}, 30, "Use the medic kit!");
-    hint.color = {1.0f, 0.3f, 0.25f, 1.0f};
-    hint.object().setActive(false);
-    health.MedicNotification = hint.object();
-    health.minimumHealthThershold = 40.0f;
-}
-
-// The view over the shoulder: the yard's firing points lie within 30 degrees either side of the
-// start's view north; the look reaches past them on both sides, and from a little above the
-// horizon down to the ground ahead.
-void portView(CameraRig& view) {
-    CameraRig::CameraSettings& settings = view.cameraSettings;
-    settings.minAngleX = -60.0f;
-    settings.maxAngleX = 60.0f;
-    settings.minAngle = -20.0f;
-    settings.maxAngle = 40.0f;
-}
-
 }  // namespace
 
 ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first cover mission, two stages in a container yard") {
@@ -197,7 +140,7 @@ ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first 
     Ref<SceneObject> hud = engine::create("CoverHudHub");
     const Ref<SceneObject> services = SceneObject::create("Services");
     cover_content::buildCoverServices(*services);
-    pools(*services);
+    cover_mission_kit::pools(*services);
     if (hud) cover_content::buildKillBadges(*hud);
     SceneObject::create("Difficulty")->add<DifficultyScaler>().config = engine::AssetRef<DifficultyConfig>::load("Default");
     SceneObject::create("SceneLoaders")->add<LevelSceneLoader>().menueStats = MenueSelectionStats::Shared();
@@ -207,20 +150,18 @@ ENGINE_SCENE(ShipmentPort, MatchPart, "the shipment port environment: the first 
     Ref<SceneObject> player = cover_content::createCoverRig(playerStart);
     if (!player) return;
     GlobalVars* vars = player->find<GlobalVars>();
-    if (CameraRig* view = vars && vars->cam ? vars->cam->find<CameraRig>() : nullptr) portView(*view);
+    // The view over the shoulder: the yard's firing points lie within 30 degrees either side of
+    // the start's view north; the look reaches past them on both sides, and from a little above
+    // the horizon down to the ground ahead.
+    if (CameraRig* view = vars && vars->cam ? vars->cam->find<CameraRig>() : nullptr)
+        cover_mission_kit::startView(*view, 0.0f, -60.0f, 60.0f, -20.0f, 40.0f);
     engine::Camera* camera = vars ? vars->Mcamera.get() : nullptr;
-    if (Health* health = player->find<Health>()) portHurtAndDeath(*health, camera, hud.get());
+    if (Health* health = player->find<Health>()) cover_mission_kit::hurtAndDeath(*health, camera, hud.get());
+    // The grenade button shows the stored stock; with none left it offers grenades for a video.
+    if (GrenadeController* thrower = player->findInChildren<GrenadeController>(true); thrower && hud)
+        cover_content::buildGrenadeHud(*hud, *thrower);
     WeaponControl* weapons = player->find<WeaponControl>();
-    if (camera && weapons && weapons->firingCamera) {
-        engine::VirtualCamera& follow = *weapons->firingCamera;
-        follow.object().setName("PlayerFollowCam");
-        follow.follow = camera->transform().parent();
-        follow.followOffset = {};
-        follow.object().add<VirtualCamInstance>().virtualCam = follow;
-        GameEffectsController* director = services->findInChildren<GameEffectsController>(true);
-        engine::VirtualCamera* magCam = director ? cover_content::buildFinishDirector(*director, *camera) : nullptr;
-        cover_content::buildKillCamera(*camera, magCam);
-    }
+    if (camera && weapons) cover_mission_kit::finishCameras(*services, *weapons, *camera);
 
     match::buildLevels(player, *spawns, {{1, "CoverL1"}});
     stages(points(*player));

@@ -81,7 +81,10 @@ TEST(ShipmentPort, TheMissionLoadsItsModeAndLevelAndReleasesTheFirstStage) {
     engine::findAllOfType(enemies);
     EXPECT_EQ(enemies.size(), 2u);
     EXPECT_FALSE(engine::findObject("Stage2"));
-    EXPECT_EQ(log.count(engine::LogLevel::Error), 0);
+    // Only the level view's two designed lines: the limits at the start, the view 0.2 s later.
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 2);
+    EXPECT_TRUE(log.contains("~~~~~~~~~~~~~Camera Setting Changed~~~~~~~~~~"));
+    EXPECT_TRUE(log.contains("Camera Changes custom"));
 }
 
 // At its start the player has the quay rail ahead: the button takes low cover there with both

@@ -112,7 +112,8 @@ void Transcript::echo() {
         return;
     }
     for (const engine::LogLine& line : capture.lines()) {
-        if (!line.muted || line.text.rfind("user defined ", 0) == 0) continue;
+        if (!line.muted || line.text.rfind("user defined ", 0) == 0 || line.text.rfind("Adjusting Fade Amount ", 0) == 0)
+            continue;
         engine::logAlways(line.level, line.text);
     }
     capture.clear();

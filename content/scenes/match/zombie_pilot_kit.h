@@ -51,8 +51,9 @@ private:
 };
 
 // With the game log off (the golden runs), the game lines the match writes are written again
-// through the runner's log, all but the player camera's two diagnostics of every frame; with the
-// log on it does nothing.
+// through the runner's log, all but the player camera's two diagnostics of every frame and the
+// drop-in's fade of the region names (a line a frame near the ground); with the log on it does
+// nothing.
 class Transcript {
 public:
     Transcript();

@@ -25,6 +25,7 @@
 #include "frontend/shop/CharacterSelectionBtn.h"
 #include "frontend/shop/CharacterSelectionController.h"
 #include "frontend/shop/CustomGunsDetail.h"
+#include "frontend/shop/GetFreeGun.h"
 #include "frontend/shop/GunsSelectionController.h"
 #include "frontend/shop/SkinsAssetFile.h"
 

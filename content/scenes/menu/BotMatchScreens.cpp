@@ -217,7 +217,10 @@ BotMatchContent findBotMatchContent() {
     BotMatchContent found;
     for (const std::string& name : engine::Content::list("data/ModesAssetFile", ".json")) {
         auto mode = engine::AssetRef<ModesAssetFile>::load(name);
-        if (mode && mode->modeType == Enums::ModesTypes::MultiplayerMode) found.modes.push_back(mode);
+        // The battle royale has its own entry on the main screen.
+        if (mode && mode->modeType == Enums::ModesTypes::MultiplayerMode &&
+            mode->multiplayerModeType != MultiplayerModeType::BattleRoyale)
+            found.modes.push_back(mode);
     }
     std::stable_sort(found.modes.begin(), found.modes.end(), [](const auto& a, const auto& b) {
         return static_cast<int>(a->multiplayerModeType) < static_cast<int>(b->multiplayerModeType);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/scenes/menu/armoury_menu.h"
+#include "content/scenes/menu/battle_royale_menu.h"
 #include "content/scenes/menu/bot_match_menu.h"
 #include "content/scenes/menu/menu_kit.h"
 #include "content/scenes/startup/startup_content.h"
@@ -261,6 +262,7 @@ ENGINE_SCENE(MainMenue, Playable, "the main menu: the top bar and its screens (c
     const armoury_menu::Armoury armoury = armoury_menu::buildScreens(*routerObject, router, main);
     bot_match_menu::buildScreens(*routerObject, router);
     armoury_menu::joinBotMatchRoad(*routerObject, armoury);
+    battle_royale_menu::buildScreens(*routerObject, router, {armoury.weapons}, {armoury.characters});
     router.defaultScreen = router.GetScreen(MenueScreenType::MainGearScreen);
     exitPrompt(*canvas, router, hub);
     loadingBar(*canvas, router, stats);
