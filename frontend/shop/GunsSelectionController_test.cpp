@@ -506,4 +506,36 @@ TEST_F(GunsScreen, TheRankLabelShowsTheGateAsThePlayerCountsIt) {
     EXPECT_EQ(screen->gunUIcomponents[1]->LevelTxt->text, "Lvl<color=yellow> 4");
 }
 
+// A chain flag without a target screen would leave the player on the weapon screen: the equip goes
+// back instead.
+TEST_F(GunsScreen, AChainWithoutTargetGoesBack) {
+    engine::test::World world;
+    MenueScreensController& router = gunsRouter();
+    world.runFrames(2);
+    router.OpenNewScreen(T::WeaponSelectionScreen);
+    world.runFrames(2);
+    ScreenRig screen({"Pistol"});
+    screen.open();
+    screen->doOpenScreenOnEquip = true;
+    engine::LogCapture log;
+    screen->EquipWeapon();
+    world.runFrames(2);
+    EXPECT_EQ(bot_match_test::shownScreen(router), T::MainGearScreen);
+    EXPECT_FALSE(log.contains("no screen given"));
+}
+
+// A weapon whose figures are not set (a maximum of 0) draws its damage bar full and a 0 / 0
+// stability bar empty, never NaN wide.
+TEST_F(GunsScreen, RowsOfAWeaponWithoutFiguresStayDrawable) {
+    engine::test::World world;
+    write("data/CustomGunsDetail/Blank.json", "{\"weaponName\": 0, \"isFree\": true}");
+    ScreenRig screen({"Blank"});
+    screen.open();
+    const GunUpdateComponentUI& damage = *screen->updateableComponents[0];
+    const GunUpdateComponentUI& stability = *screen->updateableComponents[1];
+    EXPECT_EQ(damage.currentValue->text, "0/0");
+    EXPECT_FLOAT_EQ(stability.currentCapacitybar->transform().localScale().x, 0.0f);
+    EXPECT_FLOAT_EQ(stability.currentMaxCapacityBar->transform().localScale().x, 0.0f);
+}
+
 }  // namespace guns_screen_test

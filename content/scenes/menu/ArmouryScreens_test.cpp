@@ -23,6 +23,7 @@
 #include "frontend/shop/CharacterSelectionBtn.h"
 #include "frontend/shop/CharacterSelectionController.h"
 #include "frontend/shop/CustomGunsDetail.h"
+#include "frontend/shop/GetFreeGun.h"
 #include "frontend/shop/GunComponentUI.h"
 #include "frontend/shop/GunsSelectionController.h"
 #include "frontend/shop/SkinsAssetFile.h"
@@ -128,6 +129,60 @@ TEST(ArmouryScreens, TheMatchTakesTheEquippedWeaponWithItsStarAndTheEquippedSkin
     EXPECT_EQ(held->bulletsPerClip, 9);
     EXPECT_TRUE(engine::AssetRef<SkinsAssetFile>::load("UrbanCommando")->IsEquipped());
     EXPECT_FALSE(engine::AssetRef<SkinsAssetFile>::load("DesertRanger")->IsEquipped());
+}
+
+// The video buttons' counters are bound to the unlocks: the weapon's last video unlocks it for the
+// run (the store keeps no ownership), the skin's last video owns it for good, neither costs coins.
+TEST(ArmouryScreens, TheLastVideoOfACounterUnlocksItsWeaponOrSkin) {
+    engine::test::World world;
+    MenueScreensController& router = armouryMenu(world);
+    armouryTap(world, router, "MainGearScreen/Weapons");
+    armouryTap(world, router, "WeaponSelectionScreen/Primary/Mp5_1-Btn");
+    engine::SceneObject* video = menu_kit::child(router.object(), "WeaponSelectionScreen/Mp5_1 watchVideo-New");
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->activeSelf()) << "offered while not owned";
+    GetFreeGun& weaponCounter = *video->find<GetFreeGun>();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(engine::AssetRef<CustomGunsDetail>::load("Mp5_1")->HasGun()) << i;
+        weaponCounter.VideoWatched();
+    }
+    EXPECT_TRUE(engine::AssetRef<CustomGunsDetail>::load("Mp5_1")->HasGun());
+    EXPECT_EQ(engine::Prefs::getInt("Mp5_1"), 0);
+    EXPECT_EQ(engine::Prefs::getInt("Mp5_1WVIDEO"), 3);
+    EXPECT_FALSE(video->activeSelf()) << "re-selected: the weapon is owned";
+    armouryTap(world, router, "WeaponSelectionScreen/Back");
+
+    armouryTap(world, router, "MainGearScreen/Skins");
+    armouryTap(world, router, "CharacterSelection/Skins/Character-Selection-Btn-Commando");
+    engine::SceneObject* skinVideo = menu_kit::child(router.object(), "CharacterSelection/WatchVideo");
+    ASSERT_TRUE(skinVideo && skinVideo->activeSelf());
+    GetFreeGun& skinCounter = *skinVideo->find<GetFreeGun>();
+    skinCounter.VideoWatched();
+    EXPECT_FALSE(engine::AssetRef<SkinsAssetFile>::load("UrbanCommando")->IsUnlocked());
+    skinCounter.VideoWatched();
+    EXPECT_TRUE(engine::AssetRef<SkinsAssetFile>::load("UrbanCommando")->IsUnlocked());
+    EXPECT_EQ(engine::Prefs::getInt("Coins"), 0);
+    EXPECT_FALSE(skinVideo->activeSelf());
+    EXPECT_TRUE(menu_kit::child(router.object(), "CharacterSelection/Equip")->activeSelf());
+}
+
+// The shipped gates: the sniper and the last skin wait for rank index 4.
+TEST(ArmouryScreens, TheShippedRankGatesHoldUntilTheRankIsReached) {
+    for (int rank : {3, 4}) {
+        SCOPED_TRACE(rank);
+        engine::test::World world;
+        engine::Prefs::setInt("PLAYER_RANK", rank);
+        MenueScreensController& router = armouryMenu(world);
+        armouryTap(world, router, "MainGearScreen/Weapons");
+        armouryTap(world, router, "WeaponSelectionScreen/Primary/Barret_1-Btn");
+        EXPECT_EQ(menu_kit::child(router.object(), "WeaponSelectionScreen/RankNotice")->activeSelf(), rank < 4);
+        EXPECT_EQ(menu_kit::child(router.object(), "WeaponSelectionScreen/Buy")->activeSelf(), rank >= 4);
+        armouryTap(world, router, "WeaponSelectionScreen/Back");
+        armouryTap(world, router, "MainGearScreen/Skins");
+        armouryTap(world, router, "CharacterSelection/Skins/Character-Selection-Btn-Stalker");
+        EXPECT_EQ(menu_kit::child(router.object(), "CharacterSelection/RankMsg")->activeSelf(), rank < 4);
+        EXPECT_EQ(menu_kit::child(router.object(), "CharacterSelection/Buy")->activeSelf(), rank >= 4);
+    }
 }
 
 }  // namespace armoury_screens_test
